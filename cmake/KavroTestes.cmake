@@ -1,0 +1,16 @@
+include(GoogleTest)
+
+# kavro_teste(<name> SOURCES ... [LIBS ...])
+# One test program; each GoogleTest case becomes a CTest test. The program's
+# main creates the Qt application (offscreen in tests), see tests/apoio.
+function(kavro_teste nome)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${nome} ${T_SOURCES})
+  target_link_libraries(${nome} PRIVATE ${T_LIBS} kavro_apoio_main GTest::gmock)
+  target_compile_definitions(${nome} PRIVATE
+    KAVRO_DADOS_TESTE="${CMAKE_SOURCE_DIR}/tests/dados"
+    KAVRO_RAIZ="${CMAKE_SOURCE_DIR}"
+    KAVRO_BINARIOS="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${nome} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "LC_ALL=pt_BR.UTF-8;QT_QPA_PLATFORM=offscreen")
+endfunction()
