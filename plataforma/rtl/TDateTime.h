@@ -25,10 +25,18 @@ public:
     static TDateTime EncodeDate(int ano, int mes, int dia);  // EConvertError on an impossible date
     static bool TryEncodeDate(int ano, int mes, int dia, TDateTime& resultado);
     static TDateTime EncodeTime(int hora, int minuto, int segundo, int milissegundo = 0);
+    // Date and time together; before 1899-12-30 the time counts away from zero
+    // (-1.25 is 1899-12-29 06:00), as the stored values do.
+    static TDateTime EncodeDateTime(int ano, int mes, int dia, int hora, int minuto, int segundo,
+                                    int milissegundo = 0);
     static TDateTime de(const QDate& data);
     static TDateTime de(const QDateTime& dataHora);  // local wall-clock fields, no zone conversion
     static TDateTime Now();
     static TDateTime Date();
+    // The local clock behind Now and Date; tests put a fixed clock in its place.
+    // Returns the clock it replaced; nullptr restores the system clock.
+    using Relogio = QDateTime (*)();
+    static Relogio trocaRelogio(Relogio novo);
 
     void DecodeDate(int& ano, int& mes, int& dia) const;
     void DecodeTime(int& hora, int& minuto, int& segundo, int& milissegundo) const;

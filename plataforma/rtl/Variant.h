@@ -30,6 +30,7 @@ public:
     static Variant Null();
     Variant(int v);                             // Integer
     Variant(int64_t v);                         // Int64
+    Variant(long long v);                       // Int64 (qint64)
     Variant(double v);                          // Double
     Variant(bool v);                            // Boolean
     Variant(rtl::Currency v);
@@ -52,6 +53,8 @@ public:
 
     // Conversions. Null and Empty read as 0, "" and false; text is read with
     // the module's format settings; anything unreadable raises EVariantError.
+    // Floating values become integers rounded half to even (2.5 gives 2);
+    // true reads as -1 as a number; Boolean text is "True"/"False".
     int64_t toInt64() const;
     int toInt() const;
     double toDouble() const;

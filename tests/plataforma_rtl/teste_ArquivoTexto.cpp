@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "plataforma/rtl/ArquivoTexto.h"
+#include "plataforma/rtl/Excecoes.h"
+
+using namespace rtl;
+
+namespace {
+
+QByteArray conteudo(const QString& caminho) {
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(ilegível)");
+}
+
+void grava(const QString& caminho, const QByteArray& bytes) {
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+mode_t modo(const QString& caminho) {
+    struct stat st {};
+    lstat(QFile::encodeName(caminho).constData(), &st);
+    return st.st_mode & 0777;
+}
+
+// Points the private folder at a scratch runtime folder for one test.
+struct PastaDeExecucao {
+    QTemporaryDir raiz;
+    QByteArray anterior = qgetenv("XDG_RUNTIME_DIR");
+    PastaDeExecucao() { qputenv("XDG_RUNTIME_DIR", QFile::encodeName(raiz.path())); }
+    ~PastaDeExecucao() { qputenv("XDG_RUNTIME_DIR", anterior); }
+    QString privada() const { return raiz.path() + QStringLiteral("/kavro-") + QString::number(getuid()); }
+};
+
+}  // namespace
+
+TEST(ArquivoTexto, GravaEmWindows1252ComCrLf) {
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(QStringLiteral("REMESSA.txt"));
+    ArquivoTextoSaida arquivo(caminho);
+    arquivo.adiciona(QStringLiteral("AÇÃO ç €"));
+    arquivo.adiciona(QString());
+    arquivo.adiciona(QStringLiteral("日本 😀 ok"));
+    arquivo.grava();
+    EXPECT_EQ(conteudo(caminho), QByteArray("A\xC7\xC3O \xE7 \x80\r\n\r\n?? ? ok\r\n"));
+    EXPECT_EQ(LeArquivoTexto(caminho), (QStringList{QStringLiteral("AÇÃO ç €"), QString(), QStringLiteral("?? ? ok")}));
+
+    // Every byte reads back as the character it was written from.
+    QByteArray todos;
+    for (int b = 1; b < 256; ++b)
+        if (b != '\r' && b != '\n') todos += static_cast<char>(b);
+    EXPECT_EQ(paraWindows1252(deWindows1252(todos)), todos);
+}
+
+TEST(ArquivoTexto, FalhaNaGravacaoNaoDeixaNadaEInformaOMotivo) {
+    auto falha = [](const QString& caminho) {
+        try {
+            GravaArquivoTexto(caminho, {QStringLiteral("nova")});
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+        return QStringLiteral("(gravou)");
+    };
+    // The target's name is taken by a folder: the final rename cannot happen.
+    QTemporaryDir pasta;
+    const QString ocupado = pasta.filePath(QStringLiteral("saida.txt"));
+    ASSERT_TRUE(QDir().mkpath(ocupado + QStringLiteral("/dentro")));
+    const QString mensagem = falha(ocupado);
+    EXPECT_TRUE(mensagem.startsWith(QStringLiteral("Não foi possível gravar o arquivo \"") + ocupado + QStringLiteral("\": ")))
+        << mensagem.toStdString();
+    EXPECT_GT(mensagem.size(), QStringLiteral("Não foi possível gravar o arquivo \"\": ").size() + ocupado.size());
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("saida.txt")});
+
+    // A folder the user may not write to keeps the previous file as it was.
+    if (geteuid() != 0) {
+        const QString caminho = pasta.filePath(QStringLiteral("anterior.txt"));
+        GravaArquivoTexto(caminho, {QStringLiteral("versão anterior")});
+        ASSERT_EQ(chmod(QFile::encodeName(pasta.path()).constData(), 0500), 0);
+        EXPECT_NE(falha(caminho), QStringLiteral("(gravou)"));
+        chmod(QFile::encodeName(pasta.path()).constData(), 0700);
+        EXPECT_EQ(conteudo(caminho), QByteArray("vers\xE3o anterior\r\n"));
+        EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+}
+
+TEST(ArquivoTexto, FalhaNaGravacaoEmPastaInexistente) {
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(QStringLiteral("nao/existe/saida.txt"));
+    EXPECT_THROW(GravaArquivoTexto(caminho, {QStringLiteral("x")}), Exception);
+    EXPECT_FALSE(QFile::exists(caminho));
+    EXPECT_THROW(LeArquivoTexto(caminho), Exception);
+}
+
+TEST(ArquivoTexto, LinhasComQualquerQuebra) {
+    struct Caso { QByteArray bytes; QStringList linhas; };
+    const Caso casos[] = {
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb", {"a", "b"}},
+        {"a\rb\r", {"a", "b"}},
+        {"a\r\n\r\nb\n\nc\r\rd", {"a", "", "b", "", "c", "", "d"}},
+        {"a\n\rb", {"a", "", "b"}},
+        {"\r\n", {""}},
+        {"", {}},
+        {"sem fim", {"sem fim"}},
+    };
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(QStringLiteral("retorno.txt"));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        grava(caminho, c.bytes);
+        EXPECT_EQ(LeArquivoTexto(caminho), c.linhas);
+    }
+}
+
+TEST(ArquivoPrivado, PastaEArquivoSoDoUsuario) {
+    PastaDeExecucao execucao;
+    const QString pasta = PastaPrivada();
+    EXPECT_EQ(pasta, execucao.privada());
+    EXPECT_EQ(modo(pasta), 0700u);
+
+    const QString arquivo = GravaArquivoPrivado(QStringLiteral("resposta.txt"), "primeira");
+    EXPECT_EQ(arquivo, pasta + QStringLiteral("/resposta.txt"));
+    EXPECT_EQ(modo(arquivo), 0600u);
+    // Viewing the same answer again replaces the file.
+    GravaArquivoPrivado(QStringLiteral("resposta.txt"), "segunda");
+    EXPECT_EQ(conteudo(arquivo), QByteArray("segunda"));
+
+    EXPECT_THROW(GravaArquivoPrivado(QStringLiteral("../fora.txt"), "x"), Exception);
+    EXPECT_THROW(GravaArquivoPrivado(QString(), "x"), Exception);
+}
+
+TEST(ArquivoPrivado, RecusaLinkPlantado) {
+    PastaDeExecucao execucao;
+    QTemporaryDir alvo;
+    const QString vitima = alvo.filePath(QStringLiteral("vitima.txt"));
+    grava(vitima, "intacto");
+
+    // A link planted under the file's name is refused and its target untouched.
+    const QString pasta = PastaPrivada();
+    ASSERT_TRUE(QFile::link(vitima, pasta + QStringLiteral("/boleto.pdf")));
+    EXPECT_THROW(GravaArquivoPrivado(QStringLiteral("boleto.pdf"), "ataque"), Exception);
+    EXPECT_EQ(conteudo(vitima), QByteArray("intacto"));
+
+    // A link in place of the folder itself is refused as well.
+    ASSERT_TRUE(QDir(pasta).removeRecursively());
+    ASSERT_TRUE(QFile::link(alvo.path(), pasta));
+    EXPECT_THROW(PastaPrivada(), Exception);
+    EXPECT_THROW(GravaArquivoPrivado(QStringLiteral("vitima.txt"), "ataque"), Exception);
+    EXPECT_EQ(conteudo(vitima), QByteArray("intacto"));
+}
