@@ -1,0 +1,80 @@
+#include "plataforma/bd/Sessao.h"
+
+#include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/EDatabaseError.h"
+
+namespace bd {
+
+namespace {
+bool sessaoViva = false;
+QString chaveNome(const QString& nome) { return nome.trimmed().toUpper(); }
+}  // namespace
+
+Sessao::Sessao() { sessaoViva = true; }
+
+Sessao::~Sessao() {
+    sessaoViva = false;
+    for (auto& [handle, conexao] : conexoes_) conexao->Fecha();
+}
+
+// Components that outlive the session at process exit must not reach it.
+bool Sessao::Viva() { return sessaoViva; }
+
+Sessao& Sessao::Default() {
+    static Sessao sessao;
+    return sessao;
+}
+
+int Sessao::AdicionaAoConectar(AoConectar gancho) {
+    const int id = proximoGancho_++;
+    ganchos_.emplace_back(id, std::move(gancho));
+    return id;
+}
+
+void Sessao::RemoveAoConectar(int id) {
+    std::erase_if(ganchos_, [id](const auto& g) { return g.first == id; });
+}
+
+int Sessao::AbreConexao(const QString& pasta) {
+    auto conexao = std::make_shared<Conexao>(pasta);
+    const auto ganchos = ganchos_;  // a hook may add or remove hooks
+    for (const auto& [id, gancho] : ganchos) gancho(*conexao);  // on failure the connection closes with it
+    const int handle = proximoHandle_++;
+    conexoes_.emplace(handle, std::move(conexao));
+    return handle;
+}
+
+std::shared_ptr<Conexao> Sessao::ConexaoDoHandle(int handle) const {
+    const auto it = conexoes_.find(handle);
+    if (it == conexoes_.end())
+        throw EDatabaseError(QStringLiteral("Handle de conexão inválido: %1").arg(handle));
+    return it->second;
+}
+
+bool Sessao::HandleValido(int handle) const { return conexoes_.count(handle) != 0; }
+
+void Sessao::FechaConexao(int handle) {
+    const auto conexao = ConexaoDoHandle(handle);
+    conexoes_.erase(handle);
+    conexao->Fecha();
+}
+
+TDatabase* Sessao::FindDatabase(const QString& nome) const {
+    const auto it = databases_.find(chaveNome(nome));
+    return it == databases_.end() ? nullptr : it->second;
+}
+
+void Sessao::RegistraDatabase(TDatabase& database, const QString& nome) {
+    const QString chave = chaveNome(nome);
+    const auto it = databases_.find(chave);
+    if (it != databases_.end() && it->second != &database)
+        throw EDatabaseError(QStringLiteral("Nome de banco de dados duplicado: %1").arg(nome));
+    RemoveDatabase(database);  // the name it had before
+    databases_[chave] = &database;
+}
+
+void Sessao::RemoveDatabase(TDatabase& database) {
+    std::erase_if(databases_, [&database](const auto& d) { return d.second == &database; });
+}
+
+}  // namespace bd

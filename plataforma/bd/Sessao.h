@@ -1,0 +1,56 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "plataforma/rtl/Exporta.h"
+
+namespace bd {
+
+class Conexao;
+class TDatabase;
+
+// The engine's default session, one per process and shared by the host and
+// the module: the open connections, each known by an integer handle (the
+// value the host hands over, never a pointer), the database components by
+// name (compared without regard to case) and the hooks that the host runs on
+// every new connection (its SQL functions and packages).
+class KAVRO_API Sessao {
+public:
+    static Sessao& Default();
+
+    using AoConectar = std::function<void(Conexao&)>;
+    // Returns an id for RemoveAoConectar. Hooks run in the order added.
+    int AdicionaAoConectar(AoConectar gancho);
+    void RemoveAoConectar(int id);
+
+    // Opens a connection over a database folder, runs the hooks and registers
+    // it. A failing hook closes the connection and raises its error.
+    int AbreConexao(const QString& pasta);
+    // The connection of a handle; an unknown handle is refused with
+    // EDatabaseError "Handle de conexão inválido: N".
+    std::shared_ptr<Conexao> ConexaoDoHandle(int handle) const;
+    bool HandleValido(int handle) const;
+    // Closes the connection and forgets the handle (unknown handles refused).
+    void FechaConexao(int handle);
+
+    TDatabase* FindDatabase(const QString& nome) const;
+
+private:
+    friend class TDatabase;
+    Sessao();
+    ~Sessao();
+    void RegistraDatabase(TDatabase& database, const QString& nome);  // replaces its old name; duplicates refused
+    void RemoveDatabase(TDatabase& database);
+    static bool Viva();
+
+    std::map<int, std::shared_ptr<Conexao>> conexoes_;
+    int proximoHandle_ = 1;
+    std::map<QString, TDatabase*> databases_;  // keyed by the upper-cased name
+    std::vector<std::pair<int, AoConectar>> ganchos_;
+    int proximoGancho_ = 1;
+};
+
+}  // namespace bd

@@ -1,0 +1,472 @@
+#include "plataforma/bd/TQuery.h"
+
+#include <sqlite3.h>
+
+#include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/DataSql.h"
+#include "plataforma/bd/EDatabaseError.h"
+#include "plataforma/bd/Sessao.h"
+#include "plataforma/bd/TDatabase.h"
+
+namespace bd {
+
+using detalhe::Celula;
+using detalhe::TipoCelula;
+
+namespace {
+
+// How a column's text is read: as a date when declared DATE; when the column
+// has no declared type (an expression, a host function), text shaped like a
+// date is a date too, as the server's DATE results are. A column declared as
+// text is read as text whatever it holds.
+enum class LeituraColuna { Data, SemTipo, Texto, Declarada };
+
+TFieldType tipoDeclarado(const char* declarado) {
+    const QByteArray t = QByteArray(declarado).toUpper();
+    if (t.contains("DATE")) return TFieldType::ftDateTime;
+    if (t.contains("INT")) return TFieldType::ftInteger;
+    if (t.contains("CHAR") || t.contains("CLOB") || t.contains("TEXT")) return TFieldType::ftString;
+    if (t.contains("BLOB")) return TFieldType::ftBlob;
+    if (t.contains("NUMBER") || t.contains("NUMERIC") || t.contains("DECIMAL") || t.contains("REAL") ||
+        t.contains("FLOA") || t.contains("DOUB"))
+        return TFieldType::ftFloat;
+    return TFieldType::ftUnknown;
+}
+
+TFieldType tipoDaCelula(TipoCelula t) {
+    switch (t) {
+        case TipoCelula::Inteiro: return TFieldType::ftInteger;
+        case TipoCelula::Real: return TFieldType::ftFloat;
+        case TipoCelula::Data: return TFieldType::ftDateTime;
+        case TipoCelula::Booleano: return TFieldType::ftBoolean;
+        case TipoCelula::Moeda: return TFieldType::ftCurrency;
+        case TipoCelula::Texto:
+        case TipoCelula::Nulo: break;
+    }
+    return TFieldType::ftString;
+}
+
+// A value for a column kept in memory, in the kind its declared type reads.
+rtl::Variant noTipo(const rtl::Variant& v, TFieldType tipo) {
+    if (v.isNullOrEmpty()) return rtl::Variant::Null();
+    // A Boolean written to a number column is 1 or 0, not the variant's -1.
+    if (v.tipo() == rtl::VarType::Boolean && (tipo == TFieldType::ftInteger || tipo == TFieldType::ftFloat))
+        return rtl::Variant(v.toBool() ? 1 : 0);
+    switch (tipo) {
+        case TFieldType::ftInteger: return rtl::Variant(v.toInt64());
+        case TFieldType::ftFloat: return rtl::Variant(v.toDouble());
+        case TFieldType::ftCurrency: return rtl::Variant(v.toCurrency());
+        case TFieldType::ftBoolean: return rtl::Variant(v.toBool());
+        case TFieldType::ftDateTime: return rtl::Variant(v.toDateTime());
+        case TFieldType::ftString:
+        case TFieldType::ftBlob: return rtl::Variant(v.toString());
+        case TFieldType::ftUnknown: break;
+    }
+    return v;
+}
+
+}  // namespace
+
+// ---- TLinhasSQL ----
+
+void TLinhasSQL::Clear() {
+    linhas_.clear();
+    dono_->textoMudou();
+}
+
+void TLinhasSQL::Add(const QString& linha) {
+    linhas_ << linha;
+    dono_->textoMudou();
+}
+
+QString TLinhasSQL::Text() const {
+    QString texto;
+    for (const QString& linha : linhas_) texto += linha + u'\n';
+    return texto;
+}
+
+void TLinhasSQL::SetText(const QString& texto) {
+    linhas_ = texto.split(u'\n');
+    for (QString& linha : linhas_)
+        if (linha.endsWith(u'\r')) linha.chop(1);
+    if (!linhas_.isEmpty() && linhas_.last().isEmpty()) linhas_.removeLast();
+    dono_->textoMudou();
+}
+
+// ---- TQuery ----
+
+TQuery::TQuery() = default;
+
+TQuery::~TQuery() {
+    AfterClose = nullptr;
+    Close();
+}
+
+void TQuery::textoMudou() {
+    Close();
+    QStringList nomes;
+    sqlPosicional_ = detalhe::TextoPosicional(sql_.Text(), nomes);
+    params_.Redefine(nomes);
+}
+
+void TQuery::SetDatabaseName(const QString& nome) {
+    Close();
+    nomeBanco_ = nome;
+}
+
+void TQuery::DeclaraCampoMemoria(const QString& nome, TFieldType tipo, const rtl::Variant& inicial) {
+    Close();
+    std::erase_if(camposMemoria_, [&](const CampoMemoria& c) { return c.nome.compare(nome, Qt::CaseInsensitive) == 0; });
+    camposMemoria_.push_back({nome, tipo, noTipo(inicial, tipo)});
+}
+
+void TQuery::LimpaCamposMemoria() {
+    Close();
+    camposMemoria_.clear();
+}
+
+TDatabase& TQuery::resolveBanco() {
+    if (nomeBanco_.trimmed().isEmpty()) throw EDatabaseError(QStringLiteral("Banco de dados não informado"));
+    TDatabase* banco = Sessao::Default().FindDatabase(nomeBanco_);
+    if (!banco) throw EDatabaseError(QStringLiteral("Banco de dados não encontrado: %1").arg(nomeBanco_));
+    if (!banco->Connected()) banco->Open();  // connects by itself, with its after-connect step
+    return *banco;
+}
+
+void TQuery::Open() {
+    if (ativa_) return;
+    if (BeforeOpen) BeforeOpen(*this);
+    if (sqlPosicional_.trimmed().isEmpty()) throw EDatabaseError(QStringLiteral("Comando SQL vazio"));
+    TDatabase& banco = resolveBanco();
+    const std::shared_ptr<Conexao> conexao = banco.ConexaoAtual();
+    {
+        Comando comando = conexao->Prepara(sqlPosicional_);
+        if (sqlite3_column_count(comando.stmt()) == 0)
+            throw EDatabaseError(QStringLiteral("O comando não retorna registros"), SQLITE_MISUSE, sql_.Text());
+        detalhe::LigaParametros(comando.stmt(), params_, sql_.Text());
+        try {
+            leLinhas(comando.stmt());
+        } catch (...) {
+            campos_.clear();
+            linhas_.Limpa(0);
+            throw;
+        }
+    }
+    ativa_ = true;
+    estado_ = TDataSetState::dsBrowse;
+    banco_ = &banco;
+    banco.RegistraDataSet(*this);
+    atual_ = 0;
+    bof_ = true;
+    eof_ = IsEmpty();
+    if (AfterOpen) AfterOpen(*this);
+    rolou();
+}
+
+void TQuery::leLinhas(sqlite3_stmt* stmt) {
+    const int colunasSql = sqlite3_column_count(stmt);
+    std::vector<LeituraColuna> leitura(colunasSql);
+    std::vector<TFieldType> tipos(colunasSql);
+    std::vector<QString> nomes(colunasSql);
+    std::vector<int> memoriaDaColuna(colunasSql, -1);
+    for (int c = 0; c < colunasSql; ++c) {
+        nomes[c] = QString::fromUtf8(sqlite3_column_name(stmt, c));
+        const char* declarado = sqlite3_column_decltype(stmt, c);
+        tipos[c] = declarado ? tipoDeclarado(declarado) : TFieldType::ftUnknown;
+        leitura[c] = !declarado                              ? LeituraColuna::SemTipo
+                     : tipos[c] == TFieldType::ftDateTime ? LeituraColuna::Data
+                     : tipos[c] == TFieldType::ftString   ? LeituraColuna::Texto
+                                                            : LeituraColuna::Declarada;
+    }
+    // Columns kept in memory: those the statement returns take its values,
+    // the others are appended with their starting value.
+    std::vector<int> acrescentadas;
+    for (int m = 0; m < static_cast<int>(camposMemoria_.size()); ++m) {
+        int achada = -1;
+        for (int c = 0; c < colunasSql && achada < 0; ++c)
+            if (nomes[c].compare(camposMemoria_[m].nome, Qt::CaseInsensitive) == 0) achada = c;
+        if (achada >= 0)
+            memoriaDaColuna[achada] = m;
+        else
+            acrescentadas.push_back(m);
+    }
+    const int colunas = colunasSql + static_cast<int>(acrescentadas.size());
+    linhas_.Limpa(colunas);
+    std::vector<Celula> iniciais(acrescentadas.size());
+    for (size_t e = 0; e < acrescentadas.size(); ++e) linhas_.DeVariant(iniciais[e], camposMemoria_[acrescentadas[e]].inicial);
+
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        Celula* linha = linhas_.NovaLinha();
+        for (int c = 0; c < colunasSql; ++c) {
+            Celula& celula = linha[c];
+            if (leitura[c] == LeituraColuna::Texto) {  // one call less per value: no type to ask
+                if (const unsigned char* texto = sqlite3_column_text(stmt, c))
+                    linhas_.GuardaTexto(celula, reinterpret_cast<const char*>(texto),
+                                        static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
+                else
+                    celula.tipo = TipoCelula::Nulo;
+                continue;
+            }
+            switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_INTEGER:
+                    celula.tipo = TipoCelula::Inteiro;
+                    celula.i = sqlite3_column_int64(stmt, c);
+                    break;
+                case SQLITE_FLOAT:
+                    celula.tipo = TipoCelula::Real;
+                    celula.d = sqlite3_column_double(stmt, c);
+                    break;
+                case SQLITE_TEXT: {
+                    const char* texto = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                    const int tamanho = sqlite3_column_bytes(stmt, c);
+                    rtl::TDateTime data;
+                    if ((leitura[c] == LeituraColuna::Data || leitura[c] == LeituraColuna::SemTipo) &&
+                        LeDataSql(texto, tamanho, data)) {
+                        celula.tipo = TipoCelula::Data;
+                        celula.d = data.dias();
+                    } else {
+                        linhas_.GuardaTexto(celula, texto, static_cast<size_t>(tamanho));
+                    }
+                    break;
+                }
+                case SQLITE_BLOB:
+                    linhas_.GuardaTexto(celula, static_cast<const char*>(sqlite3_column_blob(stmt, c)),
+                                        static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
+                    break;
+                default: celula.tipo = TipoCelula::Nulo; break;
+            }
+        }
+        for (size_t e = 0; e < acrescentadas.size(); ++e) linha[colunasSql + e] = iniciais[e];
+    }
+    if (rc != SQLITE_DONE)
+        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))),
+                             sqlite3_extended_errcode(sqlite3_db_handle(stmt)), sql_.Text());
+    linhas_.Ajusta();
+
+    campos_.clear();
+    for (int c = 0; c < colunasSql; ++c) {
+        TFieldType tipo = tipos[c];
+        if (memoriaDaColuna[c] >= 0) {
+            tipo = camposMemoria_[memoriaDaColuna[c]].tipo;
+        } else if (tipo == TFieldType::ftUnknown) {
+            tipo = TFieldType::ftString;  // the first value that is not null decides
+            for (int l = 0; l < linhas_.Contagem(); ++l)
+                if (linhas_.Em(l, c).tipo != TipoCelula::Nulo) {
+                    tipo = tipoDaCelula(linhas_.Em(l, c).tipo);
+                    break;
+                }
+        }
+        campos_.push_back(std::make_unique<TField>(*this, c, nomes[c], tipo, memoriaDaColuna[c] >= 0));
+    }
+    for (size_t e = 0; e < acrescentadas.size(); ++e) {
+        const CampoMemoria& m = camposMemoria_[acrescentadas[e]];
+        campos_.push_back(std::make_unique<TField>(*this, colunasSql + static_cast<int>(e), m.nome, m.tipo, true));
+    }
+}
+
+void TQuery::ExecSQL() {
+    if (sqlPosicional_.trimmed().isEmpty()) throw EDatabaseError(QStringLiteral("Comando SQL vazio"));
+    const std::shared_ptr<Conexao> conexao = resolveBanco().ConexaoAtual();
+    Comando comando = conexao->Prepara(sqlPosicional_);
+    detalhe::LigaParametros(comando.stmt(), params_, sql_.Text());
+    sqlite3* db = conexao->Nativo();
+    const sqlite3_int64 totalAntes = sqlite3_total_changes64(db);
+    int rc;
+    while ((rc = sqlite3_step(comando.stmt())) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) conexao->Falha(sql_.Text());
+    if (sqlite3_stmt_readonly(comando.stmt())) {
+        linhasAfetadas_ = 0;
+    } else {
+        // A write through a view counts the rows its INSTEAD OF triggers changed.
+        const sqlite3_int64 diretas = sqlite3_changes64(db);
+        linhasAfetadas_ = static_cast<int>(diretas ? diretas : sqlite3_total_changes64(db) - totalAntes);
+    }
+}
+
+void TQuery::Close() {
+    if (!ativa_) return;
+    TDatabase* banco = std::exchange(banco_, nullptr);
+    if (banco) banco->RemoveDataSet(*this);
+    ativa_ = false;
+    estado_ = TDataSetState::dsInactive;
+    campos_.clear();
+    linhas_.Limpa(0);
+    antesDaEdicao_.clear();
+    atual_ = 0;
+    eof_ = bof_ = true;
+    if (AfterClose) AfterClose(*this);
+}
+
+TField* TQuery::FindField(const QString& nome) const {
+    for (const auto& campo : campos_)
+        if (campo->FieldName().compare(nome, Qt::CaseInsensitive) == 0) return campo.get();
+    return nullptr;
+}
+
+TField& TQuery::FieldByName(const QString& nome) const {
+    TField* campo = FindField(nome);
+    if (!campo) throw EDatabaseError(QStringLiteral("Campo '%1' não encontrado").arg(nome));
+    return *campo;
+}
+
+void TQuery::exigeAtiva() const {
+    if (!ativa_) throw EDatabaseError(QStringLiteral("Não é possível executar esta operação com a consulta fechada"));
+}
+
+void TQuery::rolou() {
+    if (AfterScroll) AfterScroll(*this);
+}
+
+void TQuery::vaiPara(int linha) {
+    if (estado_ == TDataSetState::dsEdit) Post();
+    atual_ = linha;
+}
+
+void TQuery::First() {
+    exigeAtiva();
+    vaiPara(0);
+    bof_ = true;
+    eof_ = IsEmpty();
+    rolou();
+}
+
+void TQuery::Last() {
+    exigeAtiva();
+    vaiPara(std::max(RecordCount() - 1, 0));
+    eof_ = true;
+    bof_ = IsEmpty();
+    rolou();
+}
+
+void TQuery::Next() { MoveBy(1); }
+void TQuery::Prior() { MoveBy(-1); }
+
+int TQuery::MoveBy(int distancia) {
+    exigeAtiva();
+    if (distancia == 0 || (distancia > 0 && eof_) || (distancia < 0 && bof_)) return 0;
+    bof_ = eof_ = false;
+    int movidas;
+    if (distancia > 0) {
+        movidas = std::min(distancia, RecordCount() - 1 - atual_);
+        eof_ = movidas < distancia;
+    } else {
+        movidas = std::max(distancia, -atual_);
+        bof_ = movidas > distancia;
+    }
+    vaiPara(atual_ + movidas);
+    rolou();
+    return movidas;
+}
+
+void TQuery::SetRecNo(int recNo) {
+    exigeAtiva();
+    if (recNo < 1 || recNo > RecordCount()) return;
+    vaiPara(recNo - 1);
+    bof_ = eof_ = false;
+    rolou();
+}
+
+bool TQuery::Locate(const QString& campos, const rtl::Variant& valor, int opcoes) {
+    return Locate(campos, std::vector<rtl::Variant>{valor}, opcoes);
+}
+
+bool TQuery::Locate(const QString& campos, const std::vector<rtl::Variant>& valores, int opcoes) {
+    exigeAtiva();
+    struct Chave {
+        int coluna;
+        bool texto;
+        bool nulo;
+        QString alvoTexto;
+        double alvoNumero;
+    };
+    std::vector<Chave> chaves;
+    const QStringList nomes = campos.split(u';', Qt::SkipEmptyParts);
+    if (nomes.isEmpty() || static_cast<size_t>(nomes.size()) != valores.size())
+        throw EDatabaseError(QStringLiteral("Número de valores diferente do número de campos em '%1'").arg(campos));
+    for (qsizetype k = 0; k < nomes.size(); ++k) {
+        const TField& campo = FieldByName(nomes[k].trimmed());
+        const rtl::Variant& v = valores[k];
+        Chave chave{campo.Index(), false, v.isNullOrEmpty(), {}, 0.0};
+        chave.texto = campo.DataType() == TFieldType::ftString || campo.DataType() == TFieldType::ftBlob ||
+                      v.isTexto();
+        if (!chave.nulo) {
+            if (chave.texto)
+                chave.alvoTexto = v.toString();
+            else
+                chave.alvoNumero = v.toDouble();
+        }
+        chaves.push_back(std::move(chave));
+    }
+    const Qt::CaseSensitivity caixa = (opcoes & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const bool parcial = opcoes & loPartialKey;
+    auto confere = [&](const Celula& c, const Chave& chave) {
+        if (chave.nulo || c.tipo == TipoCelula::Nulo) return chave.nulo && c.tipo == TipoCelula::Nulo;
+        if (chave.texto) {
+            const QString texto = c.tipo == TipoCelula::Texto ? linhas_.Texto(c) : linhas_.ParaVariant(c).toString();
+            return parcial ? texto.startsWith(chave.alvoTexto, caixa) : texto.compare(chave.alvoTexto, caixa) == 0;
+        }
+        switch (c.tipo) {
+            case TipoCelula::Inteiro:
+            case TipoCelula::Booleano: return static_cast<double>(c.i) == chave.alvoNumero;
+            case TipoCelula::Moeda: return rtl::Currency::deUnidades(c.i) == rtl::Currency::deDouble(chave.alvoNumero);
+            case TipoCelula::Real:
+            case TipoCelula::Data: return c.d == chave.alvoNumero;
+            default: return linhas_.ParaVariant(c).toDouble() == chave.alvoNumero;
+        }
+    };
+    for (int l = 0; l < RecordCount(); ++l) {
+        bool todas = true;
+        for (const Chave& chave : chaves)
+            if (!confere(linhas_.Em(l, chave.coluna), chave)) {
+                todas = false;
+                break;
+            }
+        if (todas) {
+            vaiPara(l);
+            bof_ = eof_ = false;
+            rolou();
+            return true;
+        }
+    }
+    return false;
+}
+
+void TQuery::Edit() {
+    exigeAtiva();
+    if (estado_ == TDataSetState::dsEdit) return;
+    if (IsEmpty()) throw EDatabaseError(QStringLiteral("Não há registro para editar"));
+    antesDaEdicao_.assign(&linhas_.Em(atual_, 0), &linhas_.Em(atual_, 0) + linhas_.Colunas());
+    estado_ = TDataSetState::dsEdit;
+}
+
+void TQuery::Post() {
+    if (estado_ != TDataSetState::dsEdit) return;
+    antesDaEdicao_.clear();
+    estado_ = TDataSetState::dsBrowse;
+}
+
+void TQuery::Cancel() {
+    if (estado_ != TDataSetState::dsEdit) return;
+    std::copy(antesDaEdicao_.begin(), antesDaEdicao_.end(), &linhas_.Em(atual_, 0));
+    antesDaEdicao_.clear();
+    estado_ = TDataSetState::dsBrowse;
+}
+
+rtl::Variant TQuery::ValorEm(int linha, int campo) const {
+    if (!ativa_ || linha < 0 || linha >= RecordCount() || campo < 0 || campo >= linhas_.Colunas())
+        return rtl::Variant::Null();
+    return linhas_.ParaVariant(linhas_.Em(linha, campo));
+}
+
+void TQuery::alteraCelula(int campo, const rtl::Variant& valor) {
+    const TField& f = *campos_.at(campo);
+    if (!f.EmMemoria())
+        throw EDatabaseError(QStringLiteral("Campo '%1' não pode ser alterado").arg(f.FieldName()));
+    exigeAtiva();
+    if (IsEmpty()) throw EDatabaseError(QStringLiteral("Não há registro para editar"));
+    linhas_.DeVariant(linhas_.Em(atual_, campo), noTipo(valor, f.DataType()));
+}
+
+}  // namespace bd

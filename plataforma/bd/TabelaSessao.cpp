@@ -1,0 +1,91 @@
+#include "plataforma/bd/TabelaSessao.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <sqlite3.h>
+
+#include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/EDatabaseError.h"
+
+namespace bd {
+
+namespace {
+
+const QString SUFIXO = QStringLiteral("_SESSAO");
+
+void exigeIdentificador(const QString& texto) {
+    static const QRegularExpression identificador(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!identificador.match(texto).hasMatch())
+        throw EDatabaseError(QStringLiteral("Nome inválido para tabela de sessão: '%1'").arg(texto));
+}
+
+}  // namespace
+
+QString DdlTabelaSessao(const QString& esquema, const QString& nome, const QList<ColunaSessao>& colunas) {
+    exigeIdentificador(esquema);
+    exigeIdentificador(nome);
+    if (colunas.isEmpty()) throw EDatabaseError(QStringLiteral("Tabela de sessão sem colunas: '%1'").arg(nome));
+    QStringList declaradas, nomes, novos, atribuicoes, iguaisAosAntigos;
+    for (const ColunaSessao& c : colunas) {
+        exigeIdentificador(c.nome);
+        exigeIdentificador(c.tipo);
+        declaradas << c.nome + u' ' + c.tipo;
+        nomes << c.nome;
+        novos << QStringLiteral("NEW.") + c.nome;
+        atribuicoes << QStringLiteral("%1 = NEW.%1").arg(c.nome);
+        iguaisAosAntigos << QStringLiteral("%1 IS OLD.%1").arg(c.nome);
+    }
+    const QString base = nome + SUFIXO;
+    // A view row has no identity of its own: each trigger run changes one
+    // base row holding the old values. Rows with equal values are
+    // interchangeable, so the session's rows end up as the statement meant.
+    const QString umaLinhaAntiga =
+        QStringLiteral("rowid = (SELECT rowid FROM %1 WHERE SESSAO_ID = KAVRO_SESSAO_ID() AND %2 LIMIT 1)")
+            .arg(base, iguaisAosAntigos.join(QStringLiteral(" AND ")));
+    const QString lista = nomes.join(QStringLiteral(", "));
+    QStringList script;
+    script << QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2 (SESSAO_ID INTEGER NOT NULL, %3)")
+                  .arg(esquema, base, declaradas.join(QStringLiteral(", ")));
+    script << QStringLiteral("CREATE INDEX IF NOT EXISTS %1.%2_IX ON %2 (SESSAO_ID, %3)").arg(esquema, base, lista);
+    script << QStringLiteral("CREATE VIEW IF NOT EXISTS %1.%2 AS SELECT %3 FROM %4 WHERE SESSAO_ID = KAVRO_SESSAO_ID()")
+                  .arg(esquema, nome, lista, base);
+    script << QStringLiteral(
+                  "CREATE TRIGGER IF NOT EXISTS %1.%2_INS INSTEAD OF INSERT ON %2 BEGIN "
+                  "INSERT INTO %3 (SESSAO_ID, %4) VALUES (KAVRO_SESSAO_ID(), %5); END")
+                  .arg(esquema, nome, base, lista, novos.join(QStringLiteral(", ")));
+    script << QStringLiteral(
+                  "CREATE TRIGGER IF NOT EXISTS %1.%2_UPD INSTEAD OF UPDATE ON %2 BEGIN "
+                  "UPDATE %3 SET %4 WHERE %5; END")
+                  .arg(esquema, nome, base, atribuicoes.join(QStringLiteral(", ")), umaLinhaAntiga);
+    script << QStringLiteral(
+                  "CREATE TRIGGER IF NOT EXISTS %1.%2_DEL INSTEAD OF DELETE ON %2 BEGIN "
+                  "DELETE FROM %3 WHERE %4; END")
+                  .arg(esquema, nome, base, umaLinhaAntiga);
+    return script.join(QStringLiteral(";\n")) + QStringLiteral(";\n");
+}
+
+void LimpaLinhasDaSessao(Conexao& conexao) {
+    QStringList esquemas = Conexao::Esquemas();
+    esquemas.prepend(QStringLiteral("main"));
+    QStringList exclusoes;
+    for (const QString& esquema : esquemas) {
+        Comando tabelas = conexao.Prepara(QStringLiteral(
+            "SELECT m.name FROM %1.sqlite_master m WHERE m.type = 'table' AND substr(m.name, -7) = '_SESSAO' "
+            "AND EXISTS (SELECT 1 FROM pragma_table_info(m.name, '%1') c WHERE c.name = 'SESSAO_ID')")
+                                                 .arg(esquema));
+        int rc;
+        while ((rc = sqlite3_step(tabelas.stmt())) == SQLITE_ROW)
+            exclusoes << QStringLiteral("DELETE FROM %1.\"%2\" WHERE SESSAO_ID = ?1")
+                             .arg(esquema, QString::fromUtf8(reinterpret_cast<const char*>(
+                                                               sqlite3_column_text(tabelas.stmt(), 0)))
+                                               .replace(u'"', QStringLiteral("\"\"")));
+        if (rc != SQLITE_DONE) conexao.Falha(tabelas.sql());
+    }
+    for (const QString& sql : exclusoes) {
+        Comando exclui = conexao.Prepara(sql);
+        sqlite3_bind_int64(exclui.stmt(), 1, conexao.SessaoId());
+        if (sqlite3_step(exclui.stmt()) != SQLITE_DONE) conexao.Falha(sql);
+    }
+}
+
+}  // namespace bd
