@@ -1,0 +1,44 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <exception>
+#include <functional>
+#include <type_traits>
+
+// Every event handler of the module runs through executaHandler: no exception
+// may cross Qt's event loop. A silent abort (rtl::EAbort) ends the handler
+// without a word; any other error goes to the application object's exception
+// handler, or, without one, to a plain error box of the dialog service.
+namespace ui {
+
+void executaHandler(const std::function<void()>& handler) noexcept;
+
+// The text of an error as the user sees it (rtl::Exception's message, else
+// what() as UTF-8).
+QString textoDaExcecao(const std::exception& e);
+
+// Connects a signal to a handler member of the receiver, through the guard.
+// The handler may take the signal's leading arguments or none of them.
+template <class Emissor, class Sinal, class Receptor, class Classe, class... Args>
+QMetaObject::Connection conecta(Emissor* emissor, Sinal sinal, Receptor* receptor,
+                                void (Classe::*handler)(Args...)) {
+    Classe* alvo = receptor;
+    return QObject::connect(emissor, sinal, receptor, [alvo, handler](Args... args) {
+        executaHandler([&] { (alvo->*handler)(args...); });
+    });
+}
+
+// The same for any callable, called with all of the signal's arguments or
+// with none.
+template <class Emissor, class Sinal, class Funcao>
+    requires(!std::is_member_function_pointer_v<Funcao>)
+QMetaObject::Connection conecta(Emissor* emissor, Sinal sinal, const QObject* contexto, Funcao funcao) {
+    return QObject::connect(emissor, sinal, contexto, [funcao](auto&&... args) -> void {
+        executaHandler([&] {
+            if constexpr (std::is_invocable_v<const Funcao&, decltype(args)...>) funcao(args...);
+            else funcao();
+        });
+    });
+}
+
+}  // namespace ui

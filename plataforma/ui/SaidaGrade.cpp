@@ -1,0 +1,175 @@
+#include "plataforma/ui/SaidaGrade.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "plataforma/bd/TQuery.h"
+#include "plataforma/planilha/EscritorPlanilha.h"
+#include "plataforma/relatorio/FonteDados.h"
+#include "plataforma/relatorio/Relatorio.h"
+#include "plataforma/relatorio/Saida.h"
+#include "plataforma/ui/Dialogos.h"
+#include "plataforma/ui/ModeloGrade.h"
+
+namespace ui {
+
+namespace {
+
+// A display mask Excel reads the same way ("##,##0.00", "0.000;-0.000"); any
+// other mask leaves the number in the General format.
+QString formatoNumeroExcel(const QString& mascara) {
+    static const QRegularExpression numerico(QStringLiteral("^[#0,.;\\-]+$"));
+    return numerico.match(mascara).hasMatch() ? mascara : QString();
+}
+
+QString mascaraDaColuna(const ModeloGrade& modelo, int coluna) {
+    const ColunaGrade& col = modelo.coluna(coluna);
+    if (!col.formato.isEmpty()) return col.formato;
+    const bd::TQuery& q = modelo.consulta();
+    if (const bd::TField* f = q.Active() ? q.FindField(col.campo) : nullptr) return f->DisplayFormat;
+    return {};
+}
+
+// The text of a group's row, as the grid shows it.
+QString textoDoGrupo(const ModeloGrade& modelo, int linha) {
+    const rtl::Variant v = modelo.valor(linha, modelo.campoGrupo());
+    const int coluna = modelo.colunaDoCampo(modelo.campoGrupo());
+    const QString valor = coluna >= 0 ? modelo.textoDoValor(v, coluna) : v.toString();
+    return modelo.tituloGrupo() + QStringLiteral(": ") + valor;
+}
+
+QString textoImpresso(const ModeloGrade& modelo, int linha, int coluna) {
+    if (modelo.coluna(coluna).marcacao) return modelo.valor(linha, coluna).toInt() == 1 ? QStringLiteral("X") : QString();
+    return modelo.texto(linha, coluna);
+}
+
+}  // namespace
+
+void exportaPlanilha(const VisaoGrade& visao, const QString& caminho) {
+    auto escritor = planilha::EscritorPlanilha::paraArquivo(caminho);
+    const ModeloGrade& modelo = visao.modelo();
+    const int colunas = modelo.columnCount();
+    const bool agrupada = !modelo.campoGrupo().isEmpty();
+    escritor->adicionaPlanilha(QStringLiteral("Planilha1"));
+
+    std::vector<int> largura(static_cast<size_t>(colunas));
+    for (int c = 0; c < colunas; ++c) {
+        escritor->escreveTexto(0, c, modelo.coluna(c).titulo);
+        largura[static_cast<size_t>(c)] = static_cast<int>(modelo.coluna(c).titulo.size());
+    }
+    escritor->negritoLinha(0);
+
+    std::vector<QString> mascaras;
+    for (int c = 0; c < colunas; ++c) mascaras.push_back(formatoNumeroExcel(mascaraDaColuna(modelo, c)));
+
+    int linhaPlanilha = 1;
+    rtl::Variant grupoAtual;
+    bool primeira = true;
+    for (int linha : visao.linhasVisiveis()) {
+        if (agrupada) {
+            const rtl::Variant grupo = modelo.valor(linha, modelo.campoGrupo());
+            if (primeira || comparaValores(grupo, grupoAtual) != 0) {
+                escritor->escreveTexto(linhaPlanilha, 0, textoDoGrupo(modelo, linha));
+                escritor->negritoLinha(linhaPlanilha);
+                ++linhaPlanilha;
+                grupoAtual = grupo;
+            }
+        }
+        primeira = false;
+        for (int c = 0; c < colunas; ++c) {
+            const rtl::Variant v = modelo.valor(linha, c);
+            if (v.isNullOrEmpty()) continue;
+            if (v.tipo() == rtl::VarType::Date) {
+                const rtl::TDateTime d = v.toDateTime();
+                escritor->escreveData(linhaPlanilha, c, d,
+                                      d.hora().dias() == 0.0 ? planilha::FormatoData : planilha::FormatoDataHora);
+            } else if (v.isNumero() && v.tipo() != rtl::VarType::Boolean) {
+                escritor->escreveNumero(linhaPlanilha, c, v.toDouble(), mascaras[static_cast<size_t>(c)]);
+            } else {
+                escritor->escreveTexto(linhaPlanilha, c, v.toString());
+            }
+            auto& l = largura[static_cast<size_t>(c)];
+            l = std::max(l, static_cast<int>(modelo.texto(linha, c).size()));
+        }
+        ++linhaPlanilha;
+    }
+    for (int c = 0; c < colunas; ++c)
+        escritor->larguraColuna(c, std::min(largura[static_cast<size_t>(c)] + 2, 60));
+    escritor->salva();
+}
+
+relatorio::Documento documentoDaGrade(const VisaoGrade& visao, const ImpressaoGrade& impressao) {
+    using namespace relatorio;
+    const ModeloGrade& modelo = visao.modelo();
+    const int colunas = modelo.columnCount();
+    const bool agrupada = !modelo.campoGrupo().isEmpty();
+
+    QStringList campos;
+    for (int c = 0; c < colunas; ++c) campos << QStringLiteral("C%1").arg(c);
+    campos << QStringLiteral("GRUPO");
+    FonteDadosLista fonte(campos);
+    std::vector<double> peso(static_cast<size_t>(colunas), 4.0);
+    for (int c = 0; c < colunas; ++c)
+        peso[static_cast<size_t>(c)] = std::max<double>(peso[static_cast<size_t>(c)], modelo.coluna(c).titulo.size());
+    for (int linha : visao.linhasVisiveis()) {
+        std::vector<rtl::Variant> valores;
+        for (int c = 0; c < colunas; ++c) {
+            const QString t = textoImpresso(modelo, linha, c);
+            peso[static_cast<size_t>(c)] = std::max<double>(peso[static_cast<size_t>(c)], std::min<qsizetype>(t.size(), 60));
+            valores.emplace_back(t);
+        }
+        valores.emplace_back(agrupada ? textoDoGrupo(modelo, linha) : QString());
+        fonte.adiciona(std::move(valores));
+    }
+
+    Relatorio r;
+    r.titulo = impressao.titulo;
+    r.orientacao = impressao.orientacao;
+    r.margensMm = impressao.margensMm;
+    r.fonteDados = &fonte;
+    if (agrupada) r.campoGrupo = QStringLiteral("GRUPO");
+
+    const QSizeF pagina = r.tamanhoPagina.size(QPageSize::Millimeter);
+    const double larguraPagina =
+        (r.orientacao == QPageLayout::Landscape ? pagina.height() : pagina.width()) - r.margensMm.left() -
+        r.margensMm.right();
+    double somaPesos = 0;
+    for (double p : peso) somaPesos += p;
+
+    const QColor cinza(0xD9, 0xD9, 0xD9);
+    Fonte titulo;
+    titulo.negrito = true;
+    r.adicionaFaixa(TipoFaixa::CabecalhoPagina, impressao.cabecalhoMm);
+    Faixa& cabecalho = r.adicionaFaixa(TipoFaixa::CabecalhoColunas, 6);
+    Faixa& detalhe = r.adicionaFaixa(TipoFaixa::Detalhe, 4.5);
+    if (agrupada) {
+        Faixa& grupo = r.adicionaFaixa(TipoFaixa::CabecalhoGrupo, 5.5);
+        auto& g = grupo.adicionaCampo({}, QRectF(0, 0.5, larguraPagina, 4.5), QStringLiteral("GRUPO"), titulo);
+        if (impressao.sombreado) g.fundo = cinza.lighter(110);
+    }
+    double x = 0;
+    for (int c = 0; c < colunas; ++c) {
+        const double w = somaPesos > 0 ? larguraPagina * peso[static_cast<size_t>(c)] / somaPesos : 0;
+        const Qt::Alignment a = modelo.coluna(c).alinhamentoTitulo;
+        const Alinhamento alTitulo = a & Qt::AlignHCenter ? Alinhamento::Centro
+                                     : a & Qt::AlignRight  ? Alinhamento::Direita
+                                                           : Alinhamento::Esquerda;
+        auto& t = cabecalho.adicionaTexto({}, QRectF(x, 0.5, w, 5), modelo.coluna(c).titulo, titulo, alTitulo);
+        if (impressao.sombreado) t.fundo = cinza;
+        const rtl::Variant exemplo = modelo.linhas() > 0 ? modelo.valor(0, c) : rtl::Variant();
+        const Alinhamento alValor = modelo.coluna(c).marcacao ? Alinhamento::Centro
+                                    : (exemplo.isNumero() ? Alinhamento::Direita : Alinhamento::Esquerda);
+        detalhe.adicionaCampo({}, QRectF(x, 0.5, w, 4), campos[c], Fonte{}, alValor);
+        x += w;
+    }
+    r.adicionaFaixa(TipoFaixa::RodapePagina, impressao.rodapeMm);
+    return r.prepara();
+}
+
+void visualizaGrade(const VisaoGrade& visao, const ImpressaoGrade& impressao, QWidget* pai) {
+    relatorio::PreviaRelatorio previa(documentoDaGrade(visao, impressao), pai);
+    dialogos().mostraPrevia(previa);
+    previa.relancaErro();
+}
+
+}  // namespace ui
