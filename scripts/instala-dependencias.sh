@@ -16,7 +16,7 @@ pacotes=(
   libcpp-httplib-dev
   libgsf-1-dev
   fonts-liberation2
-  zbar-tools poppler-utils libfreexl-dev
+  zbar-tools poppler-utils libfreexl-dev libminizip-dev
   locales
 )
 
