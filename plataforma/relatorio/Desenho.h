@@ -1,0 +1,83 @@
+#pragma once
+#include <QColor>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <variant>
+#include <vector>
+
+class QPainter;
+
+namespace relatorio {
+
+// Printed layouts name Arial; Liberation Sans has the same metrics.
+inline constexpr const char* FamiliaArial = "Liberation Sans";
+
+struct Fonte {
+    QString familia = QString::fromLatin1(FamiliaArial);
+    double tamanho = 8;  // points
+    bool negrito = false;
+    bool italico = false;
+    bool sublinhado = false;
+    QColor cor = Qt::black;
+};
+
+enum class Alinhamento { Esquerda, Centro, Direita };
+
+// A prepared page is a list of drawings in millimetres from the paper's top
+// left corner. Text is already broken into lines and every value resolved, so
+// the same page replays identically on a preview, a printer, a PDF or an image.
+struct DesenhoTexto {
+    QRectF caixa;          // text outside it is clipped
+    QStringList linhas;
+    double alturaLinha = 0;
+    Fonte fonte;
+    Alinhamento alinhamento = Alinhamento::Esquerda;
+    QColor fundo;          // invalid: transparent
+};
+
+struct DesenhoLinha {
+    QRectF caixa;          // a solid rule fills its box; a dotted one runs along it
+    bool pontilhada = false;
+    QColor cor = Qt::black;
+};
+
+struct DesenhoRetangulo {
+    QRectF caixa;
+    double borda = 0;      // thickness of the frame, drawn inside the box; 0: none
+    QColor corBorda = Qt::black;
+    QColor preenchimento;  // invalid: not filled
+};
+
+struct DesenhoImagem {
+    QRectF caixa;          // the image fills it
+    QImage imagem;
+};
+
+using Desenho = std::variant<DesenhoTexto, DesenhoLinha, DesenhoRetangulo, DesenhoImagem>;
+
+struct Pagina {
+    std::vector<Desenho> desenhos;
+};
+
+struct Documento {
+    QString titulo;        // name of the preview window and of the print job
+    QPageSize tamanho{QPageSize::A4};
+    QPageLayout::Orientation orientacao = QPageLayout::Portrait;
+    std::vector<Pagina> paginas;
+
+    QSizeF tamanhoMm() const;  // as oriented
+};
+
+// The font as Qt draws it; measurement and drawing use the same one.
+QFont fonteQt(const Fonte& fonte);
+
+// Draws one page on a painter whose origin is the paper's top left corner.
+// Boxes are snapped to whole device pixels, so at 96 dpi a picture drawn at
+// its own size lands pixel for pixel.
+void desenhaPagina(QPainter& pintor, const Pagina& pagina, double pixelsPorMm);
+
+}  // namespace relatorio
