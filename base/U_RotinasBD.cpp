@@ -1,0 +1,177 @@
+#include "base/U_RotinasBD.h"
+
+#include <QRegularExpression>
+
+#include "plataforma/bd/EDatabaseError.h"
+#include "plataforma/bd/TQuery.h"
+#include "plataforma/rtl/Excecoes.h"
+
+namespace {
+
+const QString BANCO = QStringLiteral("Data_Base");
+
+// A query over the module's database, freed by its creator's scope.
+struct Consulta : bd::TQuery {
+    explicit Consulta(const QString& sql) {
+        SetDatabaseName(BANCO);
+        SQL().Add(sql);
+    }
+};
+
+// A value bound with its own kind: text stays text, numbers numbers, dates dates.
+void ligaValor(bd::TParam& p, const rtl::Variant& valor) { p.SetValue(valor); }
+
+}  // namespace
+
+void ExigeNomeSql(const QString& nome, const QString& oQue) {
+    static const QRegularExpression nomeSql(
+        QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*(\\.[A-Za-z_][A-Za-z0-9_$#]*){0,2}$"));
+    if (!nomeSql.match(nome).hasMatch())
+        throw rtl::Exception(QStringLiteral("Nome de %1 inválido: \"%2\".").arg(oQue, nome));
+}
+
+// A condition is program text: names, numbers, operators, parentheses and
+// quoted literals; never a second statement or a comment.
+void ExigeCondicaoSql(const QString& condicao) {
+    static const QRegularExpression permitida(
+        QStringLiteral("^(?:[A-Za-z0-9_$#.,()=<>!+\\-*/|\\s]|'[^';]*')*$"));
+    if (!permitida.match(condicao).hasMatch() || condicao.contains(QLatin1String("--")) ||
+        condicao.contains(QLatin1String("/*")))
+        throw rtl::Exception(QStringLiteral("Condição de pesquisa inválida: \"%1\".").arg(condicao));
+}
+
+QString NomeEmpresa(double Codigo) {
+    if (Codigo <= 0) return QStringLiteral("<Todas>");
+    Consulta q(QStringLiteral("SELECT RAZAO_SOCIAL FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = :CODIGO"));
+    q.ParamByName(QStringLiteral("CODIGO")).SetAsFloat(Codigo);
+    q.Open();
+    if (q.IsEmpty()) return QString();
+    // Only a to z: accented letters stay as they are.
+    QString nome = q.Fields(0).AsString();
+    for (QChar& c : nome)
+        if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - 32);
+    return nome;
+}
+
+QString UsuarioBanco() {
+    Consulta q(QStringLiteral("SELECT USER FROM DUAL"));
+    q.Open();
+    return q.Fields(0).AsString();
+}
+
+int CodigoUsuarioBanco() {
+    Consulta q(QStringLiteral("SELECT UID FROM DUAL"));
+    q.Open();
+    return q.Fields(0).AsInteger();
+}
+
+rtl::Variant BuscaValor(const QString& Tabela, const QString& Campo, const QString& CampoChave,
+                        const QString& Condicao, const rtl::Variant& Chave) {
+    ExigeNomeSql(Tabela, QStringLiteral("tabela"));
+    ExigeNomeSql(Campo, QStringLiteral("campo"));
+    ExigeNomeSql(CampoChave, QStringLiteral("campo chave"));
+    if (!Condicao.isEmpty()) ExigeCondicaoSql(Condicao);
+    Consulta q(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :CHAVE").arg(Campo, Tabela, CampoChave));
+    if (!Condicao.isEmpty()) q.SQL().Add(QStringLiteral("AND (") + Condicao + QStringLiteral(")"));
+    ligaValor(q.ParamByName(QStringLiteral("CHAVE")), Chave);
+    q.Open();
+    if (q.IsEmpty()) return rtl::Variant::Null();
+    return q.Fields(0).AsVariant();
+}
+
+rtl::Variant ValorConfiguracao(const QString& Coluna) {
+    ExigeNomeSql(Coluna, QStringLiteral("coluna"));
+    Consulta q(QStringLiteral("SELECT %1 FROM KAVRO.CONFIG_KAVRO").arg(Coluna));
+    q.Open();
+    if (q.IsEmpty()) return rtl::Variant::Null();
+    return q.Fields(0).AsVariant();
+}
+
+rtl::Variant EmpresaCorrente() {
+    Consulta q(QStringLiteral("SELECT \"KAVRO.PKG_KAVRO.GET_EMPRESA\"() AS EMPRESA FROM DUAL"));
+    q.Open();
+    const rtl::Variant v = q.Fields(0).AsVariant();
+    if (v.isNullOrEmpty()) return rtl::Variant::Null();
+    return rtl::Variant(v.toInt());
+}
+
+double ProximoSequencial(const QString& NomeSequence) {
+    const QString nome = NomeSequence.trimmed();
+    const QString mensagem = QStringLiteral("Sequence ") + nome + QStringLiteral(" não existe!");
+    try {
+        ExigeNomeSql(nome, QStringLiteral("sequence"));
+        Consulta q(QStringLiteral("SELECT NEXTVAL(:NOME) AS SEQUENCIAL FROM DUAL"));
+        q.ParamByName(QStringLiteral("NOME")).SetAsString(nome);
+        q.Open();
+        return q.FieldByName(QStringLiteral("SEQUENCIAL")).AsFloat();
+    } catch (const bd::EDatabaseError& e) {
+        // The user sees which sequence; the engine's own words stay as the technical detail.
+        throw bd::EDatabaseError(mensagem, e.CodigoEstendido(),
+                                 e.Detalhe().isEmpty() ? e.Message() : e.Message() + u'\n' + e.Detalhe());
+    } catch (const rtl::Exception& e) {
+        throw bd::EDatabaseError(mensagem, 0, e.Message());
+    }
+}
+
+rtl::TDateTime DataHoraServidor() {
+    Consulta q(QStringLiteral("SELECT SYSDATE AS Data FROM DUAL"));
+    q.Open();
+    return q.FieldByName(QStringLiteral("Data")).AsDateTime();
+}
+
+void LimpaClausulaIn(int Chave) {
+    Consulta q(QStringLiteral("DELETE FROM KAVRO.CLAUSULA_IN WHERE CHAVE = :CHAVE"));
+    q.ParamByName(QStringLiteral("CHAVE")).SetAsInteger(Chave);
+    q.ExecSQL();
+}
+
+void InsereClausulaIn(int Chave, const rtl::Variant& Valor) {
+    using rtl::VarType;
+    QString coluna;
+    switch (Valor.tipo()) {
+    case VarType::SmallInt: case VarType::Integer: case VarType::Single: case VarType::Double:
+    case VarType::Currency: case VarType::Byte:
+        coluna = QStringLiteral("NUMERO");
+        break;
+    case VarType::Date:
+        coluna = QStringLiteral("DATA");
+        break;
+    case VarType::String: case VarType::UString:
+        coluna = QStringLiteral("CARACTER");
+        break;
+    default:
+        throw rtl::Exception(QStringLiteral("Tipo de dado inválido!"));
+    }
+    Consulta q(QStringLiteral("INSERT INTO KAVRO.CLAUSULA_IN (CHAVE, %1) VALUES (:CHAVE, :VALOR)").arg(coluna));
+    q.ParamByName(QStringLiteral("CHAVE")).SetAsInteger(Chave);
+    ligaValor(q.ParamByName(QStringLiteral("VALOR")), Valor);
+    q.ExecSQL();
+}
+
+QString SubstituiTexto(const QString& Texto, const QString& Antigo, const QString& Novo) {
+    if (Antigo.isEmpty()) return Texto;
+    QString resultado;
+    qsizetype inicio = 0;
+    for (qsizetype achado; (achado = Texto.indexOf(Antigo, inicio)) >= 0; inicio = achado + Antigo.size()) {
+        resultado += QStringView(Texto).mid(inicio, achado - inicio);
+        resultado += Novo;
+    }
+    resultado += QStringView(Texto).mid(inicio);
+    return resultado;
+}
+
+// The hand-over rows may carry a password: their text is returned, never shown.
+QString LeParametrosSessaoBDE() {
+    const QString marca = QStringLiteral("*BDE*");
+    QString texto;
+    {
+        Consulta q(QStringLiteral("SELECT * FROM KAVRO.KAVRO_SESSION WHERE name LIKE '*BDE*%' ORDER BY n_value"));
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            texto += SubstituiTexto(q.FieldByName(QStringLiteral("name")).AsString(), marca, QString()) +
+                     u'=' + q.FieldByName(QStringLiteral("c_value")).AsString() + u'\n';
+    }
+    Consulta apaga(QStringLiteral("DELETE FROM KAVRO.KAVRO_SESSION WHERE name LIKE '*BDE*%'"));
+    apaga.ExecSQL();
+    return texto;
+}

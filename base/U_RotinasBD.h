@@ -1,0 +1,30 @@
+#pragma once
+// The small database chores every window needs: the server's clock, the
+// session's user and company, sequences, one-value lookups, the IN-list
+// table and the host's hand-over of its connection parameters. Each routine
+// runs one statement on its own query over "Data_Base".
+#include <QString>
+
+#include "plataforma/rtl/TDateTime.h"
+#include "plataforma/rtl/Variant.h"
+
+QString NomeEmpresa(double Codigo);
+QString UsuarioBanco();
+int CodigoUsuarioBanco();
+// Table, column and key column must be names ("SCHEMA.TABLE", "COLUMN") and
+// the condition program text; the key always travels bound.
+rtl::Variant BuscaValor(const QString& Tabela, const QString& Campo, const QString& CampoChave,
+                        const QString& Condicao, const rtl::Variant& Chave);
+rtl::Variant ValorConfiguracao(const QString& Coluna);
+rtl::Variant EmpresaCorrente();
+double ProximoSequencial(const QString& NomeSequence);
+rtl::TDateTime DataHoraServidor();
+void LimpaClausulaIn(int Chave);
+void InsereClausulaIn(int Chave, const rtl::Variant& Valor);
+QString SubstituiTexto(const QString& Texto, const QString& Antigo, const QString& Novo);
+QString LeParametrosSessaoBDE();
+
+// The name checks behind BuscaValor, ValorConfiguracao and ProximoSequencial:
+// they raise before any statement runs.
+void ExigeNomeSql(const QString& nome, const QString& oQue);
+void ExigeCondicaoSql(const QString& condicao);

@@ -1,0 +1,122 @@
+#include "host/BancoHost.h"
+
+#include <QDir>
+#include <QFile>
+#include <sqlite3.h>
+
+#include "host/FuncoesHost.h"
+#include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/EDatabaseError.h"
+#include "plataforma/bd/Sessao.h"
+#include "plataforma/bd/TabelaSessao.h"
+
+// The scripts are compiled into the library; a static library must ask for them.
+static void carregaScripts() { Q_INIT_RESOURCE(esquema); }
+
+namespace host {
+
+namespace {
+
+QString script(const QString& recurso) {
+    carregaScripts();
+    QFile f(recurso);
+    if (!f.open(QIODevice::ReadOnly))
+        throw bd::EDatabaseError(QStringLiteral("Script do banco não encontrado: %1").arg(recurso));
+    return QString::fromUtf8(f.readAll());
+}
+
+void executa(bd::Conexao& c, const QString& sql, const QList<QPair<int, QString>>& valores = {}) {
+    bd::Comando cmd = c.Prepara(sql);
+    for (const auto& [i, v] : valores) {
+        const QByteArray u = v.toUtf8();
+        sqlite3_bind_text(cmd.stmt(), i, u.constData(), u.size(), SQLITE_TRANSIENT);
+    }
+    int rc;
+    while ((rc = sqlite3_step(cmd.stmt())) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) c.Falha(sql);
+}
+
+}  // namespace
+
+void criaBanco(const QString& pasta) {
+    if (!QDir().mkpath(pasta))
+        throw bd::EDatabaseError(QStringLiteral("Não foi possível criar a pasta do banco: %1").arg(pasta));
+    bd::Conexao c(pasta);
+    executa(c, QStringLiteral("PRAGMA journal_mode=WAL"));
+    c.StartTransaction();
+    try {
+        c.ExecutaScript(script(QStringLiteral(":/esquema/principal.sql")));
+        for (const QString& esquema : bd::Conexao::Esquemas())
+            c.ExecutaScript(script(QStringLiteral(":/esquema/%1.sql").arg(esquema)));
+        // Tables each session sees only its own rows of.
+        c.ExecutaScript(bd::DdlTabelaSessao(QStringLiteral("KAVRO"), QStringLiteral("KAVRO_SESSION"),
+                                            {{QStringLiteral("name"), QStringLiteral("VARCHAR2")},
+                                             {QStringLiteral("c_value"), QStringLiteral("VARCHAR2")},
+                                             {QStringLiteral("n_value"), QStringLiteral("NUMBER")}}));
+        c.ExecutaScript(bd::DdlTabelaSessao(QStringLiteral("KAVRO"), QStringLiteral("CLAUSULA_IN"),
+                                            {{QStringLiteral("CHAVE"), QStringLiteral("INTEGER")},
+                                             {QStringLiteral("NUMERO"), QStringLiteral("NUMBER")},
+                                             {QStringLiteral("DATA"), QStringLiteral("DATE")},
+                                             {QStringLiteral("CARACTER"), QStringLiteral("VARCHAR2")}}));
+        c.ExecutaScript(bd::DdlTabelaSessao(QStringLiteral("KAVRO_FIS"), QStringLiteral("INCONSISTENCIA_CONTABILIZACAO"),
+                                            {{QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("NUMBER")},
+                                             {QStringLiteral("DATA"), QStringLiteral("DATE")},
+                                             {QStringLiteral("CHAVE"), QStringLiteral("NUMBER")},
+                                             {QStringLiteral("ESPECIE"), QStringLiteral("VARCHAR2")},
+                                             {QStringLiteral("DOCUMENTO"), QStringLiteral("VARCHAR2")},
+                                             {QStringLiteral("DESCRICAO_ERRO"), QStringLiteral("VARCHAR2")}}));
+        c.Commit();
+    } catch (...) {
+        c.Rollback();
+        throw;
+    }
+}
+
+void semeiaDemonstracao(const QString& pasta) {
+    criaBanco(pasta);
+    bd::Conexao c(pasta);
+    c.StartTransaction();
+    try {
+        c.ExecutaScript(script(QStringLiteral(":/dados/demonstracao.sql")));
+        c.Commit();
+    } catch (...) {
+        c.Rollback();
+        throw;
+    }
+}
+
+void instalaFuncoesHost() {
+    static const int gancho = bd::Sessao::Default().AdicionaAoConectar(
+        [](bd::Conexao& c) { registraFuncoesHost(c.Nativo()); });
+    (void)gancho;
+}
+
+SessaoHost abreSessaoHost(const QString& pasta, int empresa, const QString& senhaPapel) {
+    instalaFuncoesHost();
+    auto& sessao = bd::Sessao::Default();
+    SessaoHost s;
+    s.handle = sessao.AbreConexao(pasta);
+    try {
+        auto c = sessao.ConexaoDoHandle(s.handle);
+        executa(*c, QStringLiteral("PRAGMA journal_mode=WAL"));
+        executa(*c, QStringLiteral("PRAGMA synchronous=NORMAL"));
+        executa(*c, QStringLiteral("SELECT \"KAVRO.SET_ROLE\"('KAVRO_USER', ?1)"), {{1, senhaPapel}});
+        executa(*c, QStringLiteral("SELECT \"KAVRO.SET_NLS_PARAMETERS\"()"));
+        executa(*c, QStringLiteral("SELECT \"KAVRO.PKG_KAVRO.SET_EMPRESA\"(?1)"), {{1, QString::number(empresa)}});
+    } catch (...) {
+        sessao.FechaConexao(s.handle);
+        throw;
+    }
+    return s;
+}
+
+void escreveParametrosSessao(int handle, const std::vector<std::pair<QString, QString>>& parametros) {
+    auto c = bd::Sessao::Default().ConexaoDoHandle(handle);
+    int ordem = 0;
+    for (const auto& [nome, valor] : parametros)
+        executa(*c, QStringLiteral("INSERT INTO KAVRO.KAVRO_SESSION (name, c_value, n_value) VALUES (?1, ?2, ?3)"),
+                {{1, QStringLiteral("*BDE*") + nome}, {2, valor}, {3, QString::number(++ordem)}});
+}
+
+}  // namespace host

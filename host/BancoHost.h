@@ -1,0 +1,35 @@
+#pragma once
+// The stand-in database of the host: created from the schema scripts, opened
+// as the host's own session (the connection whose handle goes to the module),
+// and the hand-over of the connection parameters.
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+namespace host {
+
+// Creates (or completes) the database in `pasta`: the main database, one
+// attached file per schema, every table, view and sequence. Idempotent.
+void criaBanco(const QString& pasta);
+
+// Adds the demonstration rows (companies, clients, orders...). Idempotent.
+void semeiaDemonstracao(const QString& pasta);
+
+// Registers the host's functions on every connection opened from now on.
+// Safe to call more than once.
+void instalaFuncoesHost();
+
+// The session the host opens for itself, as the ERP does at login: the
+// application role enabled, the language settings applied, the current
+// company set. Returns the handle of the default session's registry.
+struct SessaoHost {
+    int handle = 0;
+};
+SessaoHost abreSessaoHost(const QString& pasta, int empresa, const QString& senhaPapel);
+
+// Writes the connection parameters into KAVRO.KAVRO_SESSION over the
+// session's own connection, one "*BDE*" row per line, in order.
+void escreveParametrosSessao(int handle, const std::vector<std::pair<QString, QString>>& parametros);
+
+}  // namespace host

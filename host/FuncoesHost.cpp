@@ -1,0 +1,325 @@
+#include "host/FuncoesHost.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <initializer_list>
+#include <sqlite3.h>
+
+#include "host/InconsistenciaContabil.h"
+#include "plataforma/rtl/TDateTime.h"
+
+namespace host {
+
+EstadoHost& EstadoHost::instancia() {
+    static EstadoHost estado;
+    return estado;
+}
+
+void EstadoHost::defineDeslocamentoRelogio(qint64 segundos) { std::lock_guard l(mutex_); deslocamento_ = segundos; }
+qint64 EstadoHost::deslocamentoRelogio() const { std::lock_guard l(mutex_); return deslocamento_; }
+void EstadoHost::defineSenhaPapel(const QString& senha) { std::lock_guard l(mutex_); senhaPapel_ = senha; }
+bool EstadoHost::senhaPapelConfere(const QString& senha) const {
+    std::lock_guard l(mutex_);
+    return !senhaPapel_.isEmpty() && senha == senhaPapel_;
+}
+void EstadoHost::defineUsuario(const QString& nome, int uid) { std::lock_guard l(mutex_); usuario_ = nome; uid_ = uid; }
+QString EstadoHost::usuario() const { std::lock_guard l(mutex_); return usuario_; }
+int EstadoHost::uid() const { std::lock_guard l(mutex_); return uid_; }
+
+void EstadoHost::falhaEm(const QString& funcao, const QString& mensagem, int vezes) {
+    std::lock_guard l(mutex_);
+    falhas_[funcao.toUpper()] = Falha{mensagem, vezes};
+}
+void EstadoHost::limpaFalhas() { std::lock_guard l(mutex_); falhas_.clear(); }
+
+std::vector<ChamadaHost> EstadoHost::chamadas() const { std::lock_guard l(mutex_); return chamadas_; }
+std::vector<ChamadaHost> EstadoHost::chamadasDe(const QString& funcao) const {
+    std::lock_guard l(mutex_);
+    std::vector<ChamadaHost> r;
+    const QString nome = funcao.toUpper();
+    for (const auto& c : chamadas_)
+        if (c.funcao == nome) r.push_back(c);
+    return r;
+}
+void EstadoHost::limpaChamadas() { std::lock_guard l(mutex_); chamadas_.clear(); }
+void EstadoHost::registraChamada(ChamadaHost chamada) { std::lock_guard l(mutex_); chamadas_.push_back(std::move(chamada)); }
+
+bool EstadoHost::deveFalhar(const QString& funcao, QString& mensagem) {
+    std::lock_guard l(mutex_);
+    auto it = falhas_.find(funcao);
+    if (it == falhas_.end()) return false;
+    mensagem = it->second.mensagem;
+    if (it->second.vezes > 0 && --it->second.vezes == 0) falhas_.erase(it);
+    return true;
+}
+
+QString mensagemErroUsuario(const QString& mensagem) {
+    const QString primeira = mensagem.section(QLatin1Char('\n'), 0, 0).trimmed();
+    // Application errors carry their own text for the user.
+    static const QRegularExpression aplicacao(QStringLiteral("^ORA-20\\d{3}:\\s*(.*)$"));
+    if (auto m = aplicacao.match(primeira); m.hasMatch()) return m.captured(1);
+    if (primeira.contains(QLatin1String("ORA-00001")) || primeira.contains(QLatin1String("UNIQUE constraint failed")))
+        return QStringLiteral("Registro já cadastrado. Verifique os dados informados.");
+    if (primeira.contains(QLatin1String("ORA-02292")) || primeira.contains(QLatin1String("FOREIGN KEY constraint failed")))
+        return QStringLiteral("O registro possui dependências e não pode ser alterado ou excluído.");
+    static const QRegularExpression naoNulo(QStringLiteral("NOT NULL constraint failed: ([\\w.]+)"));
+    if (auto m = naoNulo.match(primeira); m.hasMatch())
+        return QStringLiteral("Campo obrigatório não informado: %1.").arg(m.captured(1));
+    if (primeira.contains(QLatin1String("ORA-03113")) || primeira.contains(QLatin1String("ORA-03114")))
+        return QStringLiteral("A conexão com o banco de dados foi perdida.");
+    return primeira;
+}
+
+namespace {
+
+// What one database session keeps: Oracle keeps these per session.
+struct EstadoSessao {
+    sqlite3* db = nullptr;
+    bool temEmpresa = false;
+    qint64 empresa = 0;
+    bool papelAtivo = false;
+    bool nlsDefinido = false;
+};
+
+QString textoDe(sqlite3_value* v) {
+    if (sqlite3_value_type(v) == SQLITE_NULL) return QString();
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+void resultadoTexto(sqlite3_context* ctx, const QString& texto) {
+    const QByteArray u = texto.toUtf8();
+    sqlite3_result_text(ctx, u.constData(), u.size(), SQLITE_TRANSIENT);
+}
+
+// Records the call and applies a scripted failure; false when the call must stop.
+bool entra(sqlite3_context* ctx, const char* nome, int argc, sqlite3_value** argv, int argumentoSecreto = -1) {
+    ChamadaHost c{QString::fromLatin1(nome), {}};
+    for (int i = 0; i < argc; ++i)
+        c.argumentos << (i == argumentoSecreto ? QStringLiteral("****") : textoDe(argv[i]));
+    auto& estado = EstadoHost::instancia();
+    estado.registraChamada(std::move(c));
+    QString mensagem;
+    if (estado.deveFalhar(QString::fromLatin1(nome), mensagem)) {
+        const QByteArray u = mensagem.toUtf8();
+        sqlite3_result_error(ctx, u.constData(), u.size());
+        return false;
+    }
+    return true;
+}
+
+EstadoSessao* sessao(sqlite3_context* ctx) { return static_cast<EstadoSessao*>(sqlite3_user_data(ctx)); }
+
+void fnSysdate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (!entra(ctx, "SYSDATE", argc, argv)) return;
+    const QDateTime agora = rtl::TDateTime::Now().paraQDateTime().addSecs(EstadoHost::instancia().deslocamentoRelogio());
+    resultadoTexto(ctx, agora.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+void fnUser(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (!entra(ctx, "USER", argc, argv)) return;
+    resultadoTexto(ctx, EstadoHost::instancia().usuario());
+}
+
+void fnUid(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (!entra(ctx, "UID", argc, argv)) return;
+    sqlite3_result_int(ctx, EstadoHost::instancia().uid());
+}
+
+void fnGetEmpresa(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (!entra(ctx, "KAVRO.PKG_KAVRO.GET_EMPRESA", argc, argv)) return;
+    auto* s = sessao(ctx);
+    if (s->temEmpresa) sqlite3_result_int64(ctx, s->empresa);
+    else sqlite3_result_null(ctx);
+}
+
+void fnSetEmpresa(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (!entra(ctx, "KAVRO.PKG_KAVRO.SET_EMPRESA", argc, argv)) return;
+    auto* s = sessao(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_error(ctx, "ORA-20001: Empresa não informada.", -1);
+        return;
+    }
+    s->empresa = static_cast<qint64>(sqlite3_value_double(argv[0]));
+    s->temEmpresa = true;
+    sqlite3_result_null(ctx);
+}
+
+void fnSetNls(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (!entra(ctx, "KAVRO.SET_NLS_PARAMETERS", argc, argv)) return;
+    sessao(ctx)->nlsDefinido = true;
+    sqlite3_result_null(ctx);
+}
+
+// SET ROLE <papel> IDENTIFIED BY <senha>; the password never reaches a record or a text.
+void fnSetRole(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (!entra(ctx, "KAVRO.SET_ROLE", argc, argv, 1)) return;
+    const QString papel = textoDe(argv[0]).toUpper();
+    if (papel != QLatin1String("KAVRO_USER")) {
+        sqlite3_result_error(ctx, "ORA-01919: a função não existe", -1);
+        return;
+    }
+    if (!EstadoHost::instancia().senhaPapelConfere(textoDe(argv[1]))) {
+        sqlite3_result_error(ctx, "ORA-01979: senha inválida ou ausente para a função KAVRO_USER", -1);
+        return;
+    }
+    sessao(ctx)->papelAtivo = true;
+    sqlite3_result_null(ctx);
+}
+
+void fnPapelAtivo(sqlite3_context* ctx, int, sqlite3_value**) {
+    sqlite3_result_int(ctx, sessao(ctx)->papelAtivo ? 1 : 0);
+}
+
+void fnNlsDefinido(sqlite3_context* ctx, int, sqlite3_value**) {
+    sqlite3_result_int(ctx, sessao(ctx)->nlsDefinido ? 1 : 0);
+}
+
+void fnMensagemErro(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (!entra(ctx, "KAVRO.PKG_ERRO.MENSAGEM_ERRO", argc, argv)) return;
+    resultadoTexto(ctx, mensagemErroUsuario(textoDe(argv[0])));
+}
+
+// The next value of a sequence named SCHEMA.NAME; an unknown one fails as Oracle does.
+void fnNextval(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (!entra(ctx, "NEXTVAL", argc, argv)) return;
+    const QByteArray nome = textoDe(argv[0]).trimmed().toUpper().toUtf8();
+    sqlite3* db = sessao(ctx)->db;
+    sqlite3_stmt* st = nullptr;
+    const char* sql = "UPDATE main.SEQUENCIA SET ULTIMO = ULTIMO + INCREMENTO WHERE NOME = ?1 RETURNING ULTIMO";
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+        return;
+    }
+    sqlite3_bind_text(st, 1, nome.constData(), nome.size(), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) sqlite3_result_int64(ctx, sqlite3_column_int64(st, 0));
+    else if (rc == SQLITE_DONE) sqlite3_result_error(ctx, "ORA-02289: a sequência não existe", -1);
+    else sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+    sqlite3_finalize(st);
+}
+
+// The accounting-inconsistency package (see InconsistenciaContabil.h).
+void fnGravaInconsistencia(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (!entra(ctx, "KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA", argc, argv)) return;
+    QString erro;
+    if (!gravaInconsistenciasPendentes(sessao(ctx)->db, erro)) {
+        const QByteArray u = erro.toUtf8();
+        sqlite3_result_error(ctx, u.constData(), u.size());
+        return;
+    }
+    sqlite3_result_null(ctx);
+}
+
+void fnZeraInconsistencia(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (!entra(ctx, "KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA", argc, argv)) return;
+    zeraInconsistenciasPendentes();
+    sqlite3_result_null(ctx);
+}
+
+// Runs one statement with text arguments on the session's own connection and
+// hands its first column back as the function's result (NULL without a row).
+void resultadoDaConsulta(sqlite3_context* ctx, const char* sql, std::initializer_list<sqlite3_value*> argumentos) {
+    sqlite3* db = sessao(ctx)->db;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+        return;
+    }
+    int i = 0;
+    for (sqlite3_value* v : argumentos) sqlite3_bind_value(st, ++i, v);
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) sqlite3_result_value(ctx, sqlite3_column_value(st, 0));
+    else if (rc == SQLITE_DONE) sqlite3_result_null(ctx);
+    else sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+    sqlite3_finalize(st);
+}
+
+// 1 when the session's user may work with the company: a row of
+// KAVRO.PERMISSAO_USUARIO_EMPRESA decides, no row allows.
+void fnPermissaoEmpresa(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (!entra(ctx, "KAVRO.PERMISSAO_EMPRESA", argc, argv)) return;
+    sqlite3* db = sessao(ctx)->db;
+    sqlite3_stmt* st = nullptr;
+    const char* sql = "SELECT PERMITE FROM KAVRO.PERMISSAO_USUARIO_EMPRESA WHERE USUARIO = ?1 AND CODIGO_EMPRESA = ?2";
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+        return;
+    }
+    const QByteArray usuario = EstadoHost::instancia().usuario().toUpper().toUtf8();
+    sqlite3_bind_text(st, 1, usuario.constData(), usuario.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_value(st, 2, argv[0]);
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) sqlite3_result_int(ctx, sqlite3_column_int(st, 0) == 1 ? 1 : 0);
+    else if (rc == SQLITE_DONE) sqlite3_result_int(ctx, 1);
+    else sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+    sqlite3_finalize(st);
+}
+
+// The digits of a text, in order; NULL stays NULL and a text without digits
+// gives NULL (Oracle's empty text).
+void fnSoNumero(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (!entra(ctx, "KAVRO.SO_NUMERO", argc, argv)) return;
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QString digitos;
+    for (QChar c : textoDe(argv[0]))
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digitos += c;
+    if (digitos.isEmpty()) sqlite3_result_null(ctx);
+    else resultadoTexto(ctx, digitos);
+}
+
+// TELEFONE_ENTIDADE(id_entidade, tipo): the entity's first phone as stored,
+// of the given type (any type when NULL).
+void fnTelefoneEntidade(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (!entra(ctx, "KAVRO_VEN.PKG_ENTIDADE.TELEFONE_ENTIDADE", argc, argv)) return;
+    resultadoDaConsulta(ctx,
+                        "SELECT TELEFONE FROM KAVRO_VEN.ENTIDADE_TELEFONE WHERE ID_ENTIDADE = ?1 "
+                        "AND (?2 IS NULL OR TIPO_TELEFONE = ?2) ORDER BY ORDEM LIMIT 1",
+                        {argv[0], argv[1]});
+}
+
+// Oracle's built-in NVL, which the module's conditions use.
+void fnNvl(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_result_value(ctx, sqlite3_value_type(argv[0]) == SQLITE_NULL ? argv[1] : argv[0]);
+}
+
+void liberaSessao(void* p) { delete static_cast<EstadoSessao*>(p); }
+
+}  // namespace
+
+void registraFuncoesHost(sqlite3* db) {
+    auto* s = new EstadoSessao;
+    s->db = db;
+    struct Funcao { const char* nome; int argc; void (*fn)(sqlite3_context*, int, sqlite3_value**); };
+    static const Funcao funcoes[] = {
+        {"SYSDATE", 0, fnSysdate},
+        {"USER", 0, fnUser},
+        {"UID", 0, fnUid},
+        {"KAVRO.PKG_KAVRO.GET_EMPRESA", 0, fnGetEmpresa},
+        {"KAVRO.PKG_KAVRO.SET_EMPRESA", 1, fnSetEmpresa},
+        {"KAVRO.SET_NLS_PARAMETERS", 0, fnSetNls},
+        {"KAVRO.SET_ROLE", 2, fnSetRole},
+        {"KAVRO.PAPEL_ATIVO", 0, fnPapelAtivo},
+        {"KAVRO.NLS_DEFINIDO", 0, fnNlsDefinido},
+        {"KAVRO.PKG_ERRO.MENSAGEM_ERRO", 1, fnMensagemErro},
+        {"NEXTVAL", 1, fnNextval},
+        {"NVL", 2, fnNvl},
+        {"KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA", 0, fnGravaInconsistencia},
+        {"KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA", 0, fnZeraInconsistencia},
+        {"KAVRO.PERMISSAO_EMPRESA", 1, fnPermissaoEmpresa},
+        {"KAVRO.SO_NUMERO", 1, fnSoNumero},
+        {"KAVRO_VEN.PKG_ENTIDADE.TELEFONE_ENTIDADE", 2, fnTelefoneEntidade},
+    };
+    // The session state goes with the connection: the first function owns it
+    // and SQLite frees it when the connection closes.
+    bool primeira = true;
+    for (const auto& f : funcoes) {
+        sqlite3_create_function_v2(db, f.nome, f.argc, SQLITE_UTF8, s, f.fn, nullptr, nullptr,
+                                   primeira ? liberaSessao : nullptr);
+        primeira = false;
+    }
+}
+
+}  // namespace host

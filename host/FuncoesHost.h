@@ -1,0 +1,72 @@
+#pragma once
+// The host's database objects that the module calls (packages, functions,
+// sequences, the server clock, the session's user), registered as SQL
+// functions on every connection under their dotted names. Each records its
+// calls and can be made to fail, so tests see what the module asked for.
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <mutex>
+#include <vector>
+
+struct sqlite3;
+
+namespace host {
+
+struct ChamadaHost {
+    QString funcao;       // upper-case dotted name, as registered
+    QStringList argumentos;  // texts of the arguments; secrets are masked
+};
+
+// Process-wide state of the stand-in server.
+class EstadoHost {
+public:
+    static EstadoHost& instancia();
+
+    // Server clock = the local clock (rtl::TDateTime::Now) + this offset in
+    // seconds; tests move it.
+    void defineDeslocamentoRelogio(qint64 segundos);
+    qint64 deslocamentoRelogio() const;
+
+    // The application role's password, from the deployment's configuration.
+    void defineSenhaPapel(const QString& senha);
+    bool senhaPapelConfere(const QString& senha) const;
+
+    // The user a new session logs in as.
+    void defineUsuario(const QString& nome, int uid);
+    QString usuario() const;
+    int uid() const;
+
+    // The next call of `funcao` (upper-case dotted name) raises `mensagem`;
+    // `vezes` < 0 fails every call until cleared.
+    void falhaEm(const QString& funcao, const QString& mensagem, int vezes = 1);
+    void limpaFalhas();
+
+    std::vector<ChamadaHost> chamadas() const;
+    std::vector<ChamadaHost> chamadasDe(const QString& funcao) const;
+    void limpaChamadas();
+
+    // Used by the registered functions.
+    void registraChamada(ChamadaHost chamada);
+    bool deveFalhar(const QString& funcao, QString& mensagem);
+
+private:
+    EstadoHost() = default;
+    mutable std::mutex mutex_;
+    qint64 deslocamento_ = 0;
+    QString senhaPapel_;
+    QString usuario_ = QStringLiteral("KAVRO");
+    int uid_ = 101;
+    struct Falha { QString mensagem; int vezes; };
+    std::map<QString, Falha> falhas_;
+    std::vector<ChamadaHost> chamadas_;
+};
+
+// Registers every host function on a new connection. The session's own state
+// (current company, role, language settings) lives with the connection.
+void registraFuncoesHost(sqlite3* db);
+
+// The user-facing text the host's error package gives for an error message.
+QString mensagemErroUsuario(const QString& mensagem);
+
+}  // namespace host

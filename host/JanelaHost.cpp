@@ -1,0 +1,59 @@
+#include "host/JanelaHost.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "host/FuncoesHost.h"
+#include "plataforma/rtl/Excecoes.h"
+
+namespace host {
+
+JanelaHost::JanelaHost(ModuloCarregado& modulo, const QString& pastaBanco, int empresa, QWidget* pai)
+    : QMainWindow(pai), modulo_(modulo) {
+    setWindowTitle(QStringLiteral("Kavro ERP"));
+    resize(640, 360);
+
+    auto* menu = menuBar()->addMenu(QStringLiteral("&Logística"));
+    auto* modal = menu->addAction(QStringLiteral("Integração Pedidos &Roteirização..."));
+    auto* semEspera = menu->addAction(QStringLiteral("Integração Pedidos Roteirização (&sem esperar)"));
+    menu->addSeparator();
+    auto* sair = menu->addAction(QStringLiteral("Sai&r"));
+    connect(modal, &QAction::triggered, this, [this] { abre(true); });
+    connect(semEspera, &QAction::triggered, this, [this] { abre(false); });
+    connect(sair, &QAction::triggered, this, &QWidget::close);
+
+    auto* central = new QWidget(this);
+    auto* caixa = new QVBoxLayout(central);
+    auto* dados = new QFormLayout;
+    dados->addRow(QStringLiteral("Banco de dados:"), new QLabel(pastaBanco));
+    dados->addRow(QStringLiteral("Usuário:"), new QLabel(EstadoHost::instancia().usuario()));
+    dados->addRow(QStringLiteral("Empresa:"), new QLabel(QString::number(empresa)));
+    caixa->addLayout(dados);
+    auto* botaoModal = new QPushButton(QStringLiteral("Abrir Integração Roteirização"));
+    auto* botaoSemEspera = new QPushButton(QStringLiteral("Abrir Integração Roteirização sem esperar"));
+    connect(botaoModal, &QPushButton::clicked, this, [this] { abre(true); });
+    connect(botaoSemEspera, &QPushButton::clicked, this, [this] { abre(false); });
+    caixa->addWidget(botaoModal);
+    caixa->addWidget(botaoSemEspera);
+    caixa->addStretch();
+    setCentralWidget(central);
+    statusBar()->showMessage(QStringLiteral("Módulo de roteirização carregado"));
+}
+
+// The exports catch nothing: what escapes them is the host's to show.
+void JanelaHost::abre(bool modal) {
+    try {
+        modulo_.AbreRoteirizacao(modal);
+    } catch (const rtl::Exception& e) {
+        QMessageBox::critical(this, QStringLiteral("Kavro ERP"), e.Message());
+    } catch (const std::exception& e) {
+        QMessageBox::critical(this, QStringLiteral("Kavro ERP"), QString::fromUtf8(e.what()));
+    }
+}
+
+}  // namespace host

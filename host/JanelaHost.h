@@ -1,0 +1,23 @@
+#pragma once
+#include <QMainWindow>
+#include <memory>
+
+#include "host/ModuloCarregado.h"
+
+class QLabel;
+
+namespace host {
+
+// The ERP's main window as far as the module sees it: who is logged in, on
+// which company, and the menu entry that opens the routing window.
+class JanelaHost : public QMainWindow {
+    Q_OBJECT
+public:
+    JanelaHost(ModuloCarregado& modulo, const QString& pastaBanco, int empresa, QWidget* pai = nullptr);
+
+private:
+    void abre(bool modal);
+    ModuloCarregado& modulo_;
+};
+
+}  // namespace host

@@ -1,0 +1,181 @@
+-- Demonstration data: companies and configuration. The features that use
+-- more tables add their rows here.
+INSERT OR IGNORE INTO KAVRO.CONFIG_KAVRO (NOME_SISTEMA, VERSAO_BANCO, CAMINHO_RELATORIOS)
+  SELECT 'Kavro ERP', '2026.12', NULL WHERE NOT EXISTS (SELECT 1 FROM KAVRO.CONFIG_KAVRO);
+
+INSERT OR IGNORE INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA, CNPJ, INSCRICAO_ESTADUAL, UF, CIDADE) VALUES
+  (1, 'Distribuidora Serra Azul Ltda', 'Serra Azul', '11222333000181', '110042490114', 'SP', 'Campinas'),
+  (2, 'Alimentos Vale do Rio Ltda', 'Vale do Rio', '22333444000172', '0623079040081', 'GO', 'Anápolis'),
+  (3, 'Laticínios Campo Verde S.A.', 'Campo Verde', '33444555000163', '0620123456789', 'MG', 'Uberlândia'),
+  (4, 'Frigorífico Boa Mesa Ltda', 'Boa Mesa', '44555666000154', '9012345678', 'PR', 'Londrina'),
+  (5, 'Bebidas Litoral Norte Ltda', 'Litoral Norte', '55666777000145', '123456789', 'BA', 'Salvador'),
+  (6, 'Comercial Ponte Alta Eireli', 'Ponte Alta', '66777888000136', '987654321', 'SC', 'Joinville');
+
+-- Routing: one company per router layout (1 PathFind, 2 generic files,
+-- 3 Visilog, 4 Ravex REST, 5 Roadnet, 6 none), a seventh the user may not see.
+INSERT OR IGNORE INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA, CNPJ, UF, CIDADE) VALUES
+  (7, 'Transportes Serra do Mar Ltda', 'Serra do Mar', '77888999000127', 'SP', 'Santos');
+INSERT OR IGNORE INTO KAVRO.PERMISSAO_USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA, PERMITE) VALUES ('KAVRO', 7, 0);
+
+INSERT OR IGNORE INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_EXPORTACAO_DADOS, ROTEIRIZAR_PEDIDOS,
+    ROTEIRIZAR_PEDIDOS_FILTRO, CAMINHO_GRAVACAO_ARQUIVO_EXP, ID_TIPO_DESPESA_PEDAGIO, UTILIZA_MONITORAMENTO_VIAGEM,
+    LAYOUT_INTEGRACAO, FRETE_PADRAO, ROTEIRIZACAO_CROSSDOCKING) VALUES
+  (1, 3, 'L', 'E', '/var/tmp/kavro/exportacao/serra-azul', 7, 0, 'X', 150.00, 0),
+  (2, 1, 'L', 'F', '/var/tmp/kavro/exportacao/vale-do-rio', NULL, 0, NULL, 120.00, 0),
+  (3, 2, 'L', 'E', '/var/tmp/kavro/exportacao/campo-verde', NULL, 0, NULL, 180.00, 0),
+  (4, 4, 'L', 'T', NULL, NULL, 1, 'R', 200.00, 1),
+  (5, 5, 'L', 'E', '/var/tmp/kavro/exportacao/litoral-norte', 7, 0, NULL, 90.00, 0),
+  (6, 9, 'L', 'E', '/var/tmp/kavro/exportacao/ponte-alta', NULL, 0, NULL, 100.00, 0);
+-- Serra Azul produces to order: only orders in production stage ES or FI route.
+INSERT OR IGNORE INTO KAVRO_PCP.PARAMETROS (CODIGO_EMPRESA, UTILIZA_PRODUCAO_ENCOMENDA) VALUES (1, 1);
+
+INSERT OR IGNORE INTO KAVRO_MAT.ESTADO (UF, NOME) VALUES
+  ('SP', 'São Paulo'), ('MG', 'Minas Gerais'), ('GO', 'Goiás'), ('PR', 'Paraná'),
+  ('BA', 'Bahia'), ('SC', 'Santa Catarina'), ('RJ', 'Rio de Janeiro');
+INSERT OR IGNORE INTO KAVRO_FIN.REGIAO_VENDA (SEQUENCIAL_REGIAO_VENDA, NOME) VALUES
+  (1, 'Capital'), (2, 'Interior'), (3, 'Litoral');
+INSERT OR IGNORE INTO KAVRO_VEN.SETOR_ENTREGA (ID_SETOR_ENTREGA, DESCRICAO) VALUES
+  (1, 'Centro'), (2, 'Zona Norte'), (3, 'Zona Sul'), (4, 'Rota Interior');
+INSERT OR IGNORE INTO KAVRO_FIN.TIPO_CLIENTE (CODIGO_TIPO_CLIENTE, DESCRICAO) VALUES
+  (1, 'Supermercado'), (2, 'Restaurante'), (3, 'Atacadista');
+INSERT OR IGNORE INTO KAVRO_FIN.TIPO_CADASTRO (CODIGO_TIPO_CADASTRO, CODIGO, DESCRICAO) VALUES
+  (1, 'VAREJO', 'Varejo'), (2, 'ATACADO', 'Atacado');
+INSERT OR IGNORE INTO KAVRO_VEN.JANELA_ENTREGA (ID_JANELA_ENTREGA, DESCRICAO, ATIVO) VALUES
+  (1, 'Manhã (07h às 12h)', 1), (2, 'Tarde (13h às 18h)', 1), (3, 'Noturna (19h às 23h)', 0);
+INSERT OR IGNORE INTO KAVRO_FIN.REPRESENTANTE (CODIGO_REPRESENTANTE, RAZAO_SOCIAL, NOME_FANTASIA) VALUES
+  (1, 'Carlos Andrade Representações Ltda', 'Carlos Andrade'),
+  (2, 'Marta Lima Comercial ME', 'Marta Lima'),
+  (3, 'Paulo Souza Vendas Eireli', 'Paulo Souza');
+INSERT OR IGNORE INTO KAVRO_VEN.CATEGORIA_PEDIDO (CODIGO_CATEGORIA_PEDIDO, DESCRICAO, CONSULTA_SIT_CLIENTE_SEFAZ) VALUES
+  (1, 'Venda', 1), (2, 'Bonificação', 0);
+
+INSERT OR IGNORE INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ, TIPO_ENTIDADE) VALUES
+  (101, 'Supermercado Bom Preço Ltda', '12345678000195', 'J'),
+  (102, 'Restaurante Sabor da Terra Ltda', '23456789000186', 'J'),
+  (103, 'Atacadão Central de Alimentos S.A.', '34567890000177', 'J'),
+  (104, 'Mercearia São José Ltda', '45678901000168', 'J'),
+  (105, 'Padaria Pão Dourado Ltda', '56789012000159', 'J'),
+  (106, 'Hortifruti Vida Verde Ltda', '67890123000140', 'J'),
+  (107, 'Cantina Nonna Rosa Ltda', '78901234000131', 'J'),
+  (108, 'Empório Mineiro Ltda', '89012345000122', 'J'),
+  (109, 'Distribuidora Atlântica Ltda', '90123456000113', 'J'),
+  (110, 'João Batista Ferreira', '12345678909', 'F');
+INSERT OR IGNORE INTO KAVRO_VEN.ENTIDADE_TELEFONE (ID_ENTIDADE, ORDEM, TIPO_TELEFONE, TELEFONE) VALUES
+  (101, 1, 'C', '(19) 3232-1000'), (102, 1, 'C', '(19) 3255-4410'), (103, 1, 'C', '(11) 4004-2020'),
+  (104, 1, 'C', '(19) 3241-7788'), (105, 1, 'C', '(19) 3272-9000'), (106, 1, 'C', '(19) 99812-3344'),
+  (107, 1, 'C', '(11) 3061-5566'), (108, 1, 'C', '(31) 3222-8080'), (109, 1, 'C', '(13) 3219-4455');
+
+INSERT OR IGNORE INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, ID_ENTIDADE, RAZAO_SOCIAL, NOME_FANTAZIA, CGC, TIPO_PESSOA,
+    INSCRICAO_ESTADUAL, E_MAIL, CONTATO, ENDERECO, NUMERO, BAIRRO, CIDADE, UF, CEP, LATITUDE, LONGITUDE,
+    CODIGO_TIPO_CLIENTE, CODIGO_TIPO_CADASTRO, SEQUENCIAL_REGIAO_VENDA, ID_SETOR_ENTREGA, ID_JANELA_ENTREGA) VALUES
+  (1, 101, 'Supermercado Bom Preço Ltda', 'Bom Preço', '12.345.678/0001-95', 'J', '244123456110', 'compras@bompreco.com.br', 'Renata', 'Av. Brasil', '1200', 'Jardim Guanabara', 'Campinas', 'SP', '13073-000', '-22.8893', '-47.0721', 1, 1, 1, 1, 1),
+  (2, 102, 'Restaurante Sabor da Terra Ltda', 'Sabor da Terra', '23.456.789/0001-86', 'J', '244987654110', 'contato@sabordaterra.com.br', 'Jorge', 'Rua Barão de Jaguara', '455', 'Centro', 'Campinas', 'SP', '13015-001', '-22.9056', '-47.0608', 2, 1, 1, 1, 2),
+  (3, 103, 'Atacadão Central de Alimentos S.A.', 'Atacadão Central', '34.567.890/0001-77', 'J', '110223344556', 'logistica@atacadaocentral.com.br', 'Sérgio', 'Rod. Anhanguera km 104', NULL, 'Distrito Industrial', 'Sumaré', 'SP', '13181-900', '-22.8210', '-47.2668', 3, 2, 2, 4, 1),
+  (4, 104, 'Mercearia São José Ltda', 'Mercearia São José', '45.678.901/0001-68', 'J', '244556677110', NULL, 'José', 'Rua Coronel Quirino', '88', 'Cambuí', 'Campinas', 'SP', '13025-001', '-22.8945', '-47.0527', 1, 1, 1, 3, NULL),
+  (5, 105, 'Padaria Pão Dourado Ltda', 'Pão Dourado', '56.789.012/0001-59', 'J', '244667788110', 'pao@paodourado.com.br', 'Ana', 'Av. Orosimbo Maia', '2100', 'Vila Itapura', 'Campinas', 'SP', '13023-002', '-22.8988', '-47.0590', 2, 1, 1, 2, 1),
+  (6, 106, 'Hortifruti Vida Verde Ltda', 'Vida Verde', '67.890.123/0001-40', 'J', '244778899110', NULL, NULL, 'Rua Dr. Quirino', '1500', 'Centro', 'Valinhos', 'SP', '13270-000', '-22.9706', '-46.9958', 1, 1, 2, 4, 2),
+  (7, 107, 'Cantina Nonna Rosa Ltda', 'Nonna Rosa', '78.901.234/0001-31', 'J', '110334455667', 'reservas@nonnarosa.com.br', 'Rosa', 'Rua Treze de Maio', '73', 'Bela Vista', 'São Paulo', 'SP', '01327-000', '-23.5580', '-46.6450', 2, 1, 1, 1, NULL),
+  (8, 108, 'Empório Mineiro Ltda', 'Empório Mineiro', '89.012.345/0001-22', 'J', '0623344556677', NULL, 'Geraldo', 'Av. Afonso Pena', '3000', 'Funcionários', 'Belo Horizonte', 'MG', '30130-009', '-19.9320', '-43.9380', 3, 2, 2, 4, NULL),
+  (9, 109, 'Distribuidora Atlântica Ltda', 'Atlântica', '90.123.456/0001-13', 'J', '633445566778', 'pedidos@atlantica.com.br', 'Márcio', 'Av. Ana Costa', '400', 'Gonzaga', 'Santos', 'SP', '11060-002', '-23.9660', '-46.3320', 3, 2, 3, 3, 1),
+  (10, 110, 'João Batista Ferreira', 'Sítio Boa Vista', '123.456.789-09', 'F', NULL, NULL, NULL, 'Estrada Municipal CPS-050', NULL, 'Zona Rural', 'Indaiatuba', 'SP', '13330-970', NULL, NULL, NULL, 1, 2, 4, NULL);
+
+-- Delivery locations: the supermarket's second store and the wholesaler's two docks.
+INSERT OR IGNORE INTO KAVRO_FIN.LOCAL_ENTREGA (SEQUENCIAL_LOCAL_ENTREGA, CODIGO_CLIENTE, DESCRICAO, ENDERECO, NUMERO,
+    BAIRRO, CIDADE, UF, CEP, LATITUDE, LONGITUDE) VALUES
+  (1, 1, 'Loja 2', 'Av. John Boyd Dunlop', '3900', 'Jardim Ipaussurama', 'Campinas', 'SP', '13060-905', '-22.9230', '-47.1030'),
+  (2, 3, 'Doca Norte', 'Rua Alcides Rodrigues', '55', 'Parque Industrial', 'Hortolândia', 'SP', '13184-030', '-22.8590', '-47.2200'),
+  (3, 3, 'Doca Sul', 'Av. Olívio Franceschini', '2505', 'Parque Franceschini', 'Sumaré', 'SP', '13175-000', '-22.8300', '-47.2500');
+
+INSERT OR IGNORE INTO KAVRO_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, SEQUENCIAL_LINHA,
+    QUANTIDADE_CAIXA, PESO_BRUTO, PESO_LIQUIDO, CODIGO_UNIDADE_MEDIDA, CODIGO_UNIDADE_PESO, TIPO_UNIDADE_MEDIDA, SITUACAO) VALUES
+  (1, '1001', 'Arroz Tipo 1 Pacote 5 kg', 1, 6, 5.1, 5, 'UN', 'KG', 'U', 0),
+  (2, '1002', 'Feijão Carioca Pacote 1 kg', 1, 10, 1.05, 1, 'UN', 'KG', 'U', 0),
+  (3, '2001', 'Óleo de Soja 900 ml', 2, 20, 0.95, 0.9, 'UN', NULL, 'U', 0),
+  (4, '3001', 'Queijo Muçarela Peça', 3, 1, 4.2, 4, 'KG', 'KG', 'P', 0),
+  (5, '3002', 'Presunto Cozido Peça', 3, 1, 3.6, 3.5, 'KG', 'KG', 'P', 0),
+  (6, '4001', 'Açúcar Cristal Fardo 30 kg', 4, 1, 30.5, 30, 'FD', 'KG', 'U', 0);
+
+-- Orders of the last weeks for every company, in every state the lists tell
+-- apart: n-th order of a company, the n-th day back.
+WITH RECURSIVE N(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM N WHERE n < 26),
+     E(e) AS (SELECT 1 UNION ALL SELECT e + 1 FROM E WHERE e < 6)
+INSERT OR IGNORE INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, CODIGO_CLIENTE_REMESSA,
+    SEQUENCIAL_LOCAL_ENTREGA, CODIGO_CATEGORIA_PEDIDO, CODIGO_REPRESENTANTE, FECHADO, SITUACAO, SITUACAO_SINTEGRA,
+    SITUACAO_PRODUCAO, DATA_EMISSAO, DATA_ENTREGA, DATA_FATURAMENTO, HORA_INICIAL, HORA_FINAL, OBSERVACAO_PEDIDO,
+    SEQUENCIAL_ROMANEIO)
+SELECT e * 100000 + n,
+       e,
+       CASE WHEN n % 13 = 0 THEN 10 ELSE (n - 1) % 9 + 1 END,
+       CASE WHEN n % 17 = 0 THEN 9 END,
+       CASE WHEN n % 6 = 0 AND (n - 1) % 9 + 1 IN (1, 3) THEN CASE WHEN (n - 1) % 9 + 1 = 1 THEN 1 ELSE 2 + n % 2 END END,
+       CASE WHEN n % 10 = 0 THEN 2 ELSE 1 END,
+       n % 3 + 1,
+       CASE WHEN n = 25 THEN 0 ELSE 1 END,
+       CASE WHEN n % 8 = 0 THEN 'C' WHEN n % 11 = 0 THEN 'R' ELSE 'L' END,
+       CASE WHEN n % 7 = 0 THEN 'B' WHEN n % 4 = 0 THEN 'L' END,
+       CASE WHEN n % 9 = 4 THEN 'PR' WHEN n % 2 = 0 THEN 'FI' ELSE 'ES' END,
+       DATE('now', 'localtime', '-' || (n + CASE WHEN n = 26 THEN 14 ELSE 0 END) || ' days') || ' 08:30:00',
+       DATE('now', 'localtime', '-' || (n - 2) || ' days') || ' 00:00:00',
+       DATE('now', 'localtime', '-' || (n - 1) || ' days') || ' 14:00:00',
+       CASE WHEN n % 5 = 1 THEN NULL ELSE 800 END,
+       CASE WHEN n % 5 = 1 THEN NULL ELSE 830 + n END,
+       CASE WHEN n % 4 = 1 THEN 'Entregar pela doca ' || (n % 3 + 1) END,
+       CASE WHEN n % 5 = 0 AND n % 2 = 0 THEN 9000 + n END
+FROM N, E;
+
+-- Two or three items per order; orders whose number ends in 9 carry labels on every item.
+WITH RECURSIVE I(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM I WHERE i < 3)
+INSERT OR IGNORE INTO KAVRO_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO,
+    QUANTIDADE, QUANTIDADE_EXPEDIDO, QUANTIDADE_PESO, VALOR_UNITARIO, PESO_MEDIO_ESTOQUE, EXPEDIDO, MODO_EMBARQUE, ROTULO)
+SELECT P.SEQUENCIAL_PEDIDO * 10 + I.i,
+       P.SEQUENCIAL_PEDIDO,
+       (P.SEQUENCIAL_PEDIDO + I.i) % 6 + 1,
+       CASE (P.SEQUENCIAL_PEDIDO + I.i) % 6 + 1 WHEN 4 THEN 24.5 WHEN 5 THEN 18 ELSE 10 * I.i + P.SEQUENCIAL_PEDIDO % 7 END,
+       CASE WHEN P.SEQUENCIAL_PEDIDO % 3 = 0 THEN 10 * I.i END,
+       CASE WHEN (P.SEQUENCIAL_PEDIDO + I.i) % 6 + 1 IN (4, 5) THEN 24.37 END,
+       CASE (P.SEQUENCIAL_PEDIDO + I.i) % 6 + 1 WHEN 1 THEN 24.9 WHEN 2 THEN 8.49 WHEN 3 THEN 7.99
+                                                WHEN 4 THEN 38.5 WHEN 5 THEN 29.9 ELSE 119.0 END,
+       CASE WHEN (P.SEQUENCIAL_PEDIDO + I.i) % 6 + 1 = 4 THEN 4.1 END,
+       CASE WHEN P.SEQUENCIAL_PEDIDO % 3 = 0 THEN 1 ELSE 0 END,
+       CASE WHEN P.SEQUENCIAL_PEDIDO % 3 = 0 THEN 'C' END,
+       CASE WHEN P.SEQUENCIAL_PEDIDO % 10 = 9 THEN 'ETQ-' || P.SEQUENCIAL_PEDIDO || '-' || I.i END
+FROM KAVRO_VEN.PEDIDO P, I
+WHERE I.i <= 2 + P.SEQUENCIAL_PEDIDO % 2;
+
+-- Orders already handed to the router: every fifth one, in its file of the day.
+INSERT OR IGNORE INTO KAVRO_VEN.PEDIDO_INTEGRACAO (ID_PEDIDO_INTEGRACAO, SEQUENCIAL_PEDIDO, SITUACAO_PEDIDO,
+    SITUACAO_INTEGRACAO, NOME_ARQUIVO)
+SELECT P.SEQUENCIAL_PEDIDO, P.SEQUENCIAL_PEDIDO, P.SITUACAO, 'E',
+       '/var/tmp/kavro/exportacao/REMESSA_PEDIDO_' || STRFTIME('%Y%m%d', P.DATA_EMISSAO) || '.txt'
+FROM KAVRO_VEN.PEDIDO P
+WHERE P.SEQUENCIAL_PEDIDO % 5 = 0;
+UPDATE SEQUENCIA SET ULTIMO = (SELECT MAX(ID_PEDIDO_INTEGRACAO) FROM KAVRO_VEN.PEDIDO_INTEGRACAO)
+  WHERE NOME = 'KAVRO_VEN.SQ_PEDIDO_INTEGRACAO'
+    AND ULTIMO < (SELECT MAX(ID_PEDIDO_INTEGRACAO) FROM KAVRO_VEN.PEDIDO_INTEGRACAO);
+
+-- Router answers brought in during the period.
+INSERT OR IGNORE INTO KAVRO_VEN.RETORNO_ROTEIRIZADOR (ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA, DATA_IMPORTACAO,
+    SITUACAO, ARQUIVO, NOME_ARQUIVO, INCONSISTENCIAS) VALUES
+  (1, 1, DATETIME('now', 'localtime', '-9 days'), 'F', 'ROTA001 ...', 'RETORNO_20261207.TXT', NULL),
+  (2, 1, DATETIME('now', 'localtime', '-4 days'), 'P', 'ROTA002 ...', 'RETORNO_20261212.TXT',
+     'Pedido 100015 já pertence ao romaneio 9010.'),
+  (3, 1, DATETIME('now', 'localtime', '-1 days'), 'P', NULL, NULL,
+     'Rota desfeita parcialmente: o romaneio 9020 já foi faturado.'),
+  (4, 3, DATETIME('now', 'localtime', '-3 days'), 'F', NULL, NULL, NULL),
+  (5, 4, DATETIME('now', 'localtime', '-2 days'), 'P', NULL, NULL, NULL),
+  (6, 5, DATETIME('now', 'localtime', '-6 days'), 'F', 'PEDIDO;ROTA;SEQ', 'RETORNO_ROADNET.CSV', NULL);
+UPDATE SEQUENCIA SET ULTIMO = 6 WHERE NOME = 'KAVRO_VEN.SQ_RETORNO_ROTEIRIZADOR' AND ULTIMO < 6;
+
+INSERT OR IGNORE INTO KAVRO_FRO.MODELO (CODIGO_MODELO, DESCRICAO) VALUES
+  (1, 'VW Delivery 9.170'), (2, 'Mercedes-Benz Accelo 1016'), (3, 'Volvo VM 270');
+INSERT OR IGNORE INTO KAVRO_FRO.PROPRIETARIO (CODIGO_PROPRIETARIO, DESCRICAO, CNPJ_CPF) VALUES
+  (1, 'Frota Própria', '11222333000181'), (2, 'Transportes Rápido Paulista Ltda', '21333444000109');
+INSERT OR IGNORE INTO KAVRO_FRO.DENOMINACAO (CODIGO_DENOMINACAO, DESCRICAO) VALUES
+  (1, 'Caminhão Baú 3/4'), (2, 'Caminhão Toco Refrigerado'), (3, 'Caminhão Truck');
+INSERT OR IGNORE INTO KAVRO_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, NUMERO_PLACA, UF_PLACA, CODIGO_MODELO,
+    CODIGO_PROPRIETARIO, CODIGO_DENOMINACAO, CAPACIDADE_CARGA, CAPACIDADE_M3, ATIVO_INATIVO, ID_INTEGRACAO_RAVEX) VALUES
+  (101, 1, 'FKR4E21', 'SP', 1, 1, 1, 4500, 22, 'A', NULL),
+  (102, 1, 'GBT7H90', 'SP', 2, 1, 2, 6000, 28, 'A', NULL),
+  (103, 4, 'QRM2J45', 'PR', 3, 2, 3, 12000, 48, 'A', 'a81f3c2e-77d0-4b1e-9d1a-0c9e5f6b2d11'),
+  (104, 4, 'BEE5C32', 'PR', 2, 2, 1, 4000, 20, 'I', NULL),
+  (105, 5, 'OVA8D17', 'BA', 1, 1, 1, 4500, 22, 'A', NULL);

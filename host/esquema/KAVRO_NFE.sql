@@ -1,0 +1,1 @@
+-- Schema KAVRO_NFE: tables come with the features that use them.

@@ -1,0 +1,5 @@
+-- Schema KAVRO_PCP: production settings, at most one row per company.
+CREATE TABLE IF NOT EXISTS KAVRO_PCP.PARAMETROS (
+  CODIGO_EMPRESA              NUMBER(4) PRIMARY KEY,
+  UTILIZA_PRODUCAO_ENCOMENDA  NUMBER(1)
+);

@@ -1,0 +1,1 @@
+-- Schema KAVRO_RH: tables come with the features that use them.

@@ -1,0 +1,16 @@
+-- Objects of the main database: the one-row DUAL with the server's session
+-- values, and the store behind the sequences of every schema.
+CREATE TABLE IF NOT EXISTS DUAL_BASE (DUMMY VARCHAR2(1) NOT NULL);
+INSERT INTO DUAL_BASE (DUMMY) SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM DUAL_BASE);
+CREATE VIEW IF NOT EXISTS DUAL AS
+  SELECT DUMMY,
+         "SYSDATE"() AS SYSDATE,
+         "USER"() AS USER,
+         "UID"() AS UID
+  FROM DUAL_BASE;
+
+CREATE TABLE IF NOT EXISTS SEQUENCIA (
+  NOME        VARCHAR2(61) PRIMARY KEY,   -- SCHEMA.NAME, upper case
+  ULTIMO      NUMBER NOT NULL,
+  INCREMENTO  NUMBER NOT NULL DEFAULT 1
+);

@@ -1,0 +1,96 @@
+// kavro-host: the ERP stand-in. Opens (or creates and seeds) the database,
+// logs in, hands the connection to the module and runs the event loop.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QMessageBox>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <cstdio>
+
+#include "host/BancoHost.h"
+#include "host/FuncoesHost.h"
+#include "host/JanelaHost.h"
+#include "host/ModuloCarregado.h"
+#include "plataforma/bd/Configuracao.h"
+#include "plataforma/bd/Sessao.h"
+#include "plataforma/rtl/Excecoes.h"
+
+namespace {
+
+// A role password for a new demonstration installation: 29 upper-case
+// letters and digits, as the installed database uses.
+QString novaSenhaPapel() {
+    static const char simbolos[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString senha;
+    for (int i = 0; i < 29; ++i) senha += QLatin1Char(simbolos[QRandomGenerator::system()->bounded(36)]);
+    return senha;
+}
+
+int executa(QApplication& app) {
+    QCommandLineParser opcoes;
+    opcoes.setApplicationDescription(QStringLiteral("Kavro ERP: host do módulo de roteirização"));
+    opcoes.addHelpOption();
+    opcoes.addOption({QStringLiteral("demonstracao"), QStringLiteral("Cria e abre o banco de demonstração.")});
+    opcoes.addOption({QStringLiteral("banco"), QStringLiteral("Pasta do banco de dados."), QStringLiteral("pasta")});
+    opcoes.addOption({QStringLiteral("empresa"), QStringLiteral("Empresa da sessão."), QStringLiteral("codigo"),
+                      QStringLiteral("1")});
+    opcoes.addOption({QStringLiteral("modulo"), QStringLiteral("Caminho do módulo."), QStringLiteral("arquivo"),
+                      QStringLiteral(KAVRO_MODULO)});
+    opcoes.addOption({QStringLiteral("idioma"), QStringLiteral("1 português, 2 espanhol, 3 inglês."),
+                      QStringLiteral("n"), QStringLiteral("1")});
+    opcoes.process(app);
+
+    bd::Configuracao config = bd::Configuracao::le();
+    QString pasta = opcoes.value(QStringLiteral("banco"));
+    if (pasta.isEmpty() && opcoes.isSet(QStringLiteral("demonstracao")))
+        pasta = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                    .filePath(QStringLiteral("kavro/demonstracao"));
+    if (pasta.isEmpty()) pasta = config.pastaBanco;
+    if (pasta.isEmpty()) {
+        std::fprintf(stderr, "Informe --banco PASTA ou --demonstracao.\n");
+        return 2;
+    }
+    if (opcoes.isSet(QStringLiteral("demonstracao"))) host::semeiaDemonstracao(pasta);
+    else host::criaBanco(pasta);
+    if (config.senhaPapel.isEmpty() || config.pastaBanco != pasta) {
+        if (config.senhaPapel.isEmpty()) config.senhaPapel = novaSenhaPapel();
+        config.pastaBanco = pasta;
+        config.grava();
+    }
+
+    host::EstadoHost::instancia().defineSenhaPapel(config.senhaPapel);
+    const int empresa = opcoes.value(QStringLiteral("empresa")).toInt();
+    const host::SessaoHost sessao = host::abreSessaoHost(pasta, empresa, config.senhaPapel);
+
+    host::ModuloCarregado modulo(opcoes.value(QStringLiteral("modulo")));
+    host::escreveParametrosSessao(sessao.handle, {
+        {QStringLiteral("SERVER NAME"), pasta},
+        {QStringLiteral("USER NAME"), host::EstadoHost::instancia().usuario()},
+        {QStringLiteral("LANGUAGE"), opcoes.value(QStringLiteral("idioma"))},
+        {QStringLiteral("DEFAULT COMPANY"), QString::number(empresa)},
+    });
+    modulo.DBSync(sessao.handle);
+
+    host::JanelaHost janela(modulo, pasta, empresa);
+    janela.show();
+    const int resultado = app.exec();
+    modulo.LibExit();
+    bd::Sessao::Default().FechaConexao(sessao.handle);
+    return resultado;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kavro-host"));
+    try {
+        return executa(app);
+    } catch (const rtl::Exception& e) {
+        QMessageBox::critical(nullptr, QStringLiteral("Kavro ERP"), e.Message());
+    } catch (const std::exception& e) {
+        QMessageBox::critical(nullptr, QStringLiteral("Kavro ERP"), QString::fromUtf8(e.what()));
+    }
+    return 1;
+}

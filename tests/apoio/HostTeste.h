@@ -1,0 +1,47 @@
+#pragma once
+// The host's side of a test: a database built from the host's schema in a
+// temporary folder, the host's functions installed, the deployment's
+// configuration (role password, database folder) in a private file, and the
+// host's own logged-in session, whose handle the module adopts.
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "plataforma/rtl/Variant.h"
+
+namespace bd {
+class Conexao;
+}
+
+namespace apoio {
+
+class HostTeste {
+public:
+    static const QString SENHA_PAPEL;
+
+    explicit HostTeste(int empresa = 1);
+    ~HostTeste();  // closes the session, puts the host's state back
+    HostTeste(const HostTeste&) = delete;
+    HostTeste& operator=(const HostTeste&) = delete;
+
+    const QString& Pasta() const { return pasta_; }
+    int Handle() const { return handle_; }
+    std::shared_ptr<bd::Conexao> Conexao() const;
+
+    // Statements on the host's session; named values bound as ?1, ?2...
+    void Executa(const QString& sql, const std::vector<rtl::Variant>& valores = {});
+    // The first column of the first row (Null when there is none).
+    rtl::Variant Valor(const QString& sql, const std::vector<rtl::Variant>& valores = {});
+    // The hand-over rows as the host writes them before DBSync.
+    void EscreveParametros(const std::vector<std::pair<QString, QString>>& parametros);
+
+private:
+    QTemporaryDir dir_;
+    QString pasta_;
+    QByteArray configAnterior_;
+    int handle_ = 0;
+};
+
+}  // namespace apoio

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "base/U_RotinasBD.h"
+#include "host/FuncoesHost.h"
+#include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/EDatabaseError.h"
+#include "plataforma/bd/Sessao.h"
+#include "plataforma/bd/TDatabase.h"
+#include "plataforma/rtl/Excecoes.h"
+#include "tests/apoio/HostTeste.h"
+
+namespace {
+
+// The module's routines over the host's session, as after DBSync.
+class RotinasBD : public ::testing::Test {
+protected:
+    RotinasBD() {
+        db.SetDatabaseName(QStringLiteral("Data_Base"));
+        db.AdotaHandle(host.Handle());
+    }
+    ~RotinasBD() override { db.LiberaHandle(); }
+
+    int64_t conta(const QString& sql, const std::vector<rtl::Variant>& valores = {}) {
+        return host.Valor(sql, valores).toInt64();
+    }
+
+    apoio::HostTeste host;
+    bd::TDatabase db;
+};
+
+QString mensagemDe(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const rtl::Exception& e) {
+        return e.Message();
+    }
+    return QStringLiteral("(nenhum erro)");
+}
+
+TEST(RotinasSemBanco, NomeEmpresaDeTodasNaoConsultaOBanco) {
+    // No database named Data_Base exists here: a query would fail.
+    EXPECT_EQ(NomeEmpresa(0), QStringLiteral("<Todas>"));
+    EXPECT_EQ(NomeEmpresa(-3), QStringLiteral("<Todas>"));
+}
+
+TEST(RotinasSemBanco, SubstituiTexto) {
+    struct Caso { const char* texto; const char* antigo; const char* novo; const char* esperado; };
+    const Caso casos[] = {
+        {"aaa", "aa", "a", "aa"},            // inserted text is not searched again
+        {"*BDE*SERVER*BDE*", "*BDE*", "", "SERVER"},
+        {"abc", "", "x", "abc"},             // an empty pattern matches nothing
+        {"Rua A; Bairro;", ";", " ", "Rua A  Bairro "},
+        {"abc", "B", "x", "abc"},            // case-sensitive
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(SubstituiTexto(QString::fromUtf8(c.texto), QString::fromUtf8(c.antigo), QString::fromUtf8(c.novo)),
+                  QString::fromUtf8(c.esperado))
+            << c.texto;
+}
+
+TEST_F(RotinasBD, NomeEmpresaMaiusculasSoDeAaZ) {
+    host.Executa(QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (3, 'Laticínios Campo Verde s.a.')"));
+    EXPECT_EQ(NomeEmpresa(3), QStringLiteral("LATICíNIOS CAMPO VERDE S.A."));
+    EXPECT_EQ(NomeEmpresa(99), QString());
+}
+
+TEST_F(RotinasBD, UsuarioEmpresaERelogioDoServidor) {
+    EXPECT_EQ(UsuarioBanco(), QStringLiteral("KAVRO"));
+    EXPECT_EQ(CodigoUsuarioBanco(), 101);
+    EXPECT_EQ(EmpresaCorrente().toInt(), 1);
+
+    static const QDateTime instante(QDate(2026, 12, 16), QTime(9, 30, 0));
+    const auto anterior = rtl::TDateTime::trocaRelogio([] { return instante; });
+    host::EstadoHost::instancia().defineDeslocamentoRelogio(-3600);
+    const rtl::TDateTime servidor = DataHoraServidor();
+    rtl::TDateTime::trocaRelogio(anterior);
+    EXPECT_EQ(servidor.paraQDateTime(), instante.addSecs(-3600));
+}
+
+TEST_F(RotinasBD, BuscaValorComESemCondicao) {
+    host.Executa(QStringLiteral(
+        "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, ATIVO) VALUES (7, 'Sete', 1), (8, 'Oito', 0)"));
+    const QString tabela = QStringLiteral("KAVRO_FIS.EMPRESA");
+    EXPECT_EQ(BuscaValor(tabela, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"), QString(), 7).toString(),
+              QStringLiteral("Sete"));
+    // The key keeps its kind: a number finds the number, its text finds it too.
+    EXPECT_EQ(BuscaValor(tabela, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"), QString(),
+                         QStringLiteral("8")).toString(),
+              QStringLiteral("Oito"));
+    EXPECT_TRUE(BuscaValor(tabela, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"),
+                           QStringLiteral(" NVL(ATIVO,0) = 1 "), 8).isNull());
+    EXPECT_TRUE(BuscaValor(tabela, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"), QString(), 99).isNull());
+}
+
+TEST_F(RotinasBD, NomesECondicoesQueNaoSaoDoProgramaSaoRecusados) {
+    host.Executa(QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (7, 'Sete')"));
+    host::EstadoHost::instancia().limpaChamadas();
+    const QString tabela = QStringLiteral("KAVRO_FIS.EMPRESA");
+    EXPECT_EQ(mensagemDe([&] { BuscaValor(QStringLiteral("KAVRO_FIS.EMPRESA; DELETE FROM KAVRO_FIS.EMPRESA"),
+                                          QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"), {}, 7); }),
+              QStringLiteral("Nome de tabela inválido: \"KAVRO_FIS.EMPRESA; DELETE FROM KAVRO_FIS.EMPRESA\"."));
+    EXPECT_EQ(mensagemDe([&] { BuscaValor(tabela, QStringLiteral("(SELECT 1)"), QStringLiteral("CODIGO_EMPRESA"), {}, 7); }),
+              QStringLiteral("Nome de campo inválido: \"(SELECT 1)\"."));
+    for (const char* condicao : {"ATIVO = 1; DELETE FROM KAVRO_FIS.EMPRESA", "ATIVO = 1 -- x", "ATIVO = 1 /* x */",
+                                 "RAZAO_SOCIAL = 'a';'"}) {
+        const QString c = QString::fromUtf8(condicao);
+        EXPECT_EQ(mensagemDe([&] { BuscaValor(tabela, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"), c, 7); }),
+                  QStringLiteral("Condição de pesquisa inválida: \"%1\".").arg(c));
+    }
+    EXPECT_EQ(mensagemDe([] { ValorConfiguracao(QStringLiteral("NOME_SISTEMA FROM KAVRO.CONFIG_KAVRO --")); }),
+              QStringLiteral("Nome de coluna inválido: \"NOME_SISTEMA FROM KAVRO.CONFIG_KAVRO --\"."));
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_FIS.EMPRESA")), 1);
+}
+
+TEST_F(RotinasBD, ValorConfiguracao) {
+    EXPECT_TRUE(ValorConfiguracao(QStringLiteral("NOME_SISTEMA")).isNull());
+    host.Executa(QStringLiteral("INSERT INTO KAVRO.CONFIG_KAVRO (NOME_SISTEMA) VALUES ('Kavro')"));
+    EXPECT_EQ(ValorConfiguracao(QStringLiteral("NOME_SISTEMA")).toString(), QStringLiteral("Kavro"));
+}
+
+TEST_F(RotinasBD, ProximoSequencial) {
+    EXPECT_EQ(ProximoSequencial(QStringLiteral("  KAVRO.SQ_CLAUSULA_IN ")), 1.0);
+    EXPECT_EQ(ProximoSequencial(QStringLiteral("KAVRO.SQ_CLAUSULA_IN")), 2.0);
+    for (const char* nome : {" KAVRO.SQ_NADA ", "KAVRO.SQ_X; DROP TABLE SEQUENCIA"}) {
+        const QString trim = QString::fromUtf8(nome).trimmed();
+        try {
+            ProximoSequencial(QString::fromUtf8(nome));
+            ADD_FAILURE() << nome;
+        } catch (const bd::EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Sequence ") + trim + QStringLiteral(" não existe!"));
+            EXPECT_FALSE(e.Detalhe().isEmpty());  // the engine's own words stay for the technical detail
+        }
+    }
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM SEQUENCIA")), 1);
+}
+
+TEST_F(RotinasBD, ClausulaInPorTipoDoValor) {
+    LimpaClausulaIn(1);
+    InsereClausulaIn(1, 123);
+    InsereClausulaIn(1, 1.5);
+    InsereClausulaIn(1, rtl::Variant(rtl::Currency::deDouble(2.25)));
+    InsereClausulaIn(1, rtl::TDateTime::EncodeDate(2026, 12, 16));
+    InsereClausulaIn(1, QStringLiteral("PED-9"));
+    InsereClausulaIn(2, 5);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 1 AND NUMERO IN (123, 1.5, 2.25)")), 3);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 1 AND DATA = '2026-12-16 00:00:00'")), 1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 1 AND CARACTER = 'PED-9'")), 1);
+
+    for (const rtl::Variant& invalido : {rtl::Variant(true), rtl::Variant(int64_t{7}), rtl::Variant::Null(), rtl::Variant(),
+                                         rtl::Variant::comTipo(rtl::VarType::Word, int64_t{3}),
+                                         rtl::Variant::comTipo(rtl::VarType::OleStr, QStringLiteral("x"))})
+        EXPECT_EQ(mensagemDe([&] { InsereClausulaIn(1, invalido); }), QStringLiteral("Tipo de dado inválido!"))
+            << rtl::nomeTipo(invalido.tipo());
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 1")), 5);
+
+    LimpaClausulaIn(1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN")), 1);
+}
+
+TEST_F(RotinasBD, ClausulaInEhDeCadaSessao) {
+    auto& sessao = bd::Sessao::Default();
+    const int outra = sessao.AbreConexao(host.Pasta());
+    InsereClausulaIn(1, 10);
+    auto outraConexao = sessao.ConexaoDoHandle(outra);
+    {
+        bd::Comando c = outraConexao->Prepara(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN"));
+        ASSERT_EQ(sqlite3_step(c.stmt()), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(c.stmt(), 0), 0);
+    }
+    // A row survives a commit and goes with a rollback.
+    db.StartTransaction();
+    InsereClausulaIn(1, 11);
+    db.Commit();
+    db.StartTransaction();
+    InsereClausulaIn(1, 12);
+    db.Rollback();
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN WHERE NUMERO IN (10, 11)")), 2);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN WHERE NUMERO = 12")), 0);
+    sessao.FechaConexao(outra);
+}
+
+TEST_F(RotinasBD, LeParametrosSessaoBDE) {
+    EXPECT_EQ(LeParametrosSessaoBDE(), QString());
+
+    host.Executa(QStringLiteral("INSERT INTO KAVRO.KAVRO_SESSION (name, c_value, n_value) VALUES "
+                                "('*BDE*LANGUAGE', '2', 3), ('*BDE*SERVER NAME', '/srv/kavro', 1), "
+                                "('*BDE*PASS*BDE*WORD', 'segredo', 2), ('*bde*OUTRO', 'x', 0), ('OUTRO', 'y', 4)"));
+    EXPECT_EQ(LeParametrosSessaoBDE(),
+              QStringLiteral("SERVER NAME=/srv/kavro\nPASSWORD=segredo\nLANGUAGE=2\n"));
+    // Only the "*BDE*" rows go; the prefix is case-sensitive.
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.KAVRO_SESSION")), 2);
+    EXPECT_EQ(LeParametrosSessaoBDE(), QString());
+}
+
+}  // namespace
