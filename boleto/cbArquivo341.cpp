@@ -1,0 +1,189 @@
+// Bank 341's CNAB400 remittance and return, which bank 653 shares.
+#include <QStringBuilder>
+
+#include "boleto/cbArquivo.h"
+#include "boleto/cbRegrasBanco.h"
+
+namespace boleto::arquivo {
+
+namespace {
+using regras::E;
+using regras::N;
+
+QString CodigoComando(const TcbTitulo& t) {
+    switch (t.TipoOcorrencia) {
+    case toRemessaRegistrar: return QStringLiteral("01");
+    case toRemessaBaixar: return QStringLiteral("02");
+    case toRemessaConcederAbatimento: return QStringLiteral("04");
+    case toRemessaCancelarAbatimento: return QStringLiteral("05");
+    case toRemessaAlterarVencimento: return QStringLiteral("06");
+    case toRemessaProtestar: return QStringLiteral("09");
+    case toRemessaCancelarInstrucaoProtesto: return QStringLiteral("18");
+    case toRemessaDispensarJuros: return QStringLiteral("47");
+    case toRemessaAlterarNumeroControle: return QStringLiteral("08");
+    default: ErroOcorrenciaRemessa(t);
+    }
+}
+
+QString CodigoEspecie(TEspecieDocumento e) {
+    switch (e) {
+    case edContrato: return QStringLiteral("06");
+    case edCosseguros: return QStringLiteral("07");
+    case edDuplicataMercantil:
+    case edDuplicataMercantialIndicacao: return QStringLiteral("01");
+    case edDuplicataServico:
+    case edDuplicataServicoIndicacao: return QStringLiteral("08");
+    case edLetraCambio: return QStringLiteral("09");
+    case edMensalidadeEscolar: return QStringLiteral("04");
+    case edNotaDebito: return QStringLiteral("13");
+    case edNotaPromissoria:
+    case edNotaPromissoriaRural: return QStringLiteral("02");
+    case edNotaSeguro: return QStringLiteral("03");
+    case edRecibo: return QStringLiteral("05");
+    default: return QStringLiteral("99");
+    }
+}
+
+TTipoOcorrencia OcorrenciaRetorno(int codigo) {
+    auto entre = [codigo](int de, int ate) { return codigo >= de && codigo <= ate; };
+    if (entre(26, 30) || codigo == 33 || entre(36, 44) || codigo == 48 || entre(51, 56)) return toRetornoDebitoTarifas;
+    switch (codigo) {
+    case 2: return toRetornoRegistroConfirmado;
+    case 3: return toRetornoRegistroRecusado;
+    case 6:
+    case 8: return toRetornoLiquidado;
+    case 9: return toRetornoBaixado;
+    case 11: return toRetornoTituloEmSer;
+    case 12: return toRetornoAbatimentoConcedido;
+    case 13: return toRetornoAbatimentoCancelado;
+    case 14: return toRetornoVencimentoAlterado;
+    case 16:
+    case 17: return toRetornoComandoRecusado;
+    case 19: return toRetornoRecebimentoInstrucaoProtestar;
+    case 20: return toRetornoRecebimentoInstrucaoSustarProtesto;
+    case 23: return toRetornoEncaminhadoACartorio;
+    case 32: return toRetornoProtestado;
+    case 34:
+    case 45: return toRetornoDespesasProtesto;
+    case 35:
+    case 46: return toRetornoDespesasSustacaoProtesto;
+    default: return toRetornoOutrasOcorrencias;
+    }
+}
+
+TEspecieDocumento EspecieRetorno(const QString& campo) {
+    if (campo.trimmed().isEmpty()) return edOutros;
+    switch (Inteiro(campo)) {
+    case 1: return edDuplicataMercantil;
+    case 2: return edNotaPromissoria;
+    case 3: return edNotaSeguro;
+    case 4: return edMensalidadeEscolar;
+    case 5: return edRecibo;
+    case 6: return edContrato;
+    case 7: return edCosseguros;
+    case 8: return edDuplicataServico;
+    case 9: return edLetraCambio;
+    case 13: return edNotaDebito;
+    default: return edOutros;
+    }
+}
+
+QString Cabecalho(const TcbCobranca& c) {
+    const TcbTitulo& t = *c.Titulos[0];
+    const TcbContaBancaria& conta = t.Cedente.ContaBancaria;
+    return "01REMESSA01" % E("COBRANCA", 15) % N(conta.CodigoAgencia, 4) % "00" % N(conta.NumeroConta, 5) %
+           E(conta.DigitoConta, 1) % QString(8, u' ') % E(t.Cedente.Nome, 30) % CodigoBancoTitulo(t) %
+           E(conta.Banco.Nome(), 15) % DataDDMMAA(c.DataArquivo) % QString(294, u' ') % "000001";
+}
+
+QString Detalhe(const TcbTitulo& t, int registro) {
+    const TcbContaBancaria& conta = t.Cedente.ContaBancaria;
+    const QString comando = CodigoComando(t);
+    VerificaVencimentoRegistro(t);
+    const QString desconto = t.DataDesconto.vazio() ? QStringLiteral("000000") : DataDDMMAA(t.DataDesconto);
+    return u'1' % TipoInscricao400(t.Cedente.TipoInscricao) % N(t.Cedente.NumeroCPFCGC, 14) %
+           N(conta.CodigoAgencia, 4) % "00" % N(conta.NumeroConta, 5) % E(conta.DigitoConta, 1) % QString(8, u' ') %
+           E(t.SeuNumero, 25) % N(t.NossoNumero, 8) % QString(13, u'0') % N(t.Carteira, 3) % QString(21, u' ') % u'I' %
+           comando % E(t.NumeroDocumento, 10) % DataDDMMAA(t.DataVencimento) % Centavos(t.ValorDocumento, 13) %
+           CodigoBancoTitulo(t) % "00000" % CodigoEspecie(t.EspecieDocumento) %
+           (t.AceiteDocumento == adSim ? u'A' : u'N') % DataDDMMAA(t.DataDocumento) % QString(4, u' ') %
+           Centavos(t.ValorMoraJuros, 13) % desconto % Centavos(t.ValorDesconto, 13) % Centavos(t.ValorIOF, 13) %
+           Centavos(t.ValorAbatimento, 13) % TipoInscricao400(t.Sacado.TipoInscricao) % N(t.Sacado.NumeroCPFCGC, 14) %
+           E(t.Sacado.Nome, 30) % QString(10, u' ') % E(EnderecoSacado(t), 40) % E(t.Sacado.Endereco.Bairro, 12) %
+           CEPSacado(t) % E(t.Sacado.Endereco.Cidade, 15) % EstadoSacado(t) % QString(43, u' ') %
+           N(QString::number(registro), 6);
+}
+
+TTipoInscricao InscricaoRetorno(const QString& campo) {
+    if (campo == u"01") return tiPessoaFisica;
+    if (campo == u"02") return tiPessoaJuridica;
+    return tiOutro;
+}
+
+}  // namespace
+
+bool GerarRemessaLayout341(TcbCobranca& ACobranca, QStringList& Remessa, const QString& CodigoBanco,
+                           const QString& NomeBanco) {
+    Remessa.clear();
+    Remessa << Cabecalho(ACobranca);
+    for (int i = 0; i < ACobranca.Titulos.Count(); ++i) {
+        const TcbTitulo& t = *ACobranca.Titulos[i];
+        if (CodigoBancoTitulo(t) != CodigoBanco)
+            throw rtl::Exception(QStringLiteral("Titulo não pertence ao banco %1 - %2").arg(CodigoBanco, NomeBanco));
+        Remessa << Detalhe(t, i + 2);
+    }
+    Remessa << u'9' % QString(393, u' ') % N(QString::number(ACobranca.Titulos.Count() + 2), 6);
+    return true;
+}
+
+bool LerRetornoLayout341(TcbCobranca& ACobranca, const QStringList& Retorno, const QString& CodigoBanco,
+                         const QString& NomeBanco) {
+    ACobranca.Titulos.Clear();
+    if (Retorno.isEmpty()) ErroRetornoVazio();
+    const QString& cabecalho = Retorno.first();
+    if (Campo(cabecalho, 1, 19) != u"02RETORNO01COBRANCA")
+        throw rtl::Exception(ACobranca.NomeArquivo + QStringLiteral(" não é um arquivo de retorno de cobrança"));
+    const QString codigo = Campo(cabecalho, 77, 79);
+    if (codigo != CodigoBanco) ErroRetornoDeOutroBanco(CodigoBanco, NomeBanco);
+    const QString nomeCedente = Campo(cabecalho, 47, 76).trimmed();
+    ACobranca.DataArquivo = LeDataDDMMAA(Campo(cabecalho, 95, 100));
+    ACobranca.NumeroArquivo = Inteiro(Campo(cabecalho, 109, 113).trimmed());
+
+    for (int i = 1; i < Retorno.size() - 1; ++i) {
+        const QString& linha = Retorno[i];
+        if (!linha.startsWith(u'1')) continue;
+        // Each detail starts from a fresh title, so nothing of the one
+        // before (a credit date) carries over.
+        TcbTitulo t;
+        TcbCedente& cedente = t.Cedente;
+        TcbContaBancaria& conta = cedente.ContaBancaria;
+        cedente.TipoInscricao = InscricaoRetorno(Campo(linha, 2, 3));
+        cedente.NumeroCPFCGC = Campo(linha, 4, 17);
+        conta.Banco.SetCodigo(codigo);
+        conta.CodigoAgencia = Campo(linha, 18, 21);
+        conta.NumeroConta = Campo(linha, 24, 28);
+        cedente.CodigoCedente = conta.NumeroConta;
+        conta.DigitoConta = Campo(linha, 29, 29);
+        cedente.DigitoCodigoCedente = conta.DigitoConta;
+        cedente.Nome = nomeCedente;
+        t.SeuNumero = Campo(linha, 38, 62);
+        t.NossoNumero = Campo(linha, 63, 70);
+        t.Carteira = Campo(linha, 83, 85);
+        t.TipoOcorrencia = OcorrenciaRetorno(Inteiro(Campo(linha, 109, 110)));
+        t.ValorDocumento = Valor(Campo(linha, 153, 165));
+        t.EspecieDocumento = EspecieRetorno(Campo(linha, 174, 175));
+        t.ValorDespesaCobranca = Valor(Campo(linha, 176, 188));
+        t.ValorIOF = Valor(Campo(linha, 215, 227));
+        t.ValorAbatimento = Valor(Campo(linha, 228, 240));
+        t.ValorDesconto = Valor(Campo(linha, 241, 253));
+        t.ValorMoraJuros = Valor(Campo(linha, 267, 279));
+        t.ValorOutrosCreditos = Valor(Campo(linha, 280, 292).trimmed());
+        t.DataCredito = LeDataCredito(Campo(linha, 296, 301), LeDataDDMMAA);
+        t.Sacado.TipoInscricao = tiOutro;
+        t.Sacado.Nome = Campo(linha, 325, 354);
+        ACobranca.Titulos.Add(t);
+    }
+    return true;
+}
+
+}  // namespace boleto::arquivo

@@ -1,0 +1,123 @@
+#include "boleto/cbTitulo.h"
+
+#include "boleto/cbCodigoBarra.h"
+#include "boleto/cbDigitos.h"
+#include "boleto/cbRegistro.h"
+#include "boleto/cbTexto.h"
+#include "plataforma/rtl/Conversoes.h"
+#include "plataforma/rtl/Excecoes.h"
+
+namespace boleto {
+
+void TcbBanco::SetCodigo(const QString& Valor) {
+    const QString codigo = AjustaTexto(Valor, 3, false, u'0');
+    codigo_ = codigo == "000" ? QString() : codigo;
+}
+
+QString TcbBanco::Digito() const {
+    return codigo_.isEmpty() ? QString() : DigitoModulo11(codigo_, 9, false);
+}
+
+QString TcbBanco::Nome() const {
+    return OperacaoDoBanco(codigo_, &TcbClasseBanco::GetNomeBanco, "O banco %1 não está disponível",
+                           "O nome do banco %1 não está disponível")();
+}
+
+TcbTitulo::TcbTitulo(QObject* AOwner) : QObject(AOwner) {}
+
+TcbTitulo::~TcbTitulo() = default;
+
+void TcbTitulo::Assign(const TcbTitulo& ATitulo) {
+    static_cast<TcbDadosTitulo&>(*this) = ATitulo;
+}
+
+QString CodigoBancoDoTitulo(const TcbTitulo& ATitulo) {
+    // Titles of bank 229 go out under Bradesco's code.
+    const QString codigo = CodigoBusca(ATitulo.Cedente.ContaBancaria.Banco.Codigo());
+    return codigo == "229" ? QStringLiteral("237") : codigo;
+}
+
+QString TcbTitulo::CalcularDigitoNossoNumero() const {
+    const auto calcula = OperacaoDoBanco(
+        Cedente.ContaBancaria.Banco.Codigo(), &TcbClasseBanco::CalcularDigitoNossoNumero,
+        "Os boletos para o banco %1 não estão disponíveis",
+        "O cálculo do dígito do nosso número para o banco %1 não está disponível", CodigoBancoDoTitulo(*this));
+    return calcula(*this);
+}
+
+QString TcbTitulo::ModuloHsbc(const QString& Valor1, const QString& Valor2, const QString& Valor3) const {
+    return rtl::FloatToStr(rtl::StrToFloat(Valor1) + rtl::StrToFloat(Valor2) + rtl::StrToFloat(Valor3));
+}
+
+// ---- TcbTituloList
+
+TcbTituloList::~TcbTituloList() = default;
+
+void TcbTituloList::verificaIndice(int Index, int limite) const {
+    if (Index < 0 || Index > limite)
+        throw rtl::Exception(QStringLiteral("Índice da lista fora dos limites (%1)").arg(Index));
+}
+
+int TcbTituloList::Add(const TcbTitulo& ATitulo) {
+    auto copia = std::make_unique<TcbTitulo>();
+    copia->Assign(ATitulo);
+    itens_.push_back(std::move(copia));
+    return Count() - 1;
+}
+
+void TcbTituloList::Insert(int Index, TcbTitulo* ATitulo) {
+    verificaIndice(Index, Count());
+    if (ATitulo && IndexOf(ATitulo) >= 0) throw rtl::Exception(QStringLiteral("O título já está na lista"));
+    if (ATitulo) ATitulo->setParent(nullptr);
+    itens_.insert(itens_.begin() + Index, std::unique_ptr<TcbTitulo>(ATitulo));
+}
+
+void TcbTituloList::SetItem(int Index, TcbTitulo* ATitulo) {
+    verificaIndice(Index, Count() - 1);
+    if (itens_[Index].get() == ATitulo) return;
+    if (ATitulo && IndexOf(ATitulo) >= 0) throw rtl::Exception(QStringLiteral("O título já está na lista"));
+    if (ATitulo) ATitulo->setParent(nullptr);
+    itens_[Index].reset(ATitulo);
+}
+
+TcbTitulo* TcbTituloList::GetItem(int Index) const {
+    verificaIndice(Index, Count() - 1);
+    return itens_[Index].get();
+}
+
+int TcbTituloList::IndexOf(const TcbTitulo* ATitulo) const {
+    for (int i = 0; i < Count(); ++i)
+        if (itens_[i].get() == ATitulo) return i;
+    return -1;
+}
+
+int TcbTituloList::Remove(TcbTitulo* ATitulo) {
+    const int i = IndexOf(ATitulo);
+    if (i >= 0) Delete(i);
+    return i;
+}
+
+void TcbTituloList::Delete(int Index) {
+    verificaIndice(Index, Count() - 1);
+    itens_.erase(itens_.begin() + Index);
+}
+
+void TcbTituloList::Clear() { itens_.clear(); }
+
+int TcbTituloList::FindInstanceOf(const QMetaObject& AClass, bool AExact, int AStartAt) const {
+    for (int i = std::max(0, AStartAt); i < Count(); ++i) {
+        const TcbTitulo* t = itens_[i].get();
+        if (!t) continue;
+        const QMetaObject* mo = t->metaObject();
+        if (AExact ? mo == &AClass : mo->inherits(&AClass)) return i;
+    }
+    return -1;
+}
+
+// ---- TcbCobranca
+
+TcbCobranca::TcbCobranca(QObject* AOwner) : QObject(AOwner) {}
+
+TcbCobranca::~TcbCobranca() = default;
+
+}  // namespace boleto

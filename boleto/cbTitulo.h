@@ -1,0 +1,290 @@
+#pragma once
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "plataforma/rtl/Currency.h"
+#include "plataforma/rtl/TDateTime.h"
+
+// Titles of the slip component: beneficiary (cedente), payer (sacado),
+// guarantor, bank account, dates and amounts, and the collections of titles
+// that bank files are written from and read into. Nothing here knows a bank:
+// bank rules are reached through the registry (cbRegistro.h).
+namespace boleto {
+
+enum TTipoInscricao { tiPessoaFisica, tiPessoaJuridica, tiOutro };
+enum TAceiteDocumento { adSim, adNao };
+enum TImprimeComprovanteEntrega { aSim, aNao };
+enum TImprimeFichaRegistro { tSim, tNao };
+enum TEmissaoBoleto { ebBancoEmite, ebClienteEmite, ebBancoReemite, ebBancoNaoReemite };
+enum TLayoutArquivo { laCNAB240, laCNAB400, laOutro };
+enum TTipoMovimento { tmRemessa, tmRetorno, tmRemessaTeste, tmRetornoTeste, tmOutro };
+
+enum TEspecieDocumento {
+    edAluguel, edApoliceSeguro, edCheque, edContrato, edContribuicaoConfederativa, edCosseguros,
+    edDividaAtivaEstado, edDividaAtivaMunicipio, edDividaAtivaUniao, edDuplicataMercantil,
+    edDuplicataMercantialIndicacao, edDuplicataRural, edDuplicataServico, edDuplicataServicoIndicacao,
+    edFatura, edLetraCambio, edMensalidadeEscolar, edNotaCreditoComercial, edNotaCreditoExportacao,
+    edNotaCreditoIndustrial, edNotaCreditoRural, edNotaDebito, edNotaPromissoria, edNotaPromissoriaRural,
+    edNotaSeguro, edOutros, edParcelaConsorcio, edRecibo, edTriplicataMercantil, edTriplicataServico,
+    edWarrant
+};
+
+// 0 to 13: commands a remittance sends; 14 to 70: events a return reports.
+enum TTipoOcorrencia {
+    toRemessaRegistrar, toRemessaBaixar, toRemessaDebitarEmConta, toRemessaConcederAbatimento,
+    toRemessaCancelarAbatimento, toRemessaConcederDesconto, toRemessaCancelarDesconto,
+    toRemessaAlterarVencimento, toRemessaProtestar, toRemessaCancelarInstrucaoProtesto,
+    toRemessaDispensarJuros, toRemessaAlterarNomeEnderecoSacado, toRemessaAlterarNumeroControle,
+    toRemessaOutrasOcorrencias,
+    toRetornoRegistroConfirmado, toRetornoRegistroRecusado, toRetornoComandoRecusado, toRetornoLiquidado,
+    toRetornoLiquidadoEmCartorio, toRetornoLiquidadoParcialmente, toRetornoLiquidadoSaldoRestante,
+    toRetornoLiquidadoSemRegistro, toRetornoLiquidadoPorConta, toRetornoBaixaSolicitada, toRetornoBaixado,
+    toRetornoBaixadoPorDevolucao, toRetornoBaixadoFrancoPagamento, toRetornoBaixaPorProtesto,
+    toRetornoRecebimentoInstrucaoBaixar, toRetornoBaixaOuLiquidacaoEstornada, toRetornoTituloEmSer,
+    toRetornoRecebimentoInstrucaoConcederAbatimento, toRetornoAbatimentoConcedido,
+    toRetornoRecebimentoInstrucaoCancelarAbatimento, toRetornoAbatimentoCancelado,
+    toRetornoRecebimentoInstrucaoConcederDesconto, toRetornoDescontoConcedido,
+    toRetornoRecebimentoInstrucaoCancelarDesconto, toRetornoDescontoCancelado,
+    toRetornoRecebimentoInstrucaoAlterarDados, toRetornoDadosAlterados,
+    toRetornoRecebimentoInstrucaoAlterarVencimento, toRetornoVencimentoAlterado,
+    toRetornoAlteracaoDadosNovaEntrada, toRetornoAlteracaoDadosBaixa, toRetornoRecebimentoInstrucaoProtestar,
+    toRetornoProtestado, toRetornoRecebimentoInstrucaoSustarProtesto, toRetornoProtestoSustado,
+    toRetornoInstrucaoProtestoRejeitadaSustadaOuPendente, toRetornoDebitoEmConta,
+    toRetornoRecebimentoInstrucaoAlterarNomeSacado, toRetornoNomeSacadoAlterado,
+    toRetornoRecebimentoInstrucaoAlterarEnderecoSacado, toRetornoEnderecoSacadoAlterado,
+    toRetornoEncaminhadoACartorio, toRetornoRetiradoDeCartorio, toRetornoRecebimentoInstrucaoDispensarJuros,
+    toRetornoJurosDispensados, toRetornoManutencaoTituloVencido,
+    toRetornoRecebimentoInstrucaoAlterarTipoCobranca, toRetornoTipoCobrancaAlterado,
+    toRetornoDespesasProtesto, toRetornoDespesasSustacaoProtesto, toRetornoDebitoCustasAntecipadas,
+    toRetornoCustasCartorioDistribuidor, toRetornoCustasEdital, toRetornoProtestoOuSustacaoEstornado,
+    toRetornoDebitoTarifas, toRetornoAcertoDepositaria, toRetornoOutrasOcorrencias
+};
+
+// Text of at most N characters (state code, postal code): longer values are
+// cut on assignment.
+template <int N>
+class TTextoCurto {
+public:
+    TTextoCurto() = default;
+    TTextoCurto(const QString& s) : v_(s.left(N)) {}
+    TTextoCurto(const char* s) : v_(QString::fromUtf8(s).left(N)) {}
+    operator const QString&() const { return v_; }
+    const QString& texto() const { return v_; }
+    bool operator==(const TTextoCurto&) const = default;
+
+private:
+    QString v_;
+};
+using TEstado = TTextoCurto<2>;
+using TCEP = TTextoCurto<8>;
+
+// The persistent parts below copy with Assign; a part a class holds is a
+// member, so it keeps its identity and receives the other's contents.
+
+class TcbEndereco {
+public:
+    QString Rua, Numero, Complemento, Bairro, Cidade;
+    TEstado Estado;
+    TCEP CEP;
+    QString EMail;
+
+    void Assign(const TcbEndereco& AEndereco) { *this = AEndereco; }
+};
+
+class TcbBanco {
+public:
+    // Three digits; "0", "000" and an empty text leave the code empty.
+    const QString& Codigo() const { return codigo_; }
+    void SetCodigo(const QString& Valor);
+    // The bank's code digit (modulo 11, weights up to 9); empty for no code.
+    QString Digito() const;
+    // The name the bank's class gives, through the registry.
+    QString Nome() const;
+
+    void Assign(const TcbBanco& ABanco) { SetCodigo(ABanco.Codigo()); }
+
+private:
+    QString codigo_;
+};
+
+class TcbContaBancaria {
+public:
+    TcbBanco Banco;
+    QString CodigoAgencia, DigitoAgencia, PostoAgencia, NumeroConta, DigitoConta;
+    QString BancoCorrespondente, CodigoAgenciaCorrespondente, DigitoAgenciaCorrespondente;
+    QString NumeroContaCorrespondente, DigitoContaCorrespondente;
+    QString CIP, NomeCliente, TipoConta, UsoBanco, TipoContrato, NumeroContrato, DigitoContrato;
+    int ImprimirDigitoBoleto = 0;
+    int NossoNumeroRegraPadrao = 0;
+    QString BoletoResponsabilidade;
+
+    void Assign(const TcbContaBancaria& AContaBancaria) { *this = AContaBancaria; }
+};
+
+class TcbPessoa {
+public:
+    TTipoInscricao TipoInscricao = tiPessoaFisica;
+    QString NumeroCPFCGC, Nome, EnderecoCedente, RazaoSocial;
+    TcbEndereco Endereco;
+    TcbContaBancaria ContaBancaria;
+
+    void Assign(const TcbPessoa& APessoa) { *this = APessoa; }
+};
+
+class TcbCedente : public TcbPessoa {
+public:
+    QString CodigoConvenio, IdentificacaoEmpresa, CodigoEmpresaBanco, CodigoCedente, DigitoCodigoCedente;
+    QString LinhaDigitavelRecibPagador;
+    bool Cedente7posicoes = false;
+
+    void Assign(const TcbCedente& ACedente) { *this = ACedente; }
+};
+
+// PIX settings of a title, read when a PIX charge is made.
+class TEmissaoQrCode {
+public:
+    int Gerar = 0;
+    QString ChavePIX, RecebedorNome, RecebedorCEP, RecebedorCidade, RecebedorUF;
+    int Ambiente = 0;
+    int TimeOut = 0;
+    double CodigoBanco = 0;
+    QString ClientID, ClientSecret, ArqChavePrivada, ArqCertificado, CompradorDocumento, CompradorNome;
+    rtl::TDateTime Vencimento;
+    int DiasPagarAposVenc = 0;
+    double ValorOriginal = 0;
+    int MultaModaliade = 0;
+    double MultaValorPerc = 0;
+    int JurosModaliade = 0;
+    double JurosValorPerc = 0;
+    int DescontoModaliade = 0;
+    double DescontoValorPerc = 0;
+    int TempoExpiracao = 0;
+    bool AlterarValor = false;
+    QString TXID, idLocation;
+
+    void Assign(const TEmissaoQrCode& AEmissao) { *this = AEmissao; }
+};
+
+// The result of a PIX charge.
+class TQrCodePIX {
+public:
+    QString idLocation, QrCode, IdTX;
+};
+
+class TcbCobCodBar;
+
+// Everything a title holds; Assign copies all of it, so a copy gives the
+// same check digit, bar code and slip texts as its original.
+struct TcbDadosTitulo {
+    TTipoOcorrencia TipoOcorrencia = toRemessaRegistrar;
+    QString OcorrenciaOriginal, MotivoRejeicaoComando;
+    QString LocalPagamento = QStringLiteral("PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO");
+    TcbCedente Cedente;
+    TcbPessoa Sacado;
+    TcbPessoa SacadoAvalista;
+    QString SeuNumero, NossoNumero, NumeroDocumento, Carteira;
+    TAceiteDocumento AceiteDocumento = adNao;
+    TImprimeComprovanteEntrega ImprimeComprovanteEntrega = aNao;
+    TImprimeFichaRegistro ImprimeFichaRegistro = tNao;
+    TEspecieDocumento EspecieDocumento = edRecibo;
+    rtl::TDateTime DataProcessamento, DataDocumento, DataVencimento, DataOcorrencia, DataCredito;
+    rtl::TDateTime DataAbatimento, DataDesconto, DataMoraJuros, DataProtesto, DataBaixa;
+    rtl::Currency ValorDocumento, ValorDespesaCobranca, ValorAbatimento, ValorDesconto, ValorMoraJuros;
+    rtl::Currency ValorIOF, ValorOutrasDespesas, ValorOutrosCreditos;
+    QStringList Instrucoes;
+    TEmissaoBoleto EmissaoBoleto = ebClienteEmite;
+    rtl::Currency DescontoAbatimento;
+    rtl::Currency ValorCobrado;
+    QString Parcela;
+    int TipoIdentificadorBoleto = 4;
+    int CobrancaRegistrada = 1;
+    QString DataJuliana;
+    QString ChaveASBACE;
+    int GeraObsevacaoPadraoVariaveis = 0;
+    TEmissaoQrCode EmissaoQrCode;
+    TQrCodePIX QRCodePix;
+};
+
+class TcbTitulo : public QObject, public TcbDadosTitulo {
+    Q_OBJECT
+public:
+    explicit TcbTitulo(QObject* AOwner = nullptr);
+    ~TcbTitulo() override;
+
+    void Assign(const TcbTitulo& ATitulo);
+
+    // The nosso-número check digit of the title's bank, computed on each call.
+    QString CalcularDigitoNossoNumero() const;
+    QString DigitoNossoNumero() const { return CalcularDigitoNossoNumero(); }
+
+    // A new 44-digit bar code on every call. Sets ChaveASBACE for bank 021
+    // and empties it for every other bank.
+    std::unique_ptr<TcbCobCodBar> CodigoBarra();
+
+    // The sum of three numbers written with the module's number settings,
+    // in the general number format.
+    QString ModuloHsbc(const QString& Valor1, const QString& Valor2, const QString& Valor3) const;
+};
+
+// An owning list of titles: removing, clearing or freeing the list frees them.
+class TcbTituloList {
+public:
+    TcbTituloList() = default;
+    ~TcbTituloList();
+    TcbTituloList(const TcbTituloList&) = delete;
+    TcbTituloList& operator=(const TcbTituloList&) = delete;
+
+    // Appends a copy of the title (the caller keeps its own); its index.
+    int Add(const TcbTitulo& ATitulo);
+    // Store the title itself, which the list then owns (and takes from any owner).
+    void Insert(int Index, TcbTitulo* ATitulo);
+    void SetItem(int Index, TcbTitulo* ATitulo);
+    TcbTitulo* GetItem(int Index) const;
+    TcbTitulo* operator[](int Index) const { return GetItem(Index); }
+
+    int Count() const { return int(itens_.size()); }
+    int IndexOf(const TcbTitulo* ATitulo) const;
+    // Frees the title; the index it had, or -1.
+    int Remove(TcbTitulo* ATitulo);
+    void Delete(int Index);
+    void Clear();
+    // The first index from AStartAt on whose title is of the class (exactly,
+    // or derived from it); -1 when none.
+    int FindInstanceOf(const QMetaObject& AClass, bool AExact, int AStartAt) const;
+
+private:
+    void verificaIndice(int Index, int limite) const;
+    std::vector<std::unique_ptr<TcbTitulo>> itens_;
+};
+
+// A collection of titles of one bank file.
+class TcbCobranca : public QObject {
+    Q_OBJECT
+public:
+    explicit TcbCobranca(QObject* AOwner = nullptr);
+    ~TcbCobranca() override;
+
+    QString NomeArquivo;
+    int NumeroArquivo = 0;
+    rtl::TDateTime DataArquivo;
+    TLayoutArquivo LayoutArquivo = laCNAB400;
+    TTipoMovimento TipoMovimento = tmRetorno;
+    TcbTituloList Titulos;
+
+    // Writes the remittance file NomeArquivo through the first title's bank;
+    // false (and no file) when the bank answers false. An existing file is
+    // replaced only once every record was built.
+    bool GerarRemessa();
+    // Reads the return file NomeArquivo into Titulos through the bank the
+    // file names; false for a file of two lines or fewer, else the bank's answer.
+    bool LerRetorno();
+    // The collection and its titles as report lines.
+    QStringList GerarRelatorio() const;
+    QStringList Relatorio() const { return GerarRelatorio(); }
+};
+
+}  // namespace boleto
