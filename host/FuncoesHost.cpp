@@ -280,6 +280,91 @@ void fnTelefoneEntidade(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                         {argv[0], argv[1]});
 }
 
+// Runs one statement whose ?1 is `argumento`; false with the engine's message.
+bool executaComArgumento(sqlite3* db, const char* sql, sqlite3_value* argumento, QString& erro) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        erro = QString::fromUtf8(sqlite3_errmsg(db));
+        return false;
+    }
+    sqlite3_bind_value(st, 1, argumento);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) erro = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE;
+}
+
+void resultadoErro(sqlite3_context* ctx, const QString& erro) {
+    const QByteArray u = erro.toUtf8();
+    sqlite3_result_error(ctx, u.constData(), u.size());
+}
+
+// AJUSTA_SEQUENCIA_PEDIDOS(romaneio): numbers the load record's orders 1, 2,
+// ... in PEDIDO.ORDEM_CARREGAMENTO, following the loading order the last
+// route import gave each one (the order's own ORDEM_CARREGAMENTO when no
+// import row names it), ties by order number.
+void fnAjustaSequenciaPedidos(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (!entra(ctx, "KAVRO_VEN.PKG_ROMANEIO.AJUSTA_SEQUENCIA_PEDIDOS", argc, argv)) return;
+    static const char* sql =
+        "WITH ORDEM AS ("
+        " SELECT P.SEQUENCIAL_PEDIDO, ROW_NUMBER() OVER (ORDER BY COALESCE("
+        "  (SELECT R.ORDEM_CARREGAMENTO FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO R"
+        "   WHERE R.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO ORDER BY R.ID_RETORNO_ROTEIRIZADOR_PEDIDO DESC LIMIT 1),"
+        "  P.ORDEM_CARREGAMENTO) NULLS LAST, P.SEQUENCIAL_PEDIDO) AS N"
+        " FROM KAVRO_VEN.PEDIDO P WHERE P.SEQUENCIAL_ROMANEIO = ?1)"
+        " UPDATE KAVRO_VEN.PEDIDO SET ORDEM_CARREGAMENTO ="
+        " (SELECT N FROM ORDEM WHERE ORDEM.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO)"
+        " WHERE SEQUENCIAL_ROMANEIO = ?1";
+    QString erro;
+    if (!executaComArgumento(sessao(ctx)->db, sql, argv[0], erro)) return resultadoErro(ctx, erro);
+    sqlite3_result_null(ctx);
+}
+
+// DESFAZER_ROTEIRIZADOS(id_retorno): takes back what the route imports wrote
+// for the return: its load records (those of its orders and those that name
+// the return), their trip expenses and inconsistency rows, the orders'
+// assignment, the return's order rows and the return itself. A load record
+// already shipped refuses the undo: the return stays and its INCONSISTENCIAS
+// says why. Runs in the caller's transaction.
+void fnDesfazerRoteirizados(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (!entra(ctx, "KAVRO_VEN.PKG_ROMANEIO.DESFAZER_ROTEIRIZADOS", argc, argv)) return;
+#define ROMANEIOS_DO_RETORNO                                                                          \
+    "SELECT P.SEQUENCIAL_ROMANEIO FROM KAVRO_VEN.PEDIDO P JOIN KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO RP" \
+    " ON RP.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO WHERE RP.ID_RETORNO_ROTEIRIZADOR = ?1"               \
+    " UNION SELECT SEQUENCIAL_ROMANEIO FROM KAVRO_VEN.ROMANEIO WHERE ID_RETORNO_ROTEIRIZADOR = ?1"
+    static const char* recusa =
+        "UPDATE KAVRO_VEN.RETORNO_ROTEIRIZADOR SET INCONSISTENCIAS ="
+        " (SELECT 'Romaneio ' || MIN(SEQUENCIAL_ROMANEIO) || ' já expedido, a rota não pode ser desfeita.'"
+        "  FROM KAVRO_VEN.ROMANEIO WHERE EXPEDIDO = 1 AND SEQUENCIAL_ROMANEIO IN (" ROMANEIOS_DO_RETORNO "))"
+        " WHERE ID_RETORNO_ROTEIRIZADOR = ?1 AND EXISTS (SELECT 1 FROM KAVRO_VEN.ROMANEIO"
+        "  WHERE EXPEDIDO = 1 AND SEQUENCIAL_ROMANEIO IN (" ROMANEIOS_DO_RETORNO "))";
+    static const char* passos[] = {
+        "DELETE FROM KAVRO_FRO.ITEM_LANCAMENTO_DESPESA WHERE SEQUENCIAL_CONTROLE IN (SELECT SEQUENCIAL_CONTROLE"
+        " FROM KAVRO_FRO.LANCAMENTO_DESPESA WHERE SEQUENCIAL_ROMANEIO IN (" ROMANEIOS_DO_RETORNO "))",
+        "DELETE FROM KAVRO_FRO.LANCAMENTO_DESPESA WHERE SEQUENCIAL_ROMANEIO IN (" ROMANEIOS_DO_RETORNO ")",
+        "DELETE FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_INCONSIS WHERE SEQUENCIAL_ROMANEIO IN (" ROMANEIOS_DO_RETORNO ")",
+        "DELETE FROM KAVRO_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO IN (" ROMANEIOS_DO_RETORNO ")",
+        "UPDATE KAVRO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = NULL, USUARIO_INCLUSAO_ROMANEIO = NULL,"
+        " DATA_INCLUSAO_ROMANEIO = NULL, ORDEM_CARREGAMENTO = NULL, ORDEM_ENTREGA = NULL,"
+        " ROTA_MONITORAMENTO_ID = NULL, ROTA_MONITORAMENTO_CODIGO = NULL, ROTA_MONITORAMENTO_POI = NULL"
+        " WHERE SEQUENCIAL_PEDIDO IN (SELECT SEQUENCIAL_PEDIDO FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO"
+        "  WHERE ID_RETORNO_ROTEIRIZADOR = ?1)"
+        " AND SEQUENCIAL_ROMANEIO NOT IN (SELECT SEQUENCIAL_ROMANEIO FROM KAVRO_VEN.ROMANEIO)",
+        "DELETE FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO WHERE ID_RETORNO_ROTEIRIZADOR = ?1",
+        "DELETE FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR WHERE ID_RETORNO_ROTEIRIZADOR = ?1",
+    };
+#undef ROMANEIOS_DO_RETORNO
+    sqlite3* db = sessao(ctx)->db;
+    QString erro;
+    if (!executaComArgumento(db, recusa, argv[0], erro)) return resultadoErro(ctx, erro);
+    if (sqlite3_changes(db) == 0)
+        for (const char* passo : passos)
+            if (!executaComArgumento(db, passo, argv[0], erro)) return resultadoErro(ctx, erro);
+    sqlite3_result_null(ctx);
+}
+
 // Oracle's built-in NVL, which the module's conditions use.
 void fnNvl(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_value(ctx, sqlite3_value_type(argv[0]) == SQLITE_NULL ? argv[1] : argv[0]);
@@ -311,6 +396,8 @@ void registraFuncoesHost(sqlite3* db) {
         {"KAVRO.PERMISSAO_EMPRESA", 1, fnPermissaoEmpresa},
         {"KAVRO.SO_NUMERO", 1, fnSoNumero},
         {"KAVRO_VEN.PKG_ENTIDADE.TELEFONE_ENTIDADE", 2, fnTelefoneEntidade},
+        {"KAVRO_VEN.PKG_ROMANEIO.AJUSTA_SEQUENCIA_PEDIDOS", 1, fnAjustaSequenciaPedidos},
+        {"KAVRO_VEN.PKG_ROMANEIO.DESFAZER_ROTEIRIZADOS", 1, fnDesfazerRoteirizados},
     };
     // The session state goes with the connection: the first function owns it
     // and SQLite frees it when the connection closes.

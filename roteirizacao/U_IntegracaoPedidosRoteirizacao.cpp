@@ -1,0 +1,775 @@
+#include "roteirizacao/U_IntegracaoPedidosRoteirizacao.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextEdit>
+#include <QToolButton>
+#include <climits>
+
+#include "base/C_PesquisaGlobal5.h"
+#include "base/NumEdit.h"
+#include "base/U_ExportaGrade.h"
+#include "base/U_RotinasBD.h"
+#include "plataforma/rtl/Excecoes.h"
+#include "plataforma/ui/Dialogos.h"
+#include "plataforma/ui/GradeDados.h"
+#include "plataforma/ui/Guarda.h"
+#include "plataforma/ui/Progresso.h"
+#include "plataforma/ui/SaidaGrade.h"
+#include "roteirizacao/ConsultasRoteirizacao.h"
+#include "roteirizacao/U_ArquivoRemessa.h"
+#include "roteirizacao/U_ExportacaoGenerica.h"
+#include "roteirizacao/U_ExportacaoPathFindClientes.h"
+#include "roteirizacao/U_ExportacaoPathFindPedidos.h"
+#include "roteirizacao/U_ExportacaoPathFindProdutos.h"
+#include "roteirizacao/U_ExportacaoPathFindVeiculos.h"
+#include "roteirizacao/U_RegistrosIntegracao.h"
+#include "ui_U_IntegracaoPedidosRoteirizacao.h"
+
+TF_IntegracaoPedidosRoteirizacao* F_IntegracaoPedidosRoteirizacao = nullptr;
+
+using roteirizacao::ListaPedidos;
+
+namespace {
+
+const QString SELECIONADO = QStringLiteral("SELECIONADO");
+
+ui::ColunaGrade coluna(const char* campo, const char* titulo, int largura = 0, const char* formato = "") {
+    ui::ColunaGrade c;
+    c.campo = QString::fromLatin1(campo);
+    c.titulo = QString::fromUtf8(titulo);
+    c.formato = QString::fromLatin1(formato);
+    c.largura = largura;
+    return c;
+}
+
+ui::ColunaGrade marcacao() {
+    ui::ColunaGrade c;
+    c.campo = SELECIONADO;
+    c.marcacao = true;
+    return c;
+}
+
+// The columns of an order list from "Pedido" to "Volumes", with the client
+// column's title and what stands between "Romaneio" and the client.
+std::vector<ui::ColunaGrade> colunasPedidos(bool comMarcacao, const char* tituloCliente, bool comMotivo) {
+    std::vector<ui::ColunaGrade> c;
+    if (comMarcacao) c.push_back(marcacao());
+    c.push_back(coluna("SEQUENCIAL_PEDIDO", "Pedido", 70));
+    c.push_back(coluna("SEQUENCIAL_ROMANEIO", "Romaneio", 70));
+    if (comMotivo) c.push_back(coluna("SITUACAO_SINTEGRA", "Motivo", 130));
+    c.push_back(coluna("RAZAO_SOCIAL", tituloCliente, 230));
+    c.push_back(coluna("NOME_FANTAZIA", "Nome Fantasia", 150));
+    c.push_back(coluna("BAIRRO", "Bairro", 110));
+    c.push_back(coluna("CIDADE", "Cidade", 110));
+    c.push_back(coluna("REPRESENTANTE", "Vendedor", 110));
+    c.push_back(coluna("DESCRICAO_SETOR_ENTREGA", "Setor Entrega", 100));
+    c.push_back(coluna("DATA_EMISSAO", "Emissão", 78, "dd/mm/yyyy"));
+    c.push_back(coluna("DATA_ENTREGA", "Entrega", 78, "dd/mm/yyyy"));
+    c.push_back(coluna("TOTAL_PESO", "Peso", 80));
+    c.push_back(coluna("TOTAL_QTDE", "Volumes", 65));
+    return c;
+}
+
+bool situacaoEntre(const ui::ModeloGrade& modelo, int linha, std::initializer_list<const char*> situacoes) {
+    const QString situacao = modelo.valor(linha, QStringLiteral("SITUACAO")).toString();
+    for (const char* s : situacoes)
+        if (situacao == QLatin1String(s)) return true;
+    return false;
+}
+
+// An order number as the IN-list stores it: an integer, or a double where
+// the number is too long for one (order numbers have up to 15 digits).
+rtl::Variant chaveDoPedido(int64_t pedido) {
+    if (pedido >= INT_MIN && pedido <= INT_MAX) return rtl::Variant(static_cast<int>(pedido));
+    return rtl::Variant(static_cast<double>(pedido));
+}
+
+}  // namespace
+
+TF_IntegracaoPedidosRoteirizacao::TF_IntegracaoPedidosRoteirizacao(QWidget* dono)
+    : TF_Single_Form5(dono), ui_(std::make_unique<Ui::TF_IntegracaoPedidosRoteirizacao>()) {
+    auto& f = *ui_;
+    f.setupUi(this);
+    B_Localizar = f.B_Localizar;
+    B_Gerar = f.B_Gerar;
+    B_ProcessarRetorno = f.B_ProcessarRetorno;
+    pgPrincipal = f.pgPrincipal;
+    tabPedidos = f.tabPedidos;
+    tbCargaInicial = f.tbCargaInicial;
+    pgPedidos = f.pgPedidos;
+    tabPedidoPendente = f.tabPedidoPendente;
+    tabPedidosInconsistente = f.tabPedidosInconsistente;
+    tabPedidoEnviado = f.tabPedidoEnviado;
+    tabPedidoRoteirizado = f.tabPedidoRoteirizado;
+    pgCargaInicial = f.pgCargaInicial;
+    tbProdutos = f.tbProdutos;
+    tbVeiculos = f.tbVeiculos;
+    tbCargaClientes = f.tbCargaClientes;
+    pnlTop = f.pnlTop;
+    cmbEmpresa = f.cmbEmpresa;
+    edtDataInicial = f.edtDataInicial;
+    edtDataFinal = f.edtDataFinal;
+    cbJanela = f.cbJanela;
+    edtJanela = f.edtJanela;
+    btnJanela = f.btnJanela;
+    lblJanela = f.lblJanela;
+    cxGridPendentes = f.cxGridPendentes;
+    cxGridInconsistentes = f.cxGridInconsistentes;
+    cxGridEnviados = f.cxGridEnviados;
+    cxGridRota = f.cxGridRota;
+    b_SelecionarTodos = f.b_SelecionarTodos;
+    b_DesmarcarTodos = f.b_DesmarcarTodos;
+    b_InverterSelecao = f.b_InverterSelecao;
+    btnExportaExcel = f.btnExportaExcel;
+    b_SelecionarTodosEnviados = f.b_SelecionarTodosEnviados;
+    b_DesmarcarTodosEnviados = f.b_DesmarcarTodosEnviados;
+    b_InverterSelecaoEnviados = f.b_InverterSelecaoEnviados;
+    SpeedButton1 = f.SpeedButton1;
+    SpeedButton3 = f.SpeedButton3;
+    btnDetalhesRota = f.btnDetalhesRota;
+    btnExcluirRota = f.btnExcluirRota;
+    btnVisualizarArq = f.btnVisualizarArq;
+    cxGridProdutos = f.cxGridProdutos;
+    cxGridVeiculos = f.cxGridVeiculos;
+    cxGridClientes = f.cxGridClientes;
+    btnCargaProdutos = f.btnCargaProdutos;
+    btnCargaVeiculos = f.btnCargaVeiculos;
+    SpeedButton2 = f.SpeedButton2;
+    cxDtInicialCargaDados = f.cxDtInicialCargaDados;
+    cxDtFinalCargaDados = f.cxDtFinalCargaDados;
+    pnlProgressBar = f.pnlProgressBar;
+    cxProgressBar = f.cxProgressBar;
+    cxLblProgressBar = f.cxLblProgressBar;
+
+    adicionaBotao(B_Localizar);
+    adicionaBotao(B_Gerar);
+    adicionaBotao(B_ProcessarRetorno);
+    B_Localizar->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    B_Gerar->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    B_ProcessarRetorno->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    b_SelecionarTodos->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    b_SelecionarTodosEnviados->setIcon(b_SelecionarTodos->icon());
+    b_DesmarcarTodos->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    b_DesmarcarTodosEnviados->setIcon(b_DesmarcarTodos->icon());
+    b_InverterSelecao->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    b_InverterSelecaoEnviados->setIcon(b_InverterSelecao->icon());
+    btnExportaExcel->setIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
+    SpeedButton1->setIcon(btnExportaExcel->icon());
+    SpeedButton3->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    btnDetalhesRota->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    btnExcluirRota->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    btnVisualizarArq->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
+    colocaNoConteudo(f.pnlPrincipal);
+    setWindowState(windowState() | Qt::WindowMaximized);
+
+    edtJanela->setDecimals(0);
+    edtJanela->setShowSeparator(false);
+    edtJanela->setAlignment(Qt::AlignRight);
+    edtJanela->installEventFilter(this);
+
+    montaConsultas();
+    montaGrades();
+    conectaHandlers();
+    FormCreate();
+}
+
+TF_IntegracaoPedidosRoteirizacao::~TF_IntegracaoPedidosRoteirizacao() {
+    FormDestroy();
+    // The lists go before the grids that show them: no hook may reach a grid now.
+    for (bd::TQuery* q : {&Q_Empresa, &Q_Parametros, &Q_Pedidos, &Q_PedidosInconsistente, &Q_PedidosEnviados,
+                          &qryRetorno, &qryVeiculos}) {
+        q->BeforeOpen = nullptr;
+        q->AfterOpen = nullptr;
+        q->AfterClose = nullptr;
+        q->AfterScroll = nullptr;
+    }
+    if (F_IntegracaoPedidosRoteirizacao == this) F_IntegracaoPedidosRoteirizacao = nullptr;
+}
+
+void TF_IntegracaoPedidosRoteirizacao::montaConsultas() {
+    const QString banco = QStringLiteral("Data_Base");
+    for (bd::TQuery* q : {&Q_Empresa, &Q_Parametros, &Q_Pedidos, &Q_PedidosInconsistente, &Q_PedidosEnviados,
+                          &qryRetorno, &qryVeiculos})
+        q->SetDatabaseName(banco);
+    Q_Empresa.SQL().SetText(roteirizacao::SqlEmpresas());
+    Q_Parametros.SQL().SetText(roteirizacao::SqlParametros());
+    Q_Pedidos.SQL().SetText(roteirizacao::SqlListaPedidos(ListaPedidos::Pendentes));
+    Q_PedidosInconsistente.SQL().SetText(roteirizacao::SqlListaPedidos(ListaPedidos::Inconsistentes));
+    Q_PedidosEnviados.SQL().SetText(roteirizacao::SqlListaPedidos(ListaPedidos::Enviados));
+    qryRetorno.SQL().SetText(roteirizacao::SqlRetornos());
+    qryVeiculos.SQL().SetText(roteirizacao::SqlVeiculos());
+    const std::pair<bd::TQuery*, QString> remessas[] = {
+        {&qryRemessaCliente, roteirizacao::SqlRemessaCliente()},
+        {&qryRemessaPedido, roteirizacao::SqlRemessaPedido()},
+        {&qryRemessaProduto, roteirizacao::SqlRemessaProduto()},
+        {&qryRemessaItensPedido, roteirizacao::SqlRemessaItensPedido()},
+        {&qryRemessaVeiculo, roteirizacao::SqlRemessaVeiculo()}};
+    for (const auto& [q, sql] : remessas) {
+        q->SetDatabaseName(banco);
+        q->SQL().SetText(sql);
+    }
+    // The ticks live in the lists' memory only.
+    for (bd::TQuery* q : {&Q_Pedidos, &Q_PedidosEnviados, &qryVeiculos})
+        q->DeclaraCampoMemoria(SELECIONADO, bd::TFieldType::ftInteger, rtl::Variant(0));
+
+    Q_Parametros.AfterOpen = [this](bd::TQuery&) { Q_ParametrosAfterOpen(); };
+    const std::pair<bd::TQuery*, ui::GradeDados*> listas[] = {
+        {&Q_Pedidos, cxGridPendentes}, {&Q_PedidosInconsistente, cxGridInconsistentes},
+        {&Q_PedidosEnviados, cxGridEnviados}};
+    for (const auto& [lista, grade] : listas) {
+        lista->BeforeOpen = [this](bd::TQuery& q) { Q_PedidosBeforeOpen(q); };
+        lista->AfterOpen = [this, grade](bd::TQuery& q) {
+            Q_PedidosAfterOpen(q);
+            grade->atualiza();
+        };
+        lista->AfterClose = [grade](bd::TQuery&) { grade->atualiza(); };
+    }
+    qryRetorno.BeforeOpen = [this](bd::TQuery&) { qryRetornoBeforeOpen(); };
+    qryRetorno.AfterOpen = [this](bd::TQuery&) { cxGridRota->atualiza(); };
+    qryRetorno.AfterClose = [this](bd::TQuery&) {
+        cxGridRota->atualiza();
+        cxGridRotaDBTableView1CustomDrawCell();
+    };
+    qryRetorno.AfterScroll = [this](bd::TQuery&) { cxGridRotaDBTableView1CustomDrawCell(); };
+    qryVeiculos.AfterOpen = [this](bd::TQuery&) { cxGridVeiculos->atualiza(); };
+    qryVeiculos.AfterClose = [this](bd::TQuery&) { cxGridVeiculos->atualiza(); };
+}
+
+void TF_IntegracaoPedidosRoteirizacao::montaGrades() {
+    cxGridPendentes->defineConsulta(Q_Pedidos, [] {
+        auto c = colunasPedidos(true, "Razão Social", false);
+        c.push_back(coluna("NOME", "Região Venda", 110));
+        return c;
+    }());
+    cxGridInconsistentes->defineConsulta(Q_PedidosInconsistente, [] {
+        auto c = colunasPedidos(false, "Razão Social", true);
+        c.push_back(coluna("NOME", "Região Venda", 110));
+        return c;
+    }());
+    cxGridEnviados->defineConsulta(Q_PedidosEnviados, [] {
+        auto c = colunasPedidos(true, "Cliente", false);
+        c.push_back(coluna("NOME_ARQUIVO", "Arquivo", 220));
+        return c;
+    }());
+    cxGridRota->defineConsulta(qryRetorno, {coluna("ID_RETORNO_ROTEIRIZADOR", "Código", 70),
+                                            coluna("DATA_IMPORTACAO", "Data Importação", 130),
+                                            coluna("INCONSISTENCIAS", "Inconsistências", 600)});
+    cxGridVeiculos->defineConsulta(qryVeiculos, {marcacao(), coluna("CODIGO", "Código", 70),
+                                                 coluna("ID_INTEGRACAO_RAVEX", "ID Ravex", 110),
+                                                 coluna("DENOMINACAO", "Descrição", 200),
+                                                 coluna("NUMERO_PLACA", "Placa", 80), coluna("UF_PLACA", "UF", 40),
+                                                 coluna("MODELO", "Modelo", 160),
+                                                 coluna("PROPRIETARIO", "Proprietário", 200)});
+    // "ID Ravex" is only for the REST layout (see aplicaLayoutInicial).
+    cxGridVeiculos->tabela()->setColumnHidden(cxGridVeiculos->modelo().colunaDoCampo(QStringLiteral("ID_INTEGRACAO_RAVEX")),
+                                              true);
+
+    cxGridPendentes->modelo().defineCorTexto(
+        [this](const ui::ModeloGrade& m, int linha) { return cxGridPendentesDBTVCustomDrawCell(m, linha); });
+    cxGridEnviados->modelo().defineCorTexto(
+        [this](const ui::ModeloGrade& m, int linha) { return cxGridEnviadosDBTVCustomDrawCell(m, linha); });
+    // The inconsistent and routed lists are read-only.
+    for (ui::GradeDados* g : {cxGridPendentes, cxGridInconsistentes, cxGridEnviados, cxGridRota, cxGridVeiculos})
+        g->tabela()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void TF_IntegracaoPedidosRoteirizacao::conectaHandlers() {
+    using T = TF_IntegracaoPedidosRoteirizacao;
+    ui::conecta(B_Localizar, &QToolButton::clicked, this, &T::B_LocalizarClick);
+    ui::conecta(B_Gerar, &QToolButton::clicked, this, &T::B_GerarClick);
+    ui::conecta(cmbEmpresa, &QComboBox::activated, this, &T::cmbEmpresaCloseUp);
+    ui::conecta(pgPedidos, &QTabWidget::currentChanged, this, &T::pgPedidosChange);
+    ui::conecta(pgPrincipal, &QTabWidget::currentChanged, this, &T::pgPrincipalChange);
+    ui::conecta(pgCargaInicial, &QTabWidget::currentChanged, this, &T::pgCargaInicialChange);
+    ui::conecta(b_SelecionarTodos, &QToolButton::clicked, this, &T::b_SelecionarTodosClick);
+    ui::conecta(b_DesmarcarTodos, &QToolButton::clicked, this, &T::b_DesmarcarTodosClick);
+    ui::conecta(b_InverterSelecao, &QToolButton::clicked, this, &T::b_InverterSelecaoClick);
+    ui::conecta(b_SelecionarTodosEnviados, &QToolButton::clicked, this, &T::b_SelecionarTodosEnviadosClick);
+    ui::conecta(b_DesmarcarTodosEnviados, &QToolButton::clicked, this, &T::b_DesmarcarTodosEnviadosClick);
+    ui::conecta(b_InverterSelecaoEnviados, &QToolButton::clicked, this, &T::b_InverterSelecaoEnviadosClick);
+    ui::conecta(btnExportaExcel, &QToolButton::clicked, this, &T::btnExportaExcelClick);
+    ui::conecta(SpeedButton1, &QToolButton::clicked, this, &T::SpeedButton1Click);
+    ui::conecta(SpeedButton3, &QToolButton::clicked, this, &T::SpeedButton3Click);
+    ui::conecta(cbJanela, &QCheckBox::clicked, this, &T::cbJanelaClick);
+    ui::conecta(edtJanela, &TNumEdit::OnExit, this, &T::edtJanelaExit);
+    ui::conecta(btnJanela, &QToolButton::clicked, this, &T::btnJanelaClick);
+    ui::conecta(cxGridRota->tabela(), &QAbstractItemView::clicked, this,
+                [this](const QModelIndex& indice) { mostraInconsistenciasRota(indice); });
+}
+
+// ---- Lifecycle ----
+
+void TF_IntegracaoPedidosRoteirizacao::FormCreate() {
+    // The base form's FormCreate ran in its constructor.
+    selecionaAba(pgPedidos, tabPedidoPendente);
+}
+
+void TF_IntegracaoPedidosRoteirizacao::FormDestroy() {}
+
+void TF_IntegracaoPedidosRoteirizacao::showEvent(QShowEvent* evento) {
+    // Restoring a minimised window is no new opening.
+    if (evento->spontaneous()) {
+        QDialog::showEvent(evento);
+        return;
+    }
+    TF_Single_Form5::showEvent(evento);
+}
+
+void TF_IntegracaoPedidosRoteirizacao::FormShow() {
+    TF_Single_Form5::FormShow();
+    preencheEmpresas();
+    escolheEmpresa(EmpresaCorrente().toInt());
+    abreParametros();
+
+    const rtl::TDateTime hoje = DataHoraServidor().data();
+    edtDataInicial->setDate((hoje - 30).paraQDate());
+    edtDataFinal->setDate(hoje.paraQDate());
+    cxDtInicialCargaDados->setDate((hoje - 360).paraQDate());
+    cxDtFinalCargaDados->setDate(hoje.paraQDate());
+
+    aplicaLayoutInicial();
+    selecionaAba(pgPrincipal, tabPedidos);
+    selecionaAba(pgPedidos, tabPedidoPendente);
+    ajustaControlesJanela();
+    EscondeProgresso();
+}
+
+// ---- Company and settings ----
+
+void TF_IntegracaoPedidosRoteirizacao::preencheEmpresas() {
+    Q_Empresa.Close();
+    Q_Empresa.Open();
+    const QSignalBlocker bloqueio(cmbEmpresa);
+    cmbEmpresa->clear();
+    for (Q_Empresa.First(); !Q_Empresa.Eof(); Q_Empresa.Next())
+        cmbEmpresa->addItem(Q_Empresa.FieldByName(QStringLiteral("RAZAO_SOCIAL")).AsString(),
+                            Q_Empresa.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsInteger());
+    Q_Empresa.First();
+}
+
+// The combo and Q_Empresa move together: a company that is not among the
+// selectable ones gives way to the first one (or to none).
+void TF_IntegracaoPedidosRoteirizacao::escolheEmpresa(int codigo) {
+    const QString campo = QStringLiteral("CODIGO_EMPRESA");
+    if (Q_Empresa.Active() && !Q_Empresa.IsEmpty() && !Q_Empresa.Locate(campo, rtl::Variant(codigo)))
+        Q_Empresa.First();
+    codigoEmpresa_ = Q_Empresa.Active() && !Q_Empresa.IsEmpty() ? Q_Empresa.FieldByName(campo).AsInteger() : 0;
+    const QSignalBlocker bloqueio(cmbEmpresa);
+    cmbEmpresa->setCurrentIndex(cmbEmpresa->findData(codigoEmpresa_));
+}
+
+void TF_IntegracaoPedidosRoteirizacao::abreParametros() {
+    Q_Parametros.Close();
+    Q_Parametros.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsInteger(codigoEmpresa_);
+    Q_Parametros.Open();
+}
+
+int TF_IntegracaoPedidosRoteirizacao::LayoutExportacao() const {
+    if (!Q_Parametros.Active() || Q_Parametros.IsEmpty()) return 0;
+    const bd::TField& layout = Q_Parametros.FieldByName(QStringLiteral("LAYOUT_EXPORTACAO_DADOS"));
+    return layout.IsNull() ? 0 : layout.AsInteger();
+}
+
+void TF_IntegracaoPedidosRoteirizacao::cmbEmpresaCloseUp() {
+    escolheEmpresa(cmbEmpresa->currentData().toInt());
+    abreParametros();
+}
+
+void TF_IntegracaoPedidosRoteirizacao::Q_ParametrosAfterOpen() {
+    const int layout = LayoutExportacao();
+    const bool temRetorno = layout >= 2 && layout <= 5;
+    const bool temCargaInicial = layout >= 3 && layout <= 5;
+    B_ProcessarRetorno->setVisible(temRetorno);
+    {
+        // Hiding the active tab moves to another one; that is no change by the user.
+        const QSignalBlocker b1(pgPedidos), b2(pgPrincipal);
+        pgPedidos->setTabVisible(pgPedidos->indexOf(tabPedidoRoteirizado), temRetorno);
+        pgPrincipal->setTabVisible(pgPrincipal->indexOf(tbCargaInicial), temCargaInicial);
+    }
+    ajustaControlesJanela();
+}
+
+// Captions are set once, for the company the window opened with.
+void TF_IntegracaoPedidosRoteirizacao::aplicaLayoutInicial() {
+    const int layout = LayoutExportacao();
+    static const char* const titulos[] = {nullptr,
+                                          "Integração Pedidos Roteirizador",
+                                          "Integração Pedidos - Visilog",
+                                          "Integração Pedidos Pathfind",
+                                          "Integração Pedidos Ravex 2.0",
+                                          "Integração Pedidos Roadnet"};
+    if (layout >= 1 && layout <= 5) setWindowTitle(QString::fromUtf8(titulos[layout]));
+    if (layout != 4) return;
+    B_Gerar->setText(QStringLiteral("Enviar"));
+    btnCargaVeiculos->setText(QStringLiteral("Enviar"));
+    const QSignalBlocker bloqueio(pgCargaInicial);
+    pgCargaInicial->setTabVisible(pgCargaInicial->indexOf(tbProdutos), false);
+    pgCargaInicial->setTabVisible(pgCargaInicial->indexOf(tbCargaClientes), false);
+    cxGridVeiculos->tabela()->setColumnHidden(cxGridVeiculos->modelo().colunaDoCampo(QStringLiteral("ID_INTEGRACAO_RAVEX")),
+                                              false);
+}
+
+// ---- Lists ----
+
+void TF_IntegracaoPedidosRoteirizacao::B_LocalizarClick() { AtualizaListas(); }
+
+void TF_IntegracaoPedidosRoteirizacao::AtualizaListas() {
+    if (pgPrincipal->currentWidget() == tbCargaInicial) {
+        EscondeProgresso();
+        return;
+    }
+    bd::TQuery* lista = nullptr;
+    QWidget* aba = pgPedidos->currentWidget();
+    if (aba == tabPedidoPendente) lista = &Q_Pedidos;
+    else if (aba == tabPedidoEnviado) lista = &Q_PedidosEnviados;
+    else if (aba == tabPedidosInconsistente) lista = &Q_PedidosInconsistente;
+    if (lista) {
+        lista->Close();
+        lista->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsInteger(codigoEmpresa_);
+        lista->ParamByName(QStringLiteral("DATA_INICIAL")).SetAsDateTime(rtl::TDateTime::de(edtDataInicial->date()));
+        lista->ParamByName(QStringLiteral("DATA_FINAL"))
+            .SetAsDateTime(roteirizacao::FimDoDia(rtl::TDateTime::de(edtDataFinal->date())));
+        lista->Open();
+    }
+    qryRetorno.Close();
+    qryRetorno.Open();
+    EscondeProgresso();
+    ui::processaEventosPendentes();
+}
+
+void TF_IntegracaoPedidosRoteirizacao::Q_PedidosBeforeOpen(bd::TQuery& lista) {
+    const int janela = cbJanela->isChecked() ? static_cast<int>(edtJanela->Value()) : 0;
+    lista.ParamByName(QStringLiteral("ID_JANELA_ENTREGA")).SetAsInteger(janela);
+}
+
+void TF_IntegracaoPedidosRoteirizacao::Q_PedidosAfterOpen(bd::TQuery& lista) {
+    lista.FieldByName(QStringLiteral("TOTAL_PESO")).DisplayFormat = QStringLiteral("##,##0.00");
+    lista.FieldByName(QStringLiteral("TOTAL_QTDE")).DisplayFormat = QStringLiteral("##,##0");
+}
+
+void TF_IntegracaoPedidosRoteirizacao::qryRetornoBeforeOpen() {
+    qryRetorno.ParamByName(QStringLiteral("codigo_empresa")).SetAsInteger(codigoEmpresa_);
+    qryRetorno.ParamByName(QStringLiteral("data_inicial")).SetAsDateTime(rtl::TDateTime::de(edtDataInicial->date()));
+    qryRetorno.ParamByName(QStringLiteral("data_final"))
+        .SetAsDateTime(roteirizacao::FimDoDia(rtl::TDateTime::de(edtDataFinal->date())));
+}
+
+int TF_IntegracaoPedidosRoteirizacao::GravaPedidosSelecionados(bd::TQuery& lista) {
+    LimpaClausulaIn(1);
+    if (!lista.Active() || lista.IsEmpty()) return 0;
+    int gravados = 0;
+    for (lista.First(); !lista.Eof(); lista.Next()) {
+        if (lista.FieldByName(SELECIONADO).AsInteger() != 1) continue;
+        InsereClausulaIn(1, chaveDoPedido(lista.FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).AsLargeInt()));
+        ++gravados;
+    }
+    return gravados;
+}
+
+// ---- Tabs ----
+
+void TF_IntegracaoPedidosRoteirizacao::selecionaAba(QTabWidget* paginas, QWidget* aba) {
+    const QSignalBlocker bloqueio(paginas);
+    paginas->setCurrentWidget(aba);
+}
+
+void TF_IntegracaoPedidosRoteirizacao::pgPedidosChange() {
+    ajustaControlesJanela();
+    AtualizaListas();
+}
+
+void TF_IntegracaoPedidosRoteirizacao::pgPrincipalChange() {
+    if (pgPrincipal->currentWidget() == tabPedidos) {
+        tabPedidosShow();
+        return;
+    }
+    if (LayoutExportacao() == 5) {
+        const QSignalBlocker bloqueio(pgCargaInicial);
+        pgCargaInicial->setTabVisible(pgCargaInicial->indexOf(tbCargaClientes), true);
+        pgCargaInicial->setTabVisible(pgCargaInicial->indexOf(tbProdutos), true);
+        pgCargaInicial->setTabVisible(pgCargaInicial->indexOf(tbVeiculos), false);
+    }
+    pgCargaInicialChange();
+}
+
+void TF_IntegracaoPedidosRoteirizacao::pgCargaInicialChange() {
+    if (pgCargaInicial->currentWidget() == tbVeiculos && !qryVeiculos.Active()) qryVeiculos.Open();
+}
+
+void TF_IntegracaoPedidosRoteirizacao::tabPedidosShow() {
+    selecionaAba(pgPedidos, tabPedidoPendente);
+    ajustaControlesJanela();
+}
+
+// ---- Ticks, export and print ----
+
+void TF_IntegracaoPedidosRoteirizacao::alteraMarcacao(ui::GradeDados& grade, ui::Marcacao acao) {
+    ui::marcaLinhasVisiveis(grade.visao(), SELECIONADO, acao);
+    grade.seguePosicaoDaConsulta();
+}
+
+void TF_IntegracaoPedidosRoteirizacao::b_SelecionarTodosClick() { alteraMarcacao(*cxGridPendentes, ui::Marcacao::Marcar); }
+void TF_IntegracaoPedidosRoteirizacao::b_DesmarcarTodosClick() { alteraMarcacao(*cxGridPendentes, ui::Marcacao::Desmarcar); }
+void TF_IntegracaoPedidosRoteirizacao::b_InverterSelecaoClick() { alteraMarcacao(*cxGridPendentes, ui::Marcacao::Inverter); }
+void TF_IntegracaoPedidosRoteirizacao::b_SelecionarTodosEnviadosClick() {
+    alteraMarcacao(*cxGridEnviados, ui::Marcacao::Marcar);
+}
+void TF_IntegracaoPedidosRoteirizacao::b_DesmarcarTodosEnviadosClick() {
+    alteraMarcacao(*cxGridEnviados, ui::Marcacao::Desmarcar);
+}
+void TF_IntegracaoPedidosRoteirizacao::b_InverterSelecaoEnviadosClick() {
+    alteraMarcacao(*cxGridEnviados, ui::Marcacao::Inverter);
+}
+
+void TF_IntegracaoPedidosRoteirizacao::exportaLista(ui::GradeDados& grade) {
+    const bd::TQuery& lista = grade.modelo().consulta();
+    if (lista.Active() && !lista.IsEmpty()) ExportaGridExcel(grade);
+}
+
+void TF_IntegracaoPedidosRoteirizacao::btnExportaExcelClick() { exportaLista(*cxGridPendentes); }
+void TF_IntegracaoPedidosRoteirizacao::SpeedButton1Click() { exportaLista(*cxGridEnviados); }
+
+void TF_IntegracaoPedidosRoteirizacao::SpeedButton3Click() {
+    if (!Q_PedidosInconsistente.Active() || Q_PedidosInconsistente.IsEmpty()) {
+        ui::dialogos().aviso(QStringLiteral("ATENÇÃO! Não existem dados inconsistentes visíveis para a impressão"));
+        return;
+    }
+    ui::ImpressaoGrade impressao;  // A4 landscape, 12.7 mm margins, 6.35 mm header and footer, grey shading
+    impressao.titulo = windowTitle();
+    ui::visualizaGrade(cxGridInconsistentes->visao(), impressao, this);
+}
+
+// ---- Cell drawing ----
+
+QColor TF_IntegracaoPedidosRoteirizacao::cxGridPendentesDBTVCustomDrawCell(const ui::ModeloGrade& modelo,
+                                                                          int linha) const {
+    return situacaoEntre(modelo, linha, {"C"}) ? QColor(Qt::red) : QColor(Qt::black);
+}
+
+QColor TF_IntegracaoPedidosRoteirizacao::cxGridEnviadosDBTVCustomDrawCell(const ui::ModeloGrade& modelo,
+                                                                         int linha) const {
+    return situacaoEntre(modelo, linha, {"C", "R"}) ? QColor(Qt::red) : QColor(Qt::black);
+}
+
+void TF_IntegracaoPedidosRoteirizacao::cxGridRotaDBTableView1CustomDrawCell() {
+    const bool temArquivo = qryRetorno.Active() && !qryRetorno.IsEmpty() &&
+                            !qryRetorno.FieldByName(QStringLiteral("ARQUIVO")).IsNull();
+    btnVisualizarArq->setEnabled(temArquivo);
+}
+
+// The routed list's "Inconsistências" opens as a read-only memo 800 pixels wide.
+void TF_IntegracaoPedidosRoteirizacao::mostraInconsistenciasRota(const QModelIndex& indice) {
+    const int coluna = cxGridRota->modelo().colunaDoCampo(QStringLiteral("INCONSISTENCIAS"));
+    if (!indice.isValid() || indice.column() != coluna) return;
+    const int linha = cxGridRota->visao().mapToSource(indice).row();
+    auto* memo = new QTextEdit(this);
+    memo->setWindowFlags(Qt::Popup);
+    memo->setAttribute(Qt::WA_DeleteOnClose);
+    memo->setReadOnly(true);
+    memo->setPlainText(cxGridRota->modelo().valor(linha, coluna).toString());
+    memo->resize(800, 200);
+    QTableView* tabela = cxGridRota->tabela();
+    memo->move(tabela->viewport()->mapToGlobal(tabela->visualRect(indice).bottomLeft()));
+    memo->show();
+}
+
+// ---- Delivery window ----
+
+void TF_IntegracaoPedidosRoteirizacao::ajustaControlesJanela() {
+    const bool roteirizados = pgPedidos->currentWidget() == tabPedidoRoteirizado;
+    cbJanela->setEnabled(!roteirizados);
+    const bool ativo = !roteirizados && cbJanela->isChecked();
+    edtJanela->setEnabled(ativo);
+    btnJanela->setEnabled(ativo);
+    lblJanela->setEnabled(ativo);
+    QPalette cores = edtJanela->palette();
+    cores.setColor(QPalette::Base, QApplication::palette().color(ativo ? QPalette::Base : QPalette::Button));
+    edtJanela->setPalette(cores);
+}
+
+void TF_IntegracaoPedidosRoteirizacao::cbJanelaClick() {
+    ajustaControlesJanela();
+    if (cbJanela->isChecked()) return;
+    edtJanela->setValue(0);
+    lblJanela->setText(QStringLiteral("<Todas>"));
+}
+
+void TF_IntegracaoPedidosRoteirizacao::edtJanelaExit() {
+    const double janela = edtJanela->Value();
+    if (janela <= 0) {
+        lblJanela->setText(QStringLiteral("<Todas>"));
+        return;
+    }
+    const rtl::Variant descricao =
+        BuscaValor(QStringLiteral("KAVRO_VEN.JANELA_ENTREGA"), QStringLiteral("DESCRICAO"),
+                   QStringLiteral("ID_JANELA_ENTREGA"), QStringLiteral("COALESCE(ATIVO, 0) = 1"),
+                   rtl::Variant(static_cast<int>(janela)));
+    lblJanela->setText(descricao.isNullOrEmpty() ? QString() : descricao.toString());
+}
+
+bool TF_IntegracaoPedidosRoteirizacao::edtJanelaKeyDown(QKeyEvent* tecla) {
+    if (tecla->key() != Qt::Key_F3 || !btnJanela->isEnabled()) return false;
+    btnJanela->click();
+    return true;
+}
+
+bool TF_IntegracaoPedidosRoteirizacao::eventFilter(QObject* objeto, QEvent* evento) {
+    if (objeto == edtJanela && evento->type() == QEvent::KeyPress) {
+        bool tratada = false;
+        ui::executaHandler([&] { tratada = edtJanelaKeyDown(static_cast<QKeyEvent*>(evento)); });
+        if (tratada) return true;
+    }
+    return TF_Single_Form5::eventFilter(objeto, evento);
+}
+
+void TF_IntegracaoPedidosRoteirizacao::btnJanelaClick() {
+    edtJanela->setFocus();
+    const rtl::Variant escolhida = F_PesquisaGlobal5->Open(
+        QStringLiteral("SELECT '<Todas>' AS \"Descrição\", 0 AS \"Código\" FROM DUAL\n"
+                       "UNION ALL\n"
+                       "SELECT DESCRICAO, ID_JANELA_ENTREGA FROM KAVRO_VEN.JANELA_ENTREGA WHERE COALESCE(ATIVO, 0) = 1"),
+        2, 1, 1, pgWordSearch);
+    if (escolhida.isNullOrEmpty()) {
+        edtJanela->setValue(0);
+        lblJanela->setText(QStringLiteral("<Todas>"));
+        return;
+    }
+    edtJanela->setValue(escolhida.toDouble());
+    edtJanelaExit();
+}
+
+// ---- Progress panel ----
+
+void TF_IntegracaoPedidosRoteirizacao::MostraProgresso(const QString& rotulo, int maximo) {
+    cxProgressBar->setRange(0, maximo);
+    cxProgressBar->setValue(0);
+    cxLblProgressBar->setText(rotulo);
+    pnlProgressBar->show();
+    ui::processaEventosPendentes();
+}
+
+void TF_IntegracaoPedidosRoteirizacao::EscondeProgresso() { pnlProgressBar->hide(); }
+
+// ---- Export run ----
+
+namespace {
+
+const QString SEM_PEDIDO =
+    QStringLiteral("OPERAÇÃO NÃO PERMITIDA! É necessário selecionar ao menos um pedido. Por favor verifique.");
+
+bool marcada(const bd::TQuery& lista) { return lista.FieldByName(SELECIONADO).AsInteger() == 1; }
+
+// The recording, then the lists' refresh, also when the recording failed.
+template <class Registro>
+void gravaEAtualiza(TF_IntegracaoPedidosRoteirizacao& janela, const std::vector<Registro>& pedidos,
+                    const QString& nome) {
+    try {
+        GravaPedidoIntegracao(pedidos, nome);
+    } catch (...) {
+        janela.AtualizaListas();
+        throw;
+    }
+    janela.AtualizaListas();
+}
+
+}  // namespace
+
+void TF_IntegracaoPedidosRoteirizacao::B_GerarClick() {
+    MostraProgresso(QString(), 100);
+    // The pending list repaints again and the panel hides however the run ends.
+    cxGridPendentes->setUpdatesEnabled(false);
+    struct Encerra {
+        TF_IntegracaoPedidosRoteirizacao* janela;
+        ~Encerra() {
+            janela->cxGridPendentes->setUpdatesEnabled(true);
+            janela->EscondeProgresso();
+        }
+    } encerra{this};
+
+    const int layout = LayoutExportacao();
+    if (layout == 4) recusaLayoutIndisponivel(layout);
+    QWidget* aba = pgPedidos->currentWidget();
+    if (aba == tabPedidoPendente) {
+        GeraArquivosRemessa();
+        AtualizaListas();
+    } else if (aba == tabPedidoEnviado) {
+        RegeraArquivosRemessa();
+    }
+}
+
+void TF_IntegracaoPedidosRoteirizacao::GeraArquivosRemessa() {
+    if (!ui::dialogos().confirma(
+            QStringLiteral("Confirma a geração dos Arquivos de Roteirização de Remessa para os pedidos selecionados?")))
+        return;
+    switch (const int layout = LayoutExportacao()) {
+    case 1: exportaGenerico(Q_Pedidos); break;
+    case 2:
+    case 5: recusaLayoutIndisponivel(layout); break;
+    default: exportaPathFind(Q_Pedidos); break;
+    }
+}
+
+void TF_IntegracaoPedidosRoteirizacao::RegeraArquivosRemessa() {
+    if (!ui::dialogos().confirma(
+            QStringLiteral("Confima a geração dos Arquivos de Remessa para os pedidos selecionados?")))
+        return;
+    switch (const int layout = LayoutExportacao()) {
+    case 1: exportaGenerico(Q_PedidosEnviados); break;
+    case 2: recusaLayoutIndisponivel(layout); break;
+    default: exportaPathFind(Q_PedidosEnviados); break;  // Roadnet's sent orders too
+    }
+}
+
+// Until its writers exist a layout records nothing rather than half a run.
+void TF_IntegracaoPedidosRoteirizacao::recusaLayoutIndisponivel(int layout) {
+    ui::dialogos().erro(QStringLiteral("OPERAÇÃO NÃO PERMITIDA! A integração do layout %1 ainda não está disponível "
+                                       "nesta versão do módulo.")
+                            .arg(layout));
+    EscondeProgresso();
+    rtl::Abort();
+}
+
+// The files and the records are of the same orders: every ticked row of the
+// list, also the rows a grid filter hides.
+void TF_IntegracaoPedidosRoteirizacao::exportaGenerico(bd::TQuery& lista) {
+    roteirizacao::PainelProgresso painel(pnlProgressBar, cxProgressBar, cxLblProgressBar);
+    RegistrosRoteirizador registros;
+    if (lista.Active())
+        for (lista.First(); !lista.Eof(); lista.Next())
+            if (marcada(lista)) registros.adicionaLinha(lista);
+    if (registros.pedidos.empty()) return;
+    const QString caminho = Q_Parametros.FieldByName(QStringLiteral("CAMINHO_GRAVACAO_ARQUIVO_EXP")).AsString();
+    if (!registros.clientes.empty()) GravaArquivoRemessa(registros.clientes, caminho, painel);
+    const QString nome = GravaArquivoRemessa(registros.pedidos, caminho, painel);
+    gravaEAtualiza(*this, registros.pedidos, nome);
+    ui::dialogos().informacao(QStringLiteral("Arquivo gerado com sucesso!"));
+}
+
+void TF_IntegracaoPedidosRoteirizacao::exportaPathFind(bd::TQuery& lista) {
+    roteirizacao::PainelProgresso painel(pnlProgressBar, cxProgressBar, cxLblProgressBar);
+    const QString caminho = Q_Parametros.FieldByName(QStringLiteral("CAMINHO_GRAVACAO_ARQUIVO_EXP")).AsString();
+    roteirizacao::ExigeCaminhoExportacao(caminho, painel);
+    std::vector<TPedidoRoteirizador> pedidos;
+    if (lista.Active())
+        for (lista.First(); !lista.Eof(); lista.Next())
+            if (marcada(lista)) pedidos.push_back(PedidoRoteirizadorDaLinha(lista));
+    if (GravaPedidosSelecionados(lista) == 0) {
+        ui::dialogos().erro(SEM_PEDIDO);
+        EscondeProgresso();
+        rtl::Abort();
+    }
+    ExportaClientesPathFind(caminho, codigoEmpresa_, qryRemessaCliente, painel);
+    ExportaProdutosPathFind(caminho, codigoEmpresa_, false, qryRemessaProduto, painel);
+    const QString nome = ExportaPedidosPathFind(caminho, codigoEmpresa_, qryRemessaPedido, qryRemessaItensPedido, painel);
+    gravaEAtualiza(*this, pedidos, nome);
+}

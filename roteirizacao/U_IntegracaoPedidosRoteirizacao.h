@@ -1,0 +1,204 @@
+#pragma once
+// The order-routing window, the one the module's export opens: a company and
+// a period, the company's orders in four lists (pending, inconsistent, sent,
+// routed) and the initial loads. Which router, and so which buttons, tabs and
+// captions it shows, is the company's LAYOUT_EXPORTACAO_DADOS.
+//
+// The route imports, the file writers and the trip-monitoring form reach the
+// open window through F_IntegracaoPedidosRoteirizacao and read Q_Parametros,
+// Q_Empresa, Q_Pedidos, qryVeiculos and the progress panel.
+#include <memory>
+
+#include "base/C_Form5.h"
+#include "plataforma/bd/TQuery.h"
+
+class QCheckBox;
+class QColor;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QKeyEvent;
+class QLabel;
+class QProgressBar;
+class QTabWidget;
+class QToolButton;
+class TNumEdit;
+
+namespace Ui {
+class TF_IntegracaoPedidosRoteirizacao;
+}
+
+namespace ui {
+class GradeDados;
+class ModeloGrade;
+enum class Marcacao;
+}  // namespace ui
+
+class TF_IntegracaoPedidosRoteirizacao : public TF_Single_Form5 {
+    Q_OBJECT
+public:
+    explicit TF_IntegracaoPedidosRoteirizacao(QWidget* dono = nullptr);
+    ~TF_IntegracaoPedidosRoteirizacao() override;
+
+    // Tool bar.
+    QToolButton* B_Localizar;
+    QToolButton* B_Gerar;
+    QToolButton* B_ProcessarRetorno;
+
+    // Pages.
+    QTabWidget* pgPrincipal;
+    QWidget* tabPedidos;
+    QWidget* tbCargaInicial;
+    QTabWidget* pgPedidos;
+    QWidget* tabPedidoPendente;
+    QWidget* tabPedidosInconsistente;
+    QWidget* tabPedidoEnviado;
+    QWidget* tabPedidoRoteirizado;
+    QTabWidget* pgCargaInicial;
+    QWidget* tbProdutos;
+    QWidget* tbVeiculos;
+    QWidget* tbCargaClientes;
+
+    // Company, period and delivery window.
+    QFrame* pnlTop;
+    QComboBox* cmbEmpresa;
+    QDateEdit* edtDataInicial;
+    QDateEdit* edtDataFinal;
+    QCheckBox* cbJanela;
+    TNumEdit* edtJanela;
+    QToolButton* btnJanela;
+    QLabel* lblJanela;
+
+    // Lists and their bars.
+    ui::GradeDados* cxGridPendentes;
+    ui::GradeDados* cxGridInconsistentes;
+    ui::GradeDados* cxGridEnviados;
+    ui::GradeDados* cxGridRota;
+    QToolButton* b_SelecionarTodos;
+    QToolButton* b_DesmarcarTodos;
+    QToolButton* b_InverterSelecao;
+    QToolButton* btnExportaExcel;
+    QToolButton* b_SelecionarTodosEnviados;
+    QToolButton* b_DesmarcarTodosEnviados;
+    QToolButton* b_InverterSelecaoEnviados;
+    QToolButton* SpeedButton1;
+    QToolButton* SpeedButton3;
+    QToolButton* btnDetalhesRota;
+    QToolButton* btnExcluirRota;
+    QToolButton* btnVisualizarArq;
+
+    // Initial loads.
+    ui::GradeDados* cxGridProdutos;
+    ui::GradeDados* cxGridVeiculos;
+    ui::GradeDados* cxGridClientes;
+    QToolButton* btnCargaProdutos;
+    QToolButton* btnCargaVeiculos;
+    QToolButton* SpeedButton2;
+    QDateEdit* cxDtInicialCargaDados;
+    QDateEdit* cxDtFinalCargaDados;
+
+    // Progress panel, shown only while a long operation runs.
+    QFrame* pnlProgressBar;
+    QProgressBar* cxProgressBar;
+    QLabel* cxLblProgressBar;
+
+    bd::TQuery Q_Empresa;
+    bd::TQuery Q_Parametros;
+    bd::TQuery Q_Pedidos;
+    bd::TQuery Q_PedidosInconsistente;
+    bd::TQuery Q_PedidosEnviados;
+    bd::TQuery qryRetorno;
+    bd::TQuery qryVeiculos;
+    // Sources of the PathFind files; they read the ticked orders under key 1
+    // (vehicles under key 2) of KAVRO.CLAUSULA_IN.
+    bd::TQuery qryRemessaCliente;
+    bd::TQuery qryRemessaPedido;
+    bd::TQuery qryRemessaProduto;
+    bd::TQuery qryRemessaItensPedido;
+    bd::TQuery qryRemessaVeiculo;
+
+    // The chosen company: the combo's key, always the current row of Q_Empresa
+    // (0 when there is no company to choose).
+    int CodigoEmpresa() const { return codigoEmpresa_; }
+    // LAYOUT_EXPORTACAO_DADOS of the current settings row; 0 without one.
+    // What a run does is decided here, never by a caption.
+    int LayoutExportacao() const;
+
+    // The refresh: "&Localizar", a change of list tab and the end of every
+    // export, regeneration and hand-off. Reopening a list drops its ticks.
+    void AtualizaListas();
+    // Stores every ticked row of the list (SELECIONADO = 1) under key 1 of
+    // KAVRO.CLAUSULA_IN, after clearing the key; the number stored. The walk
+    // leaves the list after its last row.
+    int GravaPedidosSelecionados(bd::TQuery& lista);
+
+    // The progress panel of the long operations.
+    void MostraProgresso(const QString& rotulo = {}, int maximo = 100);
+    void EscondeProgresso();
+
+    // Handlers, bound in the constructor.
+    void B_LocalizarClick();
+    // "&Gerar": the export run on "Pendentes", the regeneration on "Enviados".
+    void B_GerarClick();
+    void GeraArquivosRemessa();
+    void RegeraArquivosRemessa();
+    void cmbEmpresaCloseUp();
+    void pgPedidosChange();
+    void pgPrincipalChange();
+    void pgCargaInicialChange();
+    void tabPedidosShow();
+    void b_SelecionarTodosClick();
+    void b_DesmarcarTodosClick();
+    void b_InverterSelecaoClick();
+    void b_SelecionarTodosEnviadosClick();
+    void b_DesmarcarTodosEnviadosClick();
+    void b_InverterSelecaoEnviadosClick();
+    void btnExportaExcelClick();
+    void SpeedButton1Click();
+    void SpeedButton3Click();
+    void cbJanelaClick();
+    void edtJanelaExit();
+    bool edtJanelaKeyDown(QKeyEvent* tecla);
+    void btnJanelaClick();
+
+protected:
+    void FormCreate();
+    void FormShow() override;
+    void FormDestroy();
+    void showEvent(QShowEvent* evento) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+    void Q_PedidosBeforeOpen(bd::TQuery& lista);
+    void Q_PedidosAfterOpen(bd::TQuery& lista);
+    void Q_ParametrosAfterOpen();
+    void qryRetornoBeforeOpen();
+
+    // Text colour of a row of the pending and sent grids.
+    QColor cxGridPendentesDBTVCustomDrawCell(const ui::ModeloGrade& modelo, int linha) const;
+    QColor cxGridEnviadosDBTVCustomDrawCell(const ui::ModeloGrade& modelo, int linha) const;
+    // "Visualizar Arquivo de Retorno" follows the routed list's current row.
+    void cxGridRotaDBTableView1CustomDrawCell();
+
+private:
+    void montaConsultas();
+    void montaGrades();
+    void conectaHandlers();
+    void preencheEmpresas();
+    void escolheEmpresa(int codigo);
+    void abreParametros();
+    void aplicaLayoutInicial();
+    void ajustaControlesJanela();
+    void selecionaAba(QTabWidget* paginas, QWidget* aba);
+    void alteraMarcacao(ui::GradeDados& grade, ui::Marcacao acao);
+    void exportaLista(ui::GradeDados& grade);
+    void mostraInconsistenciasRota(const QModelIndex& indice);
+    // The runs of "&Gerar" per layout, over the ticked rows of `lista`.
+    void exportaGenerico(bd::TQuery& lista);
+    void exportaPathFind(bd::TQuery& lista);
+    void recusaLayoutIndisponivel(int layout);
+
+    std::unique_ptr<Ui::TF_IntegracaoPedidosRoteirizacao> ui_;
+    int codigoEmpresa_ = 0;
+};
+
+extern TF_IntegracaoPedidosRoteirizacao* F_IntegracaoPedidosRoteirizacao;
