@@ -1,0 +1,183 @@
+#include "roteirizacao/U_ArquivoRemessa.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTemporaryFile>
+#include <QWidget>
+#include <exception>
+
+#include "base/U_RotinasBD.h"
+#include "base/U_RotinasTexto.h"
+#include "plataforma/bd/TQuery.h"
+#include "plataforma/rtl/ArquivoTexto.h"
+#include "plataforma/rtl/Conversoes.h"
+#include "plataforma/rtl/Excecoes.h"
+#include "plataforma/ui/Dialogos.h"
+#include "plataforma/ui/Progresso.h"
+
+namespace {
+
+// Trim as the router files want it: blanks and control characters at both ends.
+QString apara(const QString& texto) {
+    qsizetype inicio = 0, fim = texto.size();
+    while (inicio < fim && texto[inicio].unicode() <= u' ') ++inicio;
+    while (fim > inicio && texto[fim - 1].unicode() <= u' ') --fim;
+    return texto.mid(inicio, fim - inicio);
+}
+
+}  // namespace
+
+QString FormataCampo(const QString& Texto, QChar Tipo, int Tamanho, bool Corta) {
+    QString r = apara(roteirizacao::SemQuebras(Texto));
+    if (r.size() < Tamanho) {
+        const qsizetype falta = Tamanho - r.size();
+        if (Tipo == u'N') r.prepend(QString(falta, u'0'));
+        else r.append(QString(falta, u' '));
+    }
+    if (Corta && r.size() > Tamanho) r.truncate(Tamanho);
+    return r;
+}
+
+namespace roteirizacao {
+
+QString SemQuebras(const QString& texto) {
+    QString r = texto;
+    for (QChar& c : r)
+        if (c == u'\r' || c == u'\n' || c == u'\t') c = u' ';
+    return r;
+}
+
+PainelProgresso::PainelProgresso(QWidget* painel, QProgressBar* barra, QLabel* rotulo)
+    : painel_(painel), barra_(barra), rotulo_(rotulo) {}
+
+void PainelProgresso::maximo(int valor) {
+    barra_->setRange(0, valor);
+    barra_->setValue(0);
+}
+
+void PainelProgresso::rotulo(const QString& texto) {
+    rotulo_->setText(texto);
+    ui::processaEventosPendentes();
+}
+
+void PainelProgresso::posicao(int valor) {
+    barra_->setValue(valor);
+    ui::processaEventosPendentes();
+}
+
+void PainelProgresso::esconde() { painel_->hide(); }
+
+ArquivoRemessa::ArquivoRemessa(const QString& Caminho, const QString& prefixo) : pasta_(Caminho) {
+    if (!QDir().mkpath(Caminho))
+        throw rtl::Exception(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(QDir::toNativeSeparators(Caminho)));
+    const QString data = TrocaCaractere(rtl::DateToStr(DataHoraServidor()), u'/', u'-');
+    base_ = prefixo + u'-' + data;
+    nome_ = escolheNome();
+}
+
+QString ArquivoRemessa::candidato(int contador) const {
+    QString arquivo = base_;
+    if (contador > 0) arquivo += u'_' + QString::number(contador);
+    arquivo += QStringLiteral(".txt");
+    // The folder as the settings give it; the separator only when it has none.
+    if (pasta_.endsWith(u'/') || pasta_.endsWith(QDir::separator())) return pasta_ + arquivo;
+    return pasta_ + QDir::separator() + arquivo;
+}
+
+QString ArquivoRemessa::escolheNome() const {
+    int contador = 0;
+    while (QFileInfo::exists(candidato(contador))) ++contador;
+    return candidato(contador);
+}
+
+void ArquivoRemessa::adiciona(const QString& linha) { conteudo_ += rtl::paraWindows1252(linha) + "\r\n"; }
+
+void ArquivoRemessa::grava() {
+    const auto falha = [this](const QString& motivo) {
+        return rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+                                  .arg(QDir::toNativeSeparators(nome_), motivo));
+    };
+    QTemporaryFile temporario(pasta_ + QStringLiteral("/.") + base_ + QStringLiteral("-XXXXXX.tmp"));
+    if (!temporario.open() || temporario.write(conteudo_) != conteudo_.size() || !temporario.flush())
+        throw falha(temporario.errorString());
+    temporario.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                              QFileDevice::ReadOther);
+    const QString caminhoTemporario = temporario.fileName();
+    temporario.close();
+    // The rename refuses an existing target: a file that appeared meanwhile
+    // under the chosen name keeps it, and this one takes the next free name.
+    for (int tentativa = 0; tentativa < 100; ++tentativa) {
+        if (QFile::rename(caminhoTemporario, nome_)) {
+            temporario.setAutoRemove(false);
+            return;
+        }
+        if (!QFileInfo::exists(nome_)) break;
+        nome_ = escolheNome();
+    }
+    throw falha(QStringLiteral("o arquivo não pôde ser renomeado."));
+}
+
+void ExecutaExportacao(const QString& oQue, std::initializer_list<bd::TQuery*> consultas,
+                       ProgressoExportacao& progresso, const std::function<void()>& corpo) {
+    struct Fecha {
+        std::initializer_list<bd::TQuery*> consultas;
+        ~Fecha() {
+            for (bd::TQuery* q : consultas) q->Close();
+        }
+    } fecha{consultas};
+    QString erro;
+    try {
+        corpo();
+        return;
+    } catch (const rtl::Exception& e) {
+        erro = e.Message();
+    } catch (const std::exception& e) {
+        erro = QString::fromUtf8(e.what());
+    }
+    ui::dialogos().erro(QStringLiteral("Não foi possível gerar o arquivo de remessa para %1! \n"
+                                       "Ocorreu o seguinte erro: %2")
+                            .arg(oQue, erro));
+    progresso.esconde();
+    rtl::Abort();
+}
+
+void AbreConsultaEmpresa(bd::TQuery& consulta, int CodigoEmpresa, bool comEmpresa) {
+    consulta.Close();
+    if (comEmpresa) consulta.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(CodigoEmpresa);
+    consulta.Open();
+}
+
+void GravaLinhasConsulta(bd::TQuery& consulta, ArquivoRemessa& arquivo, ProgressoExportacao& progresso,
+                         const std::function<QString(const bd::TQuery&)>& linha) {
+    progresso.rotulo(QStringLiteral("..."));
+    progresso.maximo(consulta.RecordCount());
+    progresso.rotulo(QStringLiteral("Gerando arquivo ") + arquivo.nome() + QStringLiteral("..."));
+    int escritos = 0;
+    for (consulta.First(); !consulta.Eof(); consulta.Next()) {
+        progresso.posicao(escritos);
+        arquivo.adiciona(linha(consulta));
+        ++escritos;
+    }
+    arquivo.grava();
+}
+
+QString Campo(const bd::TQuery& consulta, const char* coluna, QChar tipo, int tamanho, bool limpa) {
+    QString texto = consulta.FieldByName(QString::fromLatin1(coluna)).AsString();
+    if (limpa) texto = RemoveAcentos(texto, true);
+    return FormataCampo(texto, tipo, tamanho, true);
+}
+
+QString Preenchimento(QChar tipo, int tamanho) { return FormataCampo(Espacos(tamanho), tipo, tamanho, true); }
+
+QString TextoDecimal(const QString& expressao, int casas) {
+    return QStringLiteral("CASE WHEN (%1) IS NULL THEN NULL ELSE PRINTF('%.%2f', %1) END").arg(expressao).arg(casas);
+}
+
+QString NaClausulaIn(const QString& coluna, int chave) {
+    return QStringLiteral("%1 IN (SELECT CI.NUMERO FROM KAVRO.CLAUSULA_IN CI WHERE CI.CHAVE = %2)").arg(coluna).arg(chave);
+}
+
+}  // namespace roteirizacao

@@ -1,0 +1,114 @@
+#pragma once
+// What the router file writers share: the field rule of the fixed-width
+// records, the progress they report to the routing window, and the remittance
+// files themselves (named with the server's date and a counter, never written
+// over an existing file).
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <initializer_list>
+
+class QLabel;
+class QProgressBar;
+class QWidget;
+
+namespace bd {
+class TQuery;
+}
+
+// One field of a fixed-width record: the text trimmed, kind 'A' padded with
+// blanks on the right, kind 'N' with zeros on the left, up to Tamanho; with
+// Corta the result keeps its first Tamanho characters. Line breaks and tabs
+// inside the text become blanks first, so they never break a record.
+QString FormataCampo(const QString& Texto, QChar Tipo, int Tamanho, bool Corta = true);
+
+namespace roteirizacao {
+
+// Carriage returns, line feeds and tabs as blanks.
+QString SemQuebras(const QString& texto);
+
+// Where a writer reports how far it got: the routing window's progress
+// panel, or whatever a test puts in its place.
+class ProgressoExportacao {
+public:
+    virtual ~ProgressoExportacao() = default;
+    // The bar's maximum and its position back at 0.
+    virtual void maximo(int valor) = 0;
+    virtual void rotulo(const QString& texto) = 0;
+    // The position; the windows repaint.
+    virtual void posicao(int valor) = 0;
+    virtual void esconde() = 0;
+};
+
+// The routing window's panel: pnlProgressBar, cxProgressBar, cxLblProgressBar.
+class PainelProgresso : public ProgressoExportacao {
+public:
+    PainelProgresso(QWidget* painel, QProgressBar* barra, QLabel* rotulo);
+    void maximo(int valor) override;
+    void rotulo(const QString& texto) override;
+    void posicao(int valor) override;
+    void esconde() override;
+
+private:
+    QWidget* painel_;
+    QProgressBar* barra_;
+    QLabel* rotulo_;
+};
+
+// A remittance file of the PathFind-style writers. The folder is created
+// with its missing parents; the name is Caminho + separator + prefix + "-" +
+// the server's date as "dd-mm-yyyy" + ".txt", or with "_1", "_2"... before
+// ".txt" when that name is taken. Lines are kept in memory (Windows-1252, CR
+// LF) and written at once under a temporary name, then renamed to a name
+// still free: an existing file is never replaced and a failed write leaves
+// no partial file.
+class ArquivoRemessa {
+public:
+    ArquivoRemessa(const QString& Caminho, const QString& prefixo);
+    const QString& nome() const { return nome_; }
+    void adiciona(const QString& linha);
+    // Writes the file; nome() is then the name it got.
+    void grava();
+
+private:
+    QString candidato(int contador) const;
+    QString escolheNome() const;
+
+    QString pasta_;
+    QString base_;
+    QString nome_;
+    QByteArray conteudo_;
+};
+
+// The frame of a writer: runs `corpo`, closes the queries whatever happens,
+// and turns any error into the box "Não foi possível gerar o arquivo de
+// remessa para <oQue>! " + line break + "Ocorreu o seguinte erro: " + the
+// error's text, after which the panel is hidden and the silent abort ends the
+// operation, so that no caller records orders without a complete file.
+void ExecutaExportacao(const QString& oQue, std::initializer_list<bd::TQuery*> consultas,
+                       ProgressoExportacao& progresso, const std::function<void()>& corpo);
+
+// Closes the query, sets CODIGO_EMPRESA (as a number) when asked, opens it.
+void AbreConsultaEmpresa(bd::TQuery& consulta, int CodigoEmpresa, bool comEmpresa = true);
+
+// The rows of an open query, each written as a record by `linha`, with the
+// progress of the frame: label "...", maximum the record count, then
+// "Gerando arquivo <name>..." and the position before each row.
+void GravaLinhasConsulta(bd::TQuery& consulta, ArquivoRemessa& arquivo, ProgressoExportacao& progresso,
+                         const std::function<QString(const bd::TQuery&)>& linha);
+
+// A column of the query's current row through FormataCampo; with `limpa`
+// the text first loses its accents and symbols (RemoveAcentos).
+QString Campo(const bd::TQuery& consulta, const char* coluna, QChar tipo, int tamanho, bool limpa = false);
+// A fixed run of the layout: blanks (kind 'A') or zeros (kind 'N').
+QString Preenchimento(QChar tipo, int tamanho);
+
+// SQL: the number `expressao` as text with `casas` decimals and a decimal
+// point (Oracle's "FM9999999999999D00"); null stays null.
+QString TextoDecimal(const QString& expressao, int casas);
+
+// The condition every remittance query puts on its rows: the value is one of
+// the keys stored under `chave` of the IN-list table.
+QString NaClausulaIn(const QString& coluna, int chave);
+
+}  // namespace roteirizacao

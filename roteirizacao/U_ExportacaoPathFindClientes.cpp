@@ -1,0 +1,76 @@
+#include "roteirizacao/U_ExportacaoPathFindClientes.h"
+
+#include "plataforma/bd/TQuery.h"
+#include "roteirizacao/U_ArquivoRemessa.h"
+
+namespace roteirizacao {
+
+namespace {
+
+QString doEndereco(const char* coluna) {
+    return QStringLiteral("CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN L.%1 ELSE C.%1 END")
+        .arg(QLatin1String(coluna));
+}
+
+}  // namespace
+
+QString SqlRemessaCliente() {
+    const QString rua = QStringLiteral("TRIM(COALESCE(%1, ''))").arg(doEndereco("ENDERECO"));
+    const QString numero = QStringLiteral("TRIM(COALESCE(%1, ''))").arg(doEndereco("NUMERO"));
+    const QString uf = doEndereco("UF");
+    // Street, comma and number in 50 characters: the street gives way, the
+    // number is always kept whole.
+    const QString endereco =
+        QStringLiteral("CASE WHEN LENGTH(%1) + 1 + LENGTH(%2) > 50"
+                       " THEN SUBSTR(%1, 1, MAX(MIN(LENGTH(%1), 49) - LENGTH(%2), 0)) ELSE %1 END || ',' || %2")
+            .arg(rua, numero);
+    return QStringLiteral(
+               "SELECT DISTINCT C.CODIGO_CLIENTE,\n"
+               "       SUBSTR(REPLACE(REPLACE(REPLACE(C.RAZAO_SOCIAL, 'Ç', 'C'), 'Ã', 'A'), 'Õ', 'O'), 1, 30) AS RAZAO_SOCIAL,\n"
+               "       %1 AS ENDERECO,\n"
+               "       SUBSTR(%2, 1, 30) AS MUNICIPIO,\n"
+               "       SUBSTR(%3, 1, 30) AS BAIRRO,\n"
+               "       %4 AS ESTADO,\n"
+               "       \"KAVRO.SO_NUMERO\"(%5) AS CEP,\n"
+               "       SUBSTR(TC.CODIGO, 1, 5) AS CANAL,\n"
+               "       CASE WHEN C.SITUACAO = 'A' THEN '0' ELSE '1' END AS SITUACAO,\n"
+               "       SUBSTR(%6, 1, 10) AS LATITUDE,\n"
+               "       SUBSTR(%7, 1, 10) AS LONGITUDE,\n"
+               "       '0000' AS HORA_INICIAL,\n"
+               "       '0000' AS HORA_FINAL,\n"
+               "       SUBSTR(REPLACE(REPLACE(REPLACE(C.CGC, '.', ''), '/', ''), '-', ''), 1, 14) AS CNPJ\n"
+               "FROM KAVRO_VEN.PEDIDO P\n"
+               "JOIN KAVRO_FIN.CLIENTE C ON C.CODIGO_CLIENTE = COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE)\n"
+               "LEFT JOIN KAVRO_FIN.LOCAL_ENTREGA L ON L.SEQUENCIAL_LOCAL_ENTREGA = P.SEQUENCIAL_LOCAL_ENTREGA\n"
+               "LEFT JOIN KAVRO_FIN.TIPO_CADASTRO TC ON TC.CODIGO_TIPO_CADASTRO = C.CODIGO_TIPO_CADASTRO\n"
+               "WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+               "  AND %8\n"
+               "  AND %4 IS NOT NULL AND UPPER(%4) <> 'EX'\n"
+               "ORDER BY RAZAO_SOCIAL, C.CODIGO_CLIENTE, ENDERECO")
+        .arg(endereco, doEndereco("CIDADE"), doEndereco("BAIRRO"), uf, doEndereco("CEP"), doEndereco("LATITUDE"),
+             doEndereco("LONGITUDE"), NaClausulaIn(QStringLiteral("P.SEQUENCIAL_PEDIDO"), 1));
+}
+
+QString RegistroClientePathFind(const bd::TQuery& q) {
+    return QStringLiteral("10") + Campo(q, "CODIGO_CLIENTE", u'A', 15, true) + Campo(q, "RAZAO_SOCIAL", u'A', 30, true) +
+           Campo(q, "ENDERECO", u'A', 50, true) + Campo(q, "MUNICIPIO", u'A', 30, true) +
+           Campo(q, "BAIRRO", u'A', 30, true) + Campo(q, "ESTADO", u'A', 20, true) + Campo(q, "CEP", u'A', 10) +
+           Campo(q, "CANAL", u'A', 5) + Campo(q, "SITUACAO", u'A', 1) + Campo(q, "LATITUDE", u'A', 10) +
+           QStringLiteral(" ") + Campo(q, "LONGITUDE", u'A', 10) + QStringLiteral(" ") +
+           Campo(q, "HORA_INICIAL", u'A', 4) + Campo(q, "HORA_FINAL", u'A', 4) + Campo(q, "CNPJ", u'A', 14);
+}
+
+}  // namespace roteirizacao
+
+QString ExportaClientesPathFind(const QString& Caminho, int CodigoEmpresa, bd::TQuery& Consulta,
+                                roteirizacao::ProgressoExportacao& progresso) {
+    using namespace roteirizacao;
+    QString nome;
+    ExecutaExportacao(QStringLiteral("clientes"), {&Consulta}, progresso, [&] {
+        AbreConsultaEmpresa(Consulta, CodigoEmpresa);
+        ArquivoRemessa arquivo(Caminho, QStringLiteral("REMESSA_CLIENTE"));
+        GravaLinhasConsulta(Consulta, arquivo, progresso, RegistroClientePathFind);
+        nome = arquivo.nome();
+    });
+    return nome;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The PathFind client file (REMESSA_CLIENTE): one record of 237 characters
+// per client and delivery address of the ticked orders.
+#include <QString>
+
+namespace bd {
+class TQuery;
+}
+namespace roteirizacao {
+class ProgressoExportacao;
+}
+
+// Sets CODIGO_EMPRESA of the query and writes one record per row; returns the
+// file's name with its folder. Neither hides the panel nor shows a message.
+// On failure: the writer's message, then the silent abort.
+QString ExportaClientesPathFind(const QString& Caminho, int CodigoEmpresa, bd::TQuery& Consulta,
+                                roteirizacao::ProgressoExportacao& progresso);
+
+namespace roteirizacao {
+// qryRemessaCliente: the clients of the ticked orders (key 1) of the company
+// CODIGO_EMPRESA, the delivery location's address where the order names one.
+QString SqlRemessaCliente();
+// The record of the query's current row.
+QString RegistroClientePathFind(const bd::TQuery& consulta);
+}  // namespace roteirizacao

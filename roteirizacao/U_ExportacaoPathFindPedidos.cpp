@@ -1,0 +1,129 @@
+#include "roteirizacao/U_ExportacaoPathFindPedidos.h"
+
+#include "plataforma/bd/TQuery.h"
+#include "plataforma/ui/Dialogos.h"
+#include "roteirizacao/ConsultasRoteirizacao.h"
+#include "roteirizacao/U_ArquivoRemessa.h"
+
+namespace roteirizacao {
+
+namespace {
+
+const QString PESO_MEDIO = QStringLiteral("COALESCE(I.PESO_MEDIO_ESTOQUE, PR.PESO_LIQUIDO, 0)");
+
+// The units an item counts in the item part: shipped only when it also has a
+// loading mode other than "B". No weight to divide by counts 1, as any
+// quotient under 1 does.
+QString volumesItemEmbarcado() {
+    return QStringLiteral(
+               "CASE WHEN I.EXPEDIDO = 1 AND COALESCE(I.MODO_EMBARQUE, 'B') <> 'B'"
+               " THEN CASE WHEN COALESCE(I.QUANTIDADE_EXPEDIDO, 0) = 0 THEN I.QUANTIDADE ELSE I.QUANTIDADE_EXPEDIDO END"
+               " WHEN PR.TIPO_UNIDADE_MEDIDA = 'U' THEN COALESCE(I.QUANTIDADE, 1)"
+               " WHEN %1 = 0 THEN 1"
+               " WHEN I.QUANTIDADE / (%1 * 1.0) >= 1 THEN I.QUANTIDADE / (%1 * 1.0)"
+               " ELSE 1 END")
+        .arg(PESO_MEDIO);
+}
+
+QString pesoCco() {
+    return QStringLiteral("CASE WHEN PR.TIPO_CLASSIFICACAO = 'CCO' THEN %1 ELSE 0 END").arg(ExpressaoPesoItem());
+}
+
+QString semAcentosMaiusculos(const QString& coluna) {
+    return QStringLiteral("REPLACE(REPLACE(REPLACE(%1, 'Ç', 'C'), 'Ã', 'A'), 'Õ', 'O')").arg(coluna);
+}
+
+}  // namespace
+
+QString SqlRemessaPedido() {
+    const QString data = QStringLiteral("COALESCE(P.DATA_ENTREGA, P.DATA_EMISSAO)");
+    return QStringLiteral(
+               "WITH ITENS AS (\n"
+               "  SELECT I.SEQUENCIAL_PEDIDO,\n"
+               "         SUM(%1) AS VALOR_TOTAL,\n"
+               "         SUM(%2) AS TOTAL_QTDE,\n"
+               "         SUM(%3) AS TOTAL_PESO,\n"
+               "         SUM(%4) AS PESO_CCO\n"
+               "  FROM KAVRO_VEN.ITEM_PEDIDO I\n"
+               "  LEFT JOIN KAVRO_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"
+               "  WHERE %5\n"
+               "  GROUP BY I.SEQUENCIAL_PEDIDO)\n"
+               "SELECT COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE) AS CODIGO_CLIENTE,\n"
+               "       'O' AS TIPO_ENTREGA,\n"
+               "       STRFTIME('%Y', %6) AS ANO,\n"
+               "       STRFTIME('%m', %6) AS MES,\n"
+               "       STRFTIME('%d', %6) AS DIA,\n"
+               "       P.SEQUENCIAL_PEDIDO,\n"
+               "       P.CODIGO_REPRESENTANTE,\n"
+               "       %7 AS NOME_REPRESENTANTE,\n"
+               "       %8 AS VALOR_TOTAL,\n"
+               "       %9 AS TOTAL_QTDE,\n"
+               "       %10 AS TOTAL_PESO,\n"
+               "       COALESCE(T.PESO_CCO, 0) AS PESO_CCO\n"
+               "FROM KAVRO_VEN.PEDIDO P\n"
+               "JOIN ITENS T ON T.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
+               "LEFT JOIN KAVRO_FIN.REPRESENTANTE R ON R.CODIGO_REPRESENTANTE = P.CODIGO_REPRESENTANTE\n"
+               "WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+               "ORDER BY CODIGO_CLIENTE, P.SEQUENCIAL_PEDIDO")
+        .arg(ExpressaoValorItem(), ExpressaoVolumesItem(), ExpressaoPesoItem(), pesoCco(),
+             NaClausulaIn(QStringLiteral("I.SEQUENCIAL_PEDIDO"), 1), data,
+             semAcentosMaiusculos(QStringLiteral("R.RAZAO_SOCIAL")),
+             TextoDecimal(QStringLiteral("COALESCE(T.VALOR_TOTAL, 0)"), 2), TextoDecimal(QStringLiteral("T.TOTAL_QTDE"), 2))
+        .arg(TextoDecimal(QStringLiteral("T.TOTAL_PESO"), 3));
+}
+
+QString SqlRemessaItensPedido() {
+    return QStringLiteral(
+               "SELECT PR.CODIGO_PRODUTO,\n"
+               "       %1 AS QUANTIDADE_CAIXA,\n"
+               "       %2 AS PESO_BRUTO,\n"
+               "       %3 AS VALOR_TOTAL,\n"
+               "       0 AS VOLUME,\n"
+               "       %4 AS PESO_CCO\n"
+               "FROM KAVRO_VEN.ITEM_PEDIDO I\n"
+               "JOIN KAVRO_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = I.SEQUENCIAL_PEDIDO AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+               "LEFT JOIN KAVRO_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"
+               "WHERE I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
+               "ORDER BY PR.CODIGO_PRODUTO NULLS LAST, I.SEQUENCIAL_ITEM_PEDIDO")
+        .arg(TextoDecimal(QStringLiteral("ROUND(%1)").arg(volumesItemEmbarcado()), 2),
+             TextoDecimal(ExpressaoPesoItem(), 3), ExpressaoValorItem(), pesoCco());
+}
+
+QString PartePedidoPathFind(const bd::TQuery& q) {
+    return Preenchimento(u'A', 15) + Preenchimento(u'A', 1) + Preenchimento(u'A', 3) +
+           Campo(q, "CODIGO_CLIENTE", u'A', 15) + Campo(q, "TIPO_ENTREGA", u'A', 1) + Campo(q, "ANO", u'N', 4) +
+           Campo(q, "MES", u'N', 2) + Campo(q, "DIA", u'N', 2) + Campo(q, "SEQUENCIAL_PEDIDO", u'N', 15) +
+           Preenchimento(u'A', 3) + Campo(q, "CODIGO_REPRESENTANTE", u'N', 8) +
+           Campo(q, "NOME_REPRESENTANTE", u'A', 40) + Campo(q, "VALOR_TOTAL", u'N', 9);
+}
+
+QString ParteItemPathFind(const bd::TQuery& q) {
+    return Campo(q, "CODIGO_PRODUTO", u'A', 15) + Campo(q, "PESO_BRUTO", u'N', 15) + Campo(q, "VOLUME", u'N', 15) +
+           Preenchimento(u'N', 16) + Campo(q, "QUANTIDADE_CAIXA", u'N', 7);
+}
+
+}  // namespace roteirizacao
+
+QString ExportaPedidosPathFind(const QString& Caminho, int CodigoEmpresa, bd::TQuery& Pedidos, bd::TQuery& Itens,
+                               roteirizacao::ProgressoExportacao& progresso) {
+    using namespace roteirizacao;
+    QString nome;
+    ExecutaExportacao(QStringLiteral("pedidos"), {&Pedidos, &Itens}, progresso, [&] {
+        AbreConsultaEmpresa(Pedidos, CodigoEmpresa);
+        ArquivoRemessa arquivo(Caminho, QStringLiteral("REMESSA_PEDIDO"));
+        GravaLinhasConsulta(Pedidos, arquivo, progresso, [&](const bd::TQuery& pedido) {
+            QString linha = PartePedidoPathFind(pedido);
+            Itens.Close();
+            Itens.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(CodigoEmpresa);
+            Itens.ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO"))
+                .SetAsLargeInt(pedido.FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).AsLargeInt());
+            Itens.Open();
+            for (Itens.First(); !Itens.Eof(); Itens.Next()) linha += ParteItemPathFind(Itens);
+            return linha;  // the line ends also for an order whose items are gone
+        });
+        nome = arquivo.nome();
+        progresso.esconde();
+        ui::dialogos().informacao(QStringLiteral("Arquivos gerados com sucesso!"));
+    });
+    return nome;
+}

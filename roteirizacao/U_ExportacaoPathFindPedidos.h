@@ -1,0 +1,30 @@
+#pragma once
+// The PathFind order file (REMESSA_PEDIDO): one line per ticked order, an
+// order part of 118 characters followed by a part of 68 characters for each
+// of its items.
+#include <QString>
+
+namespace bd {
+class TQuery;
+}
+namespace roteirizacao {
+class ProgressoExportacao;
+}
+
+// Sets CODIGO_EMPRESA of the order query and, per order, CODIGO_EMPRESA and
+// SEQUENCIAL_PEDIDO of the item query. Hides the panel, shows "Arquivos
+// gerados com sucesso!" and returns the file's name with its folder. On
+// failure: the writer's message, then the silent abort.
+QString ExportaPedidosPathFind(const QString& Caminho, int CodigoEmpresa, bd::TQuery& Pedidos, bd::TQuery& Itens,
+                               roteirizacao::ProgressoExportacao& progresso);
+
+namespace roteirizacao {
+// qryRemessaPedido: the ticked orders (key 1) of the company CODIGO_EMPRESA
+// that have items, with their totals; by client and order.
+QString SqlRemessaPedido();
+// qryRemessaItensPedido: the items of one order (CODIGO_EMPRESA,
+// SEQUENCIAL_PEDIDO), by product.
+QString SqlRemessaItensPedido();
+QString PartePedidoPathFind(const bd::TQuery& pedido);
+QString ParteItemPathFind(const bd::TQuery& item);
+}  // namespace roteirizacao

@@ -1,0 +1,50 @@
+#include "roteirizacao/U_ExportacaoPathFindProdutos.h"
+
+#include "plataforma/bd/TQuery.h"
+#include "plataforma/ui/Dialogos.h"
+#include "roteirizacao/U_ArquivoRemessa.h"
+
+namespace roteirizacao {
+
+QString SqlRemessaProduto() {
+    // Weights as text with two decimals and a decimal point.
+    return QStringLiteral(
+               "SELECT PR.CODIGO_PRODUTO, PR.SEQUENCIAL_LINHA,\n"
+               "       SUBSTR(PR.DESCRICAO, 1, 30) AS DESCRICAO,\n"
+               "       %2 AS QUANTIDADE_CAIXA,\n"
+               "       %3 AS PESO_BRUTO,\n"
+               "       %4 AS PESO_LIQUIDO,\n"
+               "       'A' AS SITUACAO\n"
+               "FROM KAVRO_VEN.PEDIDO P\n"
+               "JOIN KAVRO_VEN.ITEM_PEDIDO I ON I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
+               "JOIN KAVRO_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO AND PR.SITUACAO = 0\n"
+               "WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+               "  AND %1\n"
+               "GROUP BY P.SEQUENCIAL_PEDIDO, PR.SEQUENCIAL_PRODUTO, PR.CODIGO_PRODUTO, PR.SEQUENCIAL_LINHA,\n"
+               "         PR.DESCRICAO, PR.QUANTIDADE_CAIXA, PR.PESO_BRUTO, PR.PESO_LIQUIDO,\n"
+               "         I.QUANTIDADE, I.QUANTIDADE_EXPEDIDO, I.QUANTIDADE_PESO\n"
+               "ORDER BY P.SEQUENCIAL_PEDIDO, PR.DESCRICAO, PR.SEQUENCIAL_PRODUTO")
+        .arg(NaClausulaIn(QStringLiteral("P.SEQUENCIAL_PEDIDO"), 1), TextoDecimal(QStringLiteral("PR.QUANTIDADE_CAIXA"), 2),
+             TextoDecimal(QStringLiteral("PR.PESO_BRUTO"), 2), TextoDecimal(QStringLiteral("PR.PESO_LIQUIDO"), 2));
+}
+
+QString RegistroProdutoPathFind(const bd::TQuery& q) {
+    return Campo(q, "CODIGO_PRODUTO", u'A', 15) + Campo(q, "SEQUENCIAL_LINHA", u'A', 10) +
+           Campo(q, "DESCRICAO", u'A', 60) + Preenchimento(u'A', 2) + Campo(q, "QUANTIDADE_CAIXA", u'N', 5) +
+           Campo(q, "PESO_BRUTO", u'N', 15) + Campo(q, "PESO_LIQUIDO", u'N', 15) + Preenchimento(u'N', 15) +
+           Preenchimento(u'N', 15) + Campo(q, "SITUACAO", u'A', 1);
+}
+
+}  // namespace roteirizacao
+
+void ExportaProdutosPathFind(const QString& Caminho, int CodigoEmpresa, bool CargaInicial, bd::TQuery& Consulta,
+                             roteirizacao::ProgressoExportacao& progresso) {
+    using namespace roteirizacao;
+    ExecutaExportacao(QStringLiteral("produtos"), {&Consulta}, progresso, [&] {
+        AbreConsultaEmpresa(Consulta, CodigoEmpresa, !CargaInicial);
+        ArquivoRemessa arquivo(Caminho, QStringLiteral("REMESSA_PRODUTO"));
+        GravaLinhasConsulta(Consulta, arquivo, progresso, RegistroProdutoPathFind);
+        progresso.esconde();
+        if (CargaInicial) ui::dialogos().informacao(QStringLiteral("Arquivo gerado com sucesso!"));
+    });
+}

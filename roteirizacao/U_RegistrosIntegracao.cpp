@@ -1,0 +1,127 @@
+#include "roteirizacao/U_RegistrosIntegracao.h"
+
+#include "base/U_RotinasBD.h"
+#include "plataforma/bd/EDatabaseError.h"
+#include "plataforma/bd/Sessao.h"
+#include "plataforma/bd/TDatabase.h"
+#include "plataforma/bd/TQuery.h"
+#include "plataforma/bd/Transacao.h"
+#include "plataforma/rtl/Conversoes.h"
+#include "roteirizacao/U_ArquivoRemessa.h"
+#include "roteirizacao/U_ExportacaoGenerica.h"
+
+namespace {
+
+const QString BANCO = QStringLiteral("Data_Base");
+const QString BRANCO = QStringLiteral(" ");
+const QString NUMERO_GENERICO = QStringLiteral("000000000.000000");
+
+QString texto(const bd::TQuery& lista, const char* coluna) {
+    return roteirizacao::SemQuebras(lista.FieldByName(QString::fromLatin1(coluna)).AsString());
+}
+
+QString numero(const bd::TQuery& lista, const char* coluna) {
+    return rtl::FormatFloat(NUMERO_GENERICO, lista.FieldByName(QString::fromLatin1(coluna)).AsFloat());
+}
+
+bd::TDatabase& banco() {
+    bd::TDatabase* db = bd::Sessao::Default().FindDatabase(BANCO);
+    if (!db) throw bd::EDatabaseError(QStringLiteral("Banco de dados \"%1\" não encontrado.").arg(BANCO));
+    return *db;
+}
+
+// Updates the row, inserts it when the update touched none; both or neither.
+void atualizaOuInsere(bd::TQuery& atualiza, bd::TQuery& insere) {
+    bd::TransacaoGuard transacao(banco());
+    atualiza.ExecSQL();
+    if (atualiza.RowsAffected() == 0) insere.ExecSQL();
+    transacao.Commit();
+}
+
+struct Comando : bd::TQuery {
+    explicit Comando(const QString& sql) {
+        SetDatabaseName(BANCO);
+        SQL().SetText(sql);
+    }
+};
+
+}  // namespace
+
+TPedidoRoteirizador PedidoRoteirizadorDaLinha(const bd::TQuery& lista) {
+    TPedidoRoteirizador p;
+    p.idCliente = PreencheEsquerda(texto(lista, "CODIGO_CLIENTE"), BRANCO, 15);
+    p.numeroPedido = PreencheEsquerda(texto(lista, "SEQUENCIAL_PEDIDO"), BRANCO, 15);
+    p.pedidoInativo = PreencheDireita(texto(lista, "PEDIDO_INATIVO"), BRANCO, 1);
+    p.peso = numero(lista, "TOTAL_PESO");
+    p.volume = numero(lista, "TOTAL_QTDE");
+    p.situacaoPedido = texto(lista, "SITUACAO");
+    p.situacaoIntegracao = QStringLiteral("E");
+    return p;
+}
+
+TClienteRoteirizador ClienteRoteirizadorDaLinha(const bd::TQuery& lista) {
+    TClienteRoteirizador c;
+    c.id = PreencheEsquerda(texto(lista, "CODIGO_CLIENTE"), BRANCO, 15);
+    c.nome = PreencheDireita(texto(lista, "RAZAO_SOCIAL"), BRANCO, 60);
+    c.endereco = PreencheDireita(texto(lista, "ENDERECO"), BRANCO, 50);
+    c.cidade = PreencheDireita(texto(lista, "CIDADE"), BRANCO, 30);
+    c.estado = PreencheDireita(texto(lista, "ESTADO"), BRANCO, 20);
+    c.cep = PreencheEsquerda(texto(lista, "CEP"), BRANCO, 10);
+    c.telefone = PreencheEsquerda(texto(lista, "TELEFONE"), BRANCO, 20);
+    c.fax = PreencheEsquerda(texto(lista, "FAX"), BRANCO, 20);
+    return c;
+}
+
+void RegistrosRoteirizador::adicionaLinha(const bd::TQuery& lista) {
+    pedidos.push_back(PedidoRoteirizadorDaLinha(lista));
+    TClienteRoteirizador cliente = ClienteRoteirizadorDaLinha(lista);
+    if (codigosClientes.contains(cliente.id)) return;
+    codigosClientes.insert(cliente.id);
+    clientes.push_back(std::move(cliente));
+}
+
+void GravaPedidoIntegracao(const std::vector<PedidoIntegrado>& pedidos, const QString& NomeArquivo) {
+    Comando atualiza(QStringLiteral(
+        "UPDATE KAVRO_VEN.PEDIDO_INTEGRACAO\n"
+        "   SET SITUACAO_PEDIDO = :SITUACAO_PEDIDO, SITUACAO_INTEGRACAO = :SITUACAO_INTEGRACAO,\n"
+        "       NOME_ARQUIVO = :NOME_ARQUIVO\n"
+        " WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO"));
+    Comando insere(QStringLiteral(
+        "INSERT INTO KAVRO_VEN.PEDIDO_INTEGRACAO\n"
+        "  (ID_PEDIDO_INTEGRACAO, SEQUENCIAL_PEDIDO, SITUACAO_PEDIDO, SITUACAO_INTEGRACAO, NOME_ARQUIVO)\n"
+        "VALUES (:ID_PEDIDO_INTEGRACAO, :SEQUENCIAL_PEDIDO, :SITUACAO_PEDIDO, :SITUACAO_INTEGRACAO, :NOME_ARQUIVO)"));
+    const QString nome = NomeArquivo.left(100);
+    for (const PedidoIntegrado& p : pedidos) {
+        const double chave = ProximoSequencial(QStringLiteral("KAVRO_VEN.SQ_PEDIDO_INTEGRACAO"));
+        const qint64 pedido = p.numeroPedido.trimmed().toLongLong();
+        for (bd::TQuery* q : {static_cast<bd::TQuery*>(&atualiza), static_cast<bd::TQuery*>(&insere)}) {
+            q->ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO")).SetAsLargeInt(pedido);
+            q->ParamByName(QStringLiteral("SITUACAO_PEDIDO")).SetAsString(p.situacaoPedido);
+            q->ParamByName(QStringLiteral("SITUACAO_INTEGRACAO")).SetAsString(p.situacaoIntegracao);
+            q->ParamByName(QStringLiteral("NOME_ARQUIVO")).SetAsString(nome);
+        }
+        insere.ParamByName(QStringLiteral("ID_PEDIDO_INTEGRACAO")).SetAsFloat(chave);
+        atualizaOuInsere(atualiza, insere);
+    }
+}
+
+void GravaClienteIntegracao(const std::vector<TClienteRastreador>& clientes, const QString& NomeArquivo) {
+    Comando atualiza(QStringLiteral(
+        "UPDATE KAVRO_VEN.CLIENTE_INTEGRACAO\n"
+        "   SET SITUACAO_INTEGRACAO = :SITUACAO_INTEGRACAO, NOME_ARQUIVO = :NOME_ARQUIVO\n"
+        " WHERE CODIGO_CLIENTE = :CODIGO_CLIENTE"));
+    Comando insere(QStringLiteral(
+        "INSERT INTO KAVRO_VEN.CLIENTE_INTEGRACAO\n"
+        "  (ID_CLIENTE_INTEGRACAO, CODIGO_CLIENTE, SITUACAO_INTEGRACAO, NOME_ARQUIVO)\n"
+        "VALUES (:ID_CLIENTE_INTEGRACAO, :CODIGO_CLIENTE, :SITUACAO_INTEGRACAO, :NOME_ARQUIVO)"));
+    for (const TClienteRastreador& c : clientes) {
+        const double chave = ProximoSequencial(QStringLiteral("KAVRO_VEN.SQ_CLIENTE_INTEGRACAO"));
+        for (bd::TQuery* q : {static_cast<bd::TQuery*>(&atualiza), static_cast<bd::TQuery*>(&insere)}) {
+            q->ParamByName(QStringLiteral("CODIGO_CLIENTE")).SetAsLargeInt(c.CNPJ.trimmed().toLongLong());
+            q->ParamByName(QStringLiteral("SITUACAO_INTEGRACAO")).SetAsString(c.situacaoIntegracao);
+            q->ParamByName(QStringLiteral("NOME_ARQUIVO")).SetAsString(NomeArquivo);
+        }
+        insere.ParamByName(QStringLiteral("ID_CLIENTE_INTEGRACAO")).SetAsFloat(chave);
+        atualizaOuInsere(atualiza, insere);
+    }
+}

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QWidget>
+#include <set>
+
+#include "host/FuncoesHost.h"
+#include "plataforma/bd/TDatabase.h"
+#include "plataforma/ui/GradeDados.h"
+#include "plataforma/ui/ModeloGrade.h"
+#include "roteirizacao/U_IntegracaoPedidosRoteirizacao.h"
+#include "tests/apoio/DialogosRoteiro.h"
+#include "tests/apoio/HostTeste.h"
+
+namespace {
+
+using Pedidos = std::set<int64_t>;
+
+const QString SEM_PEDIDO =
+    QStringLiteral("OPERAÇÃO NÃO PERMITIDA! É necessário selecionar ao menos um pedido. Por favor verifique.");
+const QString CONFIRMA =
+    QStringLiteral("Confirma a geração dos Arquivos de Roteirização de Remessa para os pedidos selecionados?");
+
+// "&Gerar" of the routing window on a PathFind company (1) and a generic one
+// (2), the server's clock at 14/12/2026 22:15:30.
+class Geracao : public ::testing::Test {
+protected:
+    Geracao() {
+        relogioAnterior = rtl::TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30)); });
+        host::EstadoHost::instancia().defineDeslocamentoRelogio(0);
+        db.SetDatabaseName(QStringLiteral("Data_Base"));
+        db.AdotaHandle(host.Handle());
+        pasta = QDir(saida.path()).filePath(QStringLiteral("roteirizador"));
+        cadastra();
+    }
+    ~Geracao() override {
+        janela.reset();
+        db.LiberaHandle();
+        rtl::TDateTime::trocaRelogio(relogioAnterior);
+    }
+
+    void cadastra() {
+        host.Executa(QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Alfa'), (2, 'Beta')"));
+        host.Executa(QStringLiteral(
+                         "INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_EXPORTACAO_DADOS, ROTEIRIZAR_PEDIDOS,"
+                         " ROTEIRIZAR_PEDIDOS_FILTRO, CAMINHO_GRAVACAO_ARQUIVO_EXP) VALUES (1, 3, 'L', 'E', ?1), (2, 1, 'L', 'E', ?1)"),
+                     {rtl::Variant(pasta)});
+        host.Executa(QStringLiteral("INSERT INTO KAVRO_MAT.ESTADO (UF, NOME) VALUES ('SP', 'São Paulo')"));
+        host.Executa(QStringLiteral("INSERT INTO KAVRO_FIN.REPRESENTANTE (CODIGO_REPRESENTANTE, RAZAO_SOCIAL, NOME_FANTASIA) VALUES (1, 'Carlos Vendas', 'Carlos')"));
+        host.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.CATEGORIA_PEDIDO (CODIGO_CATEGORIA_PEDIDO) VALUES (1)"));
+        host.Executa(QStringLiteral(
+            "INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, ENDERECO, NUMERO, CIDADE, UF, CEP) VALUES"
+            " (1, 'Açougue São José', 'Rua Um', '5', 'Campinas', 'SP', '13000-000')"));
+        host.Executa(QStringLiteral(
+            "INSERT INTO KAVRO_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, PESO_LIQUIDO, TIPO_UNIDADE_MEDIDA)"
+            " VALUES (1, 'P1', 'Linguiça', 1, 'U')"));
+        for (int pedido : {501, 502, 503}) cadastraPedido(pedido, 1);
+        cadastraPedido(601, 2);
+        cadastraPedido(602, 2);
+    }
+    void cadastraPedido(int pedido, int empresa) {
+        host.Executa(QStringLiteral(
+                         "INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, CODIGO_CATEGORIA_PEDIDO,"
+                         " CODIGO_REPRESENTANTE, FECHADO, SITUACAO, DATA_EMISSAO) VALUES (?1, ?2, 1, 1, 1, 1, 'L', '2026-12-10 09:00:00')"),
+                     {rtl::Variant(pedido), rtl::Variant(empresa)});
+        host.Executa(QStringLiteral(
+                         "INSERT INTO KAVRO_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO,"
+                         " QUANTIDADE, VALOR_UNITARIO) VALUES (?1, ?1, 1, 2, 10)"),
+                     {rtl::Variant(pedido)});
+    }
+
+    TF_IntegracaoPedidosRoteirizacao& abre(int empresa = 1) {
+        janela = std::make_unique<TF_IntegracaoPedidosRoteirizacao>();
+        janela->show();
+        QApplication::processEvents();
+        if (empresa != 1) {
+            janela->cmbEmpresa->setCurrentIndex(janela->cmbEmpresa->findData(empresa));
+            janela->cmbEmpresaCloseUp();
+        }
+        janela->B_Localizar->click();
+        return *janela;
+    }
+
+    // Ticks the rows of the list whose orders are given.
+    static void marca(bd::TQuery& lista, const Pedidos& pedidos) {
+        for (lista.First(); !lista.Eof(); lista.Next())
+            if (pedidos.count(lista.FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).AsLargeInt())) {
+                lista.Edit();
+                lista.FieldByName(QStringLiteral("SELECIONADO")).SetAsInteger(1);
+                lista.Post();
+            }
+    }
+    static Pedidos pedidosDe(bd::TQuery& lista) {
+        Pedidos r;
+        for (lista.First(); !lista.Eof(); lista.Next())
+            r.insert(lista.FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).AsLargeInt());
+        return r;
+    }
+    static int marcados(bd::TQuery& lista) {
+        int n = 0;
+        for (lista.First(); !lista.Eof(); lista.Next()) n += lista.FieldByName(QStringLiteral("SELECIONADO")).AsInteger();
+        return n;
+    }
+    Pedidos integrados(const char* arquivo) {
+        Pedidos r;
+        bd::TQuery q;
+        q.SetDatabaseName(QStringLiteral("Data_Base"));
+        q.SQL().SetText(QStringLiteral("SELECT SEQUENCIAL_PEDIDO FROM KAVRO_VEN.PEDIDO_INTEGRACAO WHERE NOME_ARQUIVO = :N"));
+        q.ParamByName(QStringLiteral("N")).SetAsString(QString::fromUtf8(arquivo).replace(QStringLiteral("$"), pasta));
+        q.Open();
+        for (; !q.Eof(); q.Next()) r.insert(q.Fields(0).AsLargeInt());
+        return r;
+    }
+    int linhasIntegracao() { return host.Valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO_INTEGRACAO")).toInt(); }
+    int linhasDoArquivo(const QString& nome) {
+        QFile f(QDir(pasta).filePath(nome));
+        return f.open(QIODevice::ReadOnly) ? static_cast<int>(f.readAll().count('\n')) : -1;
+    }
+
+    apoio::HostTeste host;
+    apoio::DialogosRoteiro dialogos;
+    QTemporaryDir saida;
+    QString pasta;
+    std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> janela;
+
+private:
+    bd::TDatabase db;
+    rtl::TDateTime::Relogio relogioAnterior = nullptr;
+};
+
+TEST_F(Geracao, SemPedidoMarcadoRecusaENadaGrava) {
+    auto& j = abre();
+    dialogos.responde(true);
+    j.B_Gerar->click();
+    EXPECT_EQ(dialogos.textos(), (QStringList{CONFIRMA, SEM_PEDIDO}));
+    EXPECT_EQ(linhasIntegracao(), 0);
+    EXPECT_FALSE(QFileInfo::exists(pasta));
+    EXPECT_FALSE(j.pnlProgressBar->isVisible());
+}
+
+TEST_F(Geracao, PedidoMarcadoEscondidoPeloFiltroEGravadoERegistrado) {
+    auto& j = abre();
+    marca(j.Q_Pedidos, {501, 502});
+    j.cxGridPendentes->visao().defineFiltro(1, QStringLiteral("501"));  // "Pedido"
+    ASSERT_EQ(j.cxGridPendentes->visao().linhasVisiveis().size(), 1u);
+    dialogos.responde(true);
+    j.B_Gerar->click();
+
+    const QString pedidos = QStringLiteral("REMESSA_PEDIDO-14-12-2026.txt");
+    EXPECT_EQ(dialogos.textos(), (QStringList{CONFIRMA, QStringLiteral("Arquivos gerados com sucesso!")}));
+    EXPECT_EQ(linhasDoArquivo(pedidos), 2);
+    EXPECT_EQ(integrados("$/REMESSA_PEDIDO-14-12-2026.txt"), (Pedidos{501, 502}));
+    EXPECT_EQ(pedidosDe(j.Q_Pedidos), (Pedidos{503}));
+    EXPECT_EQ(marcados(j.Q_Pedidos), 0);
+    EXPECT_FALSE(j.pnlProgressBar->isVisible());
+
+    // The same day again: "_1", the first file untouched.
+    QFile primeiro(QDir(pasta).filePath(pedidos));
+    ASSERT_TRUE(primeiro.open(QIODevice::ReadOnly));
+    const QByteArray antes = primeiro.readAll();
+    marca(j.Q_Pedidos, {503});
+    dialogos.limpa();
+    dialogos.responde(true);
+    j.B_Gerar->click();
+    EXPECT_EQ(integrados("$/REMESSA_PEDIDO-14-12-2026_1.txt"), (Pedidos{503}));
+    primeiro.seek(0);
+    EXPECT_EQ(primeiro.readAll(), antes);
+}
+
+TEST_F(Geracao, RegeracaoMantemAChaveETrocaOArquivo) {
+    auto& j = abre();
+    marca(j.Q_Pedidos, {501});
+    dialogos.responde(true);
+    j.B_Gerar->click();
+    const auto chave = host.Valor(QStringLiteral("SELECT ID_PEDIDO_INTEGRACAO FROM KAVRO_VEN.PEDIDO_INTEGRACAO")).toInt64();
+
+    j.pgPedidos->setCurrentWidget(j.tabPedidoEnviado);
+    ASSERT_EQ(pedidosDe(j.Q_PedidosEnviados), (Pedidos{501}));
+    marca(j.Q_PedidosEnviados, {501});
+    dialogos.limpa();
+    dialogos.responde(true);
+    j.B_Gerar->click();
+
+    EXPECT_EQ(dialogos.textos().first(),
+              QStringLiteral("Confima a geração dos Arquivos de Remessa para os pedidos selecionados?"));
+    EXPECT_EQ(integrados("$/REMESSA_PEDIDO-14-12-2026_1.txt"), (Pedidos{501}));
+    EXPECT_EQ(host.Valor(QStringLiteral("SELECT ID_PEDIDO_INTEGRACAO FROM KAVRO_VEN.PEDIDO_INTEGRACAO")).toInt64(), chave);
+    EXPECT_EQ(linhasIntegracao(), 1);
+    EXPECT_EQ(marcados(j.Q_PedidosEnviados), 0);
+}
+
+TEST_F(Geracao, PastaSemGravacaoMostraAMensagemENadaRegistra) {
+    QFile bloqueio(pasta);  // a file where the folder should be
+    ASSERT_TRUE(bloqueio.open(QIODevice::WriteOnly));
+    bloqueio.close();
+    auto& j = abre();
+    marca(j.Q_Pedidos, {501});
+    dialogos.responde(true);
+    j.B_Gerar->click();
+
+    ASSERT_EQ(dialogos.textos().size(), 2);
+    EXPECT_TRUE(dialogos.textos()[1].startsWith(QStringLiteral("Não foi possível gerar o arquivo de remessa para clientes! ")));
+    EXPECT_EQ(linhasIntegracao(), 0);
+    EXPECT_FALSE(j.pnlProgressBar->isVisible());
+}
+
+TEST_F(Geracao, LayoutGenericoGravaPedidosEClientesComNomeSemPasta) {
+    QDir().mkpath(pasta);
+    auto& j = abre(2);
+    marca(j.Q_Pedidos, {601, 602});
+    dialogos.responde(true);
+    j.B_Gerar->click();
+
+    EXPECT_EQ(dialogos.textos(), (QStringList{CONFIRMA, QStringLiteral("Arquivo gerado com sucesso!")}));
+    EXPECT_EQ(linhasDoArquivo(QStringLiteral("PED14122026_221530.txt")), 2);
+    EXPECT_EQ(linhasDoArquivo(QStringLiteral("CLI14122026_221530.txt")), 1);  // one client of both orders
+    EXPECT_EQ(integrados("PED14122026_221530.txt"), (Pedidos{601, 602}));
+
+    // Answering No writes and records nothing more.
+    dialogos.limpa();
+    dialogos.responde(false);
+    j.B_Gerar->click();
+    EXPECT_EQ(dialogos.textos(), QStringList{CONFIRMA});
+    EXPECT_EQ(linhasIntegracao(), 2);
+}
+
+TEST_F(Geracao, LayoutsSemEscritorRecusamENadaGravam) {
+    QDir().mkpath(pasta);
+    // Layout 4 hands the orders to another window and asks nothing here.
+    const std::pair<int, bool> layouts[] = {{2, true}, {4, false}, {5, true}};
+    for (const auto& [layout, pergunta] : layouts) {
+        host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET LAYOUT_EXPORTACAO_DADOS = ?1 WHERE CODIGO_EMPRESA = 1"),
+                     {rtl::Variant(layout)});
+        auto& j = abre();
+        marca(j.Q_Pedidos, {501});
+        dialogos.limpa();
+        if (pergunta) dialogos.responde(true);
+        j.B_Gerar->click();
+        const QString recusa = QStringLiteral(
+            "OPERAÇÃO NÃO PERMITIDA! A integração do layout %1 ainda não está disponível nesta versão do módulo.").arg(layout);
+        const QStringList esperados = pergunta ? QStringList{CONFIRMA, recusa} : QStringList{recusa};
+        EXPECT_EQ(dialogos.textos(), esperados) << layout;
+        EXPECT_EQ(linhasIntegracao(), 0) << layout;
+        EXPECT_FALSE(j.pnlProgressBar->isVisible()) << layout;
+    }
+    EXPECT_TRUE(QDir(pasta).isEmpty());
+}
+
+}  // namespace
