@@ -1,51 +1,145 @@
 #include "plataforma/bd/Linhas.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <sqlite3.h>
 
 #include "plataforma/bd/EDatabaseError.h"
 
 namespace bd::detalhe {
 
+namespace {
+
+// Blocks given back by tables closed for good, waiting for the next ones; up
+// to 32 MB stay for the life of the process. Queries run on one thread, but a
+// table may be freed on another, hence the mutex (uncontended, once a block).
+class Reserva {
+public:
+    static constexpr size_t LIMITE = (size_t{32} << 20) / Linhas::BYTES_BLOCO;
+
+    static void* Pega(size_t bytes) {
+        if (bytes == Linhas::BYTES_BLOCO && !encerrada_) {
+            Reserva& r = unica();
+            std::lock_guard trava(r.mutex_);
+            if (!r.blocos_.empty()) {
+                void* bloco = r.blocos_.back();
+                r.blocos_.pop_back();
+                return bloco;
+            }
+        }
+        return ::operator new(bytes);
+    }
+
+    static void Devolve(void* bloco, size_t bytes) {
+        if (bytes == Linhas::BYTES_BLOCO && !encerrada_) {
+            Reserva& r = unica();
+            std::lock_guard trava(r.mutex_);
+            if (r.blocos_.size() < LIMITE) {
+                r.blocos_.push_back(bloco);
+                return;
+            }
+        }
+        ::operator delete(bloco);
+    }
+
+private:
+    Reserva() { blocos_.reserve(LIMITE); }
+    ~Reserva() {
+        for (void* bloco : blocos_) ::operator delete(bloco);
+        encerrada_ = true;  // a table destroyed later frees its blocks itself
+    }
+    static Reserva& unica() {
+        static Reserva r;
+        return r;
+    }
+
+    static inline bool encerrada_ = false;
+    std::mutex mutex_;
+    std::vector<void*> blocos_;
+};
+
+// Appends a block to a table's list, never losing it should the list fail to grow.
+template <typename T>
+T* acrescentaBloco(std::vector<T*>& blocos, size_t bytes) {
+    if (blocos.size() == blocos.capacity()) blocos.reserve(std::max<size_t>(16, 2 * blocos.size()));
+    blocos.push_back(static_cast<T*>(Reserva::Pega(bytes)));
+    return blocos.back();
+}
+
+}  // namespace
+
+Linhas::~Linhas() {
+    for (Celula* bloco : blocos_) Reserva::Devolve(bloco, bytesBlocoCelulas_);
+    for (char* bloco : blocosTexto_) Reserva::Devolve(bloco, BYTES_BLOCO);
+}
+
 void Linhas::Limpa(int colunas) {
+    const size_t largura = static_cast<size_t>(std::max(colunas, 1));
+    const size_t bytesBloco = std::max(BYTES_BLOCO, largura * sizeof(Celula));
+    if (bytesBloco != bytesBlocoCelulas_) {  // rows wider than a block, or back from them
+        for (Celula* bloco : blocos_) Reserva::Devolve(bloco, bytesBlocoCelulas_);
+        blocos_.clear();
+        bytesBlocoCelulas_ = bytesBloco;
+    }
+    const size_t celulasPorBloco = bytesBloco / sizeof(Celula);
+    size_t linhasPorBloco = 1;
+    while (2 * linhasPorBloco * largura <= celulasPorBloco) linhasPorBloco *= 2;
+    deslocamento_ = static_cast<unsigned>(std::countr_zero(linhasPorBloco));
+    mascara_ = static_cast<int>(linhasPorBloco - 1);
     colunas_ = colunas;
     contagem_ = 0;
-    usadosTexto_ = 0;
+    livre_ = fimBloco_ = nullptr;
+    textosEmUso_ = 0;
+    livreTexto_ = fimTexto_ = nullptr;
+    textosGrandes_.clear();
 }
 
 void Linhas::Ajusta() {
     constexpr size_t FOLGA = 4;
     constexpr size_t MINIMO = 1 << 20;  // bytes not worth giving back
-    const size_t usadas = static_cast<size_t>(contagem_) * colunas_;
-    if (celulas_.size() * sizeof(Celula) > MINIMO && celulas_.size() > FOLGA * usadas) {
-        celulas_.resize(usadas);
-        celulas_.shrink_to_fit();
-    }
-    if (textos_.size() > MINIMO && textos_.size() > FOLGA * usadosTexto_) {
-        textos_.resize(usadosTexto_);
-        textos_.shrink_to_fit();
-    }
+    auto ajusta = [&](auto& blocos, size_t emUso, size_t bytesBloco) {
+        if (blocos.size() * bytesBloco <= MINIMO || blocos.size() <= FOLGA * emUso) return;
+        for (size_t b = emUso; b < blocos.size(); ++b) Reserva::Devolve(blocos[b], bytesBloco);
+        blocos.resize(emUso);
+        blocos.shrink_to_fit();
+    };
+    ajusta(blocos_, contagem_ ? ((static_cast<size_t>(contagem_) - 1) >> deslocamento_) + 1 : 0, bytesBlocoCelulas_);
+    ajusta(blocosTexto_, textosEmUso_, BYTES_BLOCO);
 }
 
-Celula* Linhas::NovaLinha() {
-    const size_t inicio = static_cast<size_t>(contagem_) * colunas_;
-    if (inicio + colunas_ > celulas_.size())
-        celulas_.resize(std::max<size_t>(2 * celulas_.size(), inicio + 1024 * static_cast<size_t>(colunas_)));
-    ++contagem_;
-    return celulas_.data() + inicio;
+void Linhas::proximoBloco() {
+    const size_t indice = static_cast<size_t>(contagem_) >> deslocamento_;
+    if (indice == blocos_.size()) acrescentaBloco(blocos_, bytesBlocoCelulas_);
+    livre_ = blocos_[indice];
+    fimBloco_ = livre_ + (static_cast<size_t>(mascara_) + 1) * colunas_;
 }
 
-void Linhas::GuardaTexto(Celula& c, const char* texto, size_t tamanho) {
-    if (usadosTexto_ + tamanho > std::numeric_limits<uint32_t>::max())
+void Linhas::guardaTextoNovoBloco(Celula& c, const char* texto, size_t tamanho) {
+    if (tamanho > std::numeric_limits<uint32_t>::max())
         throw EDatabaseError(QStringLiteral("Resultado grande demais para ser mantido em memória"));
+    if (tamanho == 0) {
+        c.tipo = TipoCelula::Texto;
+        c.texto = "";
+        c.tamanho = 0;
+        return;
+    }
+    char* destino;
+    if (tamanho > BYTES_BLOCO / 4) {  // a long text would leave most of a block unused
+        textosGrandes_.push_back(std::make_unique_for_overwrite<char[]>(tamanho));
+        destino = textosGrandes_.back().get();
+    } else {
+        if (textosEmUso_ == blocosTexto_.size()) acrescentaBloco(blocosTexto_, BYTES_BLOCO);
+        destino = blocosTexto_[textosEmUso_++];
+        livreTexto_ = destino + tamanho;
+        fimTexto_ = destino + BYTES_BLOCO;
+    }
+    std::memcpy(destino, texto, tamanho);
     c.tipo = TipoCelula::Texto;
-    c.t.inicio = static_cast<uint32_t>(usadosTexto_);
-    c.t.tamanho = static_cast<uint32_t>(tamanho);
-    if (usadosTexto_ + tamanho > textos_.size()) textos_.resize(std::max(2 * textos_.size(), usadosTexto_ + tamanho + 65536));
-    std::memcpy(textos_.data() + usadosTexto_, texto, tamanho);
-    usadosTexto_ += tamanho;
+    c.texto = destino;
+    c.tamanho = static_cast<uint32_t>(tamanho);
 }
 
 rtl::Variant Linhas::ParaVariant(const Celula& c) const {

@@ -195,31 +195,35 @@ void TQuery::leLinhas(sqlite3_stmt* stmt) {
     std::vector<Celula> iniciais(acrescentadas.size());
     for (size_t e = 0; e < acrescentadas.size(); ++e) linhas_.DeVariant(iniciais[e], camposMemoria_[acrescentadas[e]].inicial);
 
+    // Each value is taken once as the statement's own value and read from
+    // there: one call into the statement per cell instead of two or three.
+    // The connection is used by one thread only, so the value needs no guard.
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         Celula* linha = linhas_.NovaLinha();
         for (int c = 0; c < colunasSql; ++c) {
             Celula& celula = linha[c];
-            if (leitura[c] == LeituraColuna::Texto) {  // one call less per value: no type to ask
-                if (const unsigned char* texto = sqlite3_column_text(stmt, c))
+            sqlite3_value* valor = sqlite3_column_value(stmt, c);
+            if (leitura[c] == LeituraColuna::Texto) {  // no type to ask: read as text whatever it holds
+                if (const unsigned char* texto = sqlite3_value_text(valor))
                     linhas_.GuardaTexto(celula, reinterpret_cast<const char*>(texto),
-                                        static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
+                                        static_cast<size_t>(sqlite3_value_bytes(valor)));
                 else
                     celula.tipo = TipoCelula::Nulo;
                 continue;
             }
-            switch (sqlite3_column_type(stmt, c)) {
+            switch (sqlite3_value_type(valor)) {
                 case SQLITE_INTEGER:
                     celula.tipo = TipoCelula::Inteiro;
-                    celula.i = sqlite3_column_int64(stmt, c);
+                    celula.i = sqlite3_value_int64(valor);
                     break;
                 case SQLITE_FLOAT:
                     celula.tipo = TipoCelula::Real;
-                    celula.d = sqlite3_column_double(stmt, c);
+                    celula.d = sqlite3_value_double(valor);
                     break;
                 case SQLITE_TEXT: {
-                    const char* texto = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-                    const int tamanho = sqlite3_column_bytes(stmt, c);
+                    const char* texto = reinterpret_cast<const char*>(sqlite3_value_text(valor));
+                    const int tamanho = sqlite3_value_bytes(valor);
                     rtl::TDateTime data;
                     if ((leitura[c] == LeituraColuna::Data || leitura[c] == LeituraColuna::SemTipo) &&
                         LeDataSql(texto, tamanho, data)) {
@@ -231,8 +235,8 @@ void TQuery::leLinhas(sqlite3_stmt* stmt) {
                     break;
                 }
                 case SQLITE_BLOB:
-                    linhas_.GuardaTexto(celula, static_cast<const char*>(sqlite3_column_blob(stmt, c)),
-                                        static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
+                    linhas_.GuardaTexto(celula, static_cast<const char*>(sqlite3_value_blob(valor)),
+                                        static_cast<size_t>(sqlite3_value_bytes(valor)));
                     break;
                 default: celula.tipo = TipoCelula::Nulo; break;
             }

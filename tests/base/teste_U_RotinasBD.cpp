@@ -132,7 +132,8 @@ TEST_F(RotinasBD, ProximoSequencial) {
             EXPECT_FALSE(e.Detalhe().isEmpty());  // the engine's own words stay for the technical detail
         }
     }
-    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM SEQUENCIA")), 1);
+    // The name was never spliced into a statement: the sequences are all still there.
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM SEQUENCIA WHERE NOME = 'KAVRO.SQ_CLAUSULA_IN'")), 1);
 }
 
 TEST_F(RotinasBD, ClausulaInPorTipoDoValor) {

@@ -346,3 +346,57 @@ TEST_F(Consulta, ComandoRepetidoPreparadoUmaVezMesmoReentrante) {
     EXPECT_EQ(q.Fields(0).AsInteger(), 3);
     EXPECT_EQ(comandosPreparados(nativo), preparados);
 }
+
+// Rows enough for many blocks of cells and of text, with long texts kept apart
+// and empty ones; other queries opened and freed meanwhile reuse memory
+// without disturbing the rows still open.
+TEST_F(Consulta, ResultadoGrandeComTextosLongosSobreviveAOutrasConsultas) {
+    constexpr int LINHAS = 20000;
+    auto nome = [](int i) {
+        if (i % 4000 == 0) return QString(20000 + i % 7, u'x');
+        if (i % 9 == 0) return QString();
+        return QStringLiteral("Nome %1").arg(i);
+    };
+    const QString sql = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+        "SELECT i AS SEQUENCIAL, CASE WHEN i % 4000 = 0 THEN replace(hex(zeroblob(10000)), '0', 'x') || "
+        "  substr('xxxxxxx', 1, i % 7) WHEN i % 9 = 0 THEN '' ELSE 'Nome ' || i END AS NOME, "
+        "  i * 0.5 AS METADE FROM n").arg(LINHAS);
+    q.DeclaraCampoMemoria(QStringLiteral("SELECIONADO"), TFieldType::ftInteger, Variant(0));
+    abre(sql);
+    for (int vez = 0; vez < 2; ++vez) {
+        bd::TQuery outra;
+        outra.SetDatabaseName(QStringLiteral("Data_Base"));
+        outra.SQL().SetText(sql);
+        outra.Open();
+        EXPECT_EQ(outra.ValorEm(LINHAS - 1, 1).toString(), nome(LINHAS));
+    }
+
+    ASSERT_EQ(q.RecordCount(), LINHAS);
+    int divergente = 0;
+    for (int i = 1; !q.Eof() && !divergente; q.Next(), ++i)
+        if (q.Fields(0).AsInteger() != i || q.Fields(1).AsString() != nome(i) || q.Fields(2).AsFloat() != i * 0.5 ||
+            q.Fields(3).AsInteger() != 0)
+            divergente = i;
+    EXPECT_EQ(divergente, 0);
+
+    q.Last();
+    q.Edit();
+    q.Fields(3).SetAsInteger(1);
+    q.Cancel();
+    EXPECT_EQ(q.ValorEm(LINHAS - 1, 3).toInt(), 0);
+    EXPECT_TRUE(q.Locate(QStringLiteral("NOME"), Variant(nome(12345))));
+    EXPECT_EQ(q.RecNo(), 12345);
+    q.Edit();
+    q.Fields(3).SetAsInteger(1);
+    q.Post();
+    EXPECT_EQ(q.ValorEm(12344, 3).toInt(), 1);
+    EXPECT_EQ(q.ValorEm(12343, 3).toInt(), 0);
+
+    // Reopened narrower over the memory it kept.
+    q.LimpaCamposMemoria();
+    abre(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) SELECT i FROM n"));
+    int64_t soma = 0;
+    for (; !q.Eof(); q.Next()) soma += q.Fields(0).AsInteger();
+    EXPECT_EQ(soma, int64_t{5000} * 5001 / 2);
+}
