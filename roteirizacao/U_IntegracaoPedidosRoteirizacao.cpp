@@ -32,7 +32,11 @@
 #include "roteirizacao/U_ExportacaoPathFindPedidos.h"
 #include "roteirizacao/U_ExportacaoPathFindProdutos.h"
 #include "roteirizacao/U_ExportacaoPathFindVeiculos.h"
+#include "roteirizacao/U_ExportacaoRoadnetClientes.h"
+#include "roteirizacao/U_ExportacaoRoadnetPedidos.h"
+#include "roteirizacao/U_ImportacaoRoadnetRotas.h"
 #include "roteirizacao/U_RegistrosIntegracao.h"
+#include "roteirizacao/U_RetornoRoteirizacao.h"
 #include "ui_U_IntegracaoPedidosRoteirizacao.h"
 
 TF_IntegracaoPedidosRoteirizacao* F_IntegracaoPedidosRoteirizacao = nullptr;
@@ -303,6 +307,9 @@ void TF_IntegracaoPedidosRoteirizacao::conectaHandlers() {
     ui::conecta(cbJanela, &QCheckBox::clicked, this, &T::cbJanelaClick);
     ui::conecta(edtJanela, &TNumEdit::OnExit, this, &T::edtJanelaExit);
     ui::conecta(btnJanela, &QToolButton::clicked, this, &T::btnJanelaClick);
+    ui::conecta(B_ProcessarRetorno, &QToolButton::clicked, this, &T::B_ProcessarRetornoClick);
+    ui::conecta(btnExcluirRota, &QToolButton::clicked, this, &T::btnExcluirRotaClick);
+    ui::conecta(btnVisualizarArq, &QToolButton::clicked, this, &T::btnVisualizarArqClick);
     ui::conecta(cxGridRota->tabela(), &QAbstractItemView::clicked, this,
                 [this](const QModelIndex& indice) { mostraInconsistenciasRota(indice); });
 }
@@ -713,8 +720,8 @@ void TF_IntegracaoPedidosRoteirizacao::GeraArquivosRemessa() {
         return;
     switch (const int layout = LayoutExportacao()) {
     case 1: exportaGenerico(Q_Pedidos); break;
-    case 2:
-    case 5: recusaLayoutIndisponivel(layout); break;
+    case 2: recusaLayoutIndisponivel(layout); break;
+    case 5: exportaRoadnet(Q_Pedidos); break;
     default: exportaPathFind(Q_Pedidos); break;
     }
 }
@@ -773,3 +780,48 @@ void TF_IntegracaoPedidosRoteirizacao::exportaPathFind(bd::TQuery& lista) {
     const QString nome = ExportaPedidosPathFind(caminho, codigoEmpresa_, qryRemessaPedido, qryRemessaItensPedido, painel);
     gravaEAtualiza(*this, pedidos, nome);
 }
+
+// As PathFind, with the Roadnet records and files; no product file.
+void TF_IntegracaoPedidosRoteirizacao::exportaRoadnet(bd::TQuery& lista) {
+    roteirizacao::PainelProgresso painel(pnlProgressBar, cxProgressBar, cxLblProgressBar);
+    const QString caminho = Q_Parametros.FieldByName(QStringLiteral("CAMINHO_GRAVACAO_ARQUIVO_EXP")).AsString();
+    roteirizacao::ExigeCaminhoExportacao(caminho, painel);
+    std::vector<TPedidoRoadnet> pedidos;
+    if (lista.Active())
+        for (lista.First(); !lista.Eof(); lista.Next())
+            if (marcada(lista)) pedidos.push_back(PedidoRoadnetDaLinha(lista));
+    if (GravaPedidosSelecionados(lista) == 0) {
+        ui::dialogos().erro(SEM_PEDIDO);
+        EscondeProgresso();
+        rtl::Abort();
+    }
+    if (pedidos.empty()) return;
+    ExportaClientesRoadnet(caminho, codigoEmpresa_, qryRemessaCliente, painel);
+    const QString nome = ExportaPedidosRoadnet(caminho, codigoEmpresa_, qryRemessaPedido, qryRemessaItensPedido, painel);
+    gravaEAtualiza(*this, pedidos, nome);
+}
+
+// ---- Router answers ----
+
+void TF_IntegracaoPedidosRoteirizacao::B_ProcessarRetornoClick() {
+    ContextoRetorno contexto = ContextoDosParametros(Q_Parametros);
+    contexto.dono = this;
+    contexto.titulo = windowTitle();
+    contexto.layout = LayoutExportacao();
+    contexto.codigoEmpresa = codigoEmpresa_;
+    contexto.focaEmpresa = [this] {
+        if (cmbEmpresa->isEnabled() && cmbEmpresa->isVisible()) cmbEmpresa->setFocus();
+    };
+    contexto.reabreRetornos = [this] {
+        qryRetorno.Close();
+        qryRetorno.Open();
+    };
+    contexto.importaRoadnet = [&contexto](const QString& arquivo) { ImportaRetornoRoadnet(contexto, arquivo); };
+    ProcessaRetorno(contexto);
+}
+
+void TF_IntegracaoPedidosRoteirizacao::btnExcluirRotaClick() {
+    DesfazRotaImportada(qryRetorno, LayoutExportacao(), windowTitle());
+}
+
+void TF_IntegracaoPedidosRoteirizacao::btnVisualizarArqClick() { VisualizaArquivoRetorno(qryRetorno); }

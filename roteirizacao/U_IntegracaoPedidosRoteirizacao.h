@@ -160,6 +160,10 @@ public:
     void edtJanelaExit();
     bool edtJanelaKeyDown(QKeyEvent* tecla);
     void btnJanelaClick();
+    // Router answers: the work is in U_RetornoRoteirizacao.
+    void B_ProcessarRetornoClick();
+    void btnExcluirRotaClick();
+    void btnVisualizarArqClick();
 
 protected:
     void FormCreate();
@@ -195,6 +199,7 @@ private:
     // The runs of "&Gerar" per layout, over the ticked rows of `lista`.
     void exportaGenerico(bd::TQuery& lista);
     void exportaPathFind(bd::TQuery& lista);
+    void exportaRoadnet(bd::TQuery& lista);
     void recusaLayoutIndisponivel(int layout);
 
     std::unique_ptr<Ui::TF_IntegracaoPedidosRoteirizacao> ui_;

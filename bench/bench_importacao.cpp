@@ -1,0 +1,163 @@
+// The PathFind answer import without its list: 2,500 and 10,000 orders in
+// routes of 20, tolls and coordinates on, against the plain cost of inserting
+// 10,000 rows into one table in one transaction with a prepared statement.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "host/BancoHost.h"
+#include "host/FuncoesHost.h"
+#include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/TDatabase.h"
+#include "plataforma/rtl/ArquivoTexto.h"
+#include "plataforma/ui/Dialogos.h"
+#include "roteirizacao/U_ImportacaoPathFindRotas.h"
+
+namespace {
+
+constexpr int PEDIDOS = 10000;
+constexpr int POR_ROTA = 20;
+const QString SENHA = QStringLiteral("bench-papel");
+
+class DialogosMudos : public ui::Dialogos {
+public:
+    void mostraPrevia(QDialog&) override {}
+    bool abreComProgramaAssociado(const QString&) override { return false; }
+
+protected:
+    void mostraMensagem(ui::Icone, const QString&, const QString&) override {}
+    bool perguntaSimNao(ui::Icone, const QString&, const QString&) override { return true; }
+    bool perguntaOkCancela(ui::Icone, const QString&, const QString&) override { return true; }
+    EscolhaArquivo escolheArquivo(ModoArquivo, const QString&, const QList<ui::FiltroArquivo>&, const QString&) override {
+        return {};
+    }
+};
+
+QString placa(int rota) { return QStringLiteral("B%1").arg(rota, 6, 10, QLatin1Char('0')); }
+
+struct Banco {
+    QTemporaryDir dir;
+    bd::TDatabase db;
+    DialogosMudos dialogos;
+
+    Banco() {
+        const QString pasta = dir.filePath(QStringLiteral("banco"));
+        host::criaBanco(pasta);
+        host::EstadoHost::instancia().defineSenhaPapel(SENHA);
+        ui::defineDialogos(&dialogos);
+        db.SetDatabaseName(QStringLiteral("Data_Base"));
+        db.AdotaHandle(host::abreSessaoHost(pasta, 1, SENHA).handle);
+        db.ConexaoAtual()->ExecutaScript(
+            QStringLiteral(
+                "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CNPJ) VALUES (1, 'Empresa', '11222333000181');"
+                "INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, ATUALIZAR_COORDENADAS_CLIENTE, ID_CATEGORIA_VIAGEM)"
+                " VALUES (1, 1, 7);"
+                "INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, CPF_CNPJ) VALUES (50, '11222333000181');"
+                "INSERT INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, ID_ENTIDADE) VALUES (900, 50);"
+                "INSERT INTO KAVRO_FRO.TIPO_DESPESA (SEQUENCIAL_TIPO_DESPESA, ID_GRUPO_DESPESA, NECESSITA_APROVACAO)"
+                " VALUES (30, 4, 0);"
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2)"
+                " INSERT INTO KAVRO_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, NUMERO_PLACA, ATIVO_INATIVO)"
+                " SELECT i, 'B' || substr('000000' || i, -6), 'A' FROM n;"
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)"
+                " INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL) SELECT i, 'Cliente ' || i FROM n;"
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
+                " INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, SITUACAO)"
+                " SELECT i, 1, i % 500 + 1, 'L' FROM n;"
+                "CREATE TABLE REFERENCIA (A INTEGER, B TEXT, C REAL);"
+                "ANALYZE;")
+                .arg(PEDIDOS)
+                .arg(PEDIDOS / POR_ROTA));
+    }
+    ~Banco() { ui::defineDialogos(nullptr); }
+
+    void desfaz() {
+        db.ConexaoAtual()->ExecutaScript(QStringLiteral(
+            "UPDATE KAVRO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = NULL WHERE SEQUENCIAL_ROMANEIO IS NOT NULL;"
+            "DELETE FROM KAVRO_VEN.ROMANEIO; DELETE FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO;"
+            "DELETE FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR; DELETE FROM KAVRO_FRO.LANCAMENTO_DESPESA;"
+            "DELETE FROM KAVRO_FRO.ITEM_LANCAMENTO_DESPESA; DELETE FROM REFERENCIA;"));
+    }
+
+    // An answer of `pedidos` orders in routes of 20, loading order reversed.
+    QString resposta(int pedidos) {
+        QStringList linhas;
+        for (int rota = 0; rota < pedidos / POR_ROTA; ++rota) {
+            linhas << QStringLiteral("HEADER ") + placa(rota + 1).leftJustified(8) + QString(9, u' ') + QStringLiteral("20") +
+                          QString(49, u' ') + QStringLiteral("123.4").rightJustified(8) +
+                          QStringLiteral("9.90").rightJustified(7);
+            linhas << QStringLiteral("POLY            abc~def~ghi");
+            for (int i = 0; i < POR_ROTA; ++i) {
+                const int pedido = rota * POR_ROTA + i + 1;
+                linhas << QString(7, u' ') + placa(rota + 1).leftJustified(8) + u' ' +
+                              QString::number(POR_ROTA - i).rightJustified(3) +
+                              QString::number(pedido % 500 + 1).rightJustified(15) + QString(9, u' ') +
+                              QString::number(pedido).rightJustified(15) + QString(3, u' ') +
+                              QStringLiteral("-23.55052 ") + u' ' + QStringLiteral("-46.63331 ");
+            }
+        }
+        const QString caminho = dir.filePath(QStringLiteral("resposta_%1.txt").arg(pedidos));
+        rtl::GravaArquivoTexto(caminho, linhas);
+        return caminho;
+    }
+};
+
+Banco& banco() {
+    static Banco b;
+    return b;
+}
+
+void ImportaRespostaPathFind(benchmark::State& estado) {
+    Banco& b = banco();
+    const int pedidos = static_cast<int>(estado.range(0));
+    const QString arquivo = b.resposta(pedidos);
+    for (auto _ : estado) {
+        estado.PauseTiming();
+        b.desfaz();
+        TF_ImportacaoPathFindRotas form;
+        form.idTipoDespesaPedagio = rtl::Variant(30);
+        estado.ResumeTiming();
+        if (form.processaRetorno(arquivo, 1) <= 0) estado.SkipWithError("a importação não gravou o retorno");
+    }
+    estado.SetItemsProcessed(estado.iterations() * pedidos);
+}
+BENCHMARK(ImportaRespostaPathFind)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The yardstick: 10,000 rows, one table, one transaction, one prepared statement.
+void InsereReferencia(benchmark::State& estado) {
+    Banco& b = banco();
+    sqlite3* nativo = b.db.ConexaoAtual()->Nativo();
+    for (auto _ : estado) {
+        estado.PauseTiming();
+        b.desfaz();
+        estado.ResumeTiming();
+        sqlite3_exec(nativo, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(nativo, "INSERT INTO REFERENCIA (A, B, C) VALUES (?1, ?2, ?3)", -1, &st, nullptr);
+        for (int i = 0; i < PEDIDOS; ++i) {
+            sqlite3_bind_int(st, 1, i);
+            sqlite3_bind_text(st, 2, "ABC1234", -1, SQLITE_STATIC);
+            sqlite3_bind_double(st, 3, i * 0.5);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(nativo, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    estado.SetItemsProcessed(estado.iterations() * PEDIDOS);
+}
+BENCHMARK(InsereReferencia)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

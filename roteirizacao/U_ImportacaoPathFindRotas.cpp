@@ -1,0 +1,393 @@
+#include "roteirizacao/U_ImportacaoPathFindRotas.h"
+
+#include <QFile>
+#include <QStyle>
+#include <QToolButton>
+
+#include "base/U_ExportaGrade.h"
+#include "base/U_RotinasBD.h"
+#include "base/U_RotinasTexto.h"
+#include "plataforma/bd/Transacao.h"
+#include "plataforma/rtl/ArquivoTexto.h"
+#include "plataforma/rtl/Conversoes.h"
+#include "plataforma/rtl/Excecoes.h"
+#include "plataforma/rtl/FormatSettings.h"
+#include "plataforma/ui/Dialogos.h"
+#include "plataforma/ui/GradeDados.h"
+#include "plataforma/ui/Guarda.h"
+#include "ui_U_ImportacaoPathFindRotas.h"
+
+TF_ImportacaoPathFindRotas* F_ImportacaoPathFindRotas = nullptr;
+
+namespace {
+
+const QString BANCO = QStringLiteral("Data_Base");
+constexpr int TAMANHO_CABECALHO = 90;
+
+// A field of a record by its 1-based positions, trimmed; a line shorter than
+// the field gives what it has.
+QString campo(const QString& linha, int de, int ate) { return linha.mid(de - 1, ate - de + 1).trimmed(); }
+
+bool ehCabecalho(const QString& linha) { return campo(linha, 1, 7) == QLatin1String("HEADER"); }
+bool ehPolyline(const QString& linha) { return linha.left(16).contains(QLatin1String("POLY")); }
+
+// The order record's fields in each layout (1-based, inclusive).
+struct LayoutPedido {
+    int ordemDe, ordemAte, clienteDe, clienteAte, pedidoDe, pedidoAte, latDe, latAte, lonDe, lonAte, placaDe, placaAte;
+};
+constexpr LayoutPedido CLASSICO{17, 19, 20, 34, 44, 58, 62, 71, 73, 82, 8, 15};
+constexpr LayoutPedido MONITORADO{44, 46, 47, 61, 71, 85, 105, 114, 116, 125, 35, 42};
+
+rtl::Variant valorOuNulo(const bd::TQuery& q, int campoIndice) {
+    return q.IsEmpty() ? rtl::Variant::Null() : q.Fields(campoIndice).AsVariant();
+}
+
+struct Consulta : bd::TQuery {
+    explicit Consulta(const QString& sql) {
+        SetDatabaseName(BANCO);
+        SQL().SetText(sql);
+    }
+};
+
+}  // namespace
+
+struct TF_ImportacaoPathFindRotas::Estado {
+    int empresa = 0;
+    bool monitorada = false;
+    bool atualizaCoordenadas = false;
+    double idRetorno = 0;
+    double romaneio = 0;
+    QString placa;  // the header's: the checks record it
+    int veiculo = 0;
+    QString idRouteEsperado;
+    int recusados = 0;
+    bool idRouteDiferente = false;
+};
+
+TF_ImportacaoPathFindRotas::TF_ImportacaoPathFindRotas(QWidget* dono)
+    : TF_Single_Form5(dono), ui_(std::make_unique<Ui::TF_ImportacaoPathFindRotas>()) {
+    ui_->setupUi(this);
+    cxGridPendentes = ui_->cxGridPendentes;
+    btnExportarExcel = ui_->btnExportarExcel;
+    btnExportarExcel->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    colocaNoConteudo(ui_->pnlConteudo);
+
+    montaGradeInconsistencias(*cxGridPendentes);
+    qryInconsistencias.AfterOpen = [this](bd::TQuery&) { cxGridPendentes->atualiza(); };
+    qryInconsistencias.AfterClose = [this](bd::TQuery&) { cxGridPendentes->atualiza(); };
+    ui::conecta(btnExportarExcel, &QToolButton::clicked, this, &TF_ImportacaoPathFindRotas::btnExportarExcelClick);
+}
+
+TF_ImportacaoPathFindRotas::~TF_ImportacaoPathFindRotas() {
+    qryInconsistencias.AfterOpen = nullptr;
+    qryInconsistencias.AfterClose = nullptr;
+}
+
+void TF_ImportacaoPathFindRotas::btnExportarExcelClick() { ExportaGridExcel(*cxGridPendentes); }
+
+// Trimmed, every "-" a blank.
+QString TF_ImportacaoPathFindRotas::normalizaPlaca(const QString& placa) const {
+    return TrocaCaractere(placa.trimmed(), u'-', u' ');
+}
+
+double TF_ImportacaoPathFindRotas::processaRetorno(const QString& caminho, int codigo_empresa) {
+    return importa(caminho, codigo_empresa, false);
+}
+
+double TF_ImportacaoPathFindRotas::processaRetorno14_6(const QString& caminho, int codigo_empresa) {
+    return importa(caminho, codigo_empresa, true);
+}
+
+double TF_ImportacaoPathFindRotas::importa(const QString& caminho, int empresa, bool monitorada) {
+    // Numbers of the answer are read with a point, whatever the module uses.
+    const rtl::SeparadorDecimalTemporario separador(u'.');
+    try {
+        iniciaImportacao();
+
+        QFile arquivo(caminho);
+        if (!arquivo.open(QIODevice::ReadOnly))
+            throw rtl::Exception(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2")
+                                     .arg(caminho, arquivo.errorString()));
+        const QByteArray conteudo = arquivo.readAll();
+        arquivo.close();
+        const QStringList linhas = rtl::divideLinhas(rtl::deWindows1252(conteudo));
+
+        // An empty file has no header either.
+        const QString primeira = linhas.isEmpty() ? QString() : linhas.first();
+        const QString recusa = QStringLiteral("Não foi possível importar o arquivo!\n");
+        if (primeira.size() != TAMANHO_CABECALHO) {
+            ui::dialogos().informacao(recusa + QStringLiteral("O arquivo selecionado não é válido. "
+                                                              "Cabeçalho com tamanho diferente de 90"));
+            return -1;
+        }
+        if (!ehCabecalho(primeira)) {
+            ui::dialogos().informacao(recusa + QStringLiteral("O arquivo selecionado não é um arquivo de retorno. "
+                                                              "Cabeçalho não inicia como HEADER"));
+            return -1;
+        }
+
+        bd::TransacaoGuard transacao(BancoDoModulo());
+
+        Estado e;
+        e.empresa = empresa;
+        e.monitorada = monitorada;
+        {
+            Consulta qryParametros(QStringLiteral(
+                "SELECT ATUALIZAR_COORDENADAS_CLIENTE FROM KAVRO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA"));
+            qryParametros.ParamByName(QStringLiteral("EMPRESA")).SetAsInteger(empresa);
+            qryParametros.Open();
+            e.atualizaCoordenadas = valorOuNulo(qryParametros, 0).toInt() == 1;
+        }
+        e.idRetorno = insereRetorno(empresa, NomeArquivoSemPasta(caminho));
+
+        for (const QString& linha : linhas) {
+            if (ehCabecalho(linha)) {
+                leCabecalho(e, linha);
+                if (ehPolyline(linha)) gravaPolyline(e.romaneio, linha);
+            } else if (ehPolyline(linha)) {
+                gravaPolyline(e.romaneio, linha);
+            } else {
+                lePedido(e, linha);
+            }
+        }
+
+        if (e.recusados > 0 || !inconsistencias().empty()) {
+            transacao.Rollback();
+            mostraInconsistencias();
+            if (e.idRouteDiferente) {
+                ui::dialogos().erro(QStringLiteral("Atenção, todos os pedidos devem ter o mesmo idRoute."));
+                return -1;
+            }
+            ui::dialogos().erro(QStringLiteral("Os pedidos listados não foram importados, existe(m) "
+                                               "inconsistência(s) nos dados! Favor verique."));
+            return 0;
+        }
+        transacao.Commit();
+        concluiImportacao(e.idRetorno, conteudo);
+        return e.idRetorno;
+    } catch (const rtl::EAbort&) {
+        throw;
+    } catch (const rtl::Exception& erro) {
+        ui::dialogos().erro(QStringLiteral("Não foi possível importar o arquivo. Ocorreu o seguinte erro: ") +
+                            erro.Message());
+        return -1;
+    } catch (const std::exception& erro) {
+        ui::dialogos().erro(QStringLiteral("Não foi possível importar o arquivo. Ocorreu o seguinte erro: ") +
+                            QString::fromLocal8Bit(erro.what()));
+        return -1;
+    }
+}
+
+void TF_ImportacaoPathFindRotas::leCabecalho(Estado& e, const QString& linha) {
+    LimpaClausulaIn(3);
+    e.romaneio = ProximoSequencial(QStringLiteral("KAVRO_VEN.SQ_ROMANEIO"));
+    e.placa = campo(linha, 8, 15);
+    placaRota_ = e.placa;
+    const double entregas = rtl::StrToFloat(campo(linha, 25, 26));
+    const double distancia = rtl::StrToFloat(campo(linha, 76, 83));
+    const QString textoPedagio = campo(linha, 84, 90);
+    const double pedagio = textoPedagio.isEmpty() ? 0 : rtl::StrToFloat(textoPedagio);
+    e.veiculo = codigoVeiculo(e.romaneio, e.empresa, e.placa);
+
+    DadosRomaneio r;
+    r.romaneio = e.romaneio;
+    r.empresa = e.empresa;
+    r.tipoTransporte = QStringLiteral("PR");
+    r.frete = QStringLiteral("E");
+    r.modalidadeFrete = fretePadrao.isEmpty() ? QStringLiteral("0") : fretePadrao;
+    r.veiculo = e.veiculo;
+    r.distancia = distancia;
+    r.pedagio = rtl::Variant(pedagio);
+    insereRomaneio(r);
+    InsereClausulaIn(2, rtl::Variant(e.romaneio));
+
+    if (Nvl(idTipoDespesaPedagio, rtl::Variant(0)).toDouble() > 0 && pedagio > 0)
+        lancaDespesaPedagio(e.romaneio, codigoVeiculo(e.romaneio, e.empresa, e.placa), e.empresa, distancia, entregas,
+                            pedagio, DataHoraServidor());
+}
+
+void TF_ImportacaoPathFindRotas::gravaPolyline(double romaneio, const QString& linha) {
+    Consulta q(QStringLiteral(
+        "UPDATE KAVRO_VEN.ROMANEIO SET POLYLINE_ROTEIRIZADOR = :POLYLINE WHERE SEQUENCIAL_ROMANEIO = :ROMANEIO"));
+    q.ParamByName(QStringLiteral("POLYLINE")).SetAsString(linha.mid(16));
+    q.ParamByName(QStringLiteral("ROMANEIO")).SetAsLargeInt(static_cast<int64_t>(romaneio));
+    q.ExecSQL();
+}
+
+void TF_ImportacaoPathFindRotas::lePedido(Estado& e, const QString& linha) {
+    const LayoutPedido& l = e.monitorada ? MONITORADO : CLASSICO;
+    const double pedido = rtl::StrToFloat(campo(linha, l.pedidoDe, l.pedidoAte));
+    const double cliente = rtl::StrToFloat(campo(linha, l.clienteDe, l.clienteAte));
+    const QString ordem = campo(linha, l.ordemDe, l.ordemAte);
+    const QString placaPedido = campo(linha, l.placaDe, l.placaAte);
+    const QString latitude = campo(linha, l.latDe, l.latAte);
+    const QString longitude = campo(linha, l.lonDe, l.lonAte);
+    RotaMonitoramento rota;
+    if (e.monitorada) {
+        rota.grava = true;
+        rota.codigo = campo(linha, 1, 9);
+        rota.id = campo(linha, 10, 34);
+        rota.poi = campo(linha, 87, 101);
+        if (e.idRouteEsperado.isEmpty()) e.idRouteEsperado = rota.id;
+    }
+
+    if (pedidoNaoEhEmpresaCorrente(e.romaneio, pedido, e.empresa, e.placa) ||
+        pedidoTemRomaneio(e.romaneio, pedido, e.empresa, e.placa) ||
+        pedidoCancelado(e.romaneio, pedido, e.empresa, e.placa)) {
+        ++e.recusados;
+        return;
+    }
+    // The route's "Veículo não cadastrado." stands for its orders.
+    if (e.veiculo == 0) {
+        ++e.recusados;
+        return;
+    }
+    if (e.monitorada && rota.id != e.idRouteEsperado) {
+        ++e.recusados;
+        e.idRouteDiferente = true;
+        return;
+    }
+
+    inserePedidoRetorno(e.idRetorno, e.empresa, placaPedido, ordem.isEmpty() ? rtl::Variant::Null() : rtl::Variant(ordem),
+                        pedido);
+    rota.id = e.idRouteEsperado;
+    const int local = atribuiPedido(pedido, e.romaneio, rota);
+    if (e.atualizaCoordenadas) atualizaCoordenadas(local, pedido, cliente, latitude, longitude);
+}
+
+// Only the order's own delivery place, and only when the answer names the
+// order's delivery client: a code of another client overwrites nothing. An
+// empty coordinate keeps the stored one.
+void TF_ImportacaoPathFindRotas::atualizaCoordenadas(int localEntrega, double pedido, double cliente,
+                                                    const QString& latitude, const QString& longitude) {
+    static const QString doCliente =
+        QStringLiteral("EXISTS (SELECT 1 FROM KAVRO_VEN.PEDIDO P WHERE P.SEQUENCIAL_PEDIDO = :PEDIDO "
+                       "AND COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE) = :CLIENTE)");
+    const bool local = localEntrega > 0;
+    Consulta q(local ? QStringLiteral("UPDATE KAVRO_FIN.LOCAL_ENTREGA SET LATITUDE = COALESCE(:LATITUDE, LATITUDE), "
+                                      "LONGITUDE = COALESCE(:LONGITUDE, LONGITUDE) "
+                                      "WHERE SEQUENCIAL_LOCAL_ENTREGA = :LOCAL AND ") + doCliente
+                     : QStringLiteral("UPDATE KAVRO_FIN.CLIENTE SET LATITUDE = COALESCE(:LATITUDE, LATITUDE), "
+                                      "LONGITUDE = COALESCE(:LONGITUDE, LONGITUDE) "
+                                      "WHERE CODIGO_CLIENTE = :CLIENTE AND ") + doCliente);
+    q.ParamByName(QStringLiteral("LATITUDE")).SetAsString(latitude);
+    q.ParamByName(QStringLiteral("LONGITUDE")).SetAsString(longitude);
+    if (local) q.ParamByName(QStringLiteral("LOCAL")).SetAsInteger(localEntrega);
+    q.ParamByName(QStringLiteral("PEDIDO")).SetAsLargeInt(static_cast<int64_t>(pedido));
+    q.ParamByName(QStringLiteral("CLIENTE")).SetAsLargeInt(static_cast<int64_t>(cliente));
+    q.ExecSQL();
+}
+
+void TF_ImportacaoPathFindRotas::lancaDespesaPedagio(double romaneio, int veiculo, int empresa, double distancia,
+                                                     double entregas, double pedagio, rtl::TDateTime data) {
+    const auto recusa = [&](const QString& motivo) { registraInconsistencia(romaneio, 0, motivo, empresa, placaRota_); };
+    const int64_t chaveRomaneio = static_cast<int64_t>(romaneio);
+
+    Consulta categoria(
+        QStringLiteral("SELECT ID_CATEGORIA_VIAGEM FROM KAVRO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA"));
+    categoria.ParamByName(QStringLiteral("EMPRESA")).SetAsInteger(empresa);
+    categoria.Open();
+    const rtl::Variant idCategoria = valorOuNulo(categoria, 0);
+    if (idCategoria.isNullOrEmpty()) {
+        recusa(QStringLiteral("Não foi configurado a Categoria de Viagem no Parametros de Vendas."));
+        return;
+    }
+
+    Consulta tipo(QStringLiteral("SELECT ID_GRUPO_DESPESA, NECESSITA_APROVACAO FROM KAVRO_FRO.TIPO_DESPESA "
+                                 "WHERE SEQUENCIAL_TIPO_DESPESA = :TIPO"));
+    tipo.ParamByName(QStringLiteral("TIPO")).SetValue(idTipoDespesaPedagio);
+    tipo.Open();
+    const rtl::Variant grupo = valorOuNulo(tipo, 0);
+    const bool necessitaAprovacao = valorOuNulo(tipo, 1).toInt() == 1;
+
+    Consulta Q_VerificaLancamento(QStringLiteral(
+        "SELECT SEQUENCIAL_CONTROLE FROM KAVRO_FRO.LANCAMENTO_DESPESA WHERE SEQUENCIAL_ROMANEIO = :ROMANEIO"));
+    const auto leLancamento = [&] {
+        Q_VerificaLancamento.Close();
+        Q_VerificaLancamento.ParamByName(QStringLiteral("ROMANEIO")).SetAsLargeInt(chaveRomaneio);
+        Q_VerificaLancamento.Open();
+    };
+    leLancamento();
+    const rtl::TDateTime dia = data.data();
+    if (!Q_VerificaLancamento.IsEmpty()) {
+        Consulta altera(QStringLiteral(
+            "UPDATE KAVRO_FRO.LANCAMENTO_DESPESA SET CODIGO_EQUIPAMENTO = :VEICULO, KM_INICIAL = 0, "
+            "KM_FINAL = :DISTANCIA, DATA_FINAL_VIAGEM = :DIA, QUANTIDADE_ENTREGA = :ENTREGAS "
+            "WHERE SEQUENCIAL_ROMANEIO = :ROMANEIO"));
+        altera.ParamByName(QStringLiteral("VEICULO")).SetAsInteger(veiculo);
+        altera.ParamByName(QStringLiteral("DISTANCIA")).SetAsFloat(distancia);
+        altera.ParamByName(QStringLiteral("DIA")).SetAsDateTime(dia);
+        altera.ParamByName(QStringLiteral("ENTREGAS")).SetAsFloat(entregas);
+        altera.ParamByName(QStringLiteral("ROMANEIO")).SetAsLargeInt(chaveRomaneio);
+        altera.ExecSQL();
+    } else {
+        try {
+            Consulta insere(QStringLiteral(
+                "INSERT INTO KAVRO_FRO.LANCAMENTO_DESPESA (SEQUENCIAL_CONTROLE, CODIGO_EQUIPAMENTO, "
+                "CODIGO_PROPRIETARIO, DATA_VIAGEM, DATA_FINAL_VIAGEM, QUANTIDADE_ENTREGA, KM_INICIAL, KM_FINAL, "
+                "SEQUENCIAL_ROMANEIO, ID_CATEGORIA_VIAGEM) VALUES (NEXTVAL('KAVRO_FRO.SQ_LANCAMENTO_DESPESA'), "
+                ":VEICULO, :PROPRIETARIO, :DIA, :DIA, :ENTREGAS, 0, :DISTANCIA, :ROMANEIO, :CATEGORIA)"));
+            insere.ParamByName(QStringLiteral("VEICULO")).SetAsInteger(veiculo);
+            insere.ParamByName(QStringLiteral("PROPRIETARIO"))
+                .SetValue(BuscaValor(QStringLiteral("KAVRO_FRO.EQUIPAMENTO"), QStringLiteral("CODIGO_PROPRIETARIO"),
+                                     QStringLiteral("CODIGO_EQUIPAMENTO"), QString(), rtl::Variant(veiculo)));
+            insere.ParamByName(QStringLiteral("DIA")).SetAsDateTime(dia);
+            insere.ParamByName(QStringLiteral("ENTREGAS")).SetAsFloat(entregas);
+            insere.ParamByName(QStringLiteral("DISTANCIA")).SetAsFloat(distancia);
+            insere.ParamByName(QStringLiteral("ROMANEIO")).SetAsLargeInt(chaveRomaneio);
+            insere.ParamByName(QStringLiteral("CATEGORIA")).SetValue(idCategoria);
+            insere.ExecSQL();
+        } catch (const rtl::Exception& erro) {
+            recusa(erro.Message());
+        }
+        leLancamento();
+        // Without the trip's record there is nothing to hang the toll on; the
+        // failure is in the list already.
+        if (Q_VerificaLancamento.IsEmpty()) return;
+    }
+    const rtl::Variant controle = Q_VerificaLancamento.Fields(0).AsVariant();
+
+    Consulta fornecedor(QStringLiteral(
+        "SELECT F.CODIGO_FORNECEDOR FROM KAVRO_MAT.FORNECEDOR F "
+        "JOIN KAVRO_VEN.ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE "
+        "JOIN KAVRO_FIS.EMPRESA EM ON EM.CNPJ = E.CPF_CNPJ WHERE EM.CODIGO_EMPRESA = :EMPRESA "
+        "ORDER BY F.CODIGO_FORNECEDOR"));
+    fornecedor.ParamByName(QStringLiteral("EMPRESA")).SetAsInteger(empresa);
+    fornecedor.Open();
+    if (fornecedor.IsEmpty()) {
+        recusa(QStringLiteral("Não Existe nenhuma Fornecedor vinculados a Empresa."));
+        return;
+    }
+    const rtl::Variant codigoFornecedor = fornecedor.Fields(0).AsVariant();
+
+    try {
+        const auto liga = [&](bd::TQuery& q) {
+            q.ParamByName(QStringLiteral("CONTROLE")).SetValue(controle);
+            q.ParamByName(QStringLiteral("TIPO")).SetValue(idTipoDespesaPedagio);
+            q.ParamByName(QStringLiteral("DATA")).SetAsDateTime(data);
+            q.ParamByName(QStringLiteral("VALOR")).SetAsFloat(pedagio);
+            q.ParamByName(QStringLiteral("GRUPO")).SetValue(grupo);
+            q.ParamByName(QStringLiteral("FORNECEDOR")).SetValue(codigoFornecedor);
+            q.ParamByName(QStringLiteral("APROVACAO")).SetAsString(necessitaAprovacao ? QStringLiteral("P")
+                                                                                     : QStringLiteral("A"));
+        };
+        Consulta altera(QStringLiteral(
+            "UPDATE KAVRO_FRO.ITEM_LANCAMENTO_DESPESA SET DATA_OCORRENCIA = :DATA, VALOR_DESPESA = :VALOR, "
+            "ID_GRUPO_DESPESA = :GRUPO, ORIGEM = 'A', CODIGO_FORNECEDOR = :FORNECEDOR, "
+            "SITUACAO_APROVACAO = :APROVACAO WHERE SEQUENCIAL_CONTROLE = :CONTROLE AND SEQUENCIAL_TIPO_DESPESA = :TIPO"));
+        liga(altera);
+        altera.ExecSQL();
+        if (altera.RowsAffected() == 0) {
+            Consulta insere(QStringLiteral(
+                "INSERT INTO KAVRO_FRO.ITEM_LANCAMENTO_DESPESA (SEQUENCIAL_ITEM, SEQUENCIAL_CONTROLE, "
+                "SEQUENCIAL_TIPO_DESPESA, DATA_OCORRENCIA, VALOR_DESPESA, ID_GRUPO_DESPESA, ORIGEM, "
+                "CODIGO_FORNECEDOR, SITUACAO_APROVACAO, DATA_CRIACAO, USUARIO_CRIACAO) VALUES "
+                "(NEXTVAL('KAVRO_FRO.SQ_ITEM_LANCAMENTO_DESPESA'), :CONTROLE, :TIPO, :DATA, :VALOR, :GRUPO, 'A', "
+                ":FORNECEDOR, :APROVACAO, (SELECT SYSDATE FROM DUAL), (SELECT USER FROM DUAL))"));
+            liga(insere);
+            insere.ExecSQL();
+        }
+    } catch (const rtl::Exception& erro) {
+        recusa(erro.Message());
+    }
+}

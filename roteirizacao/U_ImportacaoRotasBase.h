@@ -1,0 +1,136 @@
+#pragma once
+// What the route imports share: the rows they write for a router's answer
+// (the return, its load records, the orders' assignment), the per-order
+// checks, the vehicle lookup, the refused orders kept in memory for the
+// import form's list, the stored answer and the re-sequencing of the new load
+// records. Each import (PathFind, Roadnet, Visilog) adds its own reading of
+// the answer; where they differ stands in the members marked virtual and in
+// the values they pass.
+//
+// Result convention of the imports: the new return's key; 0 when orders were
+// refused (the form then lists them); -1 after an error.
+#include <QByteArray>
+#include <QString>
+#include <QHash>
+#include <optional>
+#include <vector>
+
+#include "plataforma/bd/TQuery.h"
+#include "plataforma/rtl/TDateTime.h"
+#include "plataforma/rtl/Variant.h"
+
+namespace bd {
+class TDatabase;
+}
+
+namespace ui {
+class GradeDados;
+}
+
+// One refused order (pedido > 0) or route (pedido 0), as the list shows it.
+struct InconsistenciaRota {
+    double id = 0;
+    double romaneio = 0;
+    double pedido = 0;
+    QString descricao;
+    int empresa = 0;
+    rtl::TDateTime data;
+    QString placa;
+};
+
+// The load record of one route, as the file imports insert it.
+struct DadosRomaneio {
+    double romaneio = 0;
+    int empresa = 0;
+    QString tipoTransporte;      // "PR" for the file imports
+    QString frete;               // "E" for the file imports, empty when not set
+    QString modalidadeFrete;     // FRETE_PADRAO of the settings row as text
+    int veiculo = 0;             // 0 leaves CODIGO_VEICULO empty
+    double distancia = 0;        // KM_FINAL and KM_TOTAL_VIAGEM_ROTEIRIZACAO
+    rtl::Variant pedagio;        // VALOR_PEDAGIO; Null when the import sets none
+};
+
+// What an accepted order gets besides its load record (the route identifiers
+// of the monitored variant).
+struct RotaMonitoramento {
+    bool grava = false;
+    QString id, codigo, poi;
+};
+
+class ImportacaoRotasBase {
+public:
+    ImportacaoRotasBase();
+    virtual ~ImportacaoRotasBase();
+    ImportacaoRotasBase(const ImportacaoRotasBase&) = delete;
+    ImportacaoRotasBase& operator=(const ImportacaoRotasBase&) = delete;
+
+    // Set by the caller: FRETE_PADRAO of the routing form's settings row as
+    // text ("0" when empty) and ID_TIPO_DESPESA_PEDAGIO (0 when empty).
+    QString fretePadrao = QStringLiteral("0");
+    rtl::Variant idTipoDespesaPedagio = rtl::Variant(0);
+
+    // The per-order checks: true, with an inconsistency recorded, when the
+    // order fails.
+    bool pedidoNaoEhEmpresaCorrente(double romaneio, double pedido, double codigo_empresa, const QString& placa);
+    bool pedidoTemRomaneio(double romaneio, double pedido, double codigo_empresa, const QString& placa);
+    bool pedidoCancelado(double romaneio, double pedido, double codigo_empresa, const QString& placa);
+    // The active registered vehicle of the plate (any company); 0, with
+    // "Veículo não cadastrado." recorded, when there is none.
+    int codigoVeiculo(double romaneio, double codigo_empresa, const QString& placa);
+    void limpaInconsistenciaPedido(double romaneio, double pedido);
+    // Re-sequences every load record stored under key 2 of KAVRO.CLAUSULA_IN.
+    void AjustaOrdemPedidos();
+
+    const std::vector<InconsistenciaRota>& inconsistencias() const { return inconsistencias_; }
+
+    // The refused rows of the last import, read by the form's grid.
+    bd::TQuery qryInconsistencias;
+
+protected:
+    // The plate as the vehicle lookup compares it.
+    virtual QString normalizaPlaca(const QString& placa) const = 0;
+
+    // Starts an import: keys 1 and 2 of KAVRO.CLAUSULA_IN and the list emptied.
+    void iniciaImportacao();
+    void registraInconsistencia(double romaneio, double pedido, const QString& descricao, int empresa,
+                                const QString& placa);
+    // The return row, stamped with the server's clock; its key.
+    double insereRetorno(int empresa, const QString& nomeArquivo);
+    void insereRomaneio(const DadosRomaneio& dados);
+    void inserePedidoRetorno(double idRetorno, int empresa, const QString& placa, const rtl::Variant& ordem,
+                             double pedido, const QString& codigoRotaVisilog = {});
+    // Puts the order into the load record (and under key 3); its delivery
+    // location (0 without one).
+    int atribuiPedido(double pedido, double romaneio, const RotaMonitoramento& rota);
+    // The answer's bytes, as they are on disk, into the return row.
+    void gravaArquivoRetorno(double idRetorno, const QByteArray& conteudo);
+    // Reopens qryInconsistencias over the list held in memory.
+    void mostraInconsistencias();
+
+    // The steps after the commit, each on its own: the answer stored, the
+    // load records re-sequenced. Shows the success message, or which step did
+    // not complete; the import stays.
+    void concluiImportacao(double idRetorno, const QByteArray& conteudo);
+
+    // The list's columns on a grid.
+    void montaGradeInconsistencias(ui::GradeDados& grade);
+
+private:
+    void preparaConsultas();
+
+    std::vector<InconsistenciaRota> inconsistencias_;
+    bd::TQuery qryPedidoEmpresa_, qryPedidoRomaneio_, qryPedidoSituacao_, qryVeiculo_, qryLimpaInconsistencia_;
+    bd::TQuery qryRetorno_, qryRomaneio_, qryPedidoRetorno_, qryPedidoLocal_, qryAtualizaPedido_;
+    QString usuario_;
+    // Active vehicles by compared plate, read once per import (first wins).
+    QHash<QString, int> veiculos_;
+    bool veiculosLidos_ = false;
+};
+
+// The module's database ("Data_Base"), where the imports run their transaction.
+bd::TDatabase& BancoDoModulo();
+// The file name of a path, without its folders.
+QString NomeArquivoSemPasta(const QString& caminho);
+// The answer stored with a return, byte for byte; none when ARQUIVO is null
+// or the return is gone.
+std::optional<QByteArray> ArquivoDoRetorno(double idRetorno);

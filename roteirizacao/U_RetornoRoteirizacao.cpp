@@ -1,0 +1,132 @@
+#include "roteirizacao/U_RetornoRoteirizacao.h"
+
+#include <QRegularExpression>
+#include <memory>
+
+#include "base/U_RotinasTexto.h"
+#include "plataforma/bd/TQuery.h"
+#include "plataforma/bd/Transacao.h"
+#include "plataforma/rtl/ArquivoTexto.h"
+#include "plataforma/rtl/Excecoes.h"
+#include "plataforma/ui/Dialogos.h"
+#include "roteirizacao/U_ImportacaoPathFindRotas.h"
+#include "roteirizacao/U_ImportacaoRotasBase.h"
+
+namespace {
+
+constexpr int LAYOUT_VISILOG = 2;
+constexpr int LAYOUT_PATHFIND = 3;
+constexpr int LAYOUT_REST = 4;
+constexpr int LAYOUT_ROADNET = 5;
+
+rtl::Variant campo(const bd::TQuery& q, const QString& nome) {
+    const bd::TField* f = q.Active() && !q.IsEmpty() ? q.FindField(nome) : nullptr;
+    return f ? f->AsVariant() : rtl::Variant::Null();
+}
+
+QString escolheArquivoRetorno() {
+    return ui::dialogos().arquivoParaAbrir(QStringLiteral("Abrir"), QStringLiteral("Arquivos de Texto (*.txt)|*.TXT"));
+}
+
+void importaPathFind(const ContextoRetorno& c, const QString& arquivo) {
+    // Released on every way out, the unit's reference with it.
+    struct Libera {
+        ~Libera() { F_ImportacaoPathFindRotas = nullptr; }
+    } libera;
+    auto form = std::make_unique<TF_ImportacaoPathFindRotas>(c.dono);
+    F_ImportacaoPathFindRotas = form.get();
+    form->idTipoDespesaPedagio = c.idTipoDespesaPedagio;
+    form->fretePadrao = c.fretePadrao;
+    const double resultado = c.monitoramentoViagem ? form->processaRetorno14_6(arquivo, c.codigoEmpresa)
+                                                   : form->processaRetorno(arquivo, c.codigoEmpresa);
+    if (resultado == 0) form->exec();
+    if (c.reabreRetornos) c.reabreRetornos();
+}
+
+}  // namespace
+
+ContextoRetorno ContextoDosParametros(const bd::TQuery& Q_Parametros) {
+    ContextoRetorno c;
+    c.layout = campo(Q_Parametros, QStringLiteral("LAYOUT_EXPORTACAO_DADOS")).toInt();
+    c.monitoramentoViagem = campo(Q_Parametros, QStringLiteral("UTILIZA_MONITORAMENTO_VIAGEM")).toInt() == 1 &&
+                            campo(Q_Parametros, QStringLiteral("LAYOUT_INTEGRACAO")).toString() == QLatin1String("P");
+    c.idTipoDespesaPedagio = Nvl(campo(Q_Parametros, QStringLiteral("ID_TIPO_DESPESA_PEDAGIO")), rtl::Variant(0));
+    const QString frete = campo(Q_Parametros, QStringLiteral("FRETE_PADRAO")).toString();
+    c.fretePadrao = frete.isEmpty() ? QStringLiteral("0") : frete;
+    return c;
+}
+
+void ProcessaRetorno(const ContextoRetorno& c) {
+    if (!ui::dialogos().confirma(QStringLiteral("Deseja Confirmar o Processo de Retorno?"))) return;
+    if (c.layout < LAYOUT_VISILOG || c.layout > LAYOUT_ROADNET) return;
+    if (c.codigoEmpresa == 0) {
+        ui::dialogos().informacao(QStringLiteral("Atenção! Selecione a empresa que deseja fazer a importação."));
+        if (c.focaEmpresa) c.focaEmpresa();
+        return;
+    }
+    switch (c.layout) {
+    case LAYOUT_PATHFIND:
+    case LAYOUT_ROADNET: {
+        const QString arquivo = escolheArquivoRetorno();
+        if (arquivo.isEmpty()) return;
+        if (c.layout == LAYOUT_PATHFIND) importaPathFind(c, arquivo);
+        else if (c.importaRoadnet) c.importaRoadnet(arquivo);
+        break;
+    }
+    case LAYOUT_VISILOG:
+        if (c.importaVisilog) c.importaVisilog();
+        break;
+    case LAYOUT_REST:
+        if (c.buscaRotasRest) c.buscaRotasRest();
+        break;
+    }
+}
+
+void DesfazRotaImportada(bd::TQuery& qryRetorno, int layout, const QString& titulo) {
+    if (!qryRetorno.Active() || qryRetorno.IsEmpty()) return;
+    if (!ui::dialogos().simNao(ui::Icone::Pergunta, QStringLiteral("Deseja desfazer a rota importada pelo sistema?"),
+                               titulo))
+        return;
+    if (layout == LAYOUT_REST) {
+        ui::dialogos().informacao(QStringLiteral("Processo desfazer rota Ravex não permitido."), titulo);
+        rtl::Abort();
+    }
+    const rtl::Variant id = qryRetorno.FieldByName(QStringLiteral("ID_RETORNO_ROTEIRIZADOR")).AsVariant();
+    try {
+        bd::TransacaoGuard transacao(BancoDoModulo());
+        bd::TQuery qryDesfazerRoteirizador;
+        qryDesfazerRoteirizador.SetDatabaseName(QStringLiteral("Data_Base"));
+        qryDesfazerRoteirizador.SQL().Add(
+            QStringLiteral("SELECT \"KAVRO_VEN.PKG_ROMANEIO.DESFAZER_ROTEIRIZADOS\"(:P_ID_RETORNO_ROTEIRIZADOR)"));
+        qryDesfazerRoteirizador.ParamByName(QStringLiteral("P_ID_RETORNO_ROTEIRIZADOR")).SetValue(id);
+        qryDesfazerRoteirizador.ExecSQL();
+        transacao.Commit();
+    } catch (const rtl::Exception&) {
+        // The procedure's refusal is judged by whether the return is still there.
+    }
+    qryRetorno.Close();
+    qryRetorno.Open();
+    if (qryRetorno.Locate(QStringLiteral("ID_RETORNO_ROTEIRIZADOR"), id))
+        ui::dialogos().informacao(
+            QStringLiteral("A rota não pode ser desfeita, verifique o motivo no campo inconsistências."), titulo);
+    else
+        ui::dialogos().informacao(QStringLiteral("Processo desfazer rota concluído."), titulo);
+}
+
+QString NomeArquivoVisualizado(const QString& nomeArmazenado) {
+    // Stored names may carry either kind of separator.
+    QString nome = nomeArmazenado.mid(nomeArmazenado.lastIndexOf(QRegularExpression(QStringLiteral("[/\\\\]"))) + 1)
+                       .trimmed();
+    if (nome.isEmpty() || nome == QLatin1String(".") || nome == QLatin1String("..")) nome = QStringLiteral("retorno.txt");
+    return nome;
+}
+
+void VisualizaArquivoRetorno(const bd::TQuery& qryRetorno) {
+    const rtl::Variant id = campo(qryRetorno, QStringLiteral("ID_RETORNO_ROTEIRIZADOR"));
+    if (id.isNullOrEmpty()) return;
+    const std::optional<QByteArray> conteudo = ArquivoDoRetorno(id.toDouble());
+    if (!conteudo) return;
+    const QString caminho = rtl::GravaArquivoPrivado(
+        NomeArquivoVisualizado(campo(qryRetorno, QStringLiteral("NOME_ARQUIVO")).toString()), *conteudo);
+    ui::dialogos().abreComProgramaAssociado(caminho);
+}

@@ -1,0 +1,220 @@
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "host/FuncoesHost.h"
+#include "plataforma/bd/TQuery.h"
+#include "plataforma/rtl/ArquivoTexto.h"
+#include "plataforma/rtl/Excecoes.h"
+#include "roteirizacao/U_ImportacaoPathFindRotas.h"
+#include "roteirizacao/U_RetornoRoteirizacao.h"
+#include "tests/apoio/DialogosRoteiro.h"
+#include "tests/importacao/ApoioImportacao.h"
+
+namespace {
+
+const QString CONFIRMA = QStringLiteral("Deseja Confirmar o Processo de Retorno?");
+const QString DESFAZ = QStringLiteral("Deseja desfazer a rota importada pelo sistema?");
+
+class RetornoRoteirizacao : public apoio::BaseImportacao {
+protected:
+    RetornoRoteirizacao() {
+        qputenv("XDG_RUNTIME_DIR", host.Pasta().toUtf8());
+        qryRetorno.SetDatabaseName(QStringLiteral("Data_Base"));
+        qryRetorno.SQL().Add(QStringLiteral(
+            "SELECT ID_RETORNO_ROTEIRIZADOR, NOME_ARQUIVO, INCONSISTENCIAS FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR "
+            "WHERE CODIGO_EMPRESA = 1 ORDER BY ID_RETORNO_ROTEIRIZADOR"));
+        contexto.layout = 3;
+        contexto.codigoEmpresa = 1;
+        contexto.idTipoDespesaPedagio = rtl::Variant(30);
+        contexto.reabreRetornos = [this] {
+            ++reaberturas;
+            qryRetorno.Close();
+            qryRetorno.Open();
+        };
+    }
+    ~RetornoRoteirizacao() override { qunsetenv("XDG_RUNTIME_DIR"); }
+
+    double importaClassico() {
+        TF_ImportacaoPathFindRotas form;
+        apoio::DialogosRoteiro silencio;
+        const double id = form.processaRetorno(dados(QStringLiteral("pathfind_classico.txt")), 1);
+        qryRetorno.Close();
+        qryRetorno.Open();
+        return id;
+    }
+
+    apoio::DialogosRoteiro dialogos;
+    bd::TQuery qryRetorno;
+    ContextoRetorno contexto;
+    int reaberturas = 0;
+};
+
+TEST_F(RetornoRoteirizacao, ContextoLidoDosParametros) {
+    struct Caso {
+        const char* monitoramento;
+        const char* layoutIntegracao;
+        bool variante;
+    };
+    const Caso casos[] = {{"1", "P", true}, {"1", "X", false}, {"0", "P", false}, {"NULL", "NULL", false}};
+    for (const Caso& c : casos) {
+        host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET UTILIZA_MONITORAMENTO_VIAGEM = %1, "
+                                    "LAYOUT_INTEGRACAO = %2, ID_TIPO_DESPESA_PEDAGIO = NULL")
+                         .arg(QString::fromLatin1(c.monitoramento),
+                              QString::fromLatin1(c.layoutIntegracao) == QLatin1String("NULL")
+                                  ? QStringLiteral("NULL")
+                                  : u'\'' + QString::fromLatin1(c.layoutIntegracao) + u'\''));
+        bd::TQuery parametros;
+        parametros.SetDatabaseName(QStringLiteral("Data_Base"));
+        parametros.SQL().Add(QStringLiteral("SELECT * FROM KAVRO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = 1"));
+        parametros.Open();
+        const ContextoRetorno lido = ContextoDosParametros(parametros);
+        EXPECT_EQ(lido.monitoramentoViagem, c.variante) << c.monitoramento << c.layoutIntegracao;
+        EXPECT_EQ(lido.layout, 3);
+        EXPECT_EQ(lido.idTipoDespesaPedagio.toInt(), 0);
+        EXPECT_EQ(lido.fretePadrao, QStringLiteral("2"));
+    }
+}
+
+TEST_F(RetornoRoteirizacao, NaoCancelamentoEEmpresaZeroNaoImportam) {
+    dialogos.responde(false);
+    ProcessaRetorno(contexto);
+    EXPECT_EQ(dialogos.textos(), QStringList{CONFIRMA});
+
+    dialogos.limpa();
+    dialogos.responde(true).respondeArquivo(QString());
+    ProcessaRetorno(contexto);
+    EXPECT_EQ(dialogos.mostrados().back().tipo, apoio::TipoDialogo::AbrirArquivo);
+    EXPECT_EQ(dialogos.mostrados().back().texto, QStringLiteral("Arquivos de Texto (*.txt)|*.TXT"));
+
+    dialogos.limpa();
+    bool focou = false;
+    contexto.codigoEmpresa = 0;
+    contexto.focaEmpresa = [&] { focou = true; };
+    dialogos.responde(true);
+    ProcessaRetorno(contexto);
+    EXPECT_EQ(dialogos.textos(),
+              (QStringList{CONFIRMA, QStringLiteral("Atenção! Selecione a empresa que deseja fazer a importação.")}));
+    EXPECT_TRUE(focou);
+    EXPECT_EQ(reaberturas, 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR")), 0);
+}
+
+TEST_F(RetornoRoteirizacao, ImportaPelaVarianteDosParametrosEMostraRecusados) {
+    contexto.monitoramentoViagem = true;
+    dialogos.responde(true).respondeArquivo(dados(QStringLiteral("pathfind_14_6.txt")));
+    ProcessaRetorno(contexto);
+    EXPECT_EQ(dialogos.textos(), (QStringList{CONFIRMA, QStringLiteral("Arquivos de Texto (*.txt)|*.TXT"),
+                                              QStringLiteral("Arquivo importado com sucesso!")}));
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO WHERE ROTA_MONITORAMENTO_ID IS NOT NULL")), 3);
+    EXPECT_EQ(reaberturas, 1);
+    EXPECT_EQ(qryRetorno.RecordCount(), 1);
+    EXPECT_EQ(F_ImportacaoPathFindRotas, nullptr);
+
+    // The same file again: every order is in a load record now; the form
+    // lists them, modally, and is released.
+    int linhasMostradas = -1;
+    QTimer fecha;
+    fecha.setInterval(10);
+    QObject::connect(&fecha, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* janela = qobject_cast<TF_ImportacaoPathFindRotas*>(w); janela && janela->isVisible()) {
+                linhasMostradas = janela->qryInconsistencias.RecordCount();
+                janela->reject();
+            }
+    });
+    fecha.start();
+    dialogos.limpa();
+    dialogos.responde(true).respondeArquivo(dados(QStringLiteral("pathfind_14_6.txt")));
+    ProcessaRetorno(contexto);
+    EXPECT_EQ(linhasMostradas, 3);
+    EXPECT_EQ(reaberturas, 2);
+    EXPECT_EQ(F_ImportacaoPathFindRotas, nullptr);
+}
+
+TEST_F(RetornoRoteirizacao, DesfazRotaDesfazTudoOuInformaARecusa) {
+    const double id = importaClassico();
+    ASSERT_GT(id, 0);
+
+    // A shipped load record: the procedure refuses and says why.
+    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET EXPEDIDO = 1 WHERE SEQUENCIAL_ROMANEIO = "
+                                "(SELECT SEQUENCIAL_ROMANEIO FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 1004)"));
+    dialogos.responde(true);
+    DesfazRotaImportada(qryRetorno, 3, QStringLiteral("Roteirização"));
+    EXPECT_EQ(dialogos.textos(), (QStringList{DESFAZ, QStringLiteral("A rota não pode ser desfeita, verifique o motivo "
+                                                                     "no campo inconsistências.")}));
+    EXPECT_TRUE(qryRetorno.FieldByName(QStringLiteral("INCONSISTENCIAS")).AsString().contains(QStringLiteral("expedido")));
+
+    // A failing procedure changes nothing and reads as a refusal.
+    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET EXPEDIDO = 0"));
+    host::EstadoHost::instancia().falhaEm(QStringLiteral("KAVRO_VEN.PKG_ROMANEIO.DESFAZER_ROTEIRIZADOS"),
+                                          QStringLiteral("ORA-20010: falha"));
+    dialogos.limpa();
+    dialogos.responde(true);
+    DesfazRotaImportada(qryRetorno, 3, QStringLiteral("Roteirização"));
+    EXPECT_EQ(dialogos.textos().last(),
+              QStringLiteral("A rota não pode ser desfeita, verifique o motivo no campo inconsistências."));
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO IS NOT NULL")), 8);
+
+    dialogos.limpa();
+    dialogos.responde(true);
+    DesfazRotaImportada(qryRetorno, 3, QStringLiteral("Roteirização"));
+    EXPECT_EQ(dialogos.textos().last(), QStringLiteral("Processo desfazer rota concluído."));
+    EXPECT_EQ(dialogos.mostrados().back().titulo, QStringLiteral("Roteirização"));
+    EXPECT_TRUE(qryRetorno.IsEmpty());
+    // Only the load record that was there before stays.
+    EXPECT_EQ(valor("SELECT group_concat(SEQUENCIAL_ROMANEIO) FROM KAVRO_VEN.ROMANEIO").toString(), QStringLiteral("77"));
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO IS NOT NULL")), 1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT (SELECT COUNT(*) FROM KAVRO_FRO.LANCAMENTO_DESPESA) + "
+                                   "(SELECT COUNT(*) FROM KAVRO_FRO.ITEM_LANCAMENTO_DESPESA) + "
+                                   "(SELECT COUNT(*) FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO)")),
+              0);
+}
+
+TEST_F(RetornoRoteirizacao, DesfazRotaNaoPerguntaComListaVaziaEBloqueiaORest) {
+    qryRetorno.Open();
+    DesfazRotaImportada(qryRetorno, 3, QStringLiteral("Roteirização"));
+    EXPECT_TRUE(dialogos.textos().isEmpty());
+
+    importaClassico();
+    dialogos.responde(true);
+    EXPECT_THROW(DesfazRotaImportada(qryRetorno, 4, QStringLiteral("Roteirização")), rtl::EAbort);
+    EXPECT_EQ(dialogos.textos(), (QStringList{DESFAZ, QStringLiteral("Processo desfazer rota Ravex não permitido.")}));
+    EXPECT_TRUE(host::EstadoHost::instancia().chamadasDe(QStringLiteral("KAVRO_VEN.PKG_ROMANEIO.DESFAZER_ROTEIRIZADOS")).empty());
+}
+
+TEST_F(RetornoRoteirizacao, VisualizarGravaSoONomeBaseNaPastaPrivada) {
+    const double id = importaClassico();
+    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.RETORNO_ROTEIRIZADOR SET NOME_ARQUIVO = '../../fora/retorno.txt'"));
+    qryRetorno.Close();
+    qryRetorno.Open();
+    for (int vez = 0; vez < 2; ++vez) VisualizaArquivoRetorno(qryRetorno);
+
+    const QString esperado = rtl::PastaPrivada() + QStringLiteral("/retorno.txt");
+    ASSERT_EQ(dialogos.mostrados().size(), 2u);
+    EXPECT_EQ(dialogos.mostrados().back().tipo, apoio::TipoDialogo::ProgramaAssociado);
+    EXPECT_EQ(dialogos.mostrados().back().texto, esperado);
+    EXPECT_EQ(leArquivo(esperado), leArquivo(dados(QStringLiteral("pathfind_classico.txt"))));
+    EXPECT_EQ(QFileInfo(esperado).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
+    EXPECT_FALSE(QFileInfo::exists(host.Pasta() + QStringLiteral("/fora/retorno.txt")));
+
+    // No stored answer: nothing is written or opened.
+    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.RETORNO_ROTEIRIZADOR SET ARQUIVO = NULL WHERE ID_RETORNO_ROTEIRIZADOR = ?1"),
+                 {rtl::Variant(id)});
+    dialogos.limpa();
+    VisualizaArquivoRetorno(qryRetorno);
+    EXPECT_TRUE(dialogos.mostrados().empty());
+}
+
+TEST(NomeVisualizado, SemPastas) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"retorno.txt", "retorno.txt"},     {"../../etc/passwd", "passwd"}, {"..\\..\\x.TXT", "x.TXT"},
+        {"pasta/", "retorno.txt"},         {"..", "retorno.txt"},          {"", "retorno.txt"},
+    };
+    for (const auto& [nome, esperado] : casos)
+        EXPECT_EQ(NomeArquivoVisualizado(QString::fromUtf8(nome)), QString::fromUtf8(esperado)) << nome;
+}
+
+}  // namespace
