@@ -50,6 +50,20 @@ QString SemQuebras(const QString& texto) {
     return r;
 }
 
+QString CampoDelimitado(const QString& texto) {
+    QString r = texto;
+    for (QChar& c : r)
+        if (c == u';' || c.unicode() < 0x20 || c.unicode() == 0x7F) c = u' ';
+    return r;
+}
+
+QString LinhaDelimitada(const QStringList& campos) {
+    QStringList limpos;
+    limpos.reserve(campos.size());
+    for (const QString& c : campos) limpos << CampoDelimitado(c);
+    return limpos.join(u';');
+}
+
 PainelProgresso::PainelProgresso(QWidget* painel, QProgressBar* barra, QLabel* rotulo)
     : painel_(painel), barra_(barra), rotulo_(rotulo) {}
 
@@ -148,6 +162,14 @@ void AbreConsultaEmpresa(bd::TQuery& consulta, int CodigoEmpresa, bool comEmpres
     consulta.Close();
     if (comEmpresa) consulta.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(CodigoEmpresa);
     consulta.Open();
+}
+
+void AbreItensPedido(bd::TQuery& Itens, int CodigoEmpresa, const bd::TQuery& pedido) {
+    Itens.Close();
+    Itens.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(CodigoEmpresa);
+    Itens.ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO"))
+        .SetAsLargeInt(pedido.FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).AsLargeInt());
+    Itens.Open();
 }
 
 void GravaLinhasConsulta(bd::TQuery& consulta, ArquivoRemessa& arquivo, ProgressoExportacao& progresso,

@@ -5,6 +5,7 @@
 // over an existing file).
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <initializer_list>
 
@@ -26,6 +27,13 @@ namespace roteirizacao {
 
 // Carriage returns, line feeds and tabs as blanks.
 QString SemQuebras(const QString& texto);
+
+// A field of the ";"-separated router files, which know no quoting: a ";"
+// or a control character inside it becomes a blank, so the fields after it
+// keep their place.
+QString CampoDelimitado(const QString& texto);
+// The fields joined by ";", each through CampoDelimitado.
+QString LinhaDelimitada(const QStringList& campos);
 
 // Where a writer reports how far it got: the routing window's progress
 // panel, or whatever a test puts in its place.
@@ -90,6 +98,10 @@ void ExecutaExportacao(const QString& oQue, std::initializer_list<bd::TQuery*> c
 
 // Closes the query, sets CODIGO_EMPRESA (as a number) when asked, opens it.
 void AbreConsultaEmpresa(bd::TQuery& consulta, int CodigoEmpresa, bool comEmpresa = true);
+
+// The items of the order query's current row: the item query closed, its
+// CODIGO_EMPRESA and SEQUENCIAL_PEDIDO (as an integer) set, opened.
+void AbreItensPedido(bd::TQuery& Itens, int CodigoEmpresa, const bd::TQuery& pedido);
 
 // The rows of an open query, each written as a record by `linha`, with the
 // progress of the frame: label "...", maximum the record count, then

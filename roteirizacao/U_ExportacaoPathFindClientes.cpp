@@ -1,5 +1,6 @@
 #include "roteirizacao/U_ExportacaoPathFindClientes.h"
 
+#include "base/U_RotinasBD.h"
 #include "plataforma/bd/TQuery.h"
 #include "roteirizacao/U_ArquivoRemessa.h"
 
@@ -51,26 +52,36 @@ QString SqlRemessaCliente() {
              doEndereco("LONGITUDE"), NaClausulaIn(QStringLiteral("P.SEQUENCIAL_PEDIDO"), 1));
 }
 
-QString RegistroClientePathFind(const bd::TQuery& q) {
+QString RegistroClientePathFind(const bd::TQuery& q, bool virgulaDecimal) {
+    const auto coordenada = [&](const char* coluna) {
+        const QString texto = q.FieldByName(QString::fromLatin1(coluna)).AsString();
+        return FormataCampo(virgulaDecimal ? SubstituiTexto(texto, QStringLiteral("."), QStringLiteral(",")) : texto,
+                            u'A', 10, true);
+    };
     return QStringLiteral("10") + Campo(q, "CODIGO_CLIENTE", u'A', 15, true) + Campo(q, "RAZAO_SOCIAL", u'A', 30, true) +
            Campo(q, "ENDERECO", u'A', 50, true) + Campo(q, "MUNICIPIO", u'A', 30, true) +
            Campo(q, "BAIRRO", u'A', 30, true) + Campo(q, "ESTADO", u'A', 20, true) + Campo(q, "CEP", u'A', 10) +
-           Campo(q, "CANAL", u'A', 5) + Campo(q, "SITUACAO", u'A', 1) + Campo(q, "LATITUDE", u'A', 10) +
-           QStringLiteral(" ") + Campo(q, "LONGITUDE", u'A', 10) + QStringLiteral(" ") +
+           Campo(q, "CANAL", u'A', 5) + Campo(q, "SITUACAO", u'A', 1) + coordenada("LATITUDE") +
+           QStringLiteral(" ") + coordenada("LONGITUDE") + QStringLiteral(" ") +
            Campo(q, "HORA_INICIAL", u'A', 4) + Campo(q, "HORA_FINAL", u'A', 4) + Campo(q, "CNPJ", u'A', 14);
+}
+
+QString GravaArquivoClientes(const QString& Caminho, int CodigoEmpresa, bd::TQuery& Consulta,
+                             ProgressoExportacao& progresso, bool virgulaDecimal) {
+    QString nome;
+    ExecutaExportacao(QStringLiteral("clientes"), {&Consulta}, progresso, [&] {
+        AbreConsultaEmpresa(Consulta, CodigoEmpresa);
+        ArquivoRemessa arquivo(Caminho, QStringLiteral("REMESSA_CLIENTE"));
+        GravaLinhasConsulta(Consulta, arquivo, progresso,
+                            [virgulaDecimal](const bd::TQuery& q) { return RegistroClientePathFind(q, virgulaDecimal); });
+        nome = arquivo.nome();
+    });
+    return nome;
 }
 
 }  // namespace roteirizacao
 
 QString ExportaClientesPathFind(const QString& Caminho, int CodigoEmpresa, bd::TQuery& Consulta,
                                 roteirizacao::ProgressoExportacao& progresso) {
-    using namespace roteirizacao;
-    QString nome;
-    ExecutaExportacao(QStringLiteral("clientes"), {&Consulta}, progresso, [&] {
-        AbreConsultaEmpresa(Consulta, CodigoEmpresa);
-        ArquivoRemessa arquivo(Caminho, QStringLiteral("REMESSA_CLIENTE"));
-        GravaLinhasConsulta(Consulta, arquivo, progresso, RegistroClientePathFind);
-        nome = arquivo.nome();
-    });
-    return nome;
+    return roteirizacao::GravaArquivoClientes(Caminho, CodigoEmpresa, Consulta, progresso, false);
 }

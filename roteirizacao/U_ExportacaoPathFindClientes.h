@@ -17,9 +17,15 @@ QString ExportaClientesPathFind(const QString& Caminho, int CodigoEmpresa, bd::T
                                 roteirizacao::ProgressoExportacao& progresso);
 
 namespace roteirizacao {
+// The client file of both layouts: the query opened for the company, one
+// record per row (with `virgulaDecimal`, coordinates with a decimal comma);
+// the file's name. On failure: the writer's message, then the silent abort.
+QString GravaArquivoClientes(const QString& Caminho, int CodigoEmpresa, bd::TQuery& Consulta,
+                             ProgressoExportacao& progresso, bool virgulaDecimal);
 // qryRemessaCliente: the clients of the ticked orders (key 1) of the company
 // CODIGO_EMPRESA, the delivery location's address where the order names one.
 QString SqlRemessaCliente();
-// The record of the query's current row.
-QString RegistroClientePathFind(const bd::TQuery& consulta);
+// The record of the query's current row; with `virgulaDecimal` the
+// coordinates carry a decimal comma (every "." becomes ",").
+QString RegistroClientePathFind(const bd::TQuery& consulta, bool virgulaDecimal = false);
 }  // namespace roteirizacao

@@ -74,7 +74,7 @@ QString SqlRemessaPedido() {
 
 QString SqlRemessaItensPedido() {
     return QStringLiteral(
-               "SELECT PR.CODIGO_PRODUTO,\n"
+               "SELECT I.SEQUENCIAL_PEDIDO, PR.CODIGO_PRODUTO,\n"
                "       %1 AS QUANTIDADE_CAIXA,\n"
                "       %2 AS PESO_BRUTO,\n"
                "       %3 AS VALOR_TOTAL,\n"
@@ -113,11 +113,7 @@ QString ExportaPedidosPathFind(const QString& Caminho, int CodigoEmpresa, bd::TQ
         ArquivoRemessa arquivo(Caminho, QStringLiteral("REMESSA_PEDIDO"));
         GravaLinhasConsulta(Pedidos, arquivo, progresso, [&](const bd::TQuery& pedido) {
             QString linha = PartePedidoPathFind(pedido);
-            Itens.Close();
-            Itens.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(CodigoEmpresa);
-            Itens.ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO"))
-                .SetAsLargeInt(pedido.FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).AsLargeInt());
-            Itens.Open();
+            AbreItensPedido(Itens, CodigoEmpresa, pedido);
             for (Itens.First(); !Itens.Eof(); Itens.Next()) linha += ParteItemPathFind(Itens);
             return linha;  // the line ends also for an order whose items are gone
         });

@@ -72,6 +72,21 @@ TClienteRoteirizador ClienteRoteirizadorDaLinha(const bd::TQuery& lista) {
     return c;
 }
 
+TPedidoRoadnet PedidoRoadnetDaLinha(const bd::TQuery& lista) {
+    TPedidoRoadnet p;
+    p.numeroPedido = PreencheEsquerda(texto(lista, "SEQUENCIAL_PEDIDO"), BRANCO, 15);
+    p.codigoCliente = texto(lista, "CODIGO_CLIENTE");
+    p.codigoRepresentante = texto(lista, "CODIGO_REPRESENTANTE");
+    p.nomeRepresentante = texto(lista, "REPRESENTANTE");
+    p.peso = lista.FieldByName(QStringLiteral("TOTAL_PESO")).AsFloat();
+    p.quantidade = lista.FieldByName(QStringLiteral("TOTAL_QTDE")).AsFloat();
+    p.valor = lista.FieldByName(QStringLiteral("VALOR_TOTAL")).AsFloat();
+    p.dataEntrega = lista.FieldByName(QStringLiteral("DATA_ENTREGA")).AsDateTime();
+    p.situacaoPedido = texto(lista, "SITUACAO");
+    p.situacaoIntegracao = QStringLiteral("E");
+    return p;
+}
+
 void RegistrosRoteirizador::adicionaLinha(const bd::TQuery& lista) {
     pedidos.push_back(PedidoRoteirizadorDaLinha(lista));
     TClienteRoteirizador cliente = ClienteRoteirizadorDaLinha(lista);

@@ -159,6 +159,8 @@ struct RegistrosRoteirizador {
 // The records of the generic layout from a row of the pending or sent list.
 TPedidoRoteirizador PedidoRoteirizadorDaLinha(const bd::TQuery& lista);
 TClienteRoteirizador ClienteRoteirizadorDaLinha(const bd::TQuery& lista);
+// The Roadnet record of a row of the pending list.
+TPedidoRoadnet PedidoRoadnetDaLinha(const bd::TQuery& lista);
 
 // One row per order, in list order: a new key is drawn from
 // KAVRO_VEN.SQ_PEDIDO_INTEGRACAO (also when the row exists), then in one

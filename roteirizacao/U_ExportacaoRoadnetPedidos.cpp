@@ -1,0 +1,60 @@
+#include "roteirizacao/U_ExportacaoRoadnetPedidos.h"
+
+#include "base/U_RotinasTexto.h"
+#include "plataforma/bd/TQuery.h"
+#include "plataforma/rtl/Conversoes.h"
+#include "plataforma/ui/Dialogos.h"
+#include "roteirizacao/U_ArquivoRemessa.h"
+
+namespace roteirizacao {
+
+namespace {
+
+QString texto(const bd::TQuery& q, const char* coluna) {
+    return q.FieldByName(QString::fromLatin1(coluna)).AsString();
+}
+
+// A number the query gives as text with a decimal point, with a comma.
+QString comVirgula(const bd::TQuery& q, const char* coluna) { return TrocaCaractere(texto(q, coluna), u'.', u','); }
+
+// Three decimals and thousands grouping, in the module's separators of the moment.
+QString pesoCco(const bd::TQuery& q) {
+    return rtl::FormatFloat(QStringLiteral(",0.000"), q.FieldByName(QStringLiteral("PESO_CCO")).AsFloat());
+}
+
+}  // namespace
+
+QString LinhaPedidoRoadnet(const bd::TQuery& q) {
+    return LinhaDelimitada({texto(q, "SEQUENCIAL_PEDIDO"), texto(q, "CODIGO_CLIENTE"), texto(q, "CODIGO_REPRESENTANTE"),
+                            texto(q, "NOME_REPRESENTANTE"), comVirgula(q, "TOTAL_PESO"), pesoCco(q),
+                            comVirgula(q, "TOTAL_QTDE")});
+}
+
+QString LinhaItemRoadnet(const bd::TQuery& q, int numero) {
+    return LinhaDelimitada({texto(q, "SEQUENCIAL_PEDIDO"), texto(q, "CODIGO_PRODUTO"), comVirgula(q, "PESO_BRUTO"),
+                            pesoCco(q), comVirgula(q, "QUANTIDADE_CAIXA"), QString::number(numero)});
+}
+
+}  // namespace roteirizacao
+
+QString ExportaPedidosRoadnet(const QString& Caminho, int CodigoEmpresa, bd::TQuery& Pedidos, bd::TQuery& Itens,
+                              roteirizacao::ProgressoExportacao& progresso) {
+    using namespace roteirizacao;
+    QString nome;
+    ExecutaExportacao(QStringLiteral("pedidos"), {&Pedidos, &Itens}, progresso, [&] {
+        AbreConsultaEmpresa(Pedidos, CodigoEmpresa);
+        ArquivoRemessa arquivoPedidos(Caminho, QStringLiteral("Pedido"));
+        ArquivoRemessa arquivoItens(Caminho, QStringLiteral("Produto"));
+        int numeroItem = 1;
+        GravaLinhasConsulta(Pedidos, arquivoPedidos, progresso, [&](const bd::TQuery& pedido) {
+            AbreItensPedido(Itens, CodigoEmpresa, pedido);
+            for (Itens.First(); !Itens.Eof(); Itens.Next()) arquivoItens.adiciona(LinhaItemRoadnet(Itens, numeroItem++));
+            return LinhaPedidoRoadnet(pedido);
+        });
+        nome = arquivoPedidos.nome();
+        arquivoItens.grava();
+        progresso.esconde();
+        ui::dialogos().informacao(QStringLiteral("Arquivos gerados com sucesso!"));
+    });
+    return nome;
+}

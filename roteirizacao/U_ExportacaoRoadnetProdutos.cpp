@@ -1,0 +1,21 @@
+#include "roteirizacao/U_ExportacaoRoadnetProdutos.h"
+
+#include "plataforma/bd/TQuery.h"
+#include "plataforma/ui/Dialogos.h"
+#include "roteirizacao/U_ArquivoRemessa.h"
+
+void ExportaProdutosRoadnet(const QString& Caminho, int CodigoEmpresa, bool CargaInicial, bd::TQuery& Consulta,
+                            roteirizacao::ProgressoExportacao& progresso) {
+    using namespace roteirizacao;
+    ExecutaExportacao(QStringLiteral("produtos"), {&Consulta}, progresso, [&] {
+        AbreConsultaEmpresa(Consulta, CodigoEmpresa, !CargaInicial);
+        ArquivoRemessa arquivo(Caminho, QStringLiteral("REMESSA_PRODUTO"));
+        GravaLinhasConsulta(Consulta, arquivo, progresso, [](const bd::TQuery& q) {
+            // The line ends with the separator after the description.
+            return LinhaDelimitada({q.FieldByName(QStringLiteral("CODIGO_PRODUTO")).AsString(),
+                                    q.FieldByName(QStringLiteral("DESCRICAO")).AsString(), QString()});
+        });
+        progresso.esconde();
+        ui::dialogos().informacao(QStringLiteral("Arquivo gerado com sucesso!"));
+    });
+}

@@ -1,0 +1,191 @@
+#include "roteirizacao/U_ImportacaoRoadnetRotas.h"
+
+#include <QFile>
+#include <QStyle>
+#include <QToolButton>
+
+#include "base/U_ExportaGrade.h"
+#include "base/U_RotinasBD.h"
+#include "plataforma/bd/Transacao.h"
+#include "plataforma/rtl/ArquivoTexto.h"
+#include "plataforma/rtl/Conversoes.h"
+#include "plataforma/rtl/Excecoes.h"
+#include "plataforma/rtl/FormatSettings.h"
+#include "plataforma/ui/Dialogos.h"
+#include "plataforma/ui/GradeDados.h"
+#include "plataforma/ui/Guarda.h"
+#include "roteirizacao/U_RetornoRoteirizacao.h"
+#include "ui_U_ImportacaoRoadnetRotas.h"
+
+TF_ImportacaoRoadnetRotas* F_ImportacaoRoadnetRotas = nullptr;
+
+struct TF_ImportacaoRoadnetRotas::Linha {
+    QString placa;
+    double distancia = 0;
+    int ordem = 0;
+    double pedido = 0;
+    double rota = 0;
+};
+
+struct TF_ImportacaoRoadnetRotas::Estado {
+    int empresa = 0;
+    double idRetorno = 0;
+    double romaneio = 0;
+    int veiculo = 0;
+    int recusados = 0;
+    bool primeira = true;
+    double rotaAnterior = 0;
+};
+
+TF_ImportacaoRoadnetRotas::TF_ImportacaoRoadnetRotas(QWidget* dono)
+    : TF_Single_Form5(dono), ui_(std::make_unique<Ui::TF_ImportacaoRoadnetRotas>()) {
+    ui_->setupUi(this);
+    cxGridPendentes = ui_->cxGridPendentes;
+    btnExportarExcel = ui_->btnExportarExcel;
+    btnExportarExcel->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    colocaNoConteudo(ui_->pnlConteudo);
+
+    montaGradeInconsistencias(*cxGridPendentes);
+    qryInconsistencias.AfterOpen = [this](bd::TQuery&) { cxGridPendentes->atualiza(); };
+    qryInconsistencias.AfterClose = [this](bd::TQuery&) { cxGridPendentes->atualiza(); };
+    ui::conecta(btnExportarExcel, &QToolButton::clicked, this, &TF_ImportacaoRoadnetRotas::btnExportarExcelClick);
+}
+
+TF_ImportacaoRoadnetRotas::~TF_ImportacaoRoadnetRotas() {
+    qryInconsistencias.AfterOpen = nullptr;
+    qryInconsistencias.AfterClose = nullptr;
+}
+
+void TF_ImportacaoRoadnetRotas::btnExportarExcelClick() { ExportaGridExcel(*cxGridPendentes); }
+
+QString TF_ImportacaoRoadnetRotas::normalizaPlaca(const QString& placa) const {
+    QString r = placa.trimmed();
+    r.remove(u'-').remove(u' ');
+    return r;
+}
+
+// The six fields of a line; a field that does not convert ends the import
+// with the conversion's error.
+TF_ImportacaoRoadnetRotas::Linha TF_ImportacaoRoadnetRotas::leLinha(const QString& texto) {
+    QStringList campos = texto.split(u';');
+    for (QString& c : campos) c = c.trimmed();
+    while (campos.size() < 6) campos << QString();
+    Linha l;
+    l.placa = campos[0];
+    l.distancia = rtl::StrToFloat(QString(campos[1]).replace(u',', u'.'));
+    l.ordem = rtl::StrToInt(campos[2]);
+    const QStringList data = campos[3].split(u'-');
+    if (data.size() != 3)
+        throw rtl::EConvertError(QStringLiteral("'%1' não é uma data válida").arg(campos[3]));
+    rtl::TDateTime::EncodeDate(rtl::StrToInt(data[0]), rtl::StrToInt(data[1]), rtl::StrToInt(data[2]));
+    l.pedido = rtl::StrToFloat(campos[4]);
+    l.rota = rtl::StrToFloat(campos[5]);
+    return l;
+}
+
+double TF_ImportacaoRoadnetRotas::processaRetorno(const QString& caminho, int codigo_empresa) {
+    // Numbers of the answer are read with a point, whatever the module uses.
+    const rtl::SeparadorDecimalTemporario separador(u'.');
+    const QString falha = QStringLiteral("Não foi possível importar o arquivo. Ocorreu o seguinte erro: ");
+    try {
+        iniciaImportacao();
+
+        QFile arquivo(caminho);
+        if (!arquivo.open(QIODevice::ReadOnly))
+            throw rtl::Exception(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2")
+                                     .arg(caminho, arquivo.errorString()));
+        const QByteArray conteudo = arquivo.readAll();
+        arquivo.close();
+        QStringList linhas = rtl::divideLinhas(rtl::deWindows1252(conteudo));
+        // Blank lines (a last line break, say) carry no order.
+        linhas.removeIf([](const QString& l) { return l.trimmed().isEmpty(); });
+        if (linhas.isEmpty()) throw rtl::Exception(QStringLiteral("O arquivo selecionado está vazio."));
+
+        bd::TransacaoGuard transacao(BancoDoModulo());
+        Estado e;
+        e.empresa = codigo_empresa;
+        e.idRetorno = insereRetorno(codigo_empresa, NomeArquivoSemPasta(caminho));
+        for (const QString& texto : linhas) {
+            const Linha l = leLinha(texto);
+            // The first line always opens a route, whatever its number.
+            if (e.primeira || l.rota != e.rotaAnterior) iniciaRota(e, l);
+            e.primeira = false;
+            e.rotaAnterior = l.rota;
+            lePedido(e, l);
+        }
+
+        if (e.recusados > 0 || !inconsistencias().empty()) {
+            transacao.Rollback();
+            mostraInconsistencias();
+            ui::dialogos().erro(QStringLiteral("Os pedidos listados não foram importados, existe(m) "
+                                               "inconsistência(s) nos dados! Favor verique."));
+            return 0;
+        }
+        transacao.Commit();
+        concluiImportacao(e.idRetorno, conteudo);
+        return e.idRetorno;
+    } catch (const rtl::EAbort&) {
+        throw;
+    } catch (const rtl::Exception& erro) {
+        ui::dialogos().erro(falha + erro.Message());
+        return -1;
+    } catch (const std::exception& erro) {
+        ui::dialogos().erro(falha + QString::fromLocal8Bit(erro.what()));
+        return -1;
+    }
+}
+
+void TF_ImportacaoRoadnetRotas::iniciaRota(Estado& e, const Linha& l) {
+    LimpaClausulaIn(3);
+    e.romaneio = ProximoSequencial(QStringLiteral("KAVRO_VEN.SQ_ROMANEIO"));
+    e.veiculo = codigoVeiculo(e.romaneio, e.empresa, l.placa);
+
+    DadosRomaneio r;
+    r.romaneio = e.romaneio;
+    r.empresa = e.empresa;
+    r.tipoTransporte = QStringLiteral("PR");
+    r.frete = QStringLiteral("E");
+    r.modalidadeFrete = fretePadrao.isEmpty() ? QStringLiteral("0") : fretePadrao;
+    r.veiculo = e.veiculo;
+    r.distancia = l.distancia;
+    r.pedagio = rtl::Variant(0);
+    insereRomaneio(r);
+    InsereClausulaIn(2, rtl::Variant(e.romaneio));
+}
+
+void TF_ImportacaoRoadnetRotas::lePedido(Estado& e, const Linha& l) {
+    if (pedidoNaoEhEmpresaCorrente(e.romaneio, l.pedido, e.empresa, l.placa) ||
+        pedidoTemRomaneio(e.romaneio, l.pedido, e.empresa, l.placa) ||
+        pedidoCancelado(e.romaneio, l.pedido, e.empresa, l.placa)) {
+        ++e.recusados;
+        return;
+    }
+    // The route's "Veículo não cadastrado." stands for its orders.
+    if (e.veiculo == 0) {
+        ++e.recusados;
+        return;
+    }
+    inserePedidoRetorno(e.idRetorno, e.empresa, l.placa, rtl::Variant(l.ordem), l.pedido);
+    atribuiPedido(l.pedido, e.romaneio, RotaMonitoramento{});
+
+    bd::TQuery ordem;
+    ordem.SetDatabaseName(QStringLiteral("Data_Base"));
+    ordem.SQL().SetText(QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET ORDEM_CARREGAMENTO = :ORDEM, ORDEM_ENTREGA = :ORDEM "
+                                       "WHERE SEQUENCIAL_PEDIDO = :PEDIDO"));
+    ordem.ParamByName(QStringLiteral("ORDEM")).SetAsInteger(l.ordem);
+    ordem.ParamByName(QStringLiteral("PEDIDO")).SetAsLargeInt(static_cast<int64_t>(l.pedido));
+    ordem.ExecSQL();
+}
+
+void ImportaRetornoRoadnet(const ContextoRetorno& c, const QString& arquivo) {
+    // Released on every way out, the unit's reference with it.
+    struct Libera {
+        ~Libera() { F_ImportacaoRoadnetRotas = nullptr; }
+    } libera;
+    auto form = std::make_unique<TF_ImportacaoRoadnetRotas>(c.dono);
+    F_ImportacaoRoadnetRotas = form.get();
+    form->idTipoDespesaPedagio = c.idTipoDespesaPedagio;  // received, not used: Roadnet has no toll
+    form->fretePadrao = c.fretePadrao;
+    if (form->processaRetorno(arquivo, c.codigoEmpresa) == 0) form->exec();
+    if (c.reabreRetornos) c.reabreRetornos();
+}
