@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <cmath>
 #include <initializer_list>
 #include <sqlite3.h>
 
@@ -111,8 +112,23 @@ EstadoSessao* sessao(sqlite3_context* ctx) { return static_cast<EstadoSessao*>(s
 
 void fnSysdate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (!entra(ctx, "SYSDATE", argc, argv)) return;
-    const QDateTime agora = rtl::TDateTime::Now().paraQDateTime().addSecs(EstadoHost::instancia().deslocamentoRelogio());
-    resultadoTexto(ctx, agora.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    // The text only changes with the second: a statement that writes many
+    // rows would otherwise pay the time-zone conversions once per row.
+    struct Segundo {
+        qint64 segundo = -1, deslocamento = 0;
+        QByteArray texto;
+    };
+    thread_local Segundo ultimo;
+    const rtl::TDateTime agora = rtl::TDateTime::Now();
+    const qint64 segundo = static_cast<qint64>(std::floor(agora.dias() * 86400.0 + 0.0005));
+    const qint64 deslocamento = EstadoHost::instancia().deslocamentoRelogio();
+    if (segundo != ultimo.segundo || deslocamento != ultimo.deslocamento) {
+        ultimo.texto =
+            agora.paraQDateTime().addSecs(deslocamento).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+        ultimo.segundo = segundo;
+        ultimo.deslocamento = deslocamento;
+    }
+    sqlite3_result_text(ctx, ultimo.texto.constData(), ultimo.texto.size(), SQLITE_TRANSIENT);
 }
 
 void fnUser(sqlite3_context* ctx, int argc, sqlite3_value** argv) {

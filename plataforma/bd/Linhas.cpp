@@ -158,7 +158,7 @@ rtl::Variant Linhas::ParaVariant(const Celula& c) const {
     return rtl::Variant::Null();
 }
 
-TipoCelula ClasseDoValor(const rtl::Variant& valor, const QString& onde) {
+TipoCelula ClasseDoValor(const rtl::Variant& valor, QStringView onde, QStringView nome) {
     using rtl::VarType;
     switch (valor.tipo()) {
         case VarType::Empty:
@@ -181,7 +181,8 @@ TipoCelula ClasseDoValor(const rtl::Variant& valor, const QString& onde) {
         case VarType::Array:
         case VarType::ByRef: break;
     }
-    throw EDatabaseError(QStringLiteral("Tipo de valor não suportado (%1): %2").arg(onde, rtl::nomeTipo(valor.tipo())),
+    const QString lugar = nome.isNull() ? onde.toString() : QStringLiteral("%1 '%2'").arg(onde, nome);
+    throw EDatabaseError(QStringLiteral("Tipo de valor não suportado (%1): %2").arg(lugar, rtl::nomeTipo(valor.tipo())),
                          SQLITE_MISMATCH);
 }
 

@@ -29,8 +29,9 @@ static_assert(std::is_trivially_default_constructible_v<Celula> && static_cast<i
 static_assert(sizeof(Celula) == 16);
 
 // The kind of cell a variant's kind is kept as; Array and ByRef have none and
-// are refused (EDatabaseError naming `onde`).
-TipoCelula ClasseDoValor(const rtl::Variant& valor, const QString& onde);
+// are refused (EDatabaseError naming `onde`, and `nome` when given). The
+// names are only put together for the error: this runs for every bound value.
+TipoCelula ClasseDoValor(const rtl::Variant& valor, QStringView onde, QStringView nome = {});
 
 // The rows of an open dataset, row after row in blocks of one size.
 //

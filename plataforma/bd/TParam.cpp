@@ -97,7 +97,7 @@ void LigaParametros(sqlite3_stmt* stmt, const TParams& params, const QString& sq
         if (v.isEmpty())
             throw EDatabaseError(QStringLiteral("Nenhum valor para o parâmetro '%1'").arg(p.Name()), SQLITE_MISUSE, sql);
         int rc = SQLITE_OK;
-        switch (ClasseDoValor(v, QStringLiteral("parâmetro '%1'").arg(p.Name()))) {
+        switch (ClasseDoValor(v, u"parâmetro", p.Name())) {
             case TipoCelula::Nulo: rc = sqlite3_bind_null(stmt, pos); break;
             case TipoCelula::Inteiro: rc = sqlite3_bind_int64(stmt, pos, v.toInt64()); break;
             case TipoCelula::Booleano: rc = sqlite3_bind_int(stmt, pos, v.toBool() ? 1 : 0); break;

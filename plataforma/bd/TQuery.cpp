@@ -1,5 +1,6 @@
 #include "plataforma/bd/TQuery.h"
 
+#include <QHash>
 #include <sqlite3.h>
 
 #include "plataforma/bd/Conexao.h"
@@ -104,9 +105,23 @@ TQuery::~TQuery() {
 
 void TQuery::textoMudou() {
     Close();
-    QStringList nomes;
-    sqlPosicional_ = detalhe::TextoPosicional(sql_.Text(), nomes);
-    params_.Redefine(nomes);
+    sqlTexto_ = sql_.Text();
+    // A query object made for one call parses the same text each time: the
+    // translation is kept per text (per thread, as the connections are).
+    struct Traducao {
+        QString posicional;
+        QStringList nomes;
+    };
+    thread_local QHash<QString, Traducao> traducoes;
+    auto it = traducoes.constFind(sqlTexto_);
+    if (it == traducoes.cend()) {
+        if (traducoes.size() >= 512) traducoes.clear();
+        Traducao t;
+        t.posicional = detalhe::TextoPosicional(sqlTexto_, t.nomes);
+        it = traducoes.insert(sqlTexto_, std::move(t));
+    }
+    sqlPosicional_ = it->posicional;
+    params_.Redefine(it->nomes);
 }
 
 void TQuery::SetDatabaseName(const QString& nome) {
@@ -142,8 +157,8 @@ void TQuery::Open() {
     {
         Comando comando = conexao->Prepara(sqlPosicional_);
         if (sqlite3_column_count(comando.stmt()) == 0)
-            throw EDatabaseError(QStringLiteral("O comando não retorna registros"), SQLITE_MISUSE, sql_.Text());
-        detalhe::LigaParametros(comando.stmt(), params_, sql_.Text());
+            throw EDatabaseError(QStringLiteral("O comando não retorna registros"), SQLITE_MISUSE, sqlTexto_);
+        detalhe::LigaParametros(comando.stmt(), params_, sqlTexto_);
         try {
             leLinhas(comando.stmt());
         } catch (...) {
@@ -245,7 +260,7 @@ void TQuery::leLinhas(sqlite3_stmt* stmt) {
     }
     if (rc != SQLITE_DONE)
         throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))),
-                             sqlite3_extended_errcode(sqlite3_db_handle(stmt)), sql_.Text());
+                             sqlite3_extended_errcode(sqlite3_db_handle(stmt)), sqlTexto_);
     linhas_.Ajusta();
 
     campos_.clear();
@@ -273,13 +288,13 @@ void TQuery::ExecSQL() {
     if (sqlPosicional_.trimmed().isEmpty()) throw EDatabaseError(QStringLiteral("Comando SQL vazio"));
     const std::shared_ptr<Conexao> conexao = resolveBanco().ConexaoAtual();
     Comando comando = conexao->Prepara(sqlPosicional_);
-    detalhe::LigaParametros(comando.stmt(), params_, sql_.Text());
+    detalhe::LigaParametros(comando.stmt(), params_, sqlTexto_);
     sqlite3* db = conexao->Nativo();
     const sqlite3_int64 totalAntes = sqlite3_total_changes64(db);
     int rc;
     while ((rc = sqlite3_step(comando.stmt())) == SQLITE_ROW) {
     }
-    if (rc != SQLITE_DONE) conexao->Falha(sql_.Text());
+    if (rc != SQLITE_DONE) conexao->Falha(sqlTexto_);
     if (sqlite3_stmt_readonly(comando.stmt())) {
         linhasAfetadas_ = 0;
     } else {

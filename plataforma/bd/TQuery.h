@@ -135,6 +135,7 @@ private:
 
     QString nomeBanco_;
     TLinhasSQL sql_{*this};
+    QString sqlTexto_;  // sql_.Text(), kept for the error messages of every run
     QString sqlPosicional_;
     TParams params_;
     std::vector<CampoMemoria> camposMemoria_;
