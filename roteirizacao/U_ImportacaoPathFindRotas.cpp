@@ -69,19 +69,13 @@ TF_ImportacaoPathFindRotas::TF_ImportacaoPathFindRotas(QWidget* dono)
     ui_->setupUi(this);
     cxGridPendentes = ui_->cxGridPendentes;
     btnExportarExcel = ui_->btnExportarExcel;
-    btnExportarExcel->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     colocaNoConteudo(ui_->pnlConteudo);
 
-    montaGradeInconsistencias(*cxGridPendentes);
-    qryInconsistencias.AfterOpen = [this](bd::TQuery&) { cxGridPendentes->atualiza(); };
-    qryInconsistencias.AfterClose = [this](bd::TQuery&) { cxGridPendentes->atualiza(); };
+    montaGradeInconsistencias(*cxGridPendentes, *btnExportarExcel);
     ui::conecta(btnExportarExcel, &QToolButton::clicked, this, &TF_ImportacaoPathFindRotas::btnExportarExcelClick);
 }
 
-TF_ImportacaoPathFindRotas::~TF_ImportacaoPathFindRotas() {
-    qryInconsistencias.AfterOpen = nullptr;
-    qryInconsistencias.AfterClose = nullptr;
-}
+TF_ImportacaoPathFindRotas::~TF_ImportacaoPathFindRotas() = default;
 
 void TF_ImportacaoPathFindRotas::btnExportarExcelClick() { ExportaGridExcel(*cxGridPendentes); }
 

@@ -42,19 +42,13 @@ TF_ImportacaoRoadnetRotas::TF_ImportacaoRoadnetRotas(QWidget* dono)
     ui_->setupUi(this);
     cxGridPendentes = ui_->cxGridPendentes;
     btnExportarExcel = ui_->btnExportarExcel;
-    btnExportarExcel->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     colocaNoConteudo(ui_->pnlConteudo);
 
-    montaGradeInconsistencias(*cxGridPendentes);
-    qryInconsistencias.AfterOpen = [this](bd::TQuery&) { cxGridPendentes->atualiza(); };
-    qryInconsistencias.AfterClose = [this](bd::TQuery&) { cxGridPendentes->atualiza(); };
+    montaGradeInconsistencias(*cxGridPendentes, *btnExportarExcel);
     ui::conecta(btnExportarExcel, &QToolButton::clicked, this, &TF_ImportacaoRoadnetRotas::btnExportarExcelClick);
 }
 
-TF_ImportacaoRoadnetRotas::~TF_ImportacaoRoadnetRotas() {
-    qryInconsistencias.AfterOpen = nullptr;
-    qryInconsistencias.AfterClose = nullptr;
-}
+TF_ImportacaoRoadnetRotas::~TF_ImportacaoRoadnetRotas() = default;
 
 void TF_ImportacaoRoadnetRotas::btnExportarExcelClick() { ExportaGridExcel(*cxGridPendentes); }
 

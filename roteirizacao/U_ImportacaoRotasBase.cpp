@@ -4,6 +4,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStyle>
+#include <QToolButton>
 #include <sqlite3.h>
 
 #include "base/U_RotinasBD.h"
@@ -54,7 +56,11 @@ std::optional<QByteArray> ArquivoDoRetorno(double idRetorno) {
 
 ImportacaoRotasBase::ImportacaoRotasBase() { preparaConsultas(); }
 
-ImportacaoRotasBase::~ImportacaoRotasBase() = default;
+ImportacaoRotasBase::~ImportacaoRotasBase() {
+    // The grid goes with the form; the list must not refresh it on its way out.
+    qryInconsistencias.AfterOpen = nullptr;
+    qryInconsistencias.AfterClose = nullptr;
+}
 
 // The statements are set once: an import runs them for every order.
 void ImportacaoRotasBase::preparaConsultas() {
@@ -155,7 +161,10 @@ void ImportacaoRotasBase::mostraInconsistencias() {
     qryInconsistencias.Open();
 }
 
-void ImportacaoRotasBase::montaGradeInconsistencias(ui::GradeDados& grade) {
+void ImportacaoRotasBase::montaGradeInconsistencias(ui::GradeDados& grade, QToolButton& exportar) {
+    exportar.setIcon(exportar.style()->standardIcon(QStyle::SP_DialogSaveButton));
+    qryInconsistencias.AfterOpen = [&grade](bd::TQuery&) { grade.atualiza(); };
+    qryInconsistencias.AfterClose = [&grade](bd::TQuery&) { grade.atualiza(); };
     grade.defineConsulta(qryInconsistencias,
                          {{.campo = QStringLiteral("SEQUENCIAL_PEDIDO"), .titulo = QStringLiteral("Pedido"), .largura = 90},
                           {.campo = QStringLiteral("PLACA"), .titulo = QStringLiteral("Placa"), .largura = 90},

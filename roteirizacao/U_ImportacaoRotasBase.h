@@ -23,6 +23,8 @@ namespace bd {
 class TDatabase;
 }
 
+class QToolButton;
+
 namespace ui {
 class GradeDados;
 }
@@ -113,7 +115,9 @@ protected:
     void concluiImportacao(double idRetorno, const QByteArray& conteudo);
 
     // The list's columns on a grid.
-    void montaGradeInconsistencias(ui::GradeDados& grade);
+    // The refused-orders grid of an import form: its columns, kept current
+    // with the list while the form lives, and the icon of its Excel button.
+    void montaGradeInconsistencias(ui::GradeDados& grade, QToolButton& exportar);
 
 private:
     void preparaConsultas();
