@@ -20,25 +20,11 @@
 #include "roteirizacao/U_ExportacaoPathFindProdutos.h"
 #include "roteirizacao/U_RegistrosIntegracao.h"
 
+#include "bench/ApoioBench.h"
+
 namespace {
 
 constexpr int PENDENTES = 20000;
-const QString SENHA = QStringLiteral("bench-papel");
-
-// No window here: messages are answered without anyone looking.
-class DialogosMudos : public ui::Dialogos {
-public:
-    void mostraPrevia(QDialog&) override {}
-    bool abreComProgramaAssociado(const QString&) override { return false; }
-
-protected:
-    void mostraMensagem(ui::Icone, const QString&, const QString&) override {}
-    bool perguntaSimNao(ui::Icone, const QString&, const QString&) override { return true; }
-    bool perguntaOkCancela(ui::Icone, const QString&, const QString&) override { return true; }
-    EscolhaArquivo escolheArquivo(ModoArquivo, const QString&, const QList<ui::FiltroArquivo>&, const QString&) override {
-        return {};
-    }
-};
 
 class SemProgresso : public roteirizacao::ProgressoExportacao {
 public:
@@ -48,18 +34,8 @@ public:
     void esconde() override {}
 };
 
-struct Banco {
-    QTemporaryDir dir;
-    bd::TDatabase db;
-    DialogosMudos dialogos;
-
+struct Banco : apoio_bench::BancoBench {
     Banco() {
-        const QString pasta = dir.filePath(QStringLiteral("banco"));
-        host::criaBanco(pasta);
-        host::EstadoHost::instancia().defineSenhaPapel(SENHA);
-        ui::defineDialogos(&dialogos);
-        db.SetDatabaseName(QStringLiteral("Data_Base"));
-        db.AdotaHandle(host::abreSessaoHost(pasta, 1, SENHA).handle);
         db.ConexaoAtual()->ExecutaScript(
             QStringLiteral(
                 "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Empresa');"
@@ -80,7 +56,6 @@ struct Banco {
                 "ANALYZE;")
                 .arg(PENDENTES));
     }
-    ~Banco() { ui::defineDialogos(nullptr); }
 };
 
 Banco& banco() {

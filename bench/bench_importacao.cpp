@@ -16,40 +16,17 @@
 #include "plataforma/ui/Dialogos.h"
 #include "roteirizacao/U_ImportacaoPathFindRotas.h"
 
+#include "bench/ApoioBench.h"
+
 namespace {
 
 constexpr int PEDIDOS = 10000;
 constexpr int POR_ROTA = 20;
-const QString SENHA = QStringLiteral("bench-papel");
-
-class DialogosMudos : public ui::Dialogos {
-public:
-    void mostraPrevia(QDialog&) override {}
-    bool abreComProgramaAssociado(const QString&) override { return false; }
-
-protected:
-    void mostraMensagem(ui::Icone, const QString&, const QString&) override {}
-    bool perguntaSimNao(ui::Icone, const QString&, const QString&) override { return true; }
-    bool perguntaOkCancela(ui::Icone, const QString&, const QString&) override { return true; }
-    EscolhaArquivo escolheArquivo(ModoArquivo, const QString&, const QList<ui::FiltroArquivo>&, const QString&) override {
-        return {};
-    }
-};
 
 QString placa(int rota) { return QStringLiteral("B%1").arg(rota, 6, 10, QLatin1Char('0')); }
 
-struct Banco {
-    QTemporaryDir dir;
-    bd::TDatabase db;
-    DialogosMudos dialogos;
-
+struct Banco : apoio_bench::BancoBench {
     Banco() {
-        const QString pasta = dir.filePath(QStringLiteral("banco"));
-        host::criaBanco(pasta);
-        host::EstadoHost::instancia().defineSenhaPapel(SENHA);
-        ui::defineDialogos(&dialogos);
-        db.SetDatabaseName(QStringLiteral("Data_Base"));
-        db.AdotaHandle(host::abreSessaoHost(pasta, 1, SENHA).handle);
         db.ConexaoAtual()->ExecutaScript(
             QStringLiteral(
                 "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CNPJ) VALUES (1, 'Empresa', '11222333000181');"
@@ -72,7 +49,6 @@ struct Banco {
                 .arg(PEDIDOS)
                 .arg(PEDIDOS / POR_ROTA));
     }
-    ~Banco() { ui::defineDialogos(nullptr); }
 
     void desfaz() {
         db.ConexaoAtual()->ExecutaScript(QStringLiteral(

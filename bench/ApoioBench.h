@@ -1,0 +1,47 @@
+#pragma once
+// What the routing benchmarks share: a host-schema database in a temporary
+// folder, the host's session adopted as "Data_Base", and a dialog service
+// that answers every question with yes without anyone looking.
+#include <QDialog>
+#include <QTemporaryDir>
+
+#include "host/BancoHost.h"
+#include "host/FuncoesHost.h"
+#include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/TDatabase.h"
+#include "plataforma/ui/Dialogos.h"
+
+namespace apoio_bench {
+
+class DialogosMudos : public ui::Dialogos {
+public:
+    void mostraPrevia(QDialog&) override {}
+    bool abreComProgramaAssociado(const QString&) override { return false; }
+
+protected:
+    void mostraMensagem(ui::Icone, const QString&, const QString&) override {}
+    bool perguntaSimNao(ui::Icone, const QString&, const QString&) override { return true; }
+    bool perguntaOkCancela(ui::Icone, const QString&, const QString&) override { return true; }
+    EscolhaArquivo escolheArquivo(ModoArquivo, const QString&, const QList<ui::FiltroArquivo>&, const QString&) override {
+        return {};
+    }
+};
+
+struct BancoBench {
+    QTemporaryDir dir;
+    bd::TDatabase db;
+    DialogosMudos dialogos;
+
+    BancoBench() {
+        static const QString senha = QStringLiteral("bench-papel");
+        const QString pasta = dir.filePath(QStringLiteral("banco"));
+        host::criaBanco(pasta);
+        host::EstadoHost::instancia().defineSenhaPapel(senha);
+        ui::defineDialogos(&dialogos);
+        db.SetDatabaseName(QStringLiteral("Data_Base"));
+        db.AdotaHandle(host::abreSessaoHost(pasta, 1, senha).handle);
+    }
+    ~BancoBench() { ui::defineDialogos(nullptr); }
+};
+
+}  // namespace apoio_bench
