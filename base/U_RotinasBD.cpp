@@ -148,6 +148,17 @@ void InsereClausulaIn(int Chave, const rtl::Variant& Valor) {
     q.ExecSQL();
 }
 
+void InsereClausulaInNumeros(int Chave, const QList<qint64>& Valores) {
+    if (Valores.isEmpty()) return;
+    QStringList numeros;
+    numeros.reserve(Valores.size());
+    for (qint64 v : Valores) numeros << QString::number(v);
+    Consulta q(QStringLiteral("INSERT INTO KAVRO.CLAUSULA_IN (CHAVE, NUMERO) SELECT :CHAVE, value FROM json_each(:VALORES)"));
+    q.ParamByName(QStringLiteral("CHAVE")).SetAsInteger(Chave);
+    q.ParamByName(QStringLiteral("VALORES")).SetAsString(u'[' + numeros.join(u',') + u']');
+    q.ExecSQL();
+}
+
 QString SubstituiTexto(const QString& Texto, const QString& Antigo, const QString& Novo) {
     if (Antigo.isEmpty()) return Texto;
     QString resultado;

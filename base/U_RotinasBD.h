@@ -3,6 +3,7 @@
 // session's user and company, sequences, one-value lookups, the IN-list
 // table and the host's hand-over of its connection parameters. Each routine
 // runs one statement on its own query over "Data_Base".
+#include <QList>
 #include <QString>
 
 #include "plataforma/rtl/TDateTime.h"
@@ -21,6 +22,8 @@ double ProximoSequencial(const QString& NomeSequence);
 rtl::TDateTime DataHoraServidor();
 void LimpaClausulaIn(int Chave);
 void InsereClausulaIn(int Chave, const rtl::Variant& Valor);
+// Whole numbers under one key, in one statement.
+void InsereClausulaInNumeros(int Chave, const QList<qint64>& Valores);
 QString SubstituiTexto(const QString& Texto, const QString& Antigo, const QString& Novo);
 QString LeParametrosSessaoBDE();
 

@@ -88,7 +88,7 @@ void semeiaDemonstracao(const QString& pasta) {
 
 void instalaFuncoesHost() {
     static const int gancho = bd::Sessao::Default().AdicionaAoConectar(
-        [](bd::Conexao& c) { registraFuncoesHost(c.Nativo()); });
+        [](bd::Conexao& c) { registraFuncoesHost(c); });
     (void)gancho;
 }
 

@@ -2,11 +2,14 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <sqlite3.h>
 
 #include "host/InconsistenciaContabil.h"
+#include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/LinhasMemoria.h"
 #include "plataforma/rtl/TDateTime.h"
 
 namespace host {
@@ -33,7 +36,10 @@ void EstadoHost::falhaEm(const QString& funcao, const QString& mensagem, int vez
 }
 void EstadoHost::limpaFalhas() { std::lock_guard l(mutex_); falhas_.clear(); }
 
-std::vector<ChamadaHost> EstadoHost::chamadas() const { std::lock_guard l(mutex_); return chamadas_; }
+std::vector<ChamadaHost> EstadoHost::chamadas() const {
+    std::lock_guard l(mutex_);
+    return {chamadas_.begin(), chamadas_.end()};
+}
 std::vector<ChamadaHost> EstadoHost::chamadasDe(const QString& funcao) const {
     std::lock_guard l(mutex_);
     std::vector<ChamadaHost> r;
@@ -43,7 +49,13 @@ std::vector<ChamadaHost> EstadoHost::chamadasDe(const QString& funcao) const {
     return r;
 }
 void EstadoHost::limpaChamadas() { std::lock_guard l(mutex_); chamadas_.clear(); }
-void EstadoHost::registraChamada(ChamadaHost chamada) { std::lock_guard l(mutex_); chamadas_.push_back(std::move(chamada)); }
+void EstadoHost::registraChamada(ChamadaHost chamada) {
+    // A host that runs for long keeps only the latest calls.
+    constexpr size_t LIMITE_CHAMADAS = 100000;
+    std::lock_guard l(mutex_);
+    if (chamadas_.size() >= LIMITE_CHAMADAS) chamadas_.pop_front();
+    chamadas_.push_back(std::move(chamada));
+}
 
 bool EstadoHost::deveFalhar(const QString& funcao, QString& mensagem) {
     std::lock_guard l(mutex_);
@@ -76,6 +88,7 @@ namespace {
 // What one database session keeps: Oracle keeps these per session.
 struct EstadoSessao {
     sqlite3* db = nullptr;
+    bd::Conexao* conexao = nullptr;  // its statement cache serves the functions' own statements
     bool temEmpresa = false;
     qint64 empresa = 0;
     bool papelAtivo = false;
@@ -98,9 +111,10 @@ bool entra(sqlite3_context* ctx, const char* nome, int argc, sqlite3_value** arg
     for (int i = 0; i < argc; ++i)
         c.argumentos << (i == argumentoSecreto ? QStringLiteral("****") : textoDe(argv[i]));
     auto& estado = EstadoHost::instancia();
+    const QString funcao = c.funcao;
     estado.registraChamada(std::move(c));
     QString mensagem;
-    if (estado.deveFalhar(QString::fromLatin1(nome), mensagem)) {
+    if (estado.deveFalhar(funcao, mensagem)) {
         const QByteArray u = mensagem.toUtf8();
         sqlite3_result_error(ctx, u.constData(), u.size());
         return false;
@@ -109,6 +123,18 @@ bool entra(sqlite3_context* ctx, const char* nome, int argc, sqlite3_value** arg
 }
 
 EstadoSessao* sessao(sqlite3_context* ctx) { return static_cast<EstadoSessao*>(sqlite3_user_data(ctx)); }
+
+// A statement of the function's own on the session's connection, from its
+// cache: the functions run once per row of the statements that call them.
+// Empty, with the error set on the call, when it cannot be prepared.
+bd::Comando preparado(sqlite3_context* ctx, const char* sql) {
+    try {
+        return sessao(ctx)->conexao->Prepara(QString::fromUtf8(sql));
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+        return {};
+    }
+}
 
 void fnSysdate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (!entra(ctx, "SYSDATE", argc, argv)) return;
@@ -195,23 +221,50 @@ void fnMensagemErro(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     resultadoTexto(ctx, mensagemErroUsuario(textoDe(argv[0])));
 }
 
+// The values one statement still has of the block it took from a sequence.
+struct BlocoSequencia {
+    qint64 proximo = 0, incremento = 1, restantes = 0, tamanho = 0;
+};
+
 // The next value of a sequence named SCHEMA.NAME; an unknown one fails as Oracle does.
+// A statement that draws many values (one a row) takes them in growing
+// blocks, kept with the call for that run of the statement only: its rows and
+// its blocks are written or rolled back together, and what a block has left
+// when the statement ends is lost, as a server's cached values are.
 void fnNextval(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (!entra(ctx, "NEXTVAL", argc, argv)) return;
-    const QByteArray nome = textoDe(argv[0]).trimmed().toUpper().toUtf8();
-    sqlite3* db = sessao(ctx)->db;
-    sqlite3_stmt* st = nullptr;
-    const char* sql = "UPDATE main.SEQUENCIA SET ULTIMO = ULTIMO + INCREMENTO WHERE NOME = ?1 RETURNING ULTIMO";
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+    auto* bloco = static_cast<BlocoSequencia*>(sqlite3_get_auxdata(ctx, 0));
+    if (bloco && bloco->restantes > 0) {
+        sqlite3_result_int64(ctx, bloco->proximo);
+        bloco->proximo += bloco->incremento;
+        --bloco->restantes;
         return;
     }
+    constexpr qint64 MAIOR_BLOCO = 128;
+    const qint64 tamanho = bloco ? std::min(bloco->tamanho * 2, MAIOR_BLOCO) : 1;
+    const QByteArray nome = textoDe(argv[0]).trimmed().toUpper().toUtf8();
+    bd::Comando cmd = preparado(ctx, "UPDATE main.SEQUENCIA SET ULTIMO = ULTIMO + INCREMENTO * ?2 WHERE NOME = ?1 "
+                                     "RETURNING ULTIMO, INCREMENTO");
+    sqlite3_stmt* st = cmd.stmt();
+    if (!st) return;
     sqlite3_bind_text(st, 1, nome.constData(), nome.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(st, 2, tamanho);
     const int rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW) sqlite3_result_int64(ctx, sqlite3_column_int64(st, 0));
-    else if (rc == SQLITE_DONE) sqlite3_result_error(ctx, "ORA-02289: a sequência não existe", -1);
-    else sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
-    sqlite3_finalize(st);
+    if (rc == SQLITE_DONE) return sqlite3_result_error(ctx, "ORA-02289: a sequência não existe", -1);
+    if (rc != SQLITE_ROW) return sqlite3_result_error(ctx, sqlite3_errmsg(sessao(ctx)->db), -1);
+    const qint64 ultimo = sqlite3_column_int64(st, 0);
+    const qint64 incremento = sqlite3_column_int64(st, 1);
+    if (sqlite3_step(st) != SQLITE_DONE) return sqlite3_result_error(ctx, sqlite3_errmsg(sessao(ctx)->db), -1);
+    const qint64 primeiro = ultimo - incremento * (tamanho - 1);
+    sqlite3_result_int64(ctx, primeiro);
+    if (!bloco) {
+        bloco = new BlocoSequencia;
+        sqlite3_set_auxdata(ctx, 0, bloco, [](void* p) { delete static_cast<BlocoSequencia*>(p); });
+        // SQLite may refuse to keep it (and frees it at once): the next call then starts again.
+        bloco = static_cast<BlocoSequencia*>(sqlite3_get_auxdata(ctx, 0));
+        if (!bloco) return;
+    }
+    *bloco = BlocoSequencia{primeiro + incremento, incremento, tamanho - 1, tamanho};
 }
 
 // The accounting-inconsistency package (see InconsistenciaContabil.h).
@@ -235,40 +288,32 @@ void fnZeraInconsistencia(sqlite3_context* ctx, int argc, sqlite3_value** argv) 
 // Runs one statement with text arguments on the session's own connection and
 // hands its first column back as the function's result (NULL without a row).
 void resultadoDaConsulta(sqlite3_context* ctx, const char* sql, std::initializer_list<sqlite3_value*> argumentos) {
-    sqlite3* db = sessao(ctx)->db;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
-        return;
-    }
+    bd::Comando cmd = preparado(ctx, sql);
+    sqlite3_stmt* st = cmd.stmt();
+    if (!st) return;
     int i = 0;
     for (sqlite3_value* v : argumentos) sqlite3_bind_value(st, ++i, v);
     const int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW) sqlite3_result_value(ctx, sqlite3_column_value(st, 0));
     else if (rc == SQLITE_DONE) sqlite3_result_null(ctx);
-    else sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
-    sqlite3_finalize(st);
+    else sqlite3_result_error(ctx, sqlite3_errmsg(sessao(ctx)->db), -1);
 }
 
 // 1 when the session's user may work with the company: a row of
 // KAVRO.PERMISSAO_USUARIO_EMPRESA decides, no row allows.
 void fnPermissaoEmpresa(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (!entra(ctx, "KAVRO.PERMISSAO_EMPRESA", argc, argv)) return;
-    sqlite3* db = sessao(ctx)->db;
-    sqlite3_stmt* st = nullptr;
-    const char* sql = "SELECT PERMITE FROM KAVRO.PERMISSAO_USUARIO_EMPRESA WHERE USUARIO = ?1 AND CODIGO_EMPRESA = ?2";
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
-        return;
-    }
+    bd::Comando cmd = preparado(
+        ctx, "SELECT PERMITE FROM KAVRO.PERMISSAO_USUARIO_EMPRESA WHERE USUARIO = ?1 AND CODIGO_EMPRESA = ?2");
+    sqlite3_stmt* st = cmd.stmt();
+    if (!st) return;
     const QByteArray usuario = EstadoHost::instancia().usuario().toUpper().toUtf8();
     sqlite3_bind_text(st, 1, usuario.constData(), usuario.size(), SQLITE_TRANSIENT);
     sqlite3_bind_value(st, 2, argv[0]);
     const int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW) sqlite3_result_int(ctx, sqlite3_column_int(st, 0) == 1 ? 1 : 0);
     else if (rc == SQLITE_DONE) sqlite3_result_int(ctx, 1);
-    else sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
-    sqlite3_finalize(st);
+    else sqlite3_result_error(ctx, sqlite3_errmsg(sessao(ctx)->db), -1);
 }
 
 // The digits of a text, in order; NULL stays NULL and a text without digits
@@ -297,18 +342,21 @@ void fnTelefoneEntidade(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 // Runs one statement whose ?1 is `argumento`; false with the engine's message.
-bool executaComArgumento(sqlite3* db, const char* sql, sqlite3_value* argumento, QString& erro) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-        erro = QString::fromUtf8(sqlite3_errmsg(db));
+bool executaComArgumento(sqlite3_context* ctx, const char* sql, sqlite3_value* argumento, QString& erro) {
+    sqlite3* db = sessao(ctx)->db;
+    bd::Comando cmd;
+    try {
+        cmd = sessao(ctx)->conexao->Prepara(QString::fromUtf8(sql));
+    } catch (const std::exception& e) {
+        erro = QString::fromUtf8(e.what());
         return false;
     }
+    sqlite3_stmt* st = cmd.stmt();
     sqlite3_bind_value(st, 1, argumento);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) erro = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(st);
     return rc == SQLITE_DONE;
 }
 
@@ -320,21 +368,56 @@ void resultadoErro(sqlite3_context* ctx, const QString& erro) {
 // AJUSTA_SEQUENCIA_PEDIDOS(romaneio): numbers the load record's orders 1, 2,
 // ... in PEDIDO.ORDEM_CARREGAMENTO, following the loading order the last
 // route import gave each one (the order's own ORDEM_CARREGAMENTO when no
-// import row names it), ties by order number.
+// import row names it; orders with neither last), ties by order number.
 void fnAjustaSequenciaPedidos(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (!entra(ctx, "KAVRO_VEN.PKG_ROMANEIO.AJUSTA_SEQUENCIA_PEDIDOS", argc, argv)) return;
-    static const char* sql =
-        "WITH ORDEM AS ("
-        " SELECT P.SEQUENCIAL_PEDIDO, ROW_NUMBER() OVER (ORDER BY COALESCE("
-        "  (SELECT R.ORDEM_CARREGAMENTO FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO R"
-        "   WHERE R.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO ORDER BY R.ID_RETORNO_ROTEIRIZADOR_PEDIDO DESC LIMIT 1),"
-        "  P.ORDEM_CARREGAMENTO) NULLS LAST, P.SEQUENCIAL_PEDIDO) AS N"
-        " FROM KAVRO_VEN.PEDIDO P WHERE P.SEQUENCIAL_ROMANEIO = ?1)"
-        " UPDATE KAVRO_VEN.PEDIDO SET ORDEM_CARREGAMENTO ="
-        " (SELECT N FROM ORDEM WHERE ORDEM.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO)"
-        " WHERE SEQUENCIAL_ROMANEIO = ?1";
-    QString erro;
-    if (!executaComArgumento(sessao(ctx)->db, sql, argv[0], erro)) return resultadoErro(ctx, erro);
+    struct Pedido {
+        qint64 numero;
+        int classe;  // as the server sorts: numbers, then texts, then none
+        double numeroOrdem;
+        QByteArray textoOrdem;
+    };
+    std::vector<Pedido> pedidos;
+    {
+        bd::Comando cmd = preparado(
+            ctx, "SELECT P.SEQUENCIAL_PEDIDO, COALESCE((SELECT R.ORDEM_CARREGAMENTO"
+                 " FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO R WHERE R.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO"
+                 " ORDER BY R.ID_RETORNO_ROTEIRIZADOR_PEDIDO DESC LIMIT 1), P.ORDEM_CARREGAMENTO)"
+                 " FROM KAVRO_VEN.PEDIDO P WHERE P.SEQUENCIAL_ROMANEIO = ?1");
+        sqlite3_stmt* st = cmd.stmt();
+        if (!st) return;
+        sqlite3_bind_value(st, 1, argv[0]);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const int tipo = sqlite3_column_type(st, 1);
+            Pedido p{sqlite3_column_int64(st, 0), 2, 0, {}};
+            if (tipo == SQLITE_INTEGER || tipo == SQLITE_FLOAT) {
+                p.classe = 0;
+                p.numeroOrdem = sqlite3_column_double(st, 1);
+            } else if (tipo != SQLITE_NULL) {
+                p.classe = 1;
+                p.textoOrdem = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                                          sqlite3_column_bytes(st, 1));
+            }
+            pedidos.push_back(std::move(p));
+        }
+        if (rc != SQLITE_DONE) return sqlite3_result_error(ctx, sqlite3_errmsg(sessao(ctx)->db), -1);
+    }
+    std::sort(pedidos.begin(), pedidos.end(), [](const Pedido& a, const Pedido& b) {
+        if (a.classe != b.classe) return a.classe < b.classe;
+        if (a.classe == 0 && a.numeroOrdem != b.numeroOrdem) return a.numeroOrdem < b.numeroOrdem;
+        if (a.classe == 1 && a.textoOrdem != b.textoOrdem) return a.textoOrdem < b.textoOrdem;
+        return a.numero < b.numero;
+    });
+    bd::LinhasMemoria numeracao(2);
+    for (size_t i = 0; i < pedidos.size(); ++i)
+        numeracao.linha().inteiro(pedidos[i].numero).inteiro(static_cast<qint64>(i + 1));
+    bd::Comando cmd = preparado(ctx, "UPDATE KAVRO_VEN.PEDIDO SET ORDEM_CARREGAMENTO = N.C1"
+                                     " FROM kavro_linhas(?1) AS N WHERE PEDIDO.SEQUENCIAL_PEDIDO = N.C0");
+    sqlite3_stmt* st = cmd.stmt();
+    if (!st) return;
+    sqlite3_bind_pointer(st, 1, &numeracao, bd::detalhe::TIPO_LINHAS_MEMORIA, nullptr);
+    if (sqlite3_step(st) != SQLITE_DONE) return sqlite3_result_error(ctx, sqlite3_errmsg(sessao(ctx)->db), -1);
     sqlite3_result_null(ctx);
 }
 
@@ -374,10 +457,10 @@ void fnDesfazerRoteirizados(sqlite3_context* ctx, int argc, sqlite3_value** argv
 #undef ROMANEIOS_DO_RETORNO
     sqlite3* db = sessao(ctx)->db;
     QString erro;
-    if (!executaComArgumento(db, recusa, argv[0], erro)) return resultadoErro(ctx, erro);
+    if (!executaComArgumento(ctx, recusa, argv[0], erro)) return resultadoErro(ctx, erro);
     if (sqlite3_changes(db) == 0)
         for (const char* passo : passos)
-            if (!executaComArgumento(db, passo, argv[0], erro)) return resultadoErro(ctx, erro);
+            if (!executaComArgumento(ctx, passo, argv[0], erro)) return resultadoErro(ctx, erro);
     sqlite3_result_null(ctx);
 }
 
@@ -390,9 +473,11 @@ void liberaSessao(void* p) { delete static_cast<EstadoSessao*>(p); }
 
 }  // namespace
 
-void registraFuncoesHost(sqlite3* db) {
+void registraFuncoesHost(bd::Conexao& conexao) {
+    sqlite3* db = conexao.Nativo();
     auto* s = new EstadoSessao;
     s->db = db;
+    s->conexao = &conexao;
     struct Funcao { const char* nome; int argc; void (*fn)(sqlite3_context*, int, sqlite3_value**); };
     static const Funcao funcoes[] = {
         {"SYSDATE", 0, fnSysdate},

@@ -5,11 +5,16 @@
 // calls and can be made to fail, so tests see what the module asked for.
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <vector>
 
 struct sqlite3;
+
+namespace bd {
+class Conexao;
+}
 
 namespace host {
 
@@ -59,12 +64,12 @@ private:
     int uid_ = 101;
     struct Falha { QString mensagem; int vezes; };
     std::map<QString, Falha> falhas_;
-    std::vector<ChamadaHost> chamadas_;
+    std::deque<ChamadaHost> chamadas_;  // the latest LIMITE_CHAMADAS
 };
 
 // Registers every host function on a new connection. The session's own state
 // (current company, role, language settings) lives with the connection.
-void registraFuncoesHost(sqlite3* db);
+void registraFuncoesHost(bd::Conexao& conexao);
 
 // The user-facing text the host's error package gives for an error message.
 QString mensagemErroUsuario(const QString& mensagem);

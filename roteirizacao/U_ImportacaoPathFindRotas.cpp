@@ -7,6 +7,8 @@
 #include "base/U_ExportaGrade.h"
 #include "base/U_RotinasBD.h"
 #include "base/U_RotinasTexto.h"
+#include "plataforma/bd/Instrucao.h"
+#include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/Transacao.h"
 #include "plataforma/rtl/ArquivoTexto.h"
 #include "plataforma/rtl/Conversoes.h"
@@ -49,7 +51,61 @@ struct Consulta : bd::TQuery {
     }
 };
 
+// The first row's first column of a statement already bound; Null without a row.
+rtl::Variant primeiroValor(bd::Instrucao& q) {
+    if (!q.proxima()) return rtl::Variant::Null();
+    const rtl::Variant valor = q.valor(0);
+    q.reinicia();
+    return valor;
+}
+
 }  // namespace
+
+struct TF_ImportacaoPathFindRotas::Instrucoes {
+    explicit Instrucoes(const std::shared_ptr<bd::Conexao>& c)
+        : polyline(c, QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET POLYLINE_ROTEIRIZADOR = ?1 "
+                                     "WHERE SEQUENCIAL_ROMANEIO = ?2")),
+          coordenadasLocal(c, QStringLiteral("UPDATE KAVRO_FIN.LOCAL_ENTREGA SET LATITUDE = COALESCE(?1, LATITUDE), "
+                                             "LONGITUDE = COALESCE(?2, LONGITUDE) WHERE SEQUENCIAL_LOCAL_ENTREGA = ?3")),
+          coordenadasCliente(c, QStringLiteral("UPDATE KAVRO_FIN.CLIENTE SET LATITUDE = COALESCE(?1, LATITUDE), "
+                                               "LONGITUDE = COALESCE(?2, LONGITUDE) WHERE CODIGO_CLIENTE = ?3")),
+          lancamento(c, QStringLiteral("SELECT SEQUENCIAL_CONTROLE FROM KAVRO_FRO.LANCAMENTO_DESPESA "
+                                       "WHERE SEQUENCIAL_ROMANEIO = ?1")),
+          alteraLancamento(c, QStringLiteral(
+                                  "UPDATE KAVRO_FRO.LANCAMENTO_DESPESA SET CODIGO_EQUIPAMENTO = ?1, KM_INICIAL = 0, "
+                                  "KM_FINAL = ?2, DATA_FINAL_VIAGEM = ?3, QUANTIDADE_ENTREGA = ?4 "
+                                  "WHERE SEQUENCIAL_ROMANEIO = ?5")),
+          insereLancamento(c, QStringLiteral(
+                                  "INSERT INTO KAVRO_FRO.LANCAMENTO_DESPESA (SEQUENCIAL_CONTROLE, CODIGO_EQUIPAMENTO, "
+                                  "CODIGO_PROPRIETARIO, DATA_VIAGEM, DATA_FINAL_VIAGEM, QUANTIDADE_ENTREGA, KM_INICIAL, "
+                                  "KM_FINAL, SEQUENCIAL_ROMANEIO, ID_CATEGORIA_VIAGEM) VALUES "
+                                  "(NEXTVAL('KAVRO_FRO.SQ_LANCAMENTO_DESPESA'), ?1, ?2, ?3, ?3, ?4, 0, ?5, ?6, ?7)")),
+          proprietario(c, QStringLiteral("SELECT CODIGO_PROPRIETARIO FROM KAVRO_FRO.EQUIPAMENTO "
+                                         "WHERE CODIGO_EQUIPAMENTO = ?1")),
+          alteraItem(c, QStringLiteral("UPDATE KAVRO_FRO.ITEM_LANCAMENTO_DESPESA SET DATA_OCORRENCIA = ?3, "
+                                       "VALOR_DESPESA = ?4, ID_GRUPO_DESPESA = ?5, ORIGEM = 'A', CODIGO_FORNECEDOR = ?6, "
+                                       "SITUACAO_APROVACAO = ?7 WHERE SEQUENCIAL_CONTROLE = ?1 "
+                                       "AND SEQUENCIAL_TIPO_DESPESA = ?2")),
+          insereItem(c, QStringLiteral(
+                            "INSERT INTO KAVRO_FRO.ITEM_LANCAMENTO_DESPESA (SEQUENCIAL_ITEM, SEQUENCIAL_CONTROLE, "
+                            "SEQUENCIAL_TIPO_DESPESA, DATA_OCORRENCIA, VALOR_DESPESA, ID_GRUPO_DESPESA, ORIGEM, "
+                            "CODIGO_FORNECEDOR, SITUACAO_APROVACAO, DATA_CRIACAO, USUARIO_CRIACAO) VALUES "
+                            "(NEXTVAL('KAVRO_FRO.SQ_ITEM_LANCAMENTO_DESPESA'), ?1, ?2, ?3, ?4, ?5, 'A', ?6, ?7, "
+                            "(SELECT SYSDATE FROM DUAL), (SELECT USER FROM DUAL))")) {}
+
+    bd::Instrucao polyline, coordenadasLocal, coordenadasCliente;
+    bd::Instrucao lancamento, alteraLancamento, insereLancamento, proprietario, alteraItem, insereItem;
+
+    // What this import last wrote into a place's coordinates (a client by its
+    // code, a delivery location by its key made negative): the same texts
+    // again change nothing.
+    QHash<qint64, std::pair<QString, QString>> coordenadasGravadas;
+
+    // The toll's settings, the same for every route of the import.
+    bool pedagioLido = false;
+    rtl::Variant idCategoria, grupo, fornecedor;
+    bool necessitaAprovacao = false;
+};
 
 struct TF_ImportacaoPathFindRotas::Estado {
     int empresa = 0;
@@ -121,6 +177,7 @@ double TF_ImportacaoPathFindRotas::importa(const QString& caminho, int empresa, 
         }
 
         bd::TransacaoGuard transacao(BancoDoModulo());
+        instrucoes_ = std::make_unique<Instrucoes>(BancoDoModulo().ConexaoAtual());
 
         Estado e;
         e.empresa = empresa;
@@ -133,6 +190,18 @@ double TF_ImportacaoPathFindRotas::importa(const QString& caminho, int empresa, 
             e.atualizaCoordenadas = valorOuNulo(qryParametros, 0).toInt() == 1;
         }
         e.idRetorno = insereRetorno(empresa, NomeArquivoSemPasta(caminho));
+
+        // The orders the answer names, read in one go; a number that does
+        // not convert stops the import at its own line below.
+        const LayoutPedido& layout = monitorada ? MONITORADO : CLASSICO;
+        QList<qint64> pedidos;
+        for (const QString& linha : linhas) {
+            if (ehCabecalho(linha) || ehPolyline(linha)) continue;
+            bool ok = false;
+            const qint64 pedido = campo(linha, layout.pedidoDe, layout.pedidoAte).toLongLong(&ok);
+            if (ok) pedidos.append(pedido);
+        }
+        carregaPedidos(pedidos);
 
         for (const QString& linha : linhas) {
             if (ehCabecalho(linha)) {
@@ -156,7 +225,8 @@ double TF_ImportacaoPathFindRotas::importa(const QString& caminho, int empresa, 
                                                "inconsistência(s) nos dados! Favor verique."));
             return 0;
         }
-        transacao.Commit();
+        confirmaImportacao(transacao);
+        instrucoes_.reset();
         concluiImportacao(e.idRetorno, conteudo);
         return e.idRetorno;
     } catch (const rtl::EAbort&) {
@@ -173,7 +243,7 @@ double TF_ImportacaoPathFindRotas::importa(const QString& caminho, int empresa, 
 }
 
 void TF_ImportacaoPathFindRotas::leCabecalho(Estado& e, const QString& linha) {
-    LimpaClausulaIn(3);
+    iniciaRota();
     e.romaneio = ProximoSequencial(QStringLiteral("KAVRO_VEN.SQ_ROMANEIO"));
     e.placa = campo(linha, 8, 15);
     placaRota_ = e.placa;
@@ -193,7 +263,7 @@ void TF_ImportacaoPathFindRotas::leCabecalho(Estado& e, const QString& linha) {
     r.distancia = distancia;
     r.pedagio = rtl::Variant(pedagio);
     insereRomaneio(r);
-    InsereClausulaIn(2, rtl::Variant(e.romaneio));
+    guardaRomaneioNovo(e.romaneio);
 
     if (Nvl(idTipoDespesaPedagio, rtl::Variant(0)).toDouble() > 0 && pedagio > 0)
         lancaDespesaPedagio(e.romaneio, codigoVeiculo(e.romaneio, e.empresa, e.placa), e.empresa, distancia, entregas,
@@ -201,11 +271,7 @@ void TF_ImportacaoPathFindRotas::leCabecalho(Estado& e, const QString& linha) {
 }
 
 void TF_ImportacaoPathFindRotas::gravaPolyline(double romaneio, const QString& linha) {
-    Consulta q(QStringLiteral(
-        "UPDATE KAVRO_VEN.ROMANEIO SET POLYLINE_ROTEIRIZADOR = :POLYLINE WHERE SEQUENCIAL_ROMANEIO = :ROMANEIO"));
-    q.ParamByName(QStringLiteral("POLYLINE")).SetAsString(linha.mid(16));
-    q.ParamByName(QStringLiteral("ROMANEIO")).SetAsLargeInt(static_cast<int64_t>(romaneio));
-    q.ExecSQL();
+    instrucoes_->polyline.ligaTexto(1, linha.mid(16)).ligaInteiro(2, static_cast<qint64>(romaneio)).executa();
 }
 
 void TF_ImportacaoPathFindRotas::lePedido(Estado& e, const QString& linha) {
@@ -254,133 +320,98 @@ void TF_ImportacaoPathFindRotas::lePedido(Estado& e, const QString& linha) {
 // empty coordinate keeps the stored one.
 void TF_ImportacaoPathFindRotas::atualizaCoordenadas(int localEntrega, double pedido, double cliente,
                                                     const QString& latitude, const QString& longitude) {
-    static const QString doCliente =
-        QStringLiteral("EXISTS (SELECT 1 FROM KAVRO_VEN.PEDIDO P WHERE P.SEQUENCIAL_PEDIDO = :PEDIDO "
-                       "AND COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE) = :CLIENTE)");
+    const qint64 codigoCliente = static_cast<qint64>(cliente);
+    if (codigoCliente != clienteEntrega(pedido)) return;
     const bool local = localEntrega > 0;
-    Consulta q(local ? QStringLiteral("UPDATE KAVRO_FIN.LOCAL_ENTREGA SET LATITUDE = COALESCE(:LATITUDE, LATITUDE), "
-                                      "LONGITUDE = COALESCE(:LONGITUDE, LONGITUDE) "
-                                      "WHERE SEQUENCIAL_LOCAL_ENTREGA = :LOCAL AND ") + doCliente
-                     : QStringLiteral("UPDATE KAVRO_FIN.CLIENTE SET LATITUDE = COALESCE(:LATITUDE, LATITUDE), "
-                                      "LONGITUDE = COALESCE(:LONGITUDE, LONGITUDE) "
-                                      "WHERE CODIGO_CLIENTE = :CLIENTE AND ") + doCliente);
-    q.ParamByName(QStringLiteral("LATITUDE")).SetAsString(latitude);
-    q.ParamByName(QStringLiteral("LONGITUDE")).SetAsString(longitude);
-    if (local) q.ParamByName(QStringLiteral("LOCAL")).SetAsInteger(localEntrega);
-    q.ParamByName(QStringLiteral("PEDIDO")).SetAsLargeInt(static_cast<int64_t>(pedido));
-    q.ParamByName(QStringLiteral("CLIENTE")).SetAsLargeInt(static_cast<int64_t>(cliente));
-    q.ExecSQL();
+    const qint64 lugar = local ? -static_cast<qint64>(localEntrega) : codigoCliente;
+    const std::pair<QString, QString> coordenadas{latitude, longitude};
+    auto& gravadas = instrucoes_->coordenadasGravadas;
+    if (const auto it = gravadas.constFind(lugar); it != gravadas.cend() && *it == coordenadas) return;
+    bd::Instrucao& q = local ? instrucoes_->coordenadasLocal : instrucoes_->coordenadasCliente;
+    q.ligaTexto(1, latitude).ligaTexto(2, longitude).ligaInteiro(3, local ? localEntrega : codigoCliente).executa();
+    gravadas.insert(lugar, coordenadas);
 }
 
 void TF_ImportacaoPathFindRotas::lancaDespesaPedagio(double romaneio, int veiculo, int empresa, double distancia,
                                                      double entregas, double pedagio, rtl::TDateTime data) {
     const auto recusa = [&](const QString& motivo) { registraInconsistencia(romaneio, 0, motivo, empresa, placaRota_); };
-    const int64_t chaveRomaneio = static_cast<int64_t>(romaneio);
+    const qint64 chaveRomaneio = static_cast<qint64>(romaneio);
+    Instrucoes& i = *instrucoes_;
 
-    Consulta categoria(
-        QStringLiteral("SELECT ID_CATEGORIA_VIAGEM FROM KAVRO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA"));
-    categoria.ParamByName(QStringLiteral("EMPRESA")).SetAsInteger(empresa);
-    categoria.Open();
-    const rtl::Variant idCategoria = valorOuNulo(categoria, 0);
-    if (idCategoria.isNullOrEmpty()) {
+    // The company's settings, the expense type and the supplier do not change
+    // while the import runs: read at its first toll.
+    if (!i.pedagioLido) {
+        Consulta categoria(
+            QStringLiteral("SELECT ID_CATEGORIA_VIAGEM FROM KAVRO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA"));
+        categoria.ParamByName(QStringLiteral("EMPRESA")).SetAsInteger(empresa);
+        categoria.Open();
+        i.idCategoria = valorOuNulo(categoria, 0);
+
+        Consulta tipo(QStringLiteral("SELECT ID_GRUPO_DESPESA, NECESSITA_APROVACAO FROM KAVRO_FRO.TIPO_DESPESA "
+                                     "WHERE SEQUENCIAL_TIPO_DESPESA = :TIPO"));
+        tipo.ParamByName(QStringLiteral("TIPO")).SetValue(idTipoDespesaPedagio);
+        tipo.Open();
+        i.grupo = valorOuNulo(tipo, 0);
+        i.necessitaAprovacao = valorOuNulo(tipo, 1).toInt() == 1;
+
+        Consulta fornecedor(QStringLiteral(
+            "SELECT F.CODIGO_FORNECEDOR FROM KAVRO_MAT.FORNECEDOR F "
+            "JOIN KAVRO_VEN.ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE "
+            "JOIN KAVRO_FIS.EMPRESA EM ON EM.CNPJ = E.CPF_CNPJ WHERE EM.CODIGO_EMPRESA = :EMPRESA "
+            "ORDER BY F.CODIGO_FORNECEDOR"));
+        fornecedor.ParamByName(QStringLiteral("EMPRESA")).SetAsInteger(empresa);
+        fornecedor.Open();
+        i.fornecedor = valorOuNulo(fornecedor, 0);
+        i.pedagioLido = true;
+    }
+    if (i.idCategoria.isNullOrEmpty()) {
         recusa(QStringLiteral("Não foi configurado a Categoria de Viagem no Parametros de Vendas."));
         return;
     }
 
-    Consulta tipo(QStringLiteral("SELECT ID_GRUPO_DESPESA, NECESSITA_APROVACAO FROM KAVRO_FRO.TIPO_DESPESA "
-                                 "WHERE SEQUENCIAL_TIPO_DESPESA = :TIPO"));
-    tipo.ParamByName(QStringLiteral("TIPO")).SetValue(idTipoDespesaPedagio);
-    tipo.Open();
-    const rtl::Variant grupo = valorOuNulo(tipo, 0);
-    const bool necessitaAprovacao = valorOuNulo(tipo, 1).toInt() == 1;
-
-    Consulta Q_VerificaLancamento(QStringLiteral(
-        "SELECT SEQUENCIAL_CONTROLE FROM KAVRO_FRO.LANCAMENTO_DESPESA WHERE SEQUENCIAL_ROMANEIO = :ROMANEIO"));
-    const auto leLancamento = [&] {
-        Q_VerificaLancamento.Close();
-        Q_VerificaLancamento.ParamByName(QStringLiteral("ROMANEIO")).SetAsLargeInt(chaveRomaneio);
-        Q_VerificaLancamento.Open();
-    };
-    leLancamento();
     const rtl::TDateTime dia = data.data();
-    if (!Q_VerificaLancamento.IsEmpty()) {
-        Consulta altera(QStringLiteral(
-            "UPDATE KAVRO_FRO.LANCAMENTO_DESPESA SET CODIGO_EQUIPAMENTO = :VEICULO, KM_INICIAL = 0, "
-            "KM_FINAL = :DISTANCIA, DATA_FINAL_VIAGEM = :DIA, QUANTIDADE_ENTREGA = :ENTREGAS "
-            "WHERE SEQUENCIAL_ROMANEIO = :ROMANEIO"));
-        altera.ParamByName(QStringLiteral("VEICULO")).SetAsInteger(veiculo);
-        altera.ParamByName(QStringLiteral("DISTANCIA")).SetAsFloat(distancia);
-        altera.ParamByName(QStringLiteral("DIA")).SetAsDateTime(dia);
-        altera.ParamByName(QStringLiteral("ENTREGAS")).SetAsFloat(entregas);
-        altera.ParamByName(QStringLiteral("ROMANEIO")).SetAsLargeInt(chaveRomaneio);
-        altera.ExecSQL();
+    rtl::Variant controle = primeiroValor(i.lancamento.ligaInteiro(1, chaveRomaneio));
+    if (!controle.isNull()) {
+        i.alteraLancamento.ligaInteiro(1, veiculo)
+            .ligaReal(2, distancia)
+            .liga(3, rtl::Variant(dia))
+            .ligaReal(4, entregas)
+            .ligaInteiro(5, chaveRomaneio)
+            .executa();
     } else {
         try {
-            Consulta insere(QStringLiteral(
-                "INSERT INTO KAVRO_FRO.LANCAMENTO_DESPESA (SEQUENCIAL_CONTROLE, CODIGO_EQUIPAMENTO, "
-                "CODIGO_PROPRIETARIO, DATA_VIAGEM, DATA_FINAL_VIAGEM, QUANTIDADE_ENTREGA, KM_INICIAL, KM_FINAL, "
-                "SEQUENCIAL_ROMANEIO, ID_CATEGORIA_VIAGEM) VALUES (NEXTVAL('KAVRO_FRO.SQ_LANCAMENTO_DESPESA'), "
-                ":VEICULO, :PROPRIETARIO, :DIA, :DIA, :ENTREGAS, 0, :DISTANCIA, :ROMANEIO, :CATEGORIA)"));
-            insere.ParamByName(QStringLiteral("VEICULO")).SetAsInteger(veiculo);
-            insere.ParamByName(QStringLiteral("PROPRIETARIO"))
-                .SetValue(BuscaValor(QStringLiteral("KAVRO_FRO.EQUIPAMENTO"), QStringLiteral("CODIGO_PROPRIETARIO"),
-                                     QStringLiteral("CODIGO_EQUIPAMENTO"), QString(), rtl::Variant(veiculo)));
-            insere.ParamByName(QStringLiteral("DIA")).SetAsDateTime(dia);
-            insere.ParamByName(QStringLiteral("ENTREGAS")).SetAsFloat(entregas);
-            insere.ParamByName(QStringLiteral("DISTANCIA")).SetAsFloat(distancia);
-            insere.ParamByName(QStringLiteral("ROMANEIO")).SetAsLargeInt(chaveRomaneio);
-            insere.ParamByName(QStringLiteral("CATEGORIA")).SetValue(idCategoria);
-            insere.ExecSQL();
+            i.insereLancamento.ligaInteiro(1, veiculo)
+                .liga(2, primeiroValor(i.proprietario.ligaInteiro(1, veiculo)))
+                .liga(3, rtl::Variant(dia))
+                .ligaReal(4, entregas)
+                .ligaReal(5, distancia)
+                .ligaInteiro(6, chaveRomaneio)
+                .liga(7, i.idCategoria)
+                .executa();
         } catch (const rtl::Exception& erro) {
             recusa(erro.Message());
         }
-        leLancamento();
+        controle = primeiroValor(i.lancamento.ligaInteiro(1, chaveRomaneio));
         // Without the trip's record there is nothing to hang the toll on; the
         // failure is in the list already.
-        if (Q_VerificaLancamento.IsEmpty()) return;
+        if (controle.isNull()) return;
     }
-    const rtl::Variant controle = Q_VerificaLancamento.Fields(0).AsVariant();
 
-    Consulta fornecedor(QStringLiteral(
-        "SELECT F.CODIGO_FORNECEDOR FROM KAVRO_MAT.FORNECEDOR F "
-        "JOIN KAVRO_VEN.ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE "
-        "JOIN KAVRO_FIS.EMPRESA EM ON EM.CNPJ = E.CPF_CNPJ WHERE EM.CODIGO_EMPRESA = :EMPRESA "
-        "ORDER BY F.CODIGO_FORNECEDOR"));
-    fornecedor.ParamByName(QStringLiteral("EMPRESA")).SetAsInteger(empresa);
-    fornecedor.Open();
-    if (fornecedor.IsEmpty()) {
+    if (i.fornecedor.isNull()) {
         recusa(QStringLiteral("Não Existe nenhuma Fornecedor vinculados a Empresa."));
         return;
     }
-    const rtl::Variant codigoFornecedor = fornecedor.Fields(0).AsVariant();
 
     try {
-        const auto liga = [&](bd::TQuery& q) {
-            q.ParamByName(QStringLiteral("CONTROLE")).SetValue(controle);
-            q.ParamByName(QStringLiteral("TIPO")).SetValue(idTipoDespesaPedagio);
-            q.ParamByName(QStringLiteral("DATA")).SetAsDateTime(data);
-            q.ParamByName(QStringLiteral("VALOR")).SetAsFloat(pedagio);
-            q.ParamByName(QStringLiteral("GRUPO")).SetValue(grupo);
-            q.ParamByName(QStringLiteral("FORNECEDOR")).SetValue(codigoFornecedor);
-            q.ParamByName(QStringLiteral("APROVACAO")).SetAsString(necessitaAprovacao ? QStringLiteral("P")
-                                                                                     : QStringLiteral("A"));
-        };
-        Consulta altera(QStringLiteral(
-            "UPDATE KAVRO_FRO.ITEM_LANCAMENTO_DESPESA SET DATA_OCORRENCIA = :DATA, VALOR_DESPESA = :VALOR, "
-            "ID_GRUPO_DESPESA = :GRUPO, ORIGEM = 'A', CODIGO_FORNECEDOR = :FORNECEDOR, "
-            "SITUACAO_APROVACAO = :APROVACAO WHERE SEQUENCIAL_CONTROLE = :CONTROLE AND SEQUENCIAL_TIPO_DESPESA = :TIPO"));
-        liga(altera);
-        altera.ExecSQL();
-        if (altera.RowsAffected() == 0) {
-            Consulta insere(QStringLiteral(
-                "INSERT INTO KAVRO_FRO.ITEM_LANCAMENTO_DESPESA (SEQUENCIAL_ITEM, SEQUENCIAL_CONTROLE, "
-                "SEQUENCIAL_TIPO_DESPESA, DATA_OCORRENCIA, VALOR_DESPESA, ID_GRUPO_DESPESA, ORIGEM, "
-                "CODIGO_FORNECEDOR, SITUACAO_APROVACAO, DATA_CRIACAO, USUARIO_CRIACAO) VALUES "
-                "(NEXTVAL('KAVRO_FRO.SQ_ITEM_LANCAMENTO_DESPESA'), :CONTROLE, :TIPO, :DATA, :VALOR, :GRUPO, 'A', "
-                ":FORNECEDOR, :APROVACAO, (SELECT SYSDATE FROM DUAL), (SELECT USER FROM DUAL))"));
-            liga(insere);
-            insere.ExecSQL();
-        }
+        for (bd::Instrucao* q : {&i.alteraItem, &i.insereItem})
+            q->liga(1, controle)
+                .liga(2, idTipoDespesaPedagio)
+                .liga(3, rtl::Variant(data))
+                .ligaReal(4, pedagio)
+                .liga(5, i.grupo)
+                .liga(6, i.fornecedor)
+                .ligaTexto(7, i.necessitaAprovacao ? QStringLiteral("P") : QStringLiteral("A"));
+        if (i.alteraItem.executa() == 0) i.insereItem.executa();
     } catch (const rtl::Exception& erro) {
         recusa(erro.Message());
     }

@@ -56,6 +56,9 @@ private:
                              double pedagio, rtl::TDateTime data);
 
     QString placaRota_;  // the current route's, for its own inconsistencies
+    // The statements and the fixed toll values of one import.
+    struct Instrucoes;
+    std::unique_ptr<Instrucoes> instrucoes_;
     std::unique_ptr<Ui::TF_ImportacaoPathFindRotas> ui_;
 };
 

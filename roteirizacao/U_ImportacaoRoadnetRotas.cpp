@@ -3,9 +3,12 @@
 #include <QFile>
 #include <QStyle>
 #include <QToolButton>
+#include <vector>
 
 #include "base/U_ExportaGrade.h"
 #include "base/U_RotinasBD.h"
+#include "plataforma/bd/Instrucao.h"
+#include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/Transacao.h"
 #include "plataforma/rtl/ArquivoTexto.h"
 #include "plataforma/rtl/Conversoes.h"
@@ -35,6 +38,7 @@ struct TF_ImportacaoRoadnetRotas::Estado {
     int recusados = 0;
     bool primeira = true;
     double rotaAnterior = 0;
+    bd::Instrucao* ordem = nullptr;  // the loading and delivery order of an accepted order
 };
 
 TF_ImportacaoRoadnetRotas::TF_ImportacaoRoadnetRotas(QWidget* dono)
@@ -99,8 +103,19 @@ double TF_ImportacaoRoadnetRotas::processaRetorno(const QString& caminho, int co
         Estado e;
         e.empresa = codigo_empresa;
         e.idRetorno = insereRetorno(codigo_empresa, NomeArquivoSemPasta(caminho));
+        std::vector<Linha> lidas;
+        lidas.reserve(linhas.size());
+        QList<qint64> pedidos;
         for (const QString& texto : linhas) {
-            const Linha l = leLinha(texto);
+            lidas.push_back(leLinha(texto));
+            pedidos.append(static_cast<qint64>(lidas.back().pedido));
+        }
+        carregaPedidos(pedidos);
+        bd::Instrucao ordem(BancoDoModulo().ConexaoAtual(),
+                            QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET ORDEM_CARREGAMENTO = ?1, ORDEM_ENTREGA = ?1 "
+                                           "WHERE SEQUENCIAL_PEDIDO = ?2"));
+        e.ordem = &ordem;
+        for (const Linha& l : lidas) {
             // The first line always opens a route, whatever its number.
             if (e.primeira || l.rota != e.rotaAnterior) iniciaRota(e, l);
             e.primeira = false;
@@ -115,7 +130,7 @@ double TF_ImportacaoRoadnetRotas::processaRetorno(const QString& caminho, int co
                                                "inconsistência(s) nos dados! Favor verique."));
             return 0;
         }
-        transacao.Commit();
+        confirmaImportacao(transacao);
         concluiImportacao(e.idRetorno, conteudo);
         return e.idRetorno;
     } catch (const rtl::EAbort&) {
@@ -130,7 +145,7 @@ double TF_ImportacaoRoadnetRotas::processaRetorno(const QString& caminho, int co
 }
 
 void TF_ImportacaoRoadnetRotas::iniciaRota(Estado& e, const Linha& l) {
-    LimpaClausulaIn(3);
+    ImportacaoRotasBase::iniciaRota();
     e.romaneio = ProximoSequencial(QStringLiteral("KAVRO_VEN.SQ_ROMANEIO"));
     e.veiculo = codigoVeiculo(e.romaneio, e.empresa, l.placa);
 
@@ -144,7 +159,7 @@ void TF_ImportacaoRoadnetRotas::iniciaRota(Estado& e, const Linha& l) {
     r.distancia = l.distancia;
     r.pedagio = rtl::Variant(0);
     insereRomaneio(r);
-    InsereClausulaIn(2, rtl::Variant(e.romaneio));
+    guardaRomaneioNovo(e.romaneio);
 }
 
 void TF_ImportacaoRoadnetRotas::lePedido(Estado& e, const Linha& l) {
@@ -161,14 +176,7 @@ void TF_ImportacaoRoadnetRotas::lePedido(Estado& e, const Linha& l) {
     }
     inserePedidoRetorno(e.idRetorno, e.empresa, l.placa, rtl::Variant(l.ordem), l.pedido);
     atribuiPedido(l.pedido, e.romaneio, RotaMonitoramento{});
-
-    bd::TQuery ordem;
-    ordem.SetDatabaseName(QStringLiteral("Data_Base"));
-    ordem.SQL().SetText(QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET ORDEM_CARREGAMENTO = :ORDEM, ORDEM_ENTREGA = :ORDEM "
-                                       "WHERE SEQUENCIAL_PEDIDO = :PEDIDO"));
-    ordem.ParamByName(QStringLiteral("ORDEM")).SetAsInteger(l.ordem);
-    ordem.ParamByName(QStringLiteral("PEDIDO")).SetAsLargeInt(static_cast<int64_t>(l.pedido));
-    ordem.ExecSQL();
+    e.ordem->ligaInteiro(1, l.ordem).ligaInteiro(2, static_cast<qint64>(l.pedido)).executa();
 }
 
 void ImportaRetornoRoadnet(const ContextoRetorno& c, const QString& arquivo) {

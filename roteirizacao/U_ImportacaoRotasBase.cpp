@@ -10,8 +10,10 @@
 
 #include "base/U_RotinasBD.h"
 #include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/Instrucao.h"
 #include "plataforma/bd/Sessao.h"
 #include "plataforma/bd/TDatabase.h"
+#include "plataforma/bd/Transacao.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "plataforma/ui/Dialogos.h"
 #include "plataforma/ui/GradeDados.h"
@@ -27,8 +29,6 @@ void prepara(bd::TQuery& q, const QString& sql) {
 
 std::shared_ptr<bd::Conexao> conexaoDoModulo() { return BancoDoModulo().ConexaoAtual(); }
 
-// An order number as the database keeps it.
-rtl::Variant chavePedido(double pedido) { return rtl::Variant(static_cast<int64_t>(pedido)); }
 
 }  // namespace
 
@@ -54,59 +54,52 @@ std::optional<QByteArray> ArquivoDoRetorno(double idRetorno) {
     return QByteArray(dados, sqlite3_column_bytes(cmd.stmt(), 0));
 }
 
-ImportacaoRotasBase::ImportacaoRotasBase() { preparaConsultas(); }
+// The statements an import runs once per order or route, prepared once.
+struct ImportacaoRotasBase::Instrucoes {
+    explicit Instrucoes(const std::shared_ptr<bd::Conexao>& c)
+        : pedidos(c, QStringLiteral(
+                         "SELECT P.SEQUENCIAL_PEDIDO, P.CODIGO_EMPRESA, P.SITUACAO, R.SEQUENCIAL_ROMANEIO, "
+                         "P.SEQUENCIAL_LOCAL_ENTREGA, COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE) "
+                         "FROM KAVRO_VEN.PEDIDO P LEFT JOIN KAVRO_VEN.ROMANEIO R "
+                         "ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO "
+                         "WHERE P.SEQUENCIAL_PEDIDO IN (SELECT value FROM json_each(?1))")),
+          limpaInconsistencias(c, QStringLiteral("DELETE FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_INCONSIS "
+                                                 "WHERE SEQUENCIAL_PEDIDO IN (SELECT value FROM json_each(?1))")),
+          retorno(c, QStringLiteral("INSERT INTO KAVRO_VEN.RETORNO_ROTEIRIZADOR (ID_RETORNO_ROTEIRIZADOR, "
+                                    "CODIGO_EMPRESA, DATA_IMPORTACAO, NOME_ARQUIVO, SITUACAO) "
+                                    "VALUES (?1, ?2, (SELECT SYSDATE FROM DUAL), ?3, 'F')")),
+          romaneio(c, QStringLiteral(
+                          "INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, EXPORTACAO, "
+                          "TIPO_TRANSPORTE, EXPEDIDO, LIBERADO, VALOR_FRETE, LOCAL_EXPEDICAO, "
+                          "POSSUI_ROMANEIO_TRANSBORDO, CODIGO_MODALIDADE_FRETE, FRETE, DATA, DATA_SAIDA, KM_FINAL, "
+                          "KM_INICIAL, VALE, SOBRA, EM_EXPEDICAO, IMPRESSO_FATURAMENTO, IMPRESSO_ESTOQUE, "
+                          "NAO_POSSUI_BO, NAO_POSSUI_CHEQUE, PAGAR_DESCARGA, PAGAR_ENTREGA, DESPESA_ADICIONAL_FRETE, "
+                          "EXPEDICAO_PALM, USUARIO_VISTO, CODIGO_VEICULO, VALOR_PEDAGIO, "
+                          "KM_TOTAL_VIAGEM_ROTEIRIZACAO) "
+                          "VALUES (?1, ?2, 0, ?3, 0, 1, 0, 'L', 0, ?4, ?5, (SELECT SYSDATE FROM DUAL), "
+                          "(SELECT SYSDATE FROM DUAL), ?6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ?7, ?8, ?9, ?6)")),
+          pedidosRetorno(c, QStringLiteral(
+                                "INSERT INTO KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO (ID_RETORNO_ROTEIRIZADOR_PEDIDO, "
+                                "ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA, PLACA, ORDEM_CARREGAMENTO, "
+                                "SEQUENCIAL_PEDIDO, CODIGO_ROTA_VISILOG) "
+                                "SELECT NEXTVAL('KAVRO_VEN.SQ_RETORNO_ROTEIRIZADOR_PEDIDO'), C0, C1, C2, C3, C4, C5 "
+                                "FROM kavro_linhas(?1)")),
+          atribuiPedidos(c, QStringLiteral(
+                                "UPDATE KAVRO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = A.C1, "
+                                "USUARIO_INCLUSAO_ROMANEIO = ?2, DATA_INCLUSAO_ROMANEIO = (SELECT SYSDATE FROM DUAL), "
+                                "ROTA_MONITORAMENTO_ID = CASE WHEN A.C2 = 1 THEN A.C3 ELSE ROTA_MONITORAMENTO_ID END, "
+                                "ROTA_MONITORAMENTO_CODIGO = CASE WHEN A.C2 = 1 THEN A.C4 ELSE ROTA_MONITORAMENTO_CODIGO END, "
+                                "ROTA_MONITORAMENTO_POI = CASE WHEN A.C2 = 1 THEN A.C5 ELSE ROTA_MONITORAMENTO_POI END "
+                                "FROM kavro_linhas(?1) AS A WHERE PEDIDO.SEQUENCIAL_PEDIDO = A.C0")) {}
 
-ImportacaoRotasBase::~ImportacaoRotasBase() {
-    // The grid goes with the form; the list must not refresh it on its way out.
-    qryInconsistencias.AfterOpen = nullptr;
-    qryInconsistencias.AfterClose = nullptr;
-}
+    bd::Instrucao pedidos, limpaInconsistencias, retorno, romaneio, pedidosRetorno, atribuiPedidos;
+};
 
-// The statements are set once: an import runs them for every order.
-void ImportacaoRotasBase::preparaConsultas() {
-    prepara(qryPedidoEmpresa_, QStringLiteral("SELECT 1 FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :PEDIDO "
-                                              "AND CODIGO_EMPRESA = :EMPRESA"));
-    prepara(qryPedidoRomaneio_,
-            QStringLiteral("SELECT R.SEQUENCIAL_ROMANEIO FROM KAVRO_VEN.PEDIDO P JOIN KAVRO_VEN.ROMANEIO R "
-                           "ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO "
-                           "WHERE P.SEQUENCIAL_PEDIDO = :PEDIDO AND P.CODIGO_EMPRESA = :EMPRESA"));
-    prepara(qryPedidoSituacao_, QStringLiteral("SELECT 1 FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :PEDIDO "
-                                               "AND CODIGO_EMPRESA = :EMPRESA AND SITUACAO IN ('C', 'R')"));
+ImportacaoRotasBase::ImportacaoRotasBase() {
     prepara(qryVeiculo_,
             QStringLiteral("SELECT E.CODIGO_EQUIPAMENTO, E.NUMERO_PLACA FROM KAVRO_FRO.EQUIPAMENTO E "
                            "LEFT JOIN KAVRO_FRO.MODELO M ON M.CODIGO_MODELO = E.CODIGO_MODELO "
                            "WHERE E.ATIVO_INATIVO = 'A' ORDER BY E.CODIGO_EQUIPAMENTO"));
-    prepara(qryLimpaInconsistencia_,
-            QStringLiteral("DELETE FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_INCONSIS WHERE SEQUENCIAL_PEDIDO = :PEDIDO"));
-    prepara(qryRetorno_, QStringLiteral("INSERT INTO KAVRO_VEN.RETORNO_ROTEIRIZADOR (ID_RETORNO_ROTEIRIZADOR, "
-                                        "CODIGO_EMPRESA, DATA_IMPORTACAO, NOME_ARQUIVO, SITUACAO) "
-                                        "VALUES (:ID, :EMPRESA, (SELECT SYSDATE FROM DUAL), :NOME, 'F')"));
-    prepara(qryRomaneio_,
-            QStringLiteral(
-                "INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, EXPORTACAO, TIPO_TRANSPORTE, "
-                "EXPEDIDO, LIBERADO, VALOR_FRETE, LOCAL_EXPEDICAO, POSSUI_ROMANEIO_TRANSBORDO, "
-                "CODIGO_MODALIDADE_FRETE, FRETE, DATA, DATA_SAIDA, KM_FINAL, KM_INICIAL, VALE, SOBRA, "
-                "EM_EXPEDICAO, IMPRESSO_FATURAMENTO, IMPRESSO_ESTOQUE, NAO_POSSUI_BO, NAO_POSSUI_CHEQUE, "
-                "PAGAR_DESCARGA, PAGAR_ENTREGA, DESPESA_ADICIONAL_FRETE, EXPEDICAO_PALM, USUARIO_VISTO, "
-                "CODIGO_VEICULO, VALOR_PEDAGIO, KM_TOTAL_VIAGEM_ROTEIRIZACAO) "
-                "VALUES (:ROMANEIO, :EMPRESA, 0, :TIPO_TRANSPORTE, 0, 1, 0, 'L', 0, :MODALIDADE, :FRETE, "
-                "(SELECT SYSDATE FROM DUAL), (SELECT SYSDATE FROM DUAL), :DISTANCIA, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, :USUARIO, :VEICULO, "
-                ":PEDAGIO, :DISTANCIA)"));
-    prepara(qryPedidoRetorno_,
-            QStringLiteral("INSERT INTO KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO (ID_RETORNO_ROTEIRIZADOR_PEDIDO, "
-                           "ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA, PLACA, ORDEM_CARREGAMENTO, SEQUENCIAL_PEDIDO, "
-                           "CODIGO_ROTA_VISILOG) VALUES (:ID, :RETORNO, :EMPRESA, :PLACA, :ORDEM, :PEDIDO, :ROTA)"));
-    prepara(qryPedidoLocal_, QStringLiteral("SELECT SEQUENCIAL_LOCAL_ENTREGA FROM KAVRO_VEN.PEDIDO "
-                                            "WHERE SEQUENCIAL_PEDIDO = :PEDIDO"));
-    prepara(qryAtualizaPedido_,
-            QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = :ROMANEIO, "
-                           "USUARIO_INCLUSAO_ROMANEIO = :USUARIO, DATA_INCLUSAO_ROMANEIO = (SELECT SYSDATE FROM DUAL), "
-                           "ROTA_MONITORAMENTO_ID = CASE WHEN :GRAVA_ROTA = 1 THEN :ROTA_ID ELSE ROTA_MONITORAMENTO_ID END, "
-                           "ROTA_MONITORAMENTO_CODIGO = CASE WHEN :GRAVA_ROTA = 1 THEN :ROTA_CODIGO "
-                           "ELSE ROTA_MONITORAMENTO_CODIGO END, "
-                           "ROTA_MONITORAMENTO_POI = CASE WHEN :GRAVA_ROTA = 1 THEN :ROTA_POI "
-                           "ELSE ROTA_MONITORAMENTO_POI END "
-                           "WHERE SEQUENCIAL_PEDIDO = :PEDIDO"));
     // The list lives only in the form: its rows come from memory, one bound
     // text, never from a table.
     prepara(qryInconsistencias,
@@ -120,14 +113,87 @@ void ImportacaoRotasBase::preparaConsultas() {
                            "FROM json_each(:LINHAS) ORDER BY CAST(key AS INTEGER)"));
 }
 
+ImportacaoRotasBase::~ImportacaoRotasBase() {
+    // The grid goes with the form; the list must not refresh it on its way out.
+    qryInconsistencias.AfterOpen = nullptr;
+    qryInconsistencias.AfterClose = nullptr;
+}
+
+ImportacaoRotasBase::Instrucoes& ImportacaoRotasBase::instrucoes() {
+    if (!instrucoes_) instrucoes_ = std::make_unique<Instrucoes>(conexaoDoModulo());
+    return *instrucoes_;
+}
+
 void ImportacaoRotasBase::iniciaImportacao() {
     LimpaClausulaIn(1);
     LimpaClausulaIn(2);
     inconsistencias_.clear();
     veiculos_.clear();
     veiculosLidos_ = false;
+    instrucoes_.reset();  // prepared again on the connection of this import
+    pedidos_.clear();
+    inconsistenciasLimpas_.clear();
+    rotaIniciada_ = false;
+    pedidosDaRota_.clear();
+    romaneiosNovos_.clear();
+    linhasRetorno_.limpa();
+    atribuicoes_.limpa();
     usuario_ = UsuarioBanco();
     mostraInconsistencias();
+}
+
+void ImportacaoRotasBase::carregaPedidos(const QList<qint64>& numeros) {
+    if (numeros.isEmpty()) return;
+    QByteArray lista = "[";
+    for (qint64 n : numeros) {
+        if (lista.size() > 1) lista += ',';
+        lista += QByteArray::number(n);
+        pedidos_.insert(n, EstadoPedido{});
+    }
+    lista += ']';
+    auto& i = instrucoes();
+    i.limpaInconsistencias.ligaTextoUtf8(1, lista).executa();
+    for (qint64 n : numeros) inconsistenciasLimpas_.insert(n);
+    i.pedidos.ligaTextoUtf8(1, lista);
+    while (i.pedidos.proxima()) {
+        EstadoPedido& p = pedidos_[i.pedidos.inteiro(0)];
+        p.existe = true;
+        p.empresa = i.pedidos.real(1);
+        const QString situacao = i.pedidos.texto(2);
+        p.canceladoOuReprovado = situacao == QLatin1String("C") || situacao == QLatin1String("R");
+        p.romaneio = i.pedidos.nulo(3) ? 0 : i.pedidos.inteiro(3);
+        p.localEntrega = i.pedidos.nulo(4) ? 0 : static_cast<int>(i.pedidos.inteiro(4));
+        p.clienteEntrega = i.pedidos.nulo(5) ? 0 : i.pedidos.inteiro(5);
+    }
+}
+
+ImportacaoRotasBase::EstadoPedido& ImportacaoRotasBase::estadoPedido(double pedido) {
+    const qint64 chave = static_cast<qint64>(pedido);
+    if (!pedidos_.contains(chave)) carregaPedidos({chave});
+    return pedidos_[chave];
+}
+
+qint64 ImportacaoRotasBase::clienteEntrega(double pedido) { return estadoPedido(pedido).clienteEntrega; }
+
+void ImportacaoRotasBase::iniciaRota() {
+    rotaIniciada_ = true;
+    pedidosDaRota_.clear();
+}
+
+void ImportacaoRotasBase::guardaRomaneioNovo(double romaneio) { romaneiosNovos_.append(static_cast<qint64>(romaneio)); }
+
+void ImportacaoRotasBase::confirmaImportacao(bd::TransacaoGuard& transacao) {
+    auto& i = instrucoes();
+    if (!linhasRetorno_.vazia()) {
+        i.pedidosRetorno.ligaLinhas(1, linhasRetorno_).executa();
+        i.atribuiPedidos.ligaLinhas(1, atribuicoes_).ligaTexto(2, usuario_).executa();
+    }
+    if (rotaIniciada_) {
+        LimpaClausulaIn(3);
+        InsereClausulaInNumeros(3, pedidosDaRota_);
+    }
+    InsereClausulaInNumeros(2, romaneiosNovos_);
+    transacao.Commit();
 }
 
 void ImportacaoRotasBase::registraInconsistencia(double romaneio, double pedido, const QString& descricao,
@@ -142,6 +208,8 @@ void ImportacaoRotasBase::registraInconsistencia(double romaneio, double pedido,
     i.placa = placa;
     inconsistencias_.push_back(i);
     InsereClausulaIn(1, rtl::Variant(i.id));
+    // A row of the order stored from here on must go at its next check.
+    inconsistenciasLimpas_.remove(static_cast<qint64>(pedido));
 }
 
 void ImportacaoRotasBase::mostraInconsistencias() {
@@ -173,19 +241,17 @@ void ImportacaoRotasBase::montaGradeInconsistencias(ui::GradeDados& grade, QTool
 }
 
 void ImportacaoRotasBase::limpaInconsistenciaPedido(double /*romaneio*/, double pedido) {
-    qryLimpaInconsistencia_.ParamByName(QStringLiteral("PEDIDO")).SetValue(chavePedido(pedido));
-    qryLimpaInconsistencia_.ExecSQL();
+    const qint64 chave = static_cast<qint64>(pedido);
+    if (inconsistenciasLimpas_.contains(chave)) return;
+    instrucoes().limpaInconsistencias.ligaTexto(1, QStringLiteral("[%1]").arg(chave)).executa();
+    inconsistenciasLimpas_.insert(chave);
 }
 
 bool ImportacaoRotasBase::pedidoNaoEhEmpresaCorrente(double romaneio, double pedido, double codigo_empresa,
                                                      const QString& placa) {
     limpaInconsistenciaPedido(romaneio, pedido);
-    qryPedidoEmpresa_.Close();
-    qryPedidoEmpresa_.ParamByName(QStringLiteral("PEDIDO")).SetValue(chavePedido(pedido));
-    qryPedidoEmpresa_.ParamByName(QStringLiteral("EMPRESA")).SetAsFloat(codigo_empresa);
-    qryPedidoEmpresa_.Open();
-    const bool falha = qryPedidoEmpresa_.IsEmpty();
-    qryPedidoEmpresa_.Close();
+    const EstadoPedido& p = estadoPedido(pedido);
+    const bool falha = !p.existe || p.empresa != codigo_empresa;
     if (falha)
         registraInconsistencia(romaneio, pedido, QStringLiteral("O pedido não é da empresa selecionada."),
                                static_cast<int>(codigo_empresa), placa);
@@ -195,16 +261,12 @@ bool ImportacaoRotasBase::pedidoNaoEhEmpresaCorrente(double romaneio, double ped
 bool ImportacaoRotasBase::pedidoTemRomaneio(double romaneio, double pedido, double codigo_empresa,
                                             const QString& placa) {
     limpaInconsistenciaPedido(romaneio, pedido);
-    qryPedidoRomaneio_.Close();
-    qryPedidoRomaneio_.ParamByName(QStringLiteral("PEDIDO")).SetValue(chavePedido(pedido));
-    qryPedidoRomaneio_.ParamByName(QStringLiteral("EMPRESA")).SetAsFloat(codigo_empresa);
-    qryPedidoRomaneio_.Open();
-    const bool falha = !qryPedidoRomaneio_.IsEmpty();
-    const QString numero = falha ? qryPedidoRomaneio_.Fields(0).AsString() : QString();
-    qryPedidoRomaneio_.Close();
+    const EstadoPedido& p = estadoPedido(pedido);
+    const bool falha = p.existe && p.empresa == codigo_empresa && p.romaneio != 0;
     if (falha)
         registraInconsistencia(romaneio, pedido,
-                               QStringLiteral("O pedido já está vinculado ao romaneio ") + numero + u'.',
+                               QStringLiteral("O pedido já está vinculado ao romaneio ") +
+                                   QString::number(p.romaneio) + u'.',
                                static_cast<int>(codigo_empresa), placa);
     return falha;
 }
@@ -212,12 +274,8 @@ bool ImportacaoRotasBase::pedidoTemRomaneio(double romaneio, double pedido, doub
 bool ImportacaoRotasBase::pedidoCancelado(double romaneio, double pedido, double codigo_empresa,
                                           const QString& placa) {
     limpaInconsistenciaPedido(romaneio, pedido);
-    qryPedidoSituacao_.Close();
-    qryPedidoSituacao_.ParamByName(QStringLiteral("PEDIDO")).SetValue(chavePedido(pedido));
-    qryPedidoSituacao_.ParamByName(QStringLiteral("EMPRESA")).SetAsFloat(codigo_empresa);
-    qryPedidoSituacao_.Open();
-    const bool falha = !qryPedidoSituacao_.IsEmpty();
-    qryPedidoSituacao_.Close();
+    const EstadoPedido& p = estadoPedido(pedido);
+    const bool falha = p.existe && p.empresa == codigo_empresa && p.canceladoOuReprovado;
     if (falha)
         registraInconsistencia(romaneio, pedido, QStringLiteral("O pedido está cancelado ou reprovado."),
                                static_cast<int>(codigo_empresa), placa);
@@ -245,73 +303,61 @@ int ImportacaoRotasBase::codigoVeiculo(double romaneio, double codigo_empresa, c
 
 double ImportacaoRotasBase::insereRetorno(int empresa, const QString& nomeArquivo) {
     const double id = ProximoSequencial(QStringLiteral("KAVRO_VEN.SQ_RETORNO_ROTEIRIZADOR"));
-    qryRetorno_.ParamByName(QStringLiteral("ID")).SetValue(chavePedido(id));
-    qryRetorno_.ParamByName(QStringLiteral("EMPRESA")).SetAsInteger(empresa);
-    qryRetorno_.ParamByName(QStringLiteral("NOME")).SetAsString(nomeArquivo);
-    qryRetorno_.ExecSQL();
+    instrucoes()
+        .retorno.ligaInteiro(1, static_cast<qint64>(id))
+        .ligaInteiro(2, empresa)
+        .ligaTexto(3, nomeArquivo)
+        .executa();
     return id;
 }
 
 void ImportacaoRotasBase::insereRomaneio(const DadosRomaneio& d) {
-    auto& q = qryRomaneio_;
-    q.ParamByName(QStringLiteral("ROMANEIO")).SetValue(chavePedido(d.romaneio));
-    q.ParamByName(QStringLiteral("EMPRESA")).SetAsInteger(d.empresa);
-    q.ParamByName(QStringLiteral("TIPO_TRANSPORTE")).SetAsString(d.tipoTransporte);
-    q.ParamByName(QStringLiteral("MODALIDADE")).SetAsString(d.modalidadeFrete);
-    q.ParamByName(QStringLiteral("FRETE")).SetAsString(d.frete);
-    q.ParamByName(QStringLiteral("DISTANCIA")).SetAsFloat(d.distancia);
-    q.ParamByName(QStringLiteral("USUARIO")).SetAsString(usuario_);
-    if (d.veiculo > 0) q.ParamByName(QStringLiteral("VEICULO")).SetAsInteger(d.veiculo);
-    else q.ParamByName(QStringLiteral("VEICULO")).Clear();
-    q.ParamByName(QStringLiteral("PEDAGIO")).SetValue(d.pedagio);
-    q.ExecSQL();
+    auto& q = instrucoes().romaneio;
+    q.ligaInteiro(1, static_cast<qint64>(d.romaneio))
+        .ligaInteiro(2, d.empresa)
+        .ligaTexto(3, d.tipoTransporte)
+        .ligaTexto(4, d.modalidadeFrete)
+        .ligaTexto(5, d.frete)
+        .ligaReal(6, d.distancia)
+        .ligaTexto(7, usuario_)
+        .liga(9, d.pedagio);
+    if (d.veiculo > 0) q.ligaInteiro(8, d.veiculo);
+    else q.ligaNulo(8);
+    q.executa();
 }
 
 void ImportacaoRotasBase::inserePedidoRetorno(double idRetorno, int empresa, const QString& placa,
                                               const rtl::Variant& ordem, double pedido,
                                               const QString& codigoRotaVisilog) {
-    auto& q = qryPedidoRetorno_;
-    q.ParamByName(QStringLiteral("ID"))
-        .SetValue(chavePedido(ProximoSequencial(QStringLiteral("KAVRO_VEN.SQ_RETORNO_ROTEIRIZADOR_PEDIDO"))));
-    q.ParamByName(QStringLiteral("RETORNO")).SetValue(chavePedido(idRetorno));
-    q.ParamByName(QStringLiteral("EMPRESA")).SetAsInteger(empresa);
-    q.ParamByName(QStringLiteral("PLACA")).SetAsString(placa);
-    q.ParamByName(QStringLiteral("ORDEM")).SetValue(ordem);
-    q.ParamByName(QStringLiteral("PEDIDO")).SetValue(chavePedido(pedido));
-    q.ParamByName(QStringLiteral("ROTA")).SetAsString(codigoRotaVisilog);
-    q.ExecSQL();
+    auto& l = linhasRetorno_.linha().inteiro(static_cast<qint64>(idRetorno)).inteiro(empresa).texto(placa);
+    if (ordem.isNull()) l.nulo();
+    else if (ordem.isTexto()) l.texto(ordem.toString());
+    else l.inteiro(ordem.toInt64());
+    l.inteiro(static_cast<qint64>(pedido)).texto(codigoRotaVisilog);
 }
 
 int ImportacaoRotasBase::atribuiPedido(double pedido, double romaneio, const RotaMonitoramento& rota) {
-    qryPedidoLocal_.Close();
-    qryPedidoLocal_.ParamByName(QStringLiteral("PEDIDO")).SetValue(chavePedido(pedido));
-    qryPedidoLocal_.Open();
-    const int local = qryPedidoLocal_.IsEmpty() ? 0 : qryPedidoLocal_.Fields(0).AsInteger();
-    qryPedidoLocal_.Close();
-    InsereClausulaIn(3, rtl::Variant(pedido));
-
-    auto& q = qryAtualizaPedido_;
-    q.ParamByName(QStringLiteral("ROMANEIO")).SetValue(chavePedido(romaneio));
-    q.ParamByName(QStringLiteral("USUARIO")).SetAsString(usuario_);
-    q.ParamByName(QStringLiteral("GRAVA_ROTA")).SetAsInteger(rota.grava ? 1 : 0);
-    q.ParamByName(QStringLiteral("ROTA_ID")).SetAsString(rota.id);
-    q.ParamByName(QStringLiteral("ROTA_CODIGO")).SetAsString(rota.codigo);
-    q.ParamByName(QStringLiteral("ROTA_POI")).SetAsString(rota.poi);
-    q.ParamByName(QStringLiteral("PEDIDO")).SetValue(chavePedido(pedido));
-    q.ExecSQL();
-    return local;
+    EstadoPedido& estado = estadoPedido(pedido);
+    pedidosDaRota_.append(static_cast<qint64>(pedido));
+    atribuicoes_.linha()
+        .inteiro(static_cast<qint64>(pedido))
+        .inteiro(static_cast<qint64>(romaneio))
+        .inteiro(rota.grava ? 1 : 0)
+        .texto(rota.id)
+        .texto(rota.codigo)
+        .texto(rota.poi);
+    // The checks of a later line see the order in its new load record.
+    if (estado.existe) estado.romaneio = static_cast<qint64>(romaneio);
+    return estado.localEntrega;
 }
 
 void ImportacaoRotasBase::gravaArquivoRetorno(double idRetorno, const QByteArray& conteudo) {
-    // Binary as it is on disk: bound as a blob, which the query layer's
-    // values cannot carry.
-    const auto conexao = conexaoDoModulo();
-    const QString sql =
-        QStringLiteral("UPDATE KAVRO_VEN.RETORNO_ROTEIRIZADOR SET ARQUIVO = ?1 WHERE ID_RETORNO_ROTEIRIZADOR = ?2");
-    bd::Comando cmd = conexao->Prepara(sql);
-    sqlite3_bind_blob(cmd.stmt(), 1, conteudo.constData(), static_cast<int>(conteudo.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int64(cmd.stmt(), 2, static_cast<sqlite3_int64>(idRetorno));
-    if (sqlite3_step(cmd.stmt()) != SQLITE_DONE) conexao->Falha(sql);
+    // Binary as it is on disk.
+    bd::Instrucao(conexaoDoModulo(), QStringLiteral("UPDATE KAVRO_VEN.RETORNO_ROTEIRIZADOR SET ARQUIVO = ?1 "
+                                                    "WHERE ID_RETORNO_ROTEIRIZADOR = ?2"))
+        .ligaBlob(1, conteudo)
+        .ligaInteiro(2, static_cast<qint64>(idRetorno))
+        .executa();
 }
 
 void ImportacaoRotasBase::AjustaOrdemPedidos() {

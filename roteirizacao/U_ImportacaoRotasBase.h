@@ -10,17 +10,22 @@
 // Result convention of the imports: the new return's key; 0 when orders were
 // refused (the form then lists them); -1 after an error.
 #include <QByteArray>
-#include <QString>
 #include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "plataforma/bd/LinhasMemoria.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rtl/TDateTime.h"
 #include "plataforma/rtl/Variant.h"
 
 namespace bd {
 class TDatabase;
+class TransacaoGuard;
 }
 
 class QToolButton;
@@ -72,7 +77,8 @@ public:
     rtl::Variant idTipoDespesaPedagio = rtl::Variant(0);
 
     // The per-order checks: true, with an inconsistency recorded, when the
-    // order fails.
+    // order fails. They answer from the orders' state as the import sees it
+    // (read in one go by carregaPedidos, kept current by atribuiPedido).
     bool pedidoNaoEhEmpresaCorrente(double romaneio, double pedido, double codigo_empresa, const QString& placa);
     bool pedidoTemRomaneio(double romaneio, double pedido, double codigo_empresa, const QString& placa);
     bool pedidoCancelado(double romaneio, double pedido, double codigo_empresa, const QString& placa);
@@ -94,11 +100,29 @@ protected:
 
     // Starts an import: keys 1 and 2 of KAVRO.CLAUSULA_IN and the list emptied.
     void iniciaImportacao();
+    // Inside the import's transaction, before its first order: the state of
+    // the orders the answer names, read at once, and their stored
+    // inconsistency rows cleared at once. An order left out is read when it
+    // is first checked.
+    void carregaPedidos(const QList<qint64>& pedidos);
+    // A new route: its orders replace those under key 3.
+    void iniciaRota();
+    // A load record of this import, for key 2 and the re-sequencing.
+    void guardaRomaneioNovo(double romaneio);
+    // The accepted orders' rows and assignments, keys 2 and 3 as the import
+    // left them, then the commit.
+    void confirmaImportacao(bd::TransacaoGuard& transacao);
+    // The client an order delivers to (the remittance client, else the
+    // order's own); 0 for an order that does not exist.
+    qint64 clienteEntrega(double pedido);
     void registraInconsistencia(double romaneio, double pedido, const QString& descricao, int empresa,
                                 const QString& placa);
     // The return row, stamped with the server's clock; its key.
     double insereRetorno(int empresa, const QString& nomeArquivo);
     void insereRomaneio(const DadosRomaneio& dados);
+    // The return's row of an accepted order. Like the assignment below, it is
+    // written with the others of the import by confirmaImportacao, in the
+    // order of the calls: one statement for all the rows.
     void inserePedidoRetorno(double idRetorno, int empresa, const QString& placa, const rtl::Variant& ordem,
                              double pedido, const QString& codigoRotaVisilog = {});
     // Puts the order into the load record (and under key 3); its delivery
@@ -114,17 +138,33 @@ protected:
     // not complete; the import stays.
     void concluiImportacao(double idRetorno, const QByteArray& conteudo);
 
-    // The list's columns on a grid.
     // The refused-orders grid of an import form: its columns, kept current
     // with the list while the form lives, and the icon of its Excel button.
     void montaGradeInconsistencias(ui::GradeDados& grade, QToolButton& exportar);
 
 private:
-    void preparaConsultas();
+    // An order as the checks and the assignment see it.
+    struct EstadoPedido {
+        bool existe = false;
+        double empresa = 0;
+        bool canceladoOuReprovado = false;
+        qint64 romaneio = 0;  // its load record, when that record exists
+        int localEntrega = 0;
+        qint64 clienteEntrega = 0;
+    };
+    struct Instrucoes;
+    Instrucoes& instrucoes();
+    EstadoPedido& estadoPedido(double pedido);
 
     std::vector<InconsistenciaRota> inconsistencias_;
-    bd::TQuery qryPedidoEmpresa_, qryPedidoRomaneio_, qryPedidoSituacao_, qryVeiculo_, qryLimpaInconsistencia_;
-    bd::TQuery qryRetorno_, qryRomaneio_, qryPedidoRetorno_, qryPedidoLocal_, qryAtualizaPedido_;
+    std::unique_ptr<Instrucoes> instrucoes_;
+    bd::TQuery qryVeiculo_;
+    QHash<qint64, EstadoPedido> pedidos_;
+    QSet<qint64> inconsistenciasLimpas_;  // orders whose stored rows this import has cleared
+    bool rotaIniciada_ = false;
+    QList<qint64> pedidosDaRota_, romaneiosNovos_;
+    // The accepted orders' rows, waiting for confirmaImportacao.
+    bd::LinhasMemoria linhasRetorno_{6}, atribuicoes_{6};
     QString usuario_;
     // Active vehicles by compared plate, read once per import (first wins).
     QHash<QString, int> veiculos_;

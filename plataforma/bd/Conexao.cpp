@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include "plataforma/bd/EDatabaseError.h"
+#include "plataforma/bd/LinhasMemoria.h"
 #include "plataforma/bd/TabelaSessao.h"
 
 namespace bd {
@@ -109,6 +110,7 @@ Conexao::Conexao(const QString& pasta) : pasta_(pasta), sessaoId_(novoSessaoId()
                                        SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, &sessaoId_,
                                        funcaoSessaoId, nullptr, nullptr, nullptr) != SQLITE_OK)
             Falha(QStringLiteral("KAVRO_SESSAO_ID"));
+        if (detalhe::RegistraLinhasMemoria(db_) != SQLITE_OK) Falha(QStringLiteral("kavro_linhas"));
     } catch (...) {
         Fecha();
         throw;

@@ -89,38 +89,34 @@ QString TextoPosicional(const QString& sql, QStringList& nomes) {
     return saida;
 }
 
-void LigaParametros(sqlite3_stmt* stmt, const TParams& params, const QString& sql) {
-    for (int i = 0; i < params.Count(); ++i) {
-        const TParam& p = params[i];
-        const rtl::Variant& v = p.Value();
-        const int pos = i + 1;
-        if (v.isEmpty())
-            throw EDatabaseError(QStringLiteral("Nenhum valor para o parâmetro '%1'").arg(p.Name()), SQLITE_MISUSE, sql);
-        int rc = SQLITE_OK;
-        switch (ClasseDoValor(v, u"parâmetro", p.Name())) {
-            case TipoCelula::Nulo: rc = sqlite3_bind_null(stmt, pos); break;
-            case TipoCelula::Inteiro: rc = sqlite3_bind_int64(stmt, pos, v.toInt64()); break;
-            case TipoCelula::Booleano: rc = sqlite3_bind_int(stmt, pos, v.toBool() ? 1 : 0); break;
-            case TipoCelula::Real:
-            case TipoCelula::Moeda: rc = sqlite3_bind_double(stmt, pos, v.toDouble()); break;
-            case TipoCelula::Data: {
-                const QByteArray texto = TextoDataSql(v.toDateTime()).toLatin1();
-                rc = sqlite3_bind_text(stmt, pos, texto.constData(), static_cast<int>(texto.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            case TipoCelula::Texto: {
-                const QString texto = v.toString();
-                if (texto.isEmpty()) {
-                    rc = sqlite3_bind_null(stmt, pos);  // the server keeps an empty text as NULL
-                } else {
-                    const QByteArray utf8 = texto.toUtf8();
-                    rc = sqlite3_bind_text(stmt, pos, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
-                }
-                break;
-            }
+void LigaValor(sqlite3_stmt* stmt, int pos, const rtl::Variant& v, const QString& nome, const QString& sql) {
+    if (v.isEmpty())
+        throw EDatabaseError(QStringLiteral("Nenhum valor para o parâmetro '%1'").arg(nome), SQLITE_MISUSE, sql);
+    int rc = SQLITE_OK;
+    switch (ClasseDoValor(v, u"parâmetro", nome)) {
+        case TipoCelula::Nulo: rc = sqlite3_bind_null(stmt, pos); break;
+        case TipoCelula::Inteiro: rc = sqlite3_bind_int64(stmt, pos, v.toInt64()); break;
+        case TipoCelula::Booleano: rc = sqlite3_bind_int(stmt, pos, v.toBool() ? 1 : 0); break;
+        case TipoCelula::Real:
+        case TipoCelula::Moeda: rc = sqlite3_bind_double(stmt, pos, v.toDouble()); break;
+        case TipoCelula::Data: {
+            const QByteArray texto = TextoDataSql(v.toDateTime()).toLatin1();
+            rc = sqlite3_bind_text(stmt, pos, texto.constData(), static_cast<int>(texto.size()), SQLITE_TRANSIENT);
+            break;
         }
-        if (rc != SQLITE_OK) throw EDatabaseError(QString::fromUtf8(sqlite3_errstr(rc)), rc, sql);
+        case TipoCelula::Texto: rc = LigaTexto(stmt, pos, v.toString()); break;
     }
+    if (rc != SQLITE_OK) throw EDatabaseError(QString::fromUtf8(sqlite3_errstr(rc)), rc, sql);
+}
+
+int LigaTexto(sqlite3_stmt* stmt, int pos, const QString& texto) {
+    if (texto.isEmpty()) return sqlite3_bind_null(stmt, pos);  // the server keeps an empty text as NULL
+    const QByteArray utf8 = texto.toUtf8();
+    return sqlite3_bind_text(stmt, pos, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void LigaParametros(sqlite3_stmt* stmt, const TParams& params, const QString& sql) {
+    for (int i = 0; i < params.Count(); ++i) LigaValor(stmt, i + 1, params[i].Value(), params[i].Name(), sql);
 }
 
 }  // namespace detalhe

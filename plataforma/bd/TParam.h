@@ -69,6 +69,12 @@ QString TextoPosicional(const QString& sql, QStringList& nomes);
 // Binds every parameter by position, the server's way: an empty or null text
 // as NULL, numbers as integer or real by kind, money as real, dates as text.
 void LigaParametros(sqlite3_stmt* stmt, const TParams& params, const QString& sql);
+// One value at a 1-based position, with the parameters' rules (an empty text
+// goes as NULL); `nome` and `sql` only name it in an error.
+KAVRO_API void LigaValor(sqlite3_stmt* stmt, int pos, const rtl::Variant& valor, const QString& nome,
+                         const QString& sql);
+// A text, empty as NULL; the engine's result code.
+KAVRO_API int LigaTexto(sqlite3_stmt* stmt, int pos, const QString& texto);
 
 }  // namespace detalhe
 

@@ -49,12 +49,11 @@ QByteArray paraWindows1252(const QString& texto) {
 }
 
 QString deWindows1252(const QByteArray& bytes) {
-    QString r;
-    r.reserve(bytes.size());
+    QString r(bytes.size(), Qt::Uninitialized);
+    char16_t* saida = reinterpret_cast<char16_t*>(r.data());
     for (char b : bytes) {
         const auto u = static_cast<unsigned char>(b);
-        if (u >= 0x80 && u < 0xA0 && FAIXA_80[u - 0x80] != 0) r += QChar(FAIXA_80[u - 0x80]);
-        else r += QChar(u);
+        *saida++ = u >= 0x80 && u < 0xA0 && FAIXA_80[u - 0x80] != 0 ? FAIXA_80[u - 0x80] : u;
     }
     return r;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "plataforma/rtl/Excecoes.h"
 
@@ -75,7 +76,24 @@ TDateTime TDateTime::de(const QDateTime& dataHora) {
     return TDateTime(d >= 0 ? d + t : d - t);
 }
 
-TDateTime TDateTime::Now() { return de(relogio()); }
+TDateTime TDateTime::Now() {
+    if (relogio != &relogioDoSistema) return de(relogio());
+    // The local conversion reads the time-zone rules on every call; within one
+    // second the offset cannot change, so it is worked out once per second.
+    struct Segundo {
+        qint64 segundo = std::numeric_limits<qint64>::min();
+        TDateTime inicio;
+    };
+    thread_local Segundo ultimo;
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    const qint64 segundo = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+    if (segundo != ultimo.segundo) {
+        ultimo.inicio = de(QDateTime::fromMSecsSinceEpoch(segundo * 1000));
+        ultimo.segundo = segundo;
+    }
+    const double fracao = static_cast<double>(ms - segundo * 1000) / static_cast<double>(MS_POR_DIA);
+    return TDateTime(ultimo.inicio.dias_ >= 0 ? ultimo.inicio.dias_ + fracao : ultimo.inicio.dias_ - fracao);
+}
 TDateTime TDateTime::Date() { return de(relogio().date()); }
 
 TDateTime::Relogio TDateTime::trocaRelogio(Relogio novo) {

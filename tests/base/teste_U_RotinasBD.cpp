@@ -136,6 +136,26 @@ TEST_F(RotinasBD, ProximoSequencial) {
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM SEQUENCIA WHERE NOME = 'KAVRO.SQ_CLAUSULA_IN'")), 1);
 }
 
+// One statement that draws a value per row takes them in blocks: the values
+// run on without repeats, a later draw comes after every value handed out,
+// and a statement that fails gives its draws back with its rows.
+TEST_F(RotinasBD, SequenciaEmUmaInstrucaoDeMuitasLinhas) {
+    host.Executa(QStringLiteral("CREATE TABLE KAVRO.NUMEROS (N INTEGER UNIQUE, I INTEGER)"));
+    const QString insere = QStringLiteral(
+        "WITH RECURSIVE I(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM I WHERE I < ?1) "
+        "INSERT INTO KAVRO.NUMEROS (N, I) SELECT NEXTVAL('KAVRO.SQ_CLAUSULA_IN'), I FROM I");
+    host.Executa(insere, {rtl::Variant(300)});
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.NUMEROS WHERE N = I")), 300);
+    const double seguinte = ProximoSequencial(QStringLiteral("KAVRO.SQ_CLAUSULA_IN"));
+    EXPECT_GT(seguinte, 300.0);
+
+    // The 200th row repeats a value already stored: the statement fails whole.
+    host.Executa(QStringLiteral("INSERT INTO KAVRO.NUMEROS (N) VALUES (?1)"), {rtl::Variant(seguinte + 200)});
+    EXPECT_THROW(host.Executa(insere, {rtl::Variant(250)}), rtl::Exception);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.NUMEROS")), 301);
+    EXPECT_EQ(ProximoSequencial(QStringLiteral("KAVRO.SQ_CLAUSULA_IN")), seguinte + 1);
+}
+
 TEST_F(RotinasBD, ClausulaInPorTipoDoValor) {
     LimpaClausulaIn(1);
     InsereClausulaIn(1, 123);

@@ -1,0 +1,61 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+#include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/LinhasMemoria.h"
+#include "plataforma/rtl/Exporta.h"
+#include "plataforma/rtl/Variant.h"
+
+namespace bd {
+
+// A statement prepared once and run many times with positional values (?1,
+// ?2, ...), for the paths that run a statement per line of a file, where a
+// TQuery per row costs more than the statement's own work. Values stay bound
+// until bound again; the statement goes back to the connection's cache when
+// this object goes.
+class KAVRO_API Instrucao {
+public:
+    Instrucao(std::shared_ptr<Conexao> conexao, const QString& sql);
+    Instrucao(Instrucao&&) noexcept = default;
+    Instrucao& operator=(Instrucao&&) noexcept = default;
+    ~Instrucao() = default;
+
+    // The same rules as a TQuery's parameters: an empty text goes as NULL.
+    Instrucao& liga(int posicao, const rtl::Variant& valor);
+    Instrucao& ligaInteiro(int posicao, qint64 valor);
+    Instrucao& ligaReal(int posicao, double valor);
+    Instrucao& ligaTexto(int posicao, const QString& valor);
+    Instrucao& ligaTextoUtf8(int posicao, const QByteArray& valor);  // already UTF-8, as it is
+    Instrucao& ligaNulo(int posicao);
+    Instrucao& ligaBlob(int posicao, const QByteArray& valor);
+    // Rows for "kavro_linhas(?N)"; they must outlive the run of the statement.
+    Instrucao& ligaLinhas(int posicao, const LinhasMemoria& linhas);
+
+    // Runs to the end; the rows it changed. Raises the engine's error.
+    int executa();
+    // The next row of the result (a SELECT or a RETURNING); false at its end,
+    // and the statement is then ready to run again.
+    bool proxima();
+    // Back to the start, for a result read only in part.
+    void reinicia();
+
+    // Columns of the current row, 0-based.
+    bool nulo(int coluna) const;
+    qint64 inteiro(int coluna) const;
+    double real(int coluna) const;
+    QString texto(int coluna) const;
+    // The value as stored: a whole number, a real, a text or Null.
+    rtl::Variant valor(int coluna) const;
+
+    const QString& sql() const { return comando_.sql(); }
+
+private:
+    [[noreturn]] void falha();
+
+    std::shared_ptr<Conexao> conexao_;
+    Comando comando_;  // after the connection: given back before it goes
+};
+
+}  // namespace bd

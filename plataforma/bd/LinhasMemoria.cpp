@@ -1,0 +1,160 @@
+#include "plataforma/bd/LinhasMemoria.h"
+
+#include <new>
+#include <sqlite3.h>
+
+#include "plataforma/bd/EDatabaseError.h"
+
+namespace bd {
+
+LinhasMemoria::LinhasMemoria(int colunas) : colunas_(colunas) {
+    if (colunas < 1 || colunas > MAXIMO_COLUNAS)
+        throw EDatabaseError(QStringLiteral("Linhas em memória com %1 colunas").arg(colunas));
+}
+
+LinhasMemoria& LinhasMemoria::linha() {
+    if (valores_.size() % static_cast<size_t>(colunas_) != 0)
+        throw EDatabaseError(QStringLiteral("Linha em memória incompleta"));
+    return *this;
+}
+
+LinhasMemoria& LinhasMemoria::inteiro(qint64 valor) {
+    valores_.emplace_back(valor);
+    return *this;
+}
+
+LinhasMemoria& LinhasMemoria::real(double valor) {
+    valores_.emplace_back(valor);
+    return *this;
+}
+
+LinhasMemoria& LinhasMemoria::texto(const QString& valor) {
+    if (valor.isEmpty()) valores_.emplace_back(std::monostate{});
+    else valores_.emplace_back(valor.toUtf8());
+    return *this;
+}
+
+LinhasMemoria& LinhasMemoria::nulo() {
+    valores_.emplace_back(std::monostate{});
+    return *this;
+}
+
+namespace detalhe {
+
+namespace {
+
+constexpr int COLUNA_LINHAS = LinhasMemoria::MAXIMO_COLUNAS;  // the hidden argument
+
+struct Cursor {
+    sqlite3_vtab_cursor base{};
+    const LinhasMemoria* linhas = nullptr;
+    int atual = 0;
+};
+
+int conecta(sqlite3* db, void*, int, const char* const*, sqlite3_vtab** tabela, char**) {
+    const int rc = sqlite3_declare_vtab(db, "CREATE TABLE x(C0, C1, C2, C3, C4, C5, C6, C7, LINHAS HIDDEN)");
+    if (rc != SQLITE_OK) return rc;
+    *tabela = static_cast<sqlite3_vtab*>(sqlite3_malloc(sizeof(sqlite3_vtab)));
+    if (!*tabela) return SQLITE_NOMEM;
+    **tabela = sqlite3_vtab{};
+    sqlite3_vtab_config(db, SQLITE_VTAB_INNOCUOUS);
+    return SQLITE_OK;
+}
+
+int desconecta(sqlite3_vtab* tabela) {
+    sqlite3_free(tabela);
+    return SQLITE_OK;
+}
+
+// Only with its rows as the argument: without them there is nothing to read.
+int melhorIndice(sqlite3_vtab*, sqlite3_index_info* info) {
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto& c = info->aConstraint[i];
+        if (c.iColumn == COLUNA_LINHAS && c.op == SQLITE_INDEX_CONSTRAINT_EQ) {
+            if (!c.usable) return SQLITE_CONSTRAINT;
+            info->aConstraintUsage[i].argvIndex = 1;
+            info->aConstraintUsage[i].omit = 1;
+            info->estimatedCost = 10;
+            info->estimatedRows = 100;
+            return SQLITE_OK;
+        }
+    }
+    return SQLITE_CONSTRAINT;
+}
+
+int abre(sqlite3_vtab*, sqlite3_vtab_cursor** cursor) {
+    auto* c = new (std::nothrow) Cursor;
+    if (!c) return SQLITE_NOMEM;
+    *cursor = &c->base;
+    return SQLITE_OK;
+}
+
+int fecha(sqlite3_vtab_cursor* cursor) {
+    delete reinterpret_cast<Cursor*>(cursor);
+    return SQLITE_OK;
+}
+
+int filtra(sqlite3_vtab_cursor* cursor, int, const char*, int argc, sqlite3_value** argv) {
+    auto* c = reinterpret_cast<Cursor*>(cursor);
+    c->linhas = argc > 0 ? static_cast<const LinhasMemoria*>(sqlite3_value_pointer(argv[0], TIPO_LINHAS_MEMORIA))
+                         : nullptr;
+    c->atual = 0;
+    return SQLITE_OK;
+}
+
+int proxima(sqlite3_vtab_cursor* cursor) {
+    ++reinterpret_cast<Cursor*>(cursor)->atual;
+    return SQLITE_OK;
+}
+
+int fim(sqlite3_vtab_cursor* cursor) {
+    const auto* c = reinterpret_cast<Cursor*>(cursor);
+    return !c->linhas || c->atual >= c->linhas->contagem();
+}
+
+int coluna(sqlite3_vtab_cursor* cursor, sqlite3_context* ctx, int indice) {
+    const auto* c = reinterpret_cast<Cursor*>(cursor);
+    if (indice >= c->linhas->colunas()) {
+        sqlite3_result_null(ctx);
+        return SQLITE_OK;
+    }
+    const LinhasMemoria::Valor& v = c->linhas->em(c->atual, indice);
+    if (const auto* i = std::get_if<qint64>(&v)) sqlite3_result_int64(ctx, *i);
+    else if (const auto* d = std::get_if<double>(&v)) sqlite3_result_double(ctx, *d);
+    else if (const auto* t = std::get_if<QByteArray>(&v))
+        sqlite3_result_text(ctx, t->constData(), static_cast<int>(t->size()), SQLITE_STATIC);
+    else sqlite3_result_null(ctx);
+    return SQLITE_OK;
+}
+
+int idLinha(sqlite3_vtab_cursor* cursor, sqlite_int64* id) {
+    *id = reinterpret_cast<Cursor*>(cursor)->atual;
+    return SQLITE_OK;
+}
+
+const sqlite3_module& modulo() {
+    static const sqlite3_module m = [] {
+        sqlite3_module r{};
+        // Eponymous only (no xCreate): it exists on every connection, nobody creates it.
+        r.xConnect = conecta;
+        r.xBestIndex = melhorIndice;
+        r.xDisconnect = desconecta;
+        r.xOpen = abre;
+        r.xClose = fecha;
+        r.xFilter = filtra;
+        r.xNext = proxima;
+        r.xEof = fim;
+        r.xColumn = coluna;
+        r.xRowid = idLinha;
+        return r;
+    }();
+    return m;
+}
+
+}  // namespace
+
+int RegistraLinhasMemoria(sqlite3* db) { return sqlite3_create_module_v2(db, "kavro_linhas", &modulo(), nullptr, nullptr); }
+
+}  // namespace detalhe
+
+}  // namespace bd

@@ -1,0 +1,50 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <variant>
+#include <vector>
+
+#include "plataforma/rtl/Exporta.h"
+
+struct sqlite3;
+
+namespace bd {
+
+// Rows the program holds, read by a statement as a table: every connection
+// knows "kavro_linhas", so "SELECT C0, C1 FROM kavro_linhas(?1)" with ?1 bound
+// by Instrucao::ligaLinhas walks them in order. Columns C0 to C7. A statement
+// that writes many rows from memory then runs once, with no text to parse.
+class KAVRO_API LinhasMemoria {
+public:
+    static constexpr int MAXIMO_COLUNAS = 8;
+
+    explicit LinhasMemoria(int colunas);
+
+    // Starts a row; its values follow, one per column, in order.
+    LinhasMemoria& linha();
+    LinhasMemoria& inteiro(qint64 valor);
+    LinhasMemoria& real(double valor);
+    LinhasMemoria& texto(const QString& valor);  // an empty text is NULL, as the server keeps it
+    LinhasMemoria& nulo();
+
+    int colunas() const { return colunas_; }
+    int contagem() const { return static_cast<int>(valores_.size() / static_cast<size_t>(colunas_)); }
+    bool vazia() const { return valores_.empty(); }
+    void limpa() { valores_.clear(); }
+
+    using Valor = std::variant<std::monostate, qint64, double, QByteArray>;
+    const Valor& em(int linha, int coluna) const { return valores_[static_cast<size_t>(linha * colunas_ + coluna)]; }
+
+private:
+    int colunas_;
+    std::vector<Valor> valores_;
+};
+
+namespace detalhe {
+// The table "kavro_linhas" on a new connection; the engine's result code.
+int RegistraLinhasMemoria(sqlite3* db);
+// The pointer type the binding and the table agree on.
+inline constexpr const char* TIPO_LINHAS_MEMORIA = "kavro_linhas_memoria";
+}  // namespace detalhe
+
+}  // namespace bd
