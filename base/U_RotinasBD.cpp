@@ -2,7 +2,9 @@
 
 #include <QRegularExpression>
 
+#include "plataforma/bd/DataSql.h"
 #include "plataforma/bd/EDatabaseError.h"
+#include "plataforma/bd/Instrucao.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rtl/Excecoes.h"
 
@@ -100,10 +102,11 @@ double ProximoSequencial(const QString& NomeSequence) {
     const QString mensagem = QStringLiteral("Sequence ") + nome + QStringLiteral(" não existe!");
     try {
         ExigeNomeSql(nome, QStringLiteral("sequence"));
-        Consulta q(QStringLiteral("SELECT NEXTVAL(:NOME) AS SEQUENCIAL FROM DUAL"));
-        q.ParamByName(QStringLiteral("NOME")).SetAsString(nome);
-        q.Open();
-        return q.FieldByName(QStringLiteral("SEQUENCIAL")).AsFloat();
+        // Drawn for every order or route of an import: a lean statement.
+        bd::Instrucao q(BANCO, QStringLiteral("SELECT NEXTVAL(?1) AS SEQUENCIAL FROM DUAL"));
+        q.ligaTexto(1, nome);
+        if (!q.proxima()) throw rtl::Exception(QStringLiteral("NEXTVAL sem resultado"));
+        return q.real(0);
     } catch (const bd::EDatabaseError& e) {
         // The user sees which sequence; the engine's own words stay as the technical detail.
         throw bd::EDatabaseError(mensagem, e.CodigoEstendido(),
@@ -114,9 +117,11 @@ double ProximoSequencial(const QString& NomeSequence) {
 }
 
 rtl::TDateTime DataHoraServidor() {
-    Consulta q(QStringLiteral("SELECT SYSDATE AS Data FROM DUAL"));
-    q.Open();
-    return q.FieldByName(QStringLiteral("Data")).AsDateTime();
+    bd::Instrucao q(BANCO, QStringLiteral("SELECT SYSDATE AS Data FROM DUAL"));
+    rtl::TDateTime agora;
+    if (!q.proxima() || !bd::LeDataSql(q.texto(0), agora))
+        throw bd::EDatabaseError(QStringLiteral("Data e hora do servidor não lidas"));
+    return agora;
 }
 
 void LimpaClausulaIn(int Chave) {

@@ -1,6 +1,7 @@
 #include "host/FuncoesHost.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -126,12 +127,18 @@ EstadoSessao* sessao(sqlite3_context* ctx) { return static_cast<EstadoSessao*>(s
 
 // A statement of the function's own on the session's connection, from its
 // cache: the functions run once per row of the statements that call them.
-// Empty, with the error set on the call, when it cannot be prepared.
-bd::Comando preparado(sqlite3_context* ctx, const char* sql) {
+// Empty when it cannot be prepared, with the engine's message in `erro`, or
+// set on the call without one.
+bd::Comando preparado(sqlite3_context* ctx, const char* sql, QString* erro = nullptr) {
     try {
-        return sessao(ctx)->conexao->Prepara(QString::fromUtf8(sql));
+        // The texts are the functions' own literals: each converted once.
+        thread_local QHash<const char*, QString> textos;
+        auto it = textos.constFind(sql);
+        if (it == textos.cend()) it = textos.insert(sql, QString::fromUtf8(sql));
+        return sessao(ctx)->conexao->Prepara(*it);
     } catch (const std::exception& e) {
-        sqlite3_result_error(ctx, e.what(), -1);
+        if (erro) *erro = QString::fromUtf8(e.what());
+        else sqlite3_result_error(ctx, e.what(), -1);
         return {};
     }
 }
@@ -344,14 +351,9 @@ void fnTelefoneEntidade(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 // Runs one statement whose ?1 is `argumento`; false with the engine's message.
 bool executaComArgumento(sqlite3_context* ctx, const char* sql, sqlite3_value* argumento, QString& erro) {
     sqlite3* db = sessao(ctx)->db;
-    bd::Comando cmd;
-    try {
-        cmd = sessao(ctx)->conexao->Prepara(QString::fromUtf8(sql));
-    } catch (const std::exception& e) {
-        erro = QString::fromUtf8(e.what());
-        return false;
-    }
+    bd::Comando cmd = preparado(ctx, sql, &erro);
     sqlite3_stmt* st = cmd.stmt();
+    if (!st) return false;
     sqlite3_bind_value(st, 1, argumento);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {

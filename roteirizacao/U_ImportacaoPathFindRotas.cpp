@@ -30,6 +30,15 @@ constexpr int TAMANHO_CABECALHO = 90;
 // the field gives what it has.
 QString campo(const QString& linha, int de, int ate) { return linha.mid(de - 1, ate - de + 1).trimmed(); }
 
+// A number field: whole numbers read directly, anything else (or an error)
+// as the run-time conversion gives it.
+double numero(const QString& linha, int de, int ate) {
+    const QStringView texto = QStringView(linha).mid(de - 1, ate - de + 1).trimmed();
+    bool inteiro = false;
+    const qint64 n = texto.toLongLong(&inteiro);
+    return inteiro ? static_cast<double>(n) : rtl::StrToFloat(texto.toString());
+}
+
 bool ehCabecalho(const QString& linha) { return campo(linha, 1, 7) == QLatin1String("HEADER"); }
 bool ehPolyline(const QString& linha) { return linha.left(16).contains(QLatin1String("POLY")); }
 
@@ -63,9 +72,7 @@ rtl::Variant primeiroValor(bd::Instrucao& q) {
 
 struct TF_ImportacaoPathFindRotas::Instrucoes {
     explicit Instrucoes(const std::shared_ptr<bd::Conexao>& c)
-        : polyline(c, QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET POLYLINE_ROTEIRIZADOR = ?1 "
-                                     "WHERE SEQUENCIAL_ROMANEIO = ?2")),
-          coordenadasLocal(c, QStringLiteral("UPDATE KAVRO_FIN.LOCAL_ENTREGA SET LATITUDE = COALESCE(?1, LATITUDE), "
+        : coordenadasLocal(c, QStringLiteral("UPDATE KAVRO_FIN.LOCAL_ENTREGA SET LATITUDE = COALESCE(?1, LATITUDE), "
                                              "LONGITUDE = COALESCE(?2, LONGITUDE) WHERE SEQUENCIAL_LOCAL_ENTREGA = ?3")),
           coordenadasCliente(c, QStringLiteral("UPDATE KAVRO_FIN.CLIENTE SET LATITUDE = COALESCE(?1, LATITUDE), "
                                                "LONGITUDE = COALESCE(?2, LONGITUDE) WHERE CODIGO_CLIENTE = ?3")),
@@ -79,9 +86,9 @@ struct TF_ImportacaoPathFindRotas::Instrucoes {
                                   "INSERT INTO KAVRO_FRO.LANCAMENTO_DESPESA (SEQUENCIAL_CONTROLE, CODIGO_EQUIPAMENTO, "
                                   "CODIGO_PROPRIETARIO, DATA_VIAGEM, DATA_FINAL_VIAGEM, QUANTIDADE_ENTREGA, KM_INICIAL, "
                                   "KM_FINAL, SEQUENCIAL_ROMANEIO, ID_CATEGORIA_VIAGEM) VALUES "
-                                  "(NEXTVAL('KAVRO_FRO.SQ_LANCAMENTO_DESPESA'), ?1, ?2, ?3, ?3, ?4, 0, ?5, ?6, ?7)")),
-          proprietario(c, QStringLiteral("SELECT CODIGO_PROPRIETARIO FROM KAVRO_FRO.EQUIPAMENTO "
-                                         "WHERE CODIGO_EQUIPAMENTO = ?1")),
+                                  "(NEXTVAL('KAVRO_FRO.SQ_LANCAMENTO_DESPESA'), ?1, (SELECT CODIGO_PROPRIETARIO FROM "
+                                  "KAVRO_FRO.EQUIPAMENTO WHERE CODIGO_EQUIPAMENTO = ?1), ?3, ?3, ?4, 0, ?5, ?6, ?7) "
+                                  "RETURNING SEQUENCIAL_CONTROLE")),
           alteraItem(c, QStringLiteral("UPDATE KAVRO_FRO.ITEM_LANCAMENTO_DESPESA SET DATA_OCORRENCIA = ?3, "
                                        "VALOR_DESPESA = ?4, ID_GRUPO_DESPESA = ?5, ORIGEM = 'A', CODIGO_FORNECEDOR = ?6, "
                                        "SITUACAO_APROVACAO = ?7 WHERE SEQUENCIAL_CONTROLE = ?1 "
@@ -93,8 +100,8 @@ struct TF_ImportacaoPathFindRotas::Instrucoes {
                             "(NEXTVAL('KAVRO_FRO.SQ_ITEM_LANCAMENTO_DESPESA'), ?1, ?2, ?3, ?4, ?5, 'A', ?6, ?7, "
                             "(SELECT SYSDATE FROM DUAL), (SELECT USER FROM DUAL))")) {}
 
-    bd::Instrucao polyline, coordenadasLocal, coordenadasCliente;
-    bd::Instrucao lancamento, alteraLancamento, insereLancamento, proprietario, alteraItem, insereItem;
+    bd::Instrucao coordenadasLocal, coordenadasCliente;
+    bd::Instrucao lancamento, alteraLancamento, insereLancamento, alteraItem, insereItem;
 
     // What this import last wrote into a place's coordinates (a client by its
     // code, a delivery location by its key made negative): the same texts
@@ -198,7 +205,8 @@ double TF_ImportacaoPathFindRotas::importa(const QString& caminho, int empresa, 
         for (const QString& linha : linhas) {
             if (ehCabecalho(linha) || ehPolyline(linha)) continue;
             bool ok = false;
-            const qint64 pedido = campo(linha, layout.pedidoDe, layout.pedidoAte).toLongLong(&ok);
+            const qint64 pedido =
+                QStringView(linha).mid(layout.pedidoDe - 1, layout.pedidoAte - layout.pedidoDe + 1).trimmed().toLongLong(&ok);
             if (ok) pedidos.append(pedido);
         }
         carregaPedidos(pedidos);
@@ -271,13 +279,13 @@ void TF_ImportacaoPathFindRotas::leCabecalho(Estado& e, const QString& linha) {
 }
 
 void TF_ImportacaoPathFindRotas::gravaPolyline(double romaneio, const QString& linha) {
-    instrucoes_->polyline.ligaTexto(1, linha.mid(16)).ligaInteiro(2, static_cast<qint64>(romaneio)).executa();
+    gravaPolylineRomaneio(romaneio, linha.mid(16));
 }
 
 void TF_ImportacaoPathFindRotas::lePedido(Estado& e, const QString& linha) {
     const LayoutPedido& l = e.monitorada ? MONITORADO : CLASSICO;
-    const double pedido = rtl::StrToFloat(campo(linha, l.pedidoDe, l.pedidoAte));
-    const double cliente = rtl::StrToFloat(campo(linha, l.clienteDe, l.clienteAte));
+    const double pedido = numero(linha, l.pedidoDe, l.pedidoAte);
+    const double cliente = numero(linha, l.clienteDe, l.clienteAte);
     const QString ordem = campo(linha, l.ordemDe, l.ordemAte);
     const QString placaPedido = campo(linha, l.placaDe, l.placaAte);
     const QString latitude = campo(linha, l.latDe, l.latAte);
@@ -379,19 +387,19 @@ void TF_ImportacaoPathFindRotas::lancaDespesaPedagio(double romaneio, int veicul
             .ligaInteiro(5, chaveRomaneio)
             .executa();
     } else {
+        // The vehicle's owner, as BuscaValor on the vehicle would give it, and
+        // the new record's key, as reading it again would give it.
         try {
             i.insereLancamento.ligaInteiro(1, veiculo)
-                .liga(2, primeiroValor(i.proprietario.ligaInteiro(1, veiculo)))
                 .liga(3, rtl::Variant(dia))
                 .ligaReal(4, entregas)
                 .ligaReal(5, distancia)
                 .ligaInteiro(6, chaveRomaneio)
-                .liga(7, i.idCategoria)
-                .executa();
+                .liga(7, i.idCategoria);
+            controle = primeiroValor(i.insereLancamento);
         } catch (const rtl::Exception& erro) {
             recusa(erro.Message());
         }
-        controle = primeiroValor(i.lancamento.ligaInteiro(1, chaveRomaneio));
         // Without the trip's record there is nothing to hang the toll on; the
         // failure is in the list already.
         if (controle.isNull()) return;

@@ -58,26 +58,28 @@ std::optional<QByteArray> ArquivoDoRetorno(double idRetorno) {
 struct ImportacaoRotasBase::Instrucoes {
     explicit Instrucoes(const std::shared_ptr<bd::Conexao>& c)
         : pedidos(c, QStringLiteral(
-                         "SELECT P.SEQUENCIAL_PEDIDO, P.CODIGO_EMPRESA, P.SITUACAO, R.SEQUENCIAL_ROMANEIO, "
+                         "SELECT P.SEQUENCIAL_PEDIDO, P.CODIGO_EMPRESA, P.SITUACAO IN ('C', 'R'), R.SEQUENCIAL_ROMANEIO, "
                          "P.SEQUENCIAL_LOCAL_ENTREGA, COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE) "
-                         "FROM KAVRO_VEN.PEDIDO P LEFT JOIN KAVRO_VEN.ROMANEIO R "
-                         "ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO "
-                         "WHERE P.SEQUENCIAL_PEDIDO IN (SELECT value FROM json_each(?1))")),
+                         "FROM kavro_linhas(?1) L JOIN KAVRO_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = L.C0 "
+                         "LEFT JOIN KAVRO_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO")),
           limpaInconsistencias(c, QStringLiteral("DELETE FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_INCONSIS "
-                                                 "WHERE SEQUENCIAL_PEDIDO IN (SELECT value FROM json_each(?1))")),
+                                                 "WHERE SEQUENCIAL_PEDIDO IN (SELECT C0 FROM kavro_linhas(?1))")),
           retorno(c, QStringLiteral("INSERT INTO KAVRO_VEN.RETORNO_ROTEIRIZADOR (ID_RETORNO_ROTEIRIZADOR, "
                                     "CODIGO_EMPRESA, DATA_IMPORTACAO, NOME_ARQUIVO, SITUACAO) "
                                     "VALUES (?1, ?2, (SELECT SYSDATE FROM DUAL), ?3, 'F')")),
-          romaneio(c, QStringLiteral(
-                          "INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, EXPORTACAO, "
-                          "TIPO_TRANSPORTE, EXPEDIDO, LIBERADO, VALOR_FRETE, LOCAL_EXPEDICAO, "
-                          "POSSUI_ROMANEIO_TRANSBORDO, CODIGO_MODALIDADE_FRETE, FRETE, DATA, DATA_SAIDA, KM_FINAL, "
-                          "KM_INICIAL, VALE, SOBRA, EM_EXPEDICAO, IMPRESSO_FATURAMENTO, IMPRESSO_ESTOQUE, "
-                          "NAO_POSSUI_BO, NAO_POSSUI_CHEQUE, PAGAR_DESCARGA, PAGAR_ENTREGA, DESPESA_ADICIONAL_FRETE, "
-                          "EXPEDICAO_PALM, USUARIO_VISTO, CODIGO_VEICULO, VALOR_PEDAGIO, "
-                          "KM_TOTAL_VIAGEM_ROTEIRIZACAO) "
-                          "VALUES (?1, ?2, 0, ?3, 0, 1, 0, 'L', 0, ?4, ?5, (SELECT SYSDATE FROM DUAL), "
-                          "(SELECT SYSDATE FROM DUAL), ?6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ?7, ?8, ?9, ?6)")),
+          romaneios(c, QStringLiteral(
+                           "INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, EXPORTACAO, "
+                           "TIPO_TRANSPORTE, EXPEDIDO, LIBERADO, VALOR_FRETE, LOCAL_EXPEDICAO, "
+                           "POSSUI_ROMANEIO_TRANSBORDO, CODIGO_MODALIDADE_FRETE, FRETE, DATA, DATA_SAIDA, KM_FINAL, "
+                           "KM_INICIAL, VALE, SOBRA, EM_EXPEDICAO, IMPRESSO_FATURAMENTO, IMPRESSO_ESTOQUE, "
+                           "NAO_POSSUI_BO, NAO_POSSUI_CHEQUE, PAGAR_DESCARGA, PAGAR_ENTREGA, DESPESA_ADICIONAL_FRETE, "
+                           "EXPEDICAO_PALM, USUARIO_VISTO, CODIGO_VEICULO, VALOR_PEDAGIO, "
+                           "KM_TOTAL_VIAGEM_ROTEIRIZACAO, POLYLINE_ROTEIRIZADOR) "
+                           "SELECT C0, C1, 0, C2, 0, 1, 0, 'L', 0, C3, C4, (SELECT SYSDATE FROM DUAL), "
+                           "(SELECT SYSDATE FROM DUAL), C5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ?2, C6, C7, C5, C8 "
+                           "FROM kavro_linhas(?1)")),
+          polyline(c, QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET POLYLINE_ROTEIRIZADOR = ?1 "
+                                     "WHERE SEQUENCIAL_ROMANEIO = ?2")),
           pedidosRetorno(c, QStringLiteral(
                                 "INSERT INTO KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO (ID_RETORNO_ROTEIRIZADOR_PEDIDO, "
                                 "ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA, PLACA, ORDEM_CARREGAMENTO, "
@@ -92,7 +94,7 @@ struct ImportacaoRotasBase::Instrucoes {
                                 "ROTA_MONITORAMENTO_POI = CASE WHEN A.C2 = 1 THEN A.C5 ELSE ROTA_MONITORAMENTO_POI END "
                                 "FROM kavro_linhas(?1) AS A WHERE PEDIDO.SEQUENCIAL_PEDIDO = A.C0")) {}
 
-    bd::Instrucao pedidos, limpaInconsistencias, retorno, romaneio, pedidosRetorno, atribuiPedidos;
+    bd::Instrucao pedidos, limpaInconsistencias, retorno, romaneios, polyline, pedidosRetorno, atribuiPedidos;
 };
 
 ImportacaoRotasBase::ImportacaoRotasBase() {
@@ -136,6 +138,7 @@ void ImportacaoRotasBase::iniciaImportacao() {
     rotaIniciada_ = false;
     pedidosDaRota_.clear();
     romaneiosNovos_.clear();
+    romaneios_.clear();
     linhasRetorno_.limpa();
     atribuicoes_.limpa();
     usuario_ = UsuarioBanco();
@@ -143,24 +146,26 @@ void ImportacaoRotasBase::iniciaImportacao() {
 }
 
 void ImportacaoRotasBase::carregaPedidos(const QList<qint64>& numeros) {
-    if (numeros.isEmpty()) return;
-    QByteArray lista = "[";
+    bd::LinhasMemoria lista(1);
+    lista.reserva(numeros.size());
+    pedidos_.reserve(pedidos_.size() + numeros.size());
     for (qint64 n : numeros) {
-        if (lista.size() > 1) lista += ',';
-        lista += QByteArray::number(n);
+        if (pedidos_.contains(n)) continue;  // as this import already sees it
+        lista.linha().inteiro(n);
         pedidos_.insert(n, EstadoPedido{});
+        inconsistenciasLimpas_.insert(n);
     }
-    lista += ']';
+    if (lista.vazia()) return;
+    linhasRetorno_.reserva(numeros.size());
+    atribuicoes_.reserva(numeros.size());
     auto& i = instrucoes();
-    i.limpaInconsistencias.ligaTextoUtf8(1, lista).executa();
-    for (qint64 n : numeros) inconsistenciasLimpas_.insert(n);
-    i.pedidos.ligaTextoUtf8(1, lista);
+    i.limpaInconsistencias.ligaLinhas(1, lista).executa();
+    i.pedidos.ligaLinhas(1, lista);
     while (i.pedidos.proxima()) {
         EstadoPedido& p = pedidos_[i.pedidos.inteiro(0)];
         p.existe = true;
         p.empresa = i.pedidos.real(1);
-        const QString situacao = i.pedidos.texto(2);
-        p.canceladoOuReprovado = situacao == QLatin1String("C") || situacao == QLatin1String("R");
+        p.canceladoOuReprovado = i.pedidos.inteiro(2) == 1;
         p.romaneio = i.pedidos.nulo(3) ? 0 : i.pedidos.inteiro(3);
         p.localEntrega = i.pedidos.nulo(4) ? 0 : static_cast<int>(i.pedidos.inteiro(4));
         p.clienteEntrega = i.pedidos.nulo(5) ? 0 : i.pedidos.inteiro(5);
@@ -169,7 +174,9 @@ void ImportacaoRotasBase::carregaPedidos(const QList<qint64>& numeros) {
 
 ImportacaoRotasBase::EstadoPedido& ImportacaoRotasBase::estadoPedido(double pedido) {
     const qint64 chave = static_cast<qint64>(pedido);
-    if (!pedidos_.contains(chave)) carregaPedidos({chave});
+    auto it = pedidos_.find(chave);
+    if (it != pedidos_.end()) return *it;
+    carregaPedidos({chave});
     return pedidos_[chave];
 }
 
@@ -184,6 +191,26 @@ void ImportacaoRotasBase::guardaRomaneioNovo(double romaneio) { romaneiosNovos_.
 
 void ImportacaoRotasBase::confirmaImportacao(bd::TransacaoGuard& transacao) {
     auto& i = instrucoes();
+    if (!romaneios_.empty()) {
+        bd::LinhasMemoria linhas(9);
+        linhas.reserva(static_cast<qsizetype>(romaneios_.size()));
+        for (const RomaneioPendente& r : romaneios_) {
+            const DadosRomaneio& d = r.dados;
+            linhas.linha()
+                .inteiro(static_cast<qint64>(d.romaneio))
+                .inteiro(d.empresa)
+                .texto(d.tipoTransporte)
+                .texto(d.modalidadeFrete)
+                .texto(d.frete)
+                .real(d.distancia);
+            if (d.veiculo > 0) linhas.inteiro(d.veiculo);
+            else linhas.nulo();
+            if (d.pedagio.isNullOrEmpty()) linhas.nulo();
+            else linhas.real(d.pedagio.toDouble());
+            linhas.texto(r.polyline);
+        }
+        i.romaneios.ligaLinhas(1, linhas).ligaTexto(2, usuario_).executa();
+    }
     if (!linhasRetorno_.vazia()) {
         i.pedidosRetorno.ligaLinhas(1, linhasRetorno_).executa();
         i.atribuiPedidos.ligaLinhas(1, atribuicoes_).ligaTexto(2, usuario_).executa();
@@ -243,7 +270,9 @@ void ImportacaoRotasBase::montaGradeInconsistencias(ui::GradeDados& grade, QTool
 void ImportacaoRotasBase::limpaInconsistenciaPedido(double /*romaneio*/, double pedido) {
     const qint64 chave = static_cast<qint64>(pedido);
     if (inconsistenciasLimpas_.contains(chave)) return;
-    instrucoes().limpaInconsistencias.ligaTexto(1, QStringLiteral("[%1]").arg(chave)).executa();
+    bd::LinhasMemoria lista(1);
+    lista.linha().inteiro(chave);
+    instrucoes().limpaInconsistencias.ligaLinhas(1, lista).executa();
     inconsistenciasLimpas_.insert(chave);
 }
 
@@ -311,19 +340,15 @@ double ImportacaoRotasBase::insereRetorno(int empresa, const QString& nomeArquiv
     return id;
 }
 
-void ImportacaoRotasBase::insereRomaneio(const DadosRomaneio& d) {
-    auto& q = instrucoes().romaneio;
-    q.ligaInteiro(1, static_cast<qint64>(d.romaneio))
-        .ligaInteiro(2, d.empresa)
-        .ligaTexto(3, d.tipoTransporte)
-        .ligaTexto(4, d.modalidadeFrete)
-        .ligaTexto(5, d.frete)
-        .ligaReal(6, d.distancia)
-        .ligaTexto(7, usuario_)
-        .liga(9, d.pedagio);
-    if (d.veiculo > 0) q.ligaInteiro(8, d.veiculo);
-    else q.ligaNulo(8);
-    q.executa();
+void ImportacaoRotasBase::insereRomaneio(const DadosRomaneio& d) { romaneios_.push_back({d, {}}); }
+
+void ImportacaoRotasBase::gravaPolylineRomaneio(double romaneio, const QString& polyline) {
+    for (auto r = romaneios_.rbegin(); r != romaneios_.rend(); ++r)
+        if (r->dados.romaneio == romaneio) {
+            r->polyline = polyline;
+            return;
+        }
+    instrucoes().polyline.ligaTexto(1, polyline).ligaInteiro(2, static_cast<qint64>(romaneio)).executa();
 }
 
 void ImportacaoRotasBase::inserePedidoRetorno(double idRetorno, int empresa, const QString& placa,

@@ -103,14 +103,14 @@ protected:
     // Inside the import's transaction, before its first order: the state of
     // the orders the answer names, read at once, and their stored
     // inconsistency rows cleared at once. An order left out is read when it
-    // is first checked.
+    // is first checked; one read already is kept as the import sees it.
     void carregaPedidos(const QList<qint64>& pedidos);
     // A new route: its orders replace those under key 3.
     void iniciaRota();
     // A load record of this import, for key 2 and the re-sequencing.
     void guardaRomaneioNovo(double romaneio);
-    // The accepted orders' rows and assignments, keys 2 and 3 as the import
-    // left them, then the commit.
+    // The load records, the accepted orders' rows and assignments, keys 2
+    // and 3 as the import left them, then the commit.
     void confirmaImportacao(bd::TransacaoGuard& transacao);
     // The client an order delivers to (the remittance client, else the
     // order's own); 0 for an order that does not exist.
@@ -119,7 +119,11 @@ protected:
                                 const QString& placa);
     // The return row, stamped with the server's clock; its key.
     double insereRetorno(int empresa, const QString& nomeArquivo);
+    // The load record of a new route, written with the others of the import
+    // by confirmaImportacao.
     void insereRomaneio(const DadosRomaneio& dados);
+    // The router's polyline of a load record of this import.
+    void gravaPolylineRomaneio(double romaneio, const QString& polyline);
     // The return's row of an accepted order. Like the assignment below, it is
     // written with the others of the import by confirmaImportacao, in the
     // order of the calls: one statement for all the rows.
@@ -163,7 +167,13 @@ private:
     QSet<qint64> inconsistenciasLimpas_;  // orders whose stored rows this import has cleared
     bool rotaIniciada_ = false;
     QList<qint64> pedidosDaRota_, romaneiosNovos_;
-    // The accepted orders' rows, waiting for confirmaImportacao.
+    // What waits for confirmaImportacao: the load records (with their
+    // polylines) and the accepted orders' rows.
+    struct RomaneioPendente {
+        DadosRomaneio dados;
+        QString polyline;
+    };
+    std::vector<RomaneioPendente> romaneios_;
     bd::LinhasMemoria linhasRetorno_{6}, atribuicoes_{6};
     QString usuario_;
     // Active vehicles by compared plate, read once per import (first wins).

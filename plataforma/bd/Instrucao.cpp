@@ -3,12 +3,17 @@
 #include <sqlite3.h>
 
 #include "plataforma/bd/EDatabaseError.h"
+#include "plataforma/bd/Sessao.h"
+#include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/TParam.h"
 
 namespace bd {
 
 Instrucao::Instrucao(std::shared_ptr<Conexao> conexao, const QString& sql)
     : conexao_(std::move(conexao)), comando_(conexao_->Prepara(sql)) {}
+
+Instrucao::Instrucao(const QString& nomeBanco, const QString& sql)
+    : Instrucao(Sessao::Default().BancoParaComando(nomeBanco).ConexaoAtual(), sql) {}
 
 Instrucao& Instrucao::liga(int posicao, const rtl::Variant& valor) {
     detalhe::LigaValor(comando_.stmt(), posicao, valor, QString::number(posicao), sql());

@@ -18,6 +18,8 @@ namespace bd {
 class KAVRO_API Instrucao {
 public:
     Instrucao(std::shared_ptr<Conexao> conexao, const QString& sql);
+    // On the connection of a named database, as a TQuery finds it.
+    Instrucao(const QString& nomeBanco, const QString& sql);
     Instrucao(Instrucao&&) noexcept = default;
     Instrucao& operator=(Instrucao&&) noexcept = default;
     ~Instrucao() = default;

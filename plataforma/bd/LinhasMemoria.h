@@ -12,11 +12,11 @@ namespace bd {
 
 // Rows the program holds, read by a statement as a table: every connection
 // knows "kavro_linhas", so "SELECT C0, C1 FROM kavro_linhas(?1)" with ?1 bound
-// by Instrucao::ligaLinhas walks them in order. Columns C0 to C7. A statement
+// by Instrucao::ligaLinhas walks them in order. Columns C0 to C11. A statement
 // that writes many rows from memory then runs once, with no text to parse.
 class KAVRO_API LinhasMemoria {
 public:
-    static constexpr int MAXIMO_COLUNAS = 8;
+    static constexpr int MAXIMO_COLUNAS = 12;
 
     explicit LinhasMemoria(int colunas);
 
@@ -26,6 +26,8 @@ public:
     LinhasMemoria& real(double valor);
     LinhasMemoria& texto(const QString& valor);  // an empty text is NULL, as the server keeps it
     LinhasMemoria& nulo();
+
+    void reserva(qsizetype linhas) { valores_.reserve(static_cast<size_t>(linhas * colunas_)); }
 
     int colunas() const { return colunas_; }
     int contagem() const { return static_cast<int>(valores_.size() / static_cast<size_t>(colunas_)); }

@@ -2,6 +2,7 @@
 
 #include "plataforma/bd/Conexao.h"
 #include "plataforma/bd/EDatabaseError.h"
+#include "plataforma/bd/TDatabase.h"
 
 namespace bd {
 
@@ -62,6 +63,14 @@ void Sessao::FechaConexao(int handle) {
 TDatabase* Sessao::FindDatabase(const QString& nome) const {
     const auto it = databases_.find(chaveNome(nome));
     return it == databases_.end() ? nullptr : it->second;
+}
+
+TDatabase& Sessao::BancoParaComando(const QString& nome) {
+    if (nome.trimmed().isEmpty()) throw EDatabaseError(QStringLiteral("Banco de dados não informado"));
+    TDatabase* banco = FindDatabase(nome);
+    if (!banco) throw EDatabaseError(QStringLiteral("Banco de dados não encontrado: %1").arg(nome));
+    if (!banco->Connected()) banco->Open();
+    return *banco;
 }
 
 void Sessao::RegistraDatabase(TDatabase& database, const QString& nome) {

@@ -37,6 +37,9 @@ public:
     void FechaConexao(int handle);
 
     TDatabase* FindDatabase(const QString& nome) const;
+    // The database a statement names, connected (by itself, with its
+    // after-connect step) when it was not; EDatabaseError for a name unknown.
+    TDatabase& BancoParaComando(const QString& nome);
 
 private:
     friend class TDatabase;

@@ -140,13 +140,7 @@ void TQuery::LimpaCamposMemoria() {
     camposMemoria_.clear();
 }
 
-TDatabase& TQuery::resolveBanco() {
-    if (nomeBanco_.trimmed().isEmpty()) throw EDatabaseError(QStringLiteral("Banco de dados não informado"));
-    TDatabase* banco = Sessao::Default().FindDatabase(nomeBanco_);
-    if (!banco) throw EDatabaseError(QStringLiteral("Banco de dados não encontrado: %1").arg(nomeBanco_));
-    if (!banco->Connected()) banco->Open();  // connects by itself, with its after-connect step
-    return *banco;
-}
+TDatabase& TQuery::resolveBanco() { return Sessao::Default().BancoParaComando(nomeBanco_); }
 
 void TQuery::Open() {
     if (ativa_) return;
