@@ -111,7 +111,7 @@ struct TF_ImportacaoPathFindRotas::Instrucoes {
     // The toll's settings, the same for every route of the import.
     bool pedagioLido = false;
     rtl::Variant idCategoria, grupo, fornecedor;
-    bool necessitaAprovacao = false;
+    bool necessitaAprovacao = false, temFornecedor = false;
 };
 
 struct TF_ImportacaoPathFindRotas::Estado {
@@ -369,6 +369,7 @@ void TF_ImportacaoPathFindRotas::lancaDespesaPedagio(double romaneio, int veicul
             "ORDER BY F.CODIGO_FORNECEDOR"));
         fornecedor.ParamByName(QStringLiteral("EMPRESA")).SetAsInteger(empresa);
         fornecedor.Open();
+        i.temFornecedor = !fornecedor.IsEmpty();
         i.fornecedor = valorOuNulo(fornecedor, 0);
         i.pedagioLido = true;
     }
@@ -405,7 +406,7 @@ void TF_ImportacaoPathFindRotas::lancaDespesaPedagio(double romaneio, int veicul
         if (controle.isNull()) return;
     }
 
-    if (i.fornecedor.isNull()) {
+    if (!i.temFornecedor) {
         recusa(QStringLiteral("Não Existe nenhuma Fornecedor vinculados a Empresa."));
         return;
     }

@@ -29,7 +29,6 @@ void prepara(bd::TQuery& q, const QString& sql) {
 
 std::shared_ptr<bd::Conexao> conexaoDoModulo() { return BancoDoModulo().ConexaoAtual(); }
 
-
 }  // namespace
 
 bd::TDatabase& BancoDoModulo() {
