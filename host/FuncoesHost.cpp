@@ -108,11 +108,16 @@ void resultadoTexto(sqlite3_context* ctx, const QString& texto) {
 
 // Records the call and applies a scripted failure; false when the call must stop.
 bool entra(sqlite3_context* ctx, const char* nome, int argc, sqlite3_value** argv, int argumentoSecreto = -1) {
-    ChamadaHost c{QString::fromLatin1(nome), {}};
+    // Some run once per row of a statement: each name is made a text once.
+    thread_local QHash<const char*, QString> nomes;
+    auto it = nomes.constFind(nome);
+    if (it == nomes.cend()) it = nomes.insert(nome, QString::fromLatin1(nome));
+    const QString& funcao = *it;
+    ChamadaHost c{funcao, {}};
+    c.argumentos.reserve(argc);
     for (int i = 0; i < argc; ++i)
         c.argumentos << (i == argumentoSecreto ? QStringLiteral("****") : textoDe(argv[i]));
     auto& estado = EstadoHost::instancia();
-    const QString funcao = c.funcao;
     estado.registraChamada(std::move(c));
     QString mensagem;
     if (estado.deveFalhar(funcao, mensagem)) {
