@@ -1,6 +1,5 @@
 #include "roteirizacao/U_ImportacaoPathFindRotas.h"
 
-#include <QFile>
 #include <QStyle>
 #include <QToolButton>
 
@@ -161,12 +160,7 @@ double TF_ImportacaoPathFindRotas::importa(const QString& caminho, int empresa, 
     try {
         iniciaImportacao();
 
-        QFile arquivo(caminho);
-        if (!arquivo.open(QIODevice::ReadOnly))
-            throw rtl::Exception(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2")
-                                     .arg(caminho, arquivo.errorString()));
-        const QByteArray conteudo = arquivo.readAll();
-        arquivo.close();
+        const QByteArray conteudo = leArquivoResposta(caminho);
         const QStringList linhas = rtl::divideLinhas(rtl::deWindows1252(conteudo));
 
         // An empty file has no header either.
@@ -239,14 +233,8 @@ double TF_ImportacaoPathFindRotas::importa(const QString& caminho, int empresa, 
         return e.idRetorno;
     } catch (const rtl::EAbort&) {
         throw;
-    } catch (const rtl::Exception& erro) {
-        ui::dialogos().erro(QStringLiteral("Não foi possível importar o arquivo. Ocorreu o seguinte erro: ") +
-                            erro.Message());
-        return -1;
     } catch (const std::exception& erro) {
-        ui::dialogos().erro(QStringLiteral("Não foi possível importar o arquivo. Ocorreu o seguinte erro: ") +
-                            QString::fromLocal8Bit(erro.what()));
-        return -1;
+        return falhaNaImportacao(erro);
     }
 }
 

@@ -1,6 +1,5 @@
 #include "roteirizacao/U_ImportacaoRoadnetRotas.h"
 
-#include <QFile>
 #include <QStyle>
 #include <QToolButton>
 #include <vector>
@@ -84,16 +83,10 @@ TF_ImportacaoRoadnetRotas::Linha TF_ImportacaoRoadnetRotas::leLinha(const QStrin
 double TF_ImportacaoRoadnetRotas::processaRetorno(const QString& caminho, int codigo_empresa) {
     // Numbers of the answer are read with a point, whatever the module uses.
     const rtl::SeparadorDecimalTemporario separador(u'.');
-    const QString falha = QStringLiteral("Não foi possível importar o arquivo. Ocorreu o seguinte erro: ");
     try {
         iniciaImportacao();
 
-        QFile arquivo(caminho);
-        if (!arquivo.open(QIODevice::ReadOnly))
-            throw rtl::Exception(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2")
-                                     .arg(caminho, arquivo.errorString()));
-        const QByteArray conteudo = arquivo.readAll();
-        arquivo.close();
+        const QByteArray conteudo = leArquivoResposta(caminho);
         QStringList linhas = rtl::divideLinhas(rtl::deWindows1252(conteudo));
         // Blank lines (a last line break, say) carry no order.
         linhas.removeIf([](const QString& l) { return l.trimmed().isEmpty(); });
@@ -135,12 +128,8 @@ double TF_ImportacaoRoadnetRotas::processaRetorno(const QString& caminho, int co
         return e.idRetorno;
     } catch (const rtl::EAbort&) {
         throw;
-    } catch (const rtl::Exception& erro) {
-        ui::dialogos().erro(falha + erro.Message());
-        return -1;
     } catch (const std::exception& erro) {
-        ui::dialogos().erro(falha + QString::fromLocal8Bit(erro.what()));
-        return -1;
+        return falhaNaImportacao(erro);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "roteirizacao/U_ImportacaoRotasBase.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -142,6 +143,21 @@ void ImportacaoRotasBase::iniciaImportacao() {
     atribuicoes_.limpa();
     usuario_ = UsuarioBanco();
     mostraInconsistencias();
+}
+
+QByteArray ImportacaoRotasBase::leArquivoResposta(const QString& caminho) {
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        throw rtl::Exception(
+            QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(caminho, arquivo.errorString()));
+    return arquivo.readAll();
+}
+
+double ImportacaoRotasBase::falhaNaImportacao(const std::exception& erro) {
+    const auto* doSistema = dynamic_cast<const rtl::Exception*>(&erro);
+    ui::dialogos().erro(QStringLiteral("Não foi possível importar o arquivo. Ocorreu o seguinte erro: ") +
+                        (doSistema ? doSistema->Message() : QString::fromLocal8Bit(erro.what())));
+    return -1;
 }
 
 void ImportacaoRotasBase::carregaPedidos(const QList<qint64>& numeros) {

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -100,6 +101,13 @@ protected:
 
     // Starts an import: keys 1 and 2 of KAVRO.CLAUSULA_IN and the list emptied.
     void iniciaImportacao();
+    // The answer's bytes as they are on disk; the system's message when the
+    // file cannot be read.
+    static QByteArray leArquivoResposta(const QString& caminho);
+    // An error that stopped the import: "Não foi possível importar o
+    // arquivo. Ocorreu o seguinte erro: " and its text, in an error box.
+    // The result of the import (-1).
+    static double falhaNaImportacao(const std::exception& erro);
     // Inside the import's transaction, before its first order: the state of
     // the orders the answer names, read at once, and their stored
     // inconsistency rows cleared at once. An order left out is read when it
