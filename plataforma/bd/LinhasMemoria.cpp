@@ -19,23 +19,31 @@ LinhasMemoria& LinhasMemoria::linha() {
 }
 
 LinhasMemoria& LinhasMemoria::inteiro(qint64 valor) {
-    valores_.emplace_back(valor);
+    Valor& v = valores_.emplace_back();
+    v.tipo = Valor::Inteiro;
+    v.inteiro = valor;
     return *this;
 }
 
 LinhasMemoria& LinhasMemoria::real(double valor) {
-    valores_.emplace_back(valor);
+    Valor& v = valores_.emplace_back();
+    v.tipo = Valor::Real;
+    v.real = valor;
     return *this;
 }
 
 LinhasMemoria& LinhasMemoria::texto(const QString& valor) {
-    if (valor.isEmpty()) valores_.emplace_back(std::monostate{});
-    else valores_.emplace_back(valor.toUtf8());
+    if (valor.isEmpty()) return nulo();
+    Valor& v = valores_.emplace_back();
+    v.tipo = Valor::Texto;
+    v.inicio = textos_.size();
+    textos_ += valor.toUtf8();
+    v.tamanho = static_cast<uint32_t>(textos_.size() - v.inicio);
     return *this;
 }
 
 LinhasMemoria& LinhasMemoria::nulo() {
-    valores_.emplace_back(std::monostate{});
+    valores_.emplace_back();
     return *this;
 }
 
@@ -119,11 +127,14 @@ int coluna(sqlite3_vtab_cursor* cursor, sqlite3_context* ctx, int indice) {
         return SQLITE_OK;
     }
     const LinhasMemoria::Valor& v = c->linhas->em(c->atual, indice);
-    if (const auto* i = std::get_if<qint64>(&v)) sqlite3_result_int64(ctx, *i);
-    else if (const auto* d = std::get_if<double>(&v)) sqlite3_result_double(ctx, *d);
-    else if (const auto* t = std::get_if<QByteArray>(&v))
-        sqlite3_result_text(ctx, t->constData(), static_cast<int>(t->size()), SQLITE_STATIC);
-    else sqlite3_result_null(ctx);
+    switch (v.tipo) {
+        case LinhasMemoria::Valor::Inteiro: sqlite3_result_int64(ctx, v.inteiro); break;
+        case LinhasMemoria::Valor::Real: sqlite3_result_double(ctx, v.real); break;
+        case LinhasMemoria::Valor::Texto:
+            sqlite3_result_text(ctx, c->linhas->texto(v), static_cast<int>(v.tamanho), SQLITE_STATIC);
+            break;
+        case LinhasMemoria::Valor::Nulo: sqlite3_result_null(ctx); break;
+    }
     return SQLITE_OK;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
-#include <variant>
+#include <cstdint>
 #include <vector>
 
 #include "plataforma/rtl/Exporta.h"
@@ -32,14 +32,30 @@ public:
     int colunas() const { return colunas_; }
     int contagem() const { return static_cast<int>(valores_.size() / static_cast<size_t>(colunas_)); }
     bool vazia() const { return valores_.empty(); }
-    void limpa() { valores_.clear(); }
+    void limpa() {
+        valores_.clear();
+        textos_.clear();
+    }
 
-    using Valor = std::variant<std::monostate, qint64, double, QByteArray>;
+    // One value: its kind, and the number, or where its UTF-8 text stands
+    // among the texts of all the rows (kept together: one block, not one per
+    // text).
+    struct Valor {
+        enum Tipo : uint8_t { Nulo, Inteiro, Real, Texto } tipo = Nulo;
+        uint32_t tamanho = 0;
+        union {
+            qint64 inteiro = 0;
+            double real;
+            qint64 inicio;
+        };
+    };
     const Valor& em(int linha, int coluna) const { return valores_[static_cast<size_t>(linha * colunas_ + coluna)]; }
+    const char* texto(const Valor& v) const { return textos_.constData() + v.inicio; }
 
 private:
     int colunas_;
     std::vector<Valor> valores_;
+    QByteArray textos_;
 };
 
 namespace detalhe {
