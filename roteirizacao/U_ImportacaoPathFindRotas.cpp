@@ -6,6 +6,7 @@
 #include "base/U_ExportaGrade.h"
 #include "base/U_RotinasBD.h"
 #include "base/U_RotinasTexto.h"
+#include "plataforma/bd/DataSql.h"
 #include "plataforma/bd/Instrucao.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/Transacao.h"
@@ -59,14 +60,6 @@ struct Consulta : bd::TQuery {
     }
 };
 
-// The first row's first column of a statement already bound; Null without a row.
-rtl::Variant primeiroValor(bd::Instrucao& q) {
-    if (!q.proxima()) return rtl::Variant::Null();
-    const rtl::Variant valor = q.valor(0);
-    q.reinicia();
-    return valor;
-}
-
 }  // namespace
 
 struct TF_ImportacaoPathFindRotas::Instrucoes {
@@ -75,32 +68,42 @@ struct TF_ImportacaoPathFindRotas::Instrucoes {
                                              "LONGITUDE = COALESCE(?2, LONGITUDE) WHERE SEQUENCIAL_LOCAL_ENTREGA = ?3")),
           coordenadasCliente(c, QStringLiteral("UPDATE KAVRO_FIN.CLIENTE SET LATITUDE = COALESCE(?1, LATITUDE), "
                                                "LONGITUDE = COALESCE(?2, LONGITUDE) WHERE CODIGO_CLIENTE = ?3")),
-          lancamento(c, QStringLiteral("SELECT SEQUENCIAL_CONTROLE FROM KAVRO_FRO.LANCAMENTO_DESPESA "
-                                       "WHERE SEQUENCIAL_ROMANEIO = ?1")),
-          alteraLancamento(c, QStringLiteral(
-                                  "UPDATE KAVRO_FRO.LANCAMENTO_DESPESA SET CODIGO_EQUIPAMENTO = ?1, KM_INICIAL = 0, "
-                                  "KM_FINAL = ?2, DATA_FINAL_VIAGEM = ?3, QUANTIDADE_ENTREGA = ?4 "
-                                  "WHERE SEQUENCIAL_ROMANEIO = ?5")),
-          insereLancamento(c, QStringLiteral(
-                                  "INSERT INTO KAVRO_FRO.LANCAMENTO_DESPESA (SEQUENCIAL_CONTROLE, CODIGO_EQUIPAMENTO, "
-                                  "CODIGO_PROPRIETARIO, DATA_VIAGEM, DATA_FINAL_VIAGEM, QUANTIDADE_ENTREGA, KM_INICIAL, "
-                                  "KM_FINAL, SEQUENCIAL_ROMANEIO, ID_CATEGORIA_VIAGEM) VALUES "
-                                  "(NEXTVAL('KAVRO_FRO.SQ_LANCAMENTO_DESPESA'), ?1, (SELECT CODIGO_PROPRIETARIO FROM "
-                                  "KAVRO_FRO.EQUIPAMENTO WHERE CODIGO_EQUIPAMENTO = ?1), ?3, ?3, ?4, 0, ?5, ?6, ?7) "
-                                  "RETURNING SEQUENCIAL_CONTROLE")),
-          alteraItem(c, QStringLiteral("UPDATE KAVRO_FRO.ITEM_LANCAMENTO_DESPESA SET DATA_OCORRENCIA = ?3, "
-                                       "VALOR_DESPESA = ?4, ID_GRUPO_DESPESA = ?5, ORIGEM = 'A', CODIGO_FORNECEDOR = ?6, "
-                                       "SITUACAO_APROVACAO = ?7 WHERE SEQUENCIAL_CONTROLE = ?1 "
-                                       "AND SEQUENCIAL_TIPO_DESPESA = ?2")),
-          insereItem(c, QStringLiteral(
-                            "INSERT INTO KAVRO_FRO.ITEM_LANCAMENTO_DESPESA (SEQUENCIAL_ITEM, SEQUENCIAL_CONTROLE, "
-                            "SEQUENCIAL_TIPO_DESPESA, DATA_OCORRENCIA, VALOR_DESPESA, ID_GRUPO_DESPESA, ORIGEM, "
-                            "CODIGO_FORNECEDOR, SITUACAO_APROVACAO, DATA_CRIACAO, USUARIO_CRIACAO) VALUES "
-                            "(NEXTVAL('KAVRO_FRO.SQ_ITEM_LANCAMENTO_DESPESA'), ?1, ?2, ?3, ?4, ?5, 'A', ?6, ?7, "
-                            "(SELECT SYSDATE FROM DUAL), (SELECT USER FROM DUAL))")) {}
+          // The tolls of the import, one row per route (kavro_linhas): C0 load
+          // record, C1 vehicle, C2 distance, C3 the day, C4 deliveries, C5 date
+          // and time, C6 toll. A route's trip record is the one of its load
+          // record, when it has one already (the first by key).
+          alteraLancamentos(c, QStringLiteral(
+                                   "UPDATE KAVRO_FRO.LANCAMENTO_DESPESA SET CODIGO_EQUIPAMENTO = P.C1, KM_INICIAL = 0, "
+                                   "KM_FINAL = P.C2, DATA_FINAL_VIAGEM = P.C3, QUANTIDADE_ENTREGA = P.C4 "
+                                   "FROM kavro_linhas(?1) AS P WHERE LANCAMENTO_DESPESA.SEQUENCIAL_ROMANEIO = P.C0")),
+          insereLancamentos(c, QStringLiteral(
+                                   "INSERT INTO KAVRO_FRO.LANCAMENTO_DESPESA (SEQUENCIAL_CONTROLE, CODIGO_EQUIPAMENTO, "
+                                   "CODIGO_PROPRIETARIO, DATA_VIAGEM, DATA_FINAL_VIAGEM, QUANTIDADE_ENTREGA, KM_INICIAL, "
+                                   "KM_FINAL, SEQUENCIAL_ROMANEIO, ID_CATEGORIA_VIAGEM) "
+                                   "SELECT NEXTVAL('KAVRO_FRO.SQ_LANCAMENTO_DESPESA'), P.C1, (SELECT E.CODIGO_PROPRIETARIO "
+                                   "FROM KAVRO_FRO.EQUIPAMENTO E WHERE E.CODIGO_EQUIPAMENTO = P.C1), P.C3, P.C3, P.C4, 0, "
+                                   "P.C2, P.C0, ?2 FROM kavro_linhas(?1) AS P WHERE NOT EXISTS (SELECT 1 FROM "
+                                   "KAVRO_FRO.LANCAMENTO_DESPESA L WHERE L.SEQUENCIAL_ROMANEIO = P.C0)")),
+          alteraItens(c, QStringLiteral(
+                             "UPDATE KAVRO_FRO.ITEM_LANCAMENTO_DESPESA SET DATA_OCORRENCIA = P.C5, VALOR_DESPESA = P.C6, "
+                             "ID_GRUPO_DESPESA = ?3, ORIGEM = 'A', CODIGO_FORNECEDOR = ?4, SITUACAO_APROVACAO = ?5 "
+                             "FROM (SELECT C5, C6, (SELECT MIN(L.SEQUENCIAL_CONTROLE) FROM KAVRO_FRO.LANCAMENTO_DESPESA L "
+                             "WHERE L.SEQUENCIAL_ROMANEIO = C0) AS CONTROLE FROM kavro_linhas(?1)) AS P "
+                             "WHERE ITEM_LANCAMENTO_DESPESA.SEQUENCIAL_CONTROLE = P.CONTROLE "
+                             "AND ITEM_LANCAMENTO_DESPESA.SEQUENCIAL_TIPO_DESPESA = ?2")),
+          insereItens(c, QStringLiteral(
+                             "INSERT INTO KAVRO_FRO.ITEM_LANCAMENTO_DESPESA (SEQUENCIAL_ITEM, SEQUENCIAL_CONTROLE, "
+                             "SEQUENCIAL_TIPO_DESPESA, DATA_OCORRENCIA, VALOR_DESPESA, ID_GRUPO_DESPESA, ORIGEM, "
+                             "CODIGO_FORNECEDOR, SITUACAO_APROVACAO, DATA_CRIACAO, USUARIO_CRIACAO) "
+                             "SELECT NEXTVAL('KAVRO_FRO.SQ_ITEM_LANCAMENTO_DESPESA'), P.CONTROLE, ?2, P.C5, P.C6, ?3, "
+                             "'A', ?4, ?5, (SELECT SYSDATE FROM DUAL), (SELECT USER FROM DUAL) "
+                             "FROM (SELECT C5, C6, (SELECT MIN(L.SEQUENCIAL_CONTROLE) FROM KAVRO_FRO.LANCAMENTO_DESPESA L "
+                             "WHERE L.SEQUENCIAL_ROMANEIO = C0) AS CONTROLE FROM kavro_linhas(?1)) AS P "
+                             "WHERE NOT EXISTS (SELECT 1 FROM KAVRO_FRO.ITEM_LANCAMENTO_DESPESA I "
+                             "WHERE I.SEQUENCIAL_CONTROLE = P.CONTROLE AND I.SEQUENCIAL_TIPO_DESPESA = ?2)")) {}
 
     bd::Instrucao coordenadasLocal, coordenadasCliente;
-    bd::Instrucao lancamento, alteraLancamento, insereLancamento, alteraItem, insereItem;
+    bd::Instrucao alteraLancamentos, insereLancamentos, alteraItens, insereItens;
 
     // What this import last wrote into a place's coordinates (a client by its
     // code, a delivery location by its key made negative): the same texts
@@ -111,6 +114,11 @@ struct TF_ImportacaoPathFindRotas::Instrucoes {
     bool pedagioLido = false;
     rtl::Variant idCategoria, grupo, fornecedor;
     bool necessitaAprovacao = false, temFornecedor = false;
+    // The tolls that passed their checks, written together before the
+    // import decides (gravaPedagios); the first route's plate names a failure.
+    bd::LinhasMemoria pedagios{7};
+    double primeiroRomaneio = 0;
+    QString primeiraPlaca;
 };
 
 struct TF_ImportacaoPathFindRotas::Estado {
@@ -216,6 +224,7 @@ double TF_ImportacaoPathFindRotas::importa(const QString& caminho, int empresa, 
             }
         }
 
+        gravaPedagios(empresa);
         if (e.recusados > 0 || !inconsistencias().empty()) {
             transacao.Rollback();
             mostraInconsistencias();
@@ -331,7 +340,6 @@ void TF_ImportacaoPathFindRotas::atualizaCoordenadas(int localEntrega, double pe
 void TF_ImportacaoPathFindRotas::lancaDespesaPedagio(double romaneio, int veiculo, int empresa, double distancia,
                                                      double entregas, double pedagio, rtl::TDateTime data) {
     const auto recusa = [&](const QString& motivo) { registraInconsistencia(romaneio, 0, motivo, empresa, placaRota_); };
-    const qint64 chaveRomaneio = static_cast<qint64>(romaneio);
     Instrucoes& i = *instrucoes_;
 
     // The company's settings, the expense type and the supplier do not change
@@ -365,51 +373,45 @@ void TF_ImportacaoPathFindRotas::lancaDespesaPedagio(double romaneio, int veicul
         recusa(QStringLiteral("Não foi configurado a Categoria de Viagem no Parametros de Vendas."));
         return;
     }
-
-    const rtl::TDateTime dia = data.data();
-    rtl::Variant controle = primeiroValor(i.lancamento.ligaInteiro(1, chaveRomaneio));
-    if (!controle.isNull()) {
-        i.alteraLancamento.ligaInteiro(1, veiculo)
-            .ligaReal(2, distancia)
-            .liga(3, rtl::Variant(dia))
-            .ligaReal(4, entregas)
-            .ligaInteiro(5, chaveRomaneio)
-            .executa();
-    } else {
-        // The vehicle's owner, as BuscaValor on the vehicle would give it, and
-        // the new record's key, as reading it again would give it.
-        try {
-            i.insereLancamento.ligaInteiro(1, veiculo)
-                .liga(3, rtl::Variant(dia))
-                .ligaReal(4, entregas)
-                .ligaReal(5, distancia)
-                .ligaInteiro(6, chaveRomaneio)
-                .liga(7, i.idCategoria);
-            controle = primeiroValor(i.insereLancamento);
-        } catch (const rtl::Exception& erro) {
-            recusa(erro.Message());
-        }
-        // Without the trip's record there is nothing to hang the toll on; the
-        // failure is in the list already.
-        if (controle.isNull()) return;
-    }
-
+    // Without a supplier the toll has no expense item: the import is refused
+    // before anything of it is written.
     if (!i.temFornecedor) {
         recusa(QStringLiteral("Não Existe nenhuma Fornecedor vinculados a Empresa."));
         return;
     }
+    if (i.pedagios.vazia()) {
+        i.primeiroRomaneio = romaneio;
+        i.primeiraPlaca = placaRota_;
+    }
+    i.pedagios.linha()
+        .inteiro(static_cast<qint64>(romaneio))
+        .inteiro(veiculo)
+        .real(distancia)
+        .texto(bd::TextoDataSql(data.data()))
+        .real(entregas)
+        .texto(bd::TextoDataSql(data))
+        .real(pedagio);
+}
 
+// The trip records and their toll items, for every route at once: the
+// existing ones updated, the missing ones inserted with their keys drawn in
+// the statement. An error is the database's message against the first route
+// with a toll, and the import is refused.
+void TF_ImportacaoPathFindRotas::gravaPedagios(int empresa) {
+    Instrucoes& i = *instrucoes_;
+    if (i.pedagios.vazia()) return;
     try {
-        for (bd::Instrucao* q : {&i.alteraItem, &i.insereItem})
-            q->liga(1, controle)
+        i.alteraLancamentos.ligaLinhas(1, i.pedagios).executa();
+        i.insereLancamentos.ligaLinhas(1, i.pedagios).liga(2, i.idCategoria).executa();
+        for (bd::Instrucao* q : {&i.alteraItens, &i.insereItens})
+            q->ligaLinhas(1, i.pedagios)
                 .liga(2, idTipoDespesaPedagio)
-                .liga(3, rtl::Variant(data))
-                .ligaReal(4, pedagio)
-                .liga(5, i.grupo)
-                .liga(6, i.fornecedor)
-                .ligaTexto(7, i.necessitaAprovacao ? QStringLiteral("P") : QStringLiteral("A"));
-        if (i.alteraItem.executa() == 0) i.insereItem.executa();
+                .liga(3, i.grupo)
+                .liga(4, i.fornecedor)
+                .ligaTexto(5, i.necessitaAprovacao ? QStringLiteral("P") : QStringLiteral("A"));
+        i.alteraItens.executa();
+        i.insereItens.executa();
     } catch (const rtl::Exception& erro) {
-        recusa(erro.Message());
+        registraInconsistencia(i.primeiroRomaneio, 0, erro.Message(), empresa, i.primeiraPlaca);
     }
 }

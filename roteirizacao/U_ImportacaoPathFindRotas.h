@@ -50,10 +50,12 @@ private:
     void gravaPolyline(double romaneio, const QString& linha);
     void atualizaCoordenadas(int localEntrega, double pedido, double cliente, const QString& latitude,
                              const QString& longitude);
-    // The toll of a route as the trip's fleet expense. Its refusals are
-    // route-level inconsistencies, so the import rolls back.
+    // The toll of a route as the trip's fleet expense, written with the
+    // others by gravaPedagios. Its refusals are route-level inconsistencies,
+    // so the import rolls back.
     void lancaDespesaPedagio(double romaneio, int veiculo, int empresa, double distancia, double entregas,
                              double pedagio, rtl::TDateTime data);
+    void gravaPedagios(int empresa);
 
     QString placaRota_;  // the current route's, for its own inconsistencies
     // The statements and the fixed toll values of one import.

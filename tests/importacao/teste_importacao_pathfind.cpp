@@ -246,6 +246,23 @@ TEST_F(ImportacaoPathFind, PedagioSemConfiguracaoRecusaARota) {
     EXPECT_EQ(linhasDaGrade(), QStringList{"0|ABC-1234|Não Existe nenhuma Fornecedor vinculados a Empresa."});
 }
 
+// The database refusing a trip record: its message listed against the first
+// route with a toll, and nothing of the import kept.
+TEST_F(ImportacaoPathFind, ErroDoBancoNoPedagioRecusaAImportacao) {
+    host.Executa(QStringLiteral("CREATE TRIGGER KAVRO_FRO.FALHA_LANCAMENTO BEFORE INSERT ON LANCAMENTO_DESPESA "
+                                "WHEN NEW.KM_FINAL > 50 BEGIN SELECT RAISE(ABORT, 'viagem recusada'); END"));
+    const QString arquivo = escreve(
+        QStringLiteral("pedagio.txt"),
+        apoio::comFinais({cabecalho(QStringLiteral("ABC-1234"), 1, QStringLiteral("10"), QStringLiteral("2")),
+                          pedidoClassico(QStringLiteral("ABC-1234"), 1, 100, 1001),
+                          cabecalho(QStringLiteral("DEF-5678"), 1, QStringLiteral("60"), QStringLiteral("3")),
+                          pedidoClassico(QStringLiteral("DEF-5678"), 1, 104, 1005)}));
+    const QString antes = retrato();
+    EXPECT_EQ(form.processaRetorno(arquivo, 1), 0);
+    EXPECT_EQ(linhasDaGrade(), QStringList{"0|ABC-1234|viagem recusada"});
+    EXPECT_EQ(retrato(), antes);
+}
+
 TEST_F(ImportacaoPathFind, FalhaDepoisDoCommitMantemAImportacao) {
     host::EstadoHost::instancia().falhaEm(QStringLiteral("KAVRO_VEN.PKG_ROMANEIO.AJUSTA_SEQUENCIA_PEDIDOS"),
                                           QStringLiteral("ORA-06550: pacote inválido"));
