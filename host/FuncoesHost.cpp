@@ -379,7 +379,7 @@ void resultadoErro(sqlite3_context* ctx, const QString& erro) {
 void fnAjustaSequenciaPedidos(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (!entra(ctx, "KAVRO_VEN.PKG_ROMANEIO.AJUSTA_SEQUENCIA_PEDIDOS", argc, argv)) return;
     struct Pedido {
-        qint64 numero;
+        qint64 numero, linha;  // the order, and its row (the server's own address of it)
         int classe;  // as the server sorts: numbers, then texts, then none
         double numeroOrdem;
         QByteArray textoOrdem;
@@ -390,14 +390,14 @@ void fnAjustaSequenciaPedidos(sqlite3_context* ctx, int argc, sqlite3_value** ar
             ctx, "SELECT P.SEQUENCIAL_PEDIDO, COALESCE((SELECT R.ORDEM_CARREGAMENTO"
                  " FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO R WHERE R.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO"
                  " ORDER BY R.ID_RETORNO_ROTEIRIZADOR_PEDIDO DESC LIMIT 1), P.ORDEM_CARREGAMENTO)"
-                 " FROM KAVRO_VEN.PEDIDO P WHERE P.SEQUENCIAL_ROMANEIO = ?1");
+                 ", P.rowid FROM KAVRO_VEN.PEDIDO P WHERE P.SEQUENCIAL_ROMANEIO = ?1");
         sqlite3_stmt* st = cmd.stmt();
         if (!st) return;
         sqlite3_bind_value(st, 1, argv[0]);
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             const int tipo = sqlite3_column_type(st, 1);
-            Pedido p{sqlite3_column_int64(st, 0), 2, 0, {}};
+            Pedido p{sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 2), 2, 0, {}};
             if (tipo == SQLITE_INTEGER || tipo == SQLITE_FLOAT) {
                 p.classe = 0;
                 p.numeroOrdem = sqlite3_column_double(st, 1);
@@ -418,9 +418,9 @@ void fnAjustaSequenciaPedidos(sqlite3_context* ctx, int argc, sqlite3_value** ar
     });
     bd::LinhasMemoria numeracao(2);
     for (size_t i = 0; i < pedidos.size(); ++i)
-        numeracao.linha().inteiro(pedidos[i].numero).inteiro(static_cast<qint64>(i + 1));
+        numeracao.linha().inteiro(pedidos[i].linha).inteiro(static_cast<qint64>(i + 1));
     bd::Comando cmd = preparado(ctx, "UPDATE KAVRO_VEN.PEDIDO SET ORDEM_CARREGAMENTO = N.C1"
-                                     " FROM kavro_linhas(?1) AS N WHERE PEDIDO.SEQUENCIAL_PEDIDO = N.C0");
+                                     " FROM kavro_linhas(?1) AS N WHERE PEDIDO.rowid = N.C0");
     sqlite3_stmt* st = cmd.stmt();
     if (!st) return;
     sqlite3_bind_pointer(st, 1, &numeracao, bd::detalhe::TIPO_LINHAS_MEMORIA, nullptr);
