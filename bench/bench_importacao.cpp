@@ -2,6 +2,7 @@
 // routes of 20, tolls and coordinates on, against the plain cost of inserting
 // 10,000 rows into one table in one transaction with a prepared statement.
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -50,9 +51,12 @@ struct Banco : apoio_bench::BancoBench {
                 .arg(PEDIDOS / POR_ROTA));
     }
 
+    // Everything an import wrote taken back, the orders' load-record columns
+    // as an undo leaves them, so each import starts from the same state.
     void desfaz() {
         db.ConexaoAtual()->ExecutaScript(QStringLiteral(
-            "UPDATE KAVRO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = NULL WHERE SEQUENCIAL_ROMANEIO IS NOT NULL;"
+            "UPDATE KAVRO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = NULL, USUARIO_INCLUSAO_ROMANEIO = NULL,"
+            " DATA_INCLUSAO_ROMANEIO = NULL, ORDEM_CARREGAMENTO = NULL WHERE SEQUENCIAL_ROMANEIO IS NOT NULL;"
             "DELETE FROM KAVRO_VEN.ROMANEIO; DELETE FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO;"
             "DELETE FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR; DELETE FROM KAVRO_FRO.LANCAMENTO_DESPESA;"
             "DELETE FROM KAVRO_FRO.ITEM_LANCAMENTO_DESPESA; DELETE FROM REFERENCIA;"));
@@ -86,46 +90,79 @@ Banco& banco() {
     return b;
 }
 
+// One import of the answer (the orders in no load record), timed without
+// the form's creation.
+double importa(const QString& arquivo, benchmark::State& estado) {
+    TF_ImportacaoPathFindRotas form;
+    form.idTipoDespesaPedagio = rtl::Variant(30);
+    const auto inicio = std::chrono::steady_clock::now();
+    if (form.processaRetorno(arquivo, 1) <= 0) estado.SkipWithError("a importação não gravou o retorno");
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+}
+
+// The yardstick: 10,000 rows, one table, one transaction, one prepared statement.
+double insereReferencia(Banco& b) {
+    sqlite3* nativo = b.db.ConexaoAtual()->Nativo();
+    const auto inicio = std::chrono::steady_clock::now();
+    sqlite3_exec(nativo, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(nativo, "INSERT INTO REFERENCIA (A, B, C) VALUES (?1, ?2, ?3)", -1, &st, nullptr);
+    for (int i = 0; i < PEDIDOS; ++i) {
+        sqlite3_bind_int(st, 1, i);
+        sqlite3_bind_text(st, 2, "ABC1234", -1, SQLITE_STATIC);
+        sqlite3_bind_double(st, 3, i * 0.5);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(nativo, "COMMIT", nullptr, nullptr, nullptr);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+}
+
 void ImportaRespostaPathFind(benchmark::State& estado) {
     Banco& b = banco();
     const int pedidos = static_cast<int>(estado.range(0));
     const QString arquivo = b.resposta(pedidos);
     for (auto _ : estado) {
-        estado.PauseTiming();
         b.desfaz();
-        TF_ImportacaoPathFindRotas form;
-        form.idTipoDespesaPedagio = rtl::Variant(30);
-        estado.ResumeTiming();
-        if (form.processaRetorno(arquivo, 1) <= 0) estado.SkipWithError("a importação não gravou o retorno");
+        estado.SetIterationTime(importa(arquivo, estado));
     }
     estado.SetItemsProcessed(estado.iterations() * pedidos);
 }
-BENCHMARK(ImportaRespostaPathFind)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(ImportaRespostaPathFind)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
 
-// The yardstick: 10,000 rows, one table, one transaction, one prepared statement.
 void InsereReferencia(benchmark::State& estado) {
     Banco& b = banco();
-    sqlite3* nativo = b.db.ConexaoAtual()->Nativo();
     for (auto _ : estado) {
-        estado.PauseTiming();
         b.desfaz();
-        estado.ResumeTiming();
-        sqlite3_exec(nativo, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(nativo, "INSERT INTO REFERENCIA (A, B, C) VALUES (?1, ?2, ?3)", -1, &st, nullptr);
-        for (int i = 0; i < PEDIDOS; ++i) {
-            sqlite3_bind_int(st, 1, i);
-            sqlite3_bind_text(st, 2, "ABC1234", -1, SQLITE_STATIC);
-            sqlite3_bind_double(st, 3, i * 0.5);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(nativo, "COMMIT", nullptr, nullptr, nullptr);
+        estado.SetIterationTime(insereReferencia(b));
     }
     estado.SetItemsProcessed(estado.iterations() * PEDIDOS);
 }
-BENCHMARK(InsereReferencia)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(InsereReferencia)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
+
+// The two ratios the import is held to, taken side by side: every iteration
+// runs the 10,000-order import, the 2,500-order one and the yardstick one
+// after the other, so a stretch where the machine runs slower weighs on all
+// three alike. The iteration's time is the 10,000-order import's.
+void RazoesImportacao(benchmark::State& estado) {
+    Banco& b = banco();
+    const QString grande = b.resposta(PEDIDOS), pequena = b.resposta(PEDIDOS / 4);
+    double somaGrande = 0, somaPequena = 0, somaReferencia = 0;
+    for (auto _ : estado) {
+        b.desfaz();
+        const double t = importa(grande, estado);
+        somaGrande += t;
+        b.desfaz();
+        somaPequena += importa(pequena, estado);
+        b.desfaz();
+        somaReferencia += insereReferencia(b);
+        estado.SetIterationTime(t);
+    }
+    estado.counters["x_referencia"] = somaGrande / somaReferencia;
+    estado.counters["x_2500"] = somaGrande / somaPequena;
+}
+BENCHMARK(RazoesImportacao)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseManualTime();
 
 }  // namespace
 

@@ -43,6 +43,12 @@ void criaBanco(const QString& pasta) {
     if (!QDir().mkpath(pasta))
         throw bd::EDatabaseError(QStringLiteral("Não foi possível criar a pasta do banco: %1").arg(pasta));
     bd::Conexao c(pasta);
+    // Pages of 8 KiB, a server's usual block: an import rewrites thousands of
+    // rows, and every page is one more write to the log. It only takes on a
+    // file that has no tables yet; existing ones keep theirs.
+    executa(c, QStringLiteral("PRAGMA main.page_size=8192"));
+    for (const QString& esquema : bd::Conexao::Esquemas())
+        executa(c, QStringLiteral("PRAGMA %1.page_size=8192").arg(esquema));
     executa(c, QStringLiteral("PRAGMA journal_mode=WAL"));
     c.StartTransaction();
     try {
@@ -100,7 +106,14 @@ SessaoHost abreSessaoHost(const QString& pasta, int empresa, const QString& senh
     try {
         auto c = sessao.ConexaoDoHandle(s.handle);
         executa(*c, QStringLiteral("PRAGMA journal_mode=WAL"));
-        executa(*c, QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // Both are kept per database file: every schema gets them, not only
+        // the main one. The cache is a server's buffer pool: a large import
+        // would otherwise spill its pages to the log before its commit and
+        // read the rest back from the files.
+        for (const QString& esquema : QStringList{QStringLiteral("main")} + bd::Conexao::Esquemas()) {
+            executa(*c, QStringLiteral("PRAGMA %1.synchronous=NORMAL").arg(esquema));
+            executa(*c, QStringLiteral("PRAGMA %1.cache_size=-32768").arg(esquema));
+        }
         executa(*c, QStringLiteral("SELECT \"KAVRO.SET_ROLE\"('KAVRO_USER', ?1)"), {{1, senhaPapel}});
         executa(*c, QStringLiteral("SELECT \"KAVRO.SET_NLS_PARAMETERS\"()"));
         executa(*c, QStringLiteral("SELECT \"KAVRO.PKG_KAVRO.SET_EMPRESA\"(?1)"), {{1, QString::number(empresa)}});

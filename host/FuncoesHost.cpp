@@ -50,19 +50,15 @@ std::vector<ChamadaHost> EstadoHost::chamadasDe(const QString& funcao) const {
     return r;
 }
 void EstadoHost::limpaChamadas() { std::lock_guard l(mutex_); chamadas_.clear(); }
-void EstadoHost::registraChamada(ChamadaHost chamada) {
+bool EstadoHost::registraChamada(ChamadaHost chamada, QString& falha) {
     // A host that runs for long keeps only the latest calls.
     constexpr size_t LIMITE_CHAMADAS = 100000;
     std::lock_guard l(mutex_);
+    auto it = falhas_.empty() ? falhas_.end() : falhas_.find(chamada.funcao);
     if (chamadas_.size() >= LIMITE_CHAMADAS) chamadas_.pop_front();
     chamadas_.push_back(std::move(chamada));
-}
-
-bool EstadoHost::deveFalhar(const QString& funcao, QString& mensagem) {
-    std::lock_guard l(mutex_);
-    auto it = falhas_.find(funcao);
     if (it == falhas_.end()) return false;
-    mensagem = it->second.mensagem;
+    falha = it->second.mensagem;
     if (it->second.vezes > 0 && --it->second.vezes == 0) falhas_.erase(it);
     return true;
 }
@@ -117,10 +113,8 @@ bool entra(sqlite3_context* ctx, const char* nome, int argc, sqlite3_value** arg
     c.argumentos.reserve(argc);
     for (int i = 0; i < argc; ++i)
         c.argumentos << (i == argumentoSecreto ? QStringLiteral("****") : textoDe(argv[i]));
-    auto& estado = EstadoHost::instancia();
-    estado.registraChamada(std::move(c));
     QString mensagem;
-    if (estado.deveFalhar(funcao, mensagem)) {
+    if (EstadoHost::instancia().registraChamada(std::move(c), mensagem)) {
         const QByteArray u = mensagem.toUtf8();
         sqlite3_result_error(ctx, u.constData(), u.size());
         return false;
@@ -255,18 +249,21 @@ void fnNextval(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     constexpr qint64 MAIOR_BLOCO = 128;
     const qint64 tamanho = bloco ? std::min(bloco->tamanho * 2, MAIOR_BLOCO) : 1;
     const QByteArray nome = textoDe(argv[0]).trimmed().toUpper().toUtf8();
-    bd::Comando cmd = preparado(ctx, "UPDATE main.SEQUENCIA SET ULTIMO = ULTIMO + INCREMENTO * ?2 WHERE NOME = ?1 "
-                                     "RETURNING ULTIMO, INCREMENTO");
-    sqlite3_stmt* st = cmd.stmt();
-    if (!st) return;
-    sqlite3_bind_text(st, 1, nome.constData(), nome.size(), SQLITE_TRANSIENT);
-    sqlite3_bind_int64(st, 2, tamanho);
-    const int rc = sqlite3_step(st);
-    if (rc == SQLITE_DONE) return sqlite3_result_error(ctx, "ORA-02289: a sequência não existe", -1);
-    if (rc != SQLITE_ROW) return sqlite3_result_error(ctx, sqlite3_errmsg(sessao(ctx)->db), -1);
-    const qint64 ultimo = sqlite3_column_int64(st, 0);
-    const qint64 incremento = sqlite3_column_int64(st, 1);
-    if (sqlite3_step(st) != SQLITE_DONE) return sqlite3_result_error(ctx, sqlite3_errmsg(sessao(ctx)->db), -1);
+    // Written, then read back within the same statement's transaction (a
+    // RETURNING would hold its row in a temporary table on every draw).
+    bd::Comando avanca = preparado(ctx, "UPDATE main.SEQUENCIA SET ULTIMO = ULTIMO + INCREMENTO * ?2 WHERE NOME = ?1");
+    bd::Comando le = preparado(ctx, "SELECT ULTIMO, INCREMENTO FROM main.SEQUENCIA WHERE NOME = ?1");
+    if (!avanca.stmt() || !le.stmt()) return;
+    sqlite3_bind_text(avanca.stmt(), 1, nome.constData(), nome.size(), SQLITE_STATIC);
+    sqlite3_bind_int64(avanca.stmt(), 2, tamanho);
+    if (sqlite3_step(avanca.stmt()) != SQLITE_DONE)
+        return sqlite3_result_error(ctx, sqlite3_errmsg(sessao(ctx)->db), -1);
+    if (sqlite3_changes(sessao(ctx)->db) == 0)
+        return sqlite3_result_error(ctx, "ORA-02289: a sequência não existe", -1);
+    sqlite3_bind_text(le.stmt(), 1, nome.constData(), nome.size(), SQLITE_STATIC);
+    if (sqlite3_step(le.stmt()) != SQLITE_ROW) return sqlite3_result_error(ctx, sqlite3_errmsg(sessao(ctx)->db), -1);
+    const qint64 ultimo = sqlite3_column_int64(le.stmt(), 0);
+    const qint64 incremento = sqlite3_column_int64(le.stmt(), 1);
     const qint64 primeiro = ultimo - incremento * (tamanho - 1);
     sqlite3_result_int64(ctx, primeiro);
     if (!bloco) {
@@ -386,10 +383,13 @@ void fnAjustaSequenciaPedidos(sqlite3_context* ctx, int argc, sqlite3_value** ar
     };
     std::vector<Pedido> pedidos;
     {
+        // The orders come from the load record's index alone; an order's own
+        // loading order is read only when no import row gives one.
         bd::Comando cmd = preparado(
             ctx, "SELECT P.SEQUENCIAL_PEDIDO, COALESCE((SELECT R.ORDEM_CARREGAMENTO"
                  " FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO R WHERE R.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO"
-                 " ORDER BY R.ID_RETORNO_ROTEIRIZADOR_PEDIDO DESC LIMIT 1), P.ORDEM_CARREGAMENTO)"
+                 " ORDER BY R.ID_RETORNO_ROTEIRIZADOR_PEDIDO DESC LIMIT 1),"
+                 " (SELECT O.ORDEM_CARREGAMENTO FROM KAVRO_VEN.PEDIDO O WHERE O.rowid = P.rowid))"
                  ", P.rowid FROM KAVRO_VEN.PEDIDO P WHERE P.SEQUENCIAL_ROMANEIO = ?1");
         sqlite3_stmt* st = cmd.stmt();
         if (!st) return;

@@ -51,9 +51,9 @@ public:
     std::vector<ChamadaHost> chamadasDe(const QString& funcao) const;
     void limpaChamadas();
 
-    // Used by the registered functions.
-    void registraChamada(ChamadaHost chamada);
-    bool deveFalhar(const QString& funcao, QString& mensagem);
+    // Used by the registered functions: records the call and tells whether
+    // it must fail, with the scripted message.
+    bool registraChamada(ChamadaHost chamada, QString& falha);
 
 private:
     EstadoHost() = default;

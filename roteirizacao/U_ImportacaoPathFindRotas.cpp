@@ -29,18 +29,29 @@ constexpr int TAMANHO_CABECALHO = 90;
 // A field of a record by its 1-based positions, trimmed; a line shorter than
 // the field gives what it has.
 QString campo(const QString& linha, int de, int ate) { return linha.mid(de - 1, ate - de + 1).trimmed(); }
+// The same field seen in place, for the order lines' many fields.
+QStringView vistaCampo(const QString& linha, int de, int ate) {
+    return QStringView(linha).mid(de - 1, ate - de + 1).trimmed();
+}
 
 // A number field: whole numbers read directly, anything else (or an error)
 // as the run-time conversion gives it.
 double numero(const QString& linha, int de, int ate) {
     const QStringView texto = QStringView(linha).mid(de - 1, ate - de + 1).trimmed();
+    // Plain digits, what the router writes, added up on the spot.
+    if (!texto.isEmpty() && texto.size() <= 15) {
+        qint64 n = 0;
+        qsizetype i = 0;
+        for (; i < texto.size() && texto[i] >= u'0' && texto[i] <= u'9'; ++i) n = n * 10 + (texto[i].unicode() - u'0');
+        if (i == texto.size()) return static_cast<double>(n);
+    }
     bool inteiro = false;
     const qint64 n = texto.toLongLong(&inteiro);
     return inteiro ? static_cast<double>(n) : rtl::StrToFloat(texto.toString());
 }
 
-bool ehCabecalho(const QString& linha) { return campo(linha, 1, 7) == QLatin1String("HEADER"); }
-bool ehPolyline(const QString& linha) { return linha.left(16).contains(QLatin1String("POLY")); }
+bool ehCabecalho(const QString& linha) { return vistaCampo(linha, 1, 7) == QLatin1String("HEADER"); }
+bool ehPolyline(const QString& linha) { return QStringView(linha).left(16).contains(QLatin1String("POLY")); }
 
 // The order record's fields in each layout (1-based, inclusive).
 struct LayoutPedido {
@@ -283,10 +294,10 @@ void TF_ImportacaoPathFindRotas::lePedido(Estado& e, const QString& linha) {
     const LayoutPedido& l = e.monitorada ? MONITORADO : CLASSICO;
     const double pedido = numero(linha, l.pedidoDe, l.pedidoAte);
     const double cliente = numero(linha, l.clienteDe, l.clienteAte);
-    const QString ordem = campo(linha, l.ordemDe, l.ordemAte);
-    const QString placaPedido = campo(linha, l.placaDe, l.placaAte);
-    const QString latitude = campo(linha, l.latDe, l.latAte);
-    const QString longitude = campo(linha, l.lonDe, l.lonAte);
+    const QStringView ordem = vistaCampo(linha, l.ordemDe, l.ordemAte);
+    const QStringView placaPedido = vistaCampo(linha, l.placaDe, l.placaAte);
+    const QStringView latitude = vistaCampo(linha, l.latDe, l.latAte);
+    const QStringView longitude = vistaCampo(linha, l.lonDe, l.lonAte);
     RotaMonitoramento rota;
     if (e.monitorada) {
         rota.grava = true;
@@ -313,8 +324,8 @@ void TF_ImportacaoPathFindRotas::lePedido(Estado& e, const QString& linha) {
         return;
     }
 
-    inserePedidoRetorno(e.idRetorno, e.empresa, placaPedido, ordem.isEmpty() ? rtl::Variant::Null() : rtl::Variant(ordem),
-                        pedido);
+    inserePedidoRetorno(e.idRetorno, e.empresa, placaPedido,
+                        ordem.isEmpty() ? rtl::Variant::Null() : rtl::Variant(ordem.toString()), pedido);
     rota.id = e.idRouteEsperado;
     const int local = atribuiPedido(pedido, e.romaneio, rota);
     if (e.atualizaCoordenadas) atualizaCoordenadas(local, pedido, cliente, latitude, longitude);
@@ -324,17 +335,22 @@ void TF_ImportacaoPathFindRotas::lePedido(Estado& e, const QString& linha) {
 // order's delivery client: a code of another client overwrites nothing. An
 // empty coordinate keeps the stored one.
 void TF_ImportacaoPathFindRotas::atualizaCoordenadas(int localEntrega, double pedido, double cliente,
-                                                    const QString& latitude, const QString& longitude) {
+                                                    QStringView latitude, QStringView longitude) {
     const qint64 codigoCliente = static_cast<qint64>(cliente);
     if (codigoCliente != clienteEntrega(pedido)) return;
     const bool local = localEntrega > 0;
     const qint64 lugar = local ? -static_cast<qint64>(localEntrega) : codigoCliente;
-    const std::pair<QString, QString> coordenadas{latitude, longitude};
     auto& gravadas = instrucoes_->coordenadasGravadas;
-    if (const auto it = gravadas.constFind(lugar); it != gravadas.cend() && *it == coordenadas) return;
+    if (const auto it = gravadas.constFind(lugar);
+        it != gravadas.cend() && it->first == latitude && it->second == longitude)
+        return;
+    std::pair<QString, QString> coordenadas{latitude.toString(), longitude.toString()};
     bd::Instrucao& q = local ? instrucoes_->coordenadasLocal : instrucoes_->coordenadasCliente;
-    q.ligaTexto(1, latitude).ligaTexto(2, longitude).ligaInteiro(3, local ? localEntrega : codigoCliente).executa();
-    gravadas.insert(lugar, coordenadas);
+    q.ligaTexto(1, coordenadas.first)
+        .ligaTexto(2, coordenadas.second)
+        .ligaInteiro(3, local ? localEntrega : codigoCliente)
+        .executa();
+    gravadas.insert(lugar, std::move(coordenadas));
 }
 
 void TF_ImportacaoPathFindRotas::lancaDespesaPedagio(double romaneio, int veiculo, int empresa, double distancia,

@@ -48,8 +48,8 @@ private:
     void leCabecalho(Estado& e, const QString& linha);
     void lePedido(Estado& e, const QString& linha);
     void gravaPolyline(double romaneio, const QString& linha);
-    void atualizaCoordenadas(int localEntrega, double pedido, double cliente, const QString& latitude,
-                             const QString& longitude);
+    void atualizaCoordenadas(int localEntrega, double pedido, double cliente, QStringView latitude,
+                             QStringView longitude);
     // The toll of a route as the trip's fleet expense, written with the
     // others by gravaPedagios. Its refusals are route-level inconsistencies,
     // so the import rolls back.

@@ -62,8 +62,12 @@ struct ImportacaoRotasBase::Instrucoes {
                          "P.SEQUENCIAL_LOCAL_ENTREGA, COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE) "
                          "FROM kavro_linhas(?1) L JOIN KAVRO_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = L.C0 "
                          "LEFT JOIN KAVRO_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO")),
-          limpaInconsistencias(c, QStringLiteral("DELETE FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_INCONSIS "
-                                                 "WHERE SEQUENCIAL_PEDIDO IN (SELECT C0 FROM kavro_linhas(?1))")),
+          // Driven by the orders through the table's order index: an IN over
+          // the list would first copy every order into a temporary index.
+          limpaInconsistencias(c, QStringLiteral("DELETE FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_INCONSIS WHERE rowid IN "
+                                                 "(SELECT I.rowid FROM kavro_linhas(?1) L "
+                                                 "JOIN KAVRO_VEN.RETORNO_ROTEIRIZADOR_INCONSIS I "
+                                                 "ON I.SEQUENCIAL_PEDIDO = L.C0)")),
           retorno(c, QStringLiteral("INSERT INTO KAVRO_VEN.RETORNO_ROTEIRIZADOR (ID_RETORNO_ROTEIRIZADOR, "
                                     "CODIGO_EMPRESA, DATA_IMPORTACAO, NOME_ARQUIVO, SITUACAO) "
                                     "VALUES (?1, ?2, (SELECT SYSDATE FROM DUAL), ?3, 'F')")),
@@ -366,9 +370,9 @@ void ImportacaoRotasBase::gravaPolylineRomaneio(double romaneio, const QString& 
     instrucoes().polyline.ligaTexto(1, polyline).ligaInteiro(2, static_cast<qint64>(romaneio)).executa();
 }
 
-void ImportacaoRotasBase::inserePedidoRetorno(double idRetorno, int empresa, const QString& placa,
+void ImportacaoRotasBase::inserePedidoRetorno(double idRetorno, int empresa, QStringView placa,
                                               const rtl::Variant& ordem, double pedido,
-                                              const QString& codigoRotaVisilog) {
+                                              QStringView codigoRotaVisilog) {
     auto& l = linhasRetorno_.linha().inteiro(static_cast<qint64>(idRetorno)).inteiro(empresa).texto(placa);
     if (ordem.isNull()) l.nulo();
     else if (ordem.isTexto()) l.texto(ordem.toString());
@@ -401,10 +405,14 @@ void ImportacaoRotasBase::gravaArquivoRetorno(double idRetorno, const QByteArray
 }
 
 void ImportacaoRotasBase::AjustaOrdemPedidos() {
+    // One block for every load record: it commits or fails as a whole, not
+    // record by record.
+    bd::TransacaoGuard transacao(BancoDoModulo());
     bd::TQuery q;
     prepara(q, QStringLiteral("SELECT \"KAVRO_VEN.PKG_ROMANEIO.AJUSTA_SEQUENCIA_PEDIDOS\"(NUMERO) "
                               "FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 2 ORDER BY NUMERO"));
     q.ExecSQL();
+    transacao.Commit();
 }
 
 void ImportacaoRotasBase::concluiImportacao(double idRetorno, const QByteArray& conteudo) {

@@ -135,8 +135,8 @@ protected:
     // The return's row of an accepted order. Like the assignment below, it is
     // written with the others of the import by confirmaImportacao, in the
     // order of the calls: one statement for all the rows.
-    void inserePedidoRetorno(double idRetorno, int empresa, const QString& placa, const rtl::Variant& ordem,
-                             double pedido, const QString& codigoRotaVisilog = {});
+    void inserePedidoRetorno(double idRetorno, int empresa, QStringView placa, const rtl::Variant& ordem,
+                             double pedido, QStringView codigoRotaVisilog = {});
     // Puts the order into the load record (and under key 3); its delivery
     // location (0 without one).
     int atribuiPedido(double pedido, double romaneio, const RotaMonitoramento& rota);

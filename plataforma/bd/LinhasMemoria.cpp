@@ -1,5 +1,6 @@
 #include "plataforma/bd/LinhasMemoria.h"
 
+#include <algorithm>
 #include <new>
 #include <sqlite3.h>
 
@@ -32,12 +33,20 @@ LinhasMemoria& LinhasMemoria::real(double valor) {
     return *this;
 }
 
-LinhasMemoria& LinhasMemoria::texto(const QString& valor) {
+LinhasMemoria& LinhasMemoria::texto(QStringView valor) {
     if (valor.isEmpty()) return nulo();
     Valor& v = valores_.emplace_back();
     v.tipo = Valor::Texto;
     v.inicio = textos_.size();
-    textos_ += valor.toUtf8();
+    // Plain ASCII, most of what an import holds, goes straight in.
+    const bool ascii = std::all_of(valor.begin(), valor.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii) {
+        textos_.resize(textos_.size() + valor.size());
+        char* destino = textos_.data() + v.inicio;
+        for (QChar c : valor) *destino++ = static_cast<char>(c.unicode());
+    } else {
+        textos_ += valor.toUtf8();
+    }
     v.tamanho = static_cast<uint32_t>(textos_.size() - v.inicio);
     return *this;
 }

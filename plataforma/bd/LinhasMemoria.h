@@ -24,7 +24,7 @@ public:
     LinhasMemoria& linha();
     LinhasMemoria& inteiro(qint64 valor);
     LinhasMemoria& real(double valor);
-    LinhasMemoria& texto(const QString& valor);  // an empty text is NULL, as the server keeps it
+    LinhasMemoria& texto(QStringView valor);  // an empty text is NULL, as the server keeps it
     LinhasMemoria& nulo();
 
     void reserva(qsizetype linhas) { valores_.reserve(static_cast<size_t>(linhas * colunas_)); }

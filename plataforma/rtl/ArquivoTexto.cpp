@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -49,24 +50,28 @@ QByteArray paraWindows1252(const QString& texto) {
 }
 
 QString deWindows1252(const QByteArray& bytes) {
-    QString r(bytes.size(), Qt::Uninitialized);
-    char16_t* saida = reinterpret_cast<char16_t*>(r.data());
-    for (char b : bytes) {
-        const auto u = static_cast<unsigned char>(b);
-        *saida++ = u >= 0x80 && u < 0xA0 && FAIXA_80[u - 0x80] != 0 ? FAIXA_80[u - 0x80] : u;
-    }
+    // Outside 0x80-0x9F the code page is Latin-1: the library's fast
+    // conversion, then only that range mended.
+    QString r = QString::fromLatin1(bytes);
+    char16_t* c = reinterpret_cast<char16_t*>(r.data());
+    for (char16_t* fim = c + r.size(); c != fim; ++c)
+        if (*c >= 0x80 && *c < 0xA0 && FAIXA_80[*c - 0x80] != 0) *c = FAIXA_80[*c - 0x80];
     return r;
 }
 
 QStringList divideLinhas(const QString& texto) {
     QStringList r;
+    // The next CR and the next LF, each found by the library's fast search
+    // and looked for again only once passed.
+    qsizetype cr = texto.indexOf(u'\r'), lf = texto.indexOf(u'\n');
     qsizetype inicio = 0;
-    for (qsizetype i = 0; i < texto.size(); ++i) {
-        const QChar c = texto[i];
-        if (c != u'\r' && c != u'\n') continue;
-        r << texto.mid(inicio, i - inicio);
-        if (c == u'\r' && i + 1 < texto.size() && texto[i + 1] == u'\n') ++i;
-        inicio = i + 1;
+    while (cr >= 0 || lf >= 0) {
+        qsizetype fim = cr < 0 ? lf : (lf < 0 ? cr : std::min(cr, lf));
+        r << texto.mid(inicio, fim - inicio);
+        if (fim == cr && fim + 1 == lf) ++fim;  // CR LF ends one line
+        inicio = fim + 1;
+        if (cr >= 0 && cr < inicio) cr = texto.indexOf(u'\r', inicio);
+        if (lf >= 0 && lf < inicio) lf = texto.indexOf(u'\n', inicio);
     }
     if (inicio < texto.size()) r << texto.mid(inicio);
     return r;

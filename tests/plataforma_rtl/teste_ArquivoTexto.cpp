@@ -107,6 +107,7 @@ TEST(ArquivoTexto, LinhasComQualquerQuebra) {
         {"a\rb\r", {"a", "b"}},
         {"a\r\n\r\nb\n\nc\r\rd", {"a", "", "b", "", "c", "", "d"}},
         {"a\n\rb", {"a", "", "b"}},
+        {"a\r\r\nb", {"a", "", "b"}},
         {"\r\n", {""}},
         {"", {}},
         {"sem fim", {"sem fim"}},
