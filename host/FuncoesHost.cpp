@@ -102,6 +102,21 @@ void resultadoTexto(sqlite3_context* ctx, const QString& texto) {
     sqlite3_result_text(ctx, u.constData(), u.size(), SQLITE_TRANSIENT);
 }
 
+// An argument's text for the call record. A statement that calls a function
+// once per row passes the same text again and again (a sequence's name):
+// the last one is kept and handed out again without converting it anew.
+QString textoRegistrado(sqlite3_value* v) {
+    if (sqlite3_value_type(v) == SQLITE_NULL) return QString();
+    thread_local QByteArray ultimoUtf8;
+    thread_local QString ultimoTexto;
+    const QByteArrayView utf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+    if (utf8 != QByteArrayView(ultimoUtf8) || ultimoTexto.isNull()) {
+        ultimoUtf8 = utf8.toByteArray();
+        ultimoTexto = QString::fromUtf8(utf8);
+    }
+    return ultimoTexto;
+}
+
 // Records the call and applies a scripted failure; false when the call must stop.
 bool entra(sqlite3_context* ctx, const char* nome, int argc, sqlite3_value** argv, int argumentoSecreto = -1) {
     // Some run once per row of a statement: each name is made a text once.
@@ -112,7 +127,7 @@ bool entra(sqlite3_context* ctx, const char* nome, int argc, sqlite3_value** arg
     ChamadaHost c{funcao, {}};
     c.argumentos.reserve(argc);
     for (int i = 0; i < argc; ++i)
-        c.argumentos << (i == argumentoSecreto ? QStringLiteral("****") : textoDe(argv[i]));
+        c.argumentos << (i == argumentoSecreto ? QStringLiteral("****") : textoRegistrado(argv[i]));
     QString mensagem;
     if (EstadoHost::instancia().registraChamada(std::move(c), mensagem)) {
         const QByteArray u = mensagem.toUtf8();

@@ -96,9 +96,16 @@ struct ImportacaoRotasBase::Instrucoes {
                                 "ROTA_MONITORAMENTO_ID = CASE WHEN A.C2 = 1 THEN A.C3 ELSE ROTA_MONITORAMENTO_ID END, "
                                 "ROTA_MONITORAMENTO_CODIGO = CASE WHEN A.C2 = 1 THEN A.C4 ELSE ROTA_MONITORAMENTO_CODIGO END, "
                                 "ROTA_MONITORAMENTO_POI = CASE WHEN A.C2 = 1 THEN A.C5 ELSE ROTA_MONITORAMENTO_POI END "
-                                "FROM kavro_linhas(?1) AS A WHERE PEDIDO.SEQUENCIAL_PEDIDO = A.C0")) {}
+                                "FROM kavro_linhas(?1) AS A WHERE PEDIDO.SEQUENCIAL_PEDIDO = A.C0")),
+          // The same when no order of the import carries a monitoring route:
+          // three columns fewer to work out for every order.
+          atribuiPedidosSemRota(c, QStringLiteral(
+                                       "UPDATE KAVRO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = A.C1, "
+                                       "USUARIO_INCLUSAO_ROMANEIO = ?2, DATA_INCLUSAO_ROMANEIO = (SELECT SYSDATE FROM DUAL) "
+                                       "FROM kavro_linhas(?1) AS A WHERE PEDIDO.SEQUENCIAL_PEDIDO = A.C0")) {}
 
-    bd::Instrucao pedidos, limpaInconsistencias, retorno, romaneios, polyline, pedidosRetorno, atribuiPedidos;
+    bd::Instrucao pedidos, limpaInconsistencias, retorno, romaneios, polyline, pedidosRetorno, atribuiPedidos,
+        atribuiPedidosSemRota;
 };
 
 ImportacaoRotasBase::ImportacaoRotasBase() {
@@ -145,6 +152,7 @@ void ImportacaoRotasBase::iniciaImportacao() {
     romaneios_.clear();
     linhasRetorno_.limpa();
     atribuicoes_.limpa();
+    atribuicoesComRota_ = false;
     usuario_ = UsuarioBanco();
     mostraInconsistencias();
 }
@@ -232,7 +240,10 @@ void ImportacaoRotasBase::confirmaImportacao(bd::TransacaoGuard& transacao) {
     }
     if (!linhasRetorno_.vazia()) {
         i.pedidosRetorno.ligaLinhas(1, linhasRetorno_).executa();
-        i.atribuiPedidos.ligaLinhas(1, atribuicoes_).ligaTexto(2, usuario_).executa();
+        (atribuicoesComRota_ ? i.atribuiPedidos : i.atribuiPedidosSemRota)
+            .ligaLinhas(1, atribuicoes_)
+            .ligaTexto(2, usuario_)
+            .executa();
     }
     if (rotaIniciada_) {
         LimpaClausulaIn(3);
@@ -382,6 +393,7 @@ void ImportacaoRotasBase::inserePedidoRetorno(double idRetorno, int empresa, QSt
 
 int ImportacaoRotasBase::atribuiPedido(double pedido, double romaneio, const RotaMonitoramento& rota) {
     EstadoPedido& estado = estadoPedido(pedido);
+    atribuicoesComRota_ = atribuicoesComRota_ || rota.grava;
     pedidosDaRota_.append(static_cast<qint64>(pedido));
     atribuicoes_.linha()
         .inteiro(static_cast<qint64>(pedido))

@@ -183,6 +183,7 @@ private:
     };
     std::vector<RomaneioPendente> romaneios_;
     bd::LinhasMemoria linhasRetorno_{6}, atribuicoes_{6};
+    bool atribuicoesComRota_ = false;  // some order takes a monitoring route
     QString usuario_;
     // Active vehicles by compared plate, read once per import (first wins).
     QHash<QString, int> veiculos_;

@@ -23,10 +23,10 @@ enum class ResumoRodape { Nenhum, Soma, Contagem };
 
 struct ColunaGrade {
     QString campo;
-    QString titulo;
+    QString titulo{};
     // Display mask: FormatFloat's for numbers ("##,##0.00"), FormatDateTime's
     // for dates. Empty: the field's DisplayFormat, else the value's own text.
-    QString formato;
+    QString formato{};
     // A check box storing 1 or 0, posted at once: the column the user edits.
     bool marcacao = false;
     int largura = 0;  // pixels; 0 fits the contents
@@ -35,7 +35,7 @@ struct ColunaGrade {
     // its values or the count of those that are not null, written with the
     // FormatFloat mask `formatoResumo` ("Total:,0").
     ResumoRodape resumo = ResumoRodape::Nenhum;
-    QString formatoResumo;
+    QString formatoResumo{};
 };
 
 // Orders two values as a grid does: null first, numbers and dates by value,

@@ -147,7 +147,9 @@ TEST_F(ErroModulo, ContabilComInconsistenciasMostraAListaQueSeImprimeEDepoisLimp
     EXPECT_EQ(rodape, QStringLiteral("Total:2"));
     EXPECT_EQ(linhasNaTabela(), 0);
     EXPECT_TRUE(dialogos.textos().isEmpty());
-    if (QPrinterInfo::availablePrinters().isEmpty()) EXPECT_EQ(erroImpressao, QStringLiteral("Nenhuma impressora instalada."));
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        EXPECT_EQ(erroImpressao, QStringLiteral("Nenhuma impressora instalada."));
+    }
 
     const QString texto = textoDoPdf(pdf);
     const QString hoje = rtl::DateToStr(rtl::TDateTime::Date());
