@@ -1,6 +1,7 @@
 // The PathFind answer import without its list: 2,500 and 10,000 orders in
 // routes of 20, tolls and coordinates on, against the plain cost of inserting
-// 10,000 rows into one table in one transaction with a prepared statement.
+// 10,000 rows into one table in one transaction with a prepared statement;
+// each on its own, and the three side by side for their ratios.
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <sqlite3.h>
