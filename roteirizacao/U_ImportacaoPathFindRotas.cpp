@@ -37,7 +37,7 @@ QStringView vistaCampo(const QString& linha, int de, int ate) {
 // A number field: whole numbers read directly, anything else (or an error)
 // as the run-time conversion gives it.
 double numero(const QString& linha, int de, int ate) {
-    const QStringView texto = QStringView(linha).mid(de - 1, ate - de + 1).trimmed();
+    const QStringView texto = vistaCampo(linha, de, ate);
     // Plain digits, what the router writes, added up on the spot.
     if (!texto.isEmpty() && texto.size() <= 15) {
         qint64 n = 0;
@@ -218,8 +218,7 @@ double TF_ImportacaoPathFindRotas::importa(const QString& caminho, int empresa, 
         for (const QString& linha : linhas) {
             if (ehCabecalho(linha) || ehPolyline(linha)) continue;
             bool ok = false;
-            const qint64 pedido =
-                QStringView(linha).mid(layout.pedidoDe - 1, layout.pedidoAte - layout.pedidoDe + 1).trimmed().toLongLong(&ok);
+            const qint64 pedido = vistaCampo(linha, layout.pedidoDe, layout.pedidoAte).toLongLong(&ok);
             if (ok) pedidos.append(pedido);
         }
         carregaPedidos(pedidos);
