@@ -176,6 +176,11 @@ public:
 };
 
 class TcbCobCodBar;
+class LayoutBoleto;
+class TBoleto;
+class TBoleto021;
+class TBoleto104;
+class TBoletoSemRegistro;
 
 // Everything a title holds; Assign copies all of it, so a copy gives the
 // same check digit, bar code and slip texts as its original.
@@ -228,6 +233,16 @@ public:
     // The sum of three numbers written with the module's number settings,
     // in the general number format.
     QString ModuloHsbc(const QString& Valor1, const QString& Valor2, const QString& Valor3) const;
+
+    // The layout of the title's bank, filled: what a slip shows. A filling
+    // that fails frees the layout and raises.
+    std::unique_ptr<LayoutBoleto> boletoPreenchido();
+
+private:
+    void PreencheBoleto(TBoleto& ABoleto);
+    void PreencheBoleto021(TBoleto021& ABoleto);
+    void PreencheBoleto104(TBoleto104& ABoleto);
+    void PreencheBoletoSemRegistro(TBoletoSemRegistro& ABoleto);
 };
 
 // An owning list of titles: removing, clearing or freeing the list frees them.
