@@ -8,6 +8,7 @@
 #include "boleto/cbRegistro.h"
 #include "boleto/cbTexto.h"
 #include "boleto/cbTitulo.h"
+#include "plataforma/relatorio/Saida.h"
 #include "plataforma/rtl/Conversoes.h"
 #include "plataforma/rtl/Excecoes.h"
 
@@ -436,5 +437,7 @@ std::unique_ptr<LayoutBoleto> TcbTitulo::boletoPreenchido() {
     PreencheBoleto(*boleto);
     return boleto;
 }
+
+void TcbTitulo::Imprimir() { relatorio::imprime(boletoPreenchido()->prepara()); }
 
 }  // namespace boleto

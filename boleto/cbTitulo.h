@@ -234,8 +234,14 @@ public:
     // in the general number format.
     QString ModuloHsbc(const QString& Valor1, const QString& Valor2, const QString& Valor3) const;
 
-    // The layout of the title's bank, filled: what a slip shows. A filling
-    // that fails frees the layout and raises.
+    // The slip in the preview window; returns when it is closed. It opens a
+    // window, so it is defined in boleto/janelas.
+    void Visualizar();
+    // The slip on the default printer, one copy, without a dialog.
+    void Imprimir();
+
+    // The layout of the title's bank, filled: what Visualizar, Imprimir and
+    // the PDF file show. A filling that fails frees the layout and raises.
     std::unique_ptr<LayoutBoleto> boletoPreenchido();
 
 private:
