@@ -80,7 +80,7 @@ public:
         if (h <= 0) h = tamanho * 1.45 + 1;
         return texto(nome(radical), QRectF(x, y, w, h), marcador, fonte(tamanho, negrito), a);
     }
-    void horizontal(double y, double x0 = 0, double x1 = LarguraFaixa) { f_.adicionaLinha({}, QRectF(x0, y, x1 - x0, 2)); }
+    void horizontal(double y, double x0 = 0, double x1 = LarguraFaixa - 1) { f_.adicionaLinha({}, QRectF(x0, y, x1 - x0, 2)); }
     void vertical(double x, double y0, double y1) { f_.adicionaLinha({}, QRectF(x, y0, 1, y1 - y0)); }
     void pontilhada(double y) { f_.adicionaLinha({}, QRectF(0, y, LarguraFaixa, 1)).pontilhada = true; }
     relatorio::Imagem& imagem(const QString& n, QRectF caixa, const QImage& desenho = {}) {
