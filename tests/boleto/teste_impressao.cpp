@@ -670,3 +670,43 @@ TEST(Boleto, NenhumMarcadorDoDesenhoFica) {
         EXPECT_GT(campos, 100) << c.banco;
     }
 }
+
+TEST(Boleto, ErrosDoRegistroParamOBoleto) {
+    struct Caso {
+        int digito;
+        QString erro;
+    };
+    // A code without a bank class: the nosso-número digit, or else the bank's name, stops the slip.
+    for (const Caso& c : {Caso{1, "Os boletos para o banco 995 não estão disponíveis"}, Caso{0, "O banco 995 não está disponível"}}) {
+        TcbTitulo t;
+        PreencheBoletoExemplo(t, "995");
+        t.Cedente.ContaBancaria.ImprimirDigitoBoleto = c.digito;
+        EXPECT_EQ(Erro([&] { t.boletoPreenchido(); }), c.erro);
+    }
+}
+
+TEST(Boleto, LogotiposDosLayouts) {
+    const TBoleto geral;
+    EXPECT_EQ(geral.logotipos(ParteBoleto::ComprovanteEntrega).size(), 16);
+    for (ParteBoleto p : {ParteBoleto::ReciboPagador, ParteBoleto::FichaRegistro, ParteBoleto::FichaCompensacao})
+        EXPECT_EQ(geral.logotipos(p).size(), 18);
+    for (const char* n : {"imgNomeBanco03", "imgNomeBancoFibra1", "imgNomeBancoPine1", "imgNomeBancoDaycoval1", "imgNomebancoFibra2"})
+        EXPECT_TRUE(geral.logotipos(ParteBoleto::ReciboPagador).contains(n) ||
+                    geral.logotipos(ParteBoleto::FichaRegistro).contains(n) ||
+                    geral.logotipos(ParteBoleto::FichaCompensacao).contains(n))
+            << n;
+    // One picture per bank, the same in every band, at the box's top left.
+    for (const QString& banco : {QStringLiteral("341"), QStringLiteral("399"), QStringLiteral("033")}) {
+        const QImage desenho = geral.desenhoDe(geral.logotipoDoBanco(ParteBoleto::ComprovanteEntrega, banco));
+        ASSERT_FALSE(desenho.isNull()) << qPrintable(banco);
+        for (ParteBoleto p : PartesBoleto) {
+            const auto& img = geral.imagem(geral.logotipoDoBanco(p, banco));
+            EXPECT_EQ(img.imagem, desenho);
+            EXPECT_EQ(QSizeF(img.largura, img.altura), QSizeF(132, 32));
+        }
+    }
+    EXPECT_NE(geral.desenhoDe("imgNomeBancoItau3"), geral.desenhoDe("imgNomeBancoSantander3"));
+    EXPECT_EQ(TBoleto021().logotipos(ParteBoleto::ReciboPagador), QStringList{"imgNomeBancoBanestes1"});
+    EXPECT_EQ(TBoleto104().logotipos(ParteBoleto::FichaCompensacao), QStringList{"imgNomeBanco3"});
+    EXPECT_EQ(TBoletoSemRegistro().logotipos(ParteBoleto::FichaCompensacao), (QStringList{"imgNomeBanco03", "imgNomeBancoReal3"}));
+}
