@@ -222,10 +222,15 @@ TEST(Boleto, CabecalhoDoBancoNoLayoutGeral) {
         for (ParteBoleto p : PartesBoleto) {
             const int i = int(p);
             const QString s = SufixoParte(p);
-            if (!c.nomes.isEmpty()) EXPECT_EQ(TextoDe(*b, "txtNomeBanco" + s), c.nomes[i]) << c.banco << " " << i;
-            if (!c.logos.isEmpty())
+            if (!c.nomes.isEmpty()) {
+                EXPECT_EQ(TextoDe(*b, "txtNomeBanco" + s), c.nomes[i]) << c.banco << " " << i;
+            }
+            if (!c.logos.isEmpty()) {
                 EXPECT_EQ(LogosVisiveis(*b, p), c.logos[i].isEmpty() ? QStringList() : QStringList{c.logos[i]}) << c.banco << " " << i;
-            if (!c.codigos.isEmpty()) EXPECT_EQ(TextoDe(*b, "txtCodigoBanco" + s), c.codigos[i]) << c.banco << " " << i;
+            }
+            if (!c.codigos.isEmpty()) {
+                EXPECT_EQ(TextoDe(*b, "txtCodigoBanco" + s), c.codigos[i]) << c.banco << " " << i;
+            }
         }
     }
 }
@@ -244,7 +249,9 @@ TEST(Boleto, TamanhoEPosicaoDoNomeDoBanco) {
         for (ParteBoleto p : PartesBoleto) {
             const auto& rotulo = b->texto("txtNomeBanco" + SufixoParte(p));
             EXPECT_EQ(rotulo.fonte.tamanho, c.tamanho) << c.banco;
-            if (QLatin1String(c.banco) == "594") EXPECT_EQ(rotulo.y, topos[int(p)]);
+            if (QLatin1String(c.banco) == "594") {
+                EXPECT_EQ(rotulo.y, topos[int(p)]);
+            }
         }
     }
 }
