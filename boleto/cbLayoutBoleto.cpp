@@ -360,8 +360,8 @@ void gradeInferior(LayoutBoleto& l, Modelo m, ParteBoleto parte) {
         {"txtValorMoraMultaB", "(+) Outros Acréscimos", "lblOutrosAcrescimos", 206},
         {"txtValorCobrado", "(=) Valor Cobrado", nullptr, 229},
     };
+    for (double regra : {156, 180, 204, 228}) d.horizontal(yb(regra), 512);
     for (const Direita& k : direita) {
-        if (k.topo > 133) d.horizontal(yb(k.topo - 3), 512);
         d.rotulo(k.nomeRotulo ? d.nome(k.nomeRotulo) : QString(), 516, yb(k.topo), 198, QString::fromUtf8(k.rotulo));
         d.valor(k.radical, 516, yb(k.topo + 9), 198, QString::fromUtf8(k.rotulo), dir);
     }
