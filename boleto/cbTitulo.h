@@ -228,6 +228,12 @@ public:
     // The sum of three numbers written with the module's number settings,
     // in the general number format.
     QString ModuloHsbc(const QString& Valor1, const QString& Valor2, const QString& Valor3) const;
+
+    // Issue the PIX charge EmissaoQrCode asks for (immediate, reusing the
+    // earlier one while active; or due-date, withdrawing the earlier one) and
+    // fill QRCodePix, which they return and the title keeps.
+    TQrCodePIX& GerarCobrancaImediataPix();
+    TQrCodePIX& GerarCobrancaPix();
 };
 
 // An owning list of titles: removing, clearing or freeing the list frees them.

@@ -75,6 +75,7 @@ struct ParLocal::Impl {
     bool parando = false;
     std::map<std::pair<QByteArray, QByteArray>, std::pair<QList<RespostaRoteiro>, int>> roteiros;
     std::vector<RequisicaoRecebida> recebidas;
+    ParLocal::Atendente demais;
 
     // Waits up to ms, or until the peer stops; false when it stopped.
     bool espera(int ms) {
@@ -100,6 +101,7 @@ struct ParLocal::Impl {
 
         RespostaRoteiro resposta;
         bool roteirizada = false;
+        ParLocal::Atendente atendente;
         {
             std::lock_guard<std::mutex> l(trava);
             recebidas.push_back(r);
@@ -110,6 +112,11 @@ struct ParLocal::Impl {
                 ++proxima;
                 roteirizada = true;
             }
+            if (!roteirizada) atendente = demais;
+        }
+        if (!roteirizada && atendente) {
+            resposta = atendente(r);
+            roteirizada = true;
         }
         if (!roteirizada) resposta = RespostaRoteiro::texto(404, "sem roteiro para " + r.metodo + ' ' + r.caminho,
                                                             "text/plain");
@@ -221,6 +228,11 @@ void ParLocal::responde(const QByteArray& metodo, const QByteArray& caminho, con
 
 void ParLocal::responde(const QByteArray& metodo, const QByteArray& caminho, const RespostaRoteiro& resposta) {
     responde(metodo, caminho, QList<RespostaRoteiro>{resposta});
+}
+
+void ParLocal::atendeDemais(Atendente atendente) {
+    std::lock_guard<std::mutex> l(d->trava);
+    d->demais = std::move(atendente);
 }
 
 std::vector<RequisicaoRecebida> ParLocal::recebidas() const {

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -77,6 +78,12 @@ public:
     // turn; the last one repeats. An unscripted path answers 404.
     void responde(const QByteArray& metodo, const QByteArray& caminho, const QList<RespostaRoteiro>& respostas);
     void responde(const QByteArray& metodo, const QByteArray& caminho, const RespostaRoteiro& resposta);
+
+    // The answer to any request no script names, computed from the request on
+    // the peer's own thread: for peers whose paths carry ids a test cannot
+    // know in advance. Without one such requests answer 404.
+    using Atendente = std::function<RespostaRoteiro(const RequisicaoRecebida&)>;
+    void atendeDemais(Atendente atendente);
 
     std::vector<RequisicaoRecebida> recebidas() const;
     void limpa();
