@@ -168,9 +168,10 @@ TEST(CobrancaPix, cobrancaImediataAnteriorSoServeAtivaComOMesmoValorEAMesmaChave
         {"txid fora do padrão", cobrancaAnterior(), QStringLiteral("../cobv/") + TXID_ANTERIOR, LOCATION_ANTERIOR, false, 0},
         {"txid curto demais", cobrancaAnterior(), TXID_ANTERIOR.left(25), LOCATION_ANTERIOR, false, 0},
     };
+    AmbientePix a;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        AmbientePix a;
+        a.psp.reinicia();
         if (c.noPsp) a.psp.registraCobranca(QStringLiteral("cob"), c.txid, *c.noPsp);
         boleto::TcbTitulo t;
         a.preenche(t);
@@ -273,9 +274,10 @@ TEST(CobrancaPix, cobrancaComVencimentoRetiraAAnteriorECriaComMultaJurosEDescont
          R"({"original":"123.45","multa":{"modalidade":2,"valorPerc":"2.50"},"juros":{"modalidade":3,"valorPerc":"0.33"},)"
          R"("desconto":{"modalidade":3,"valorPerc":"5.00"}})"},
     };
+    AmbientePix a;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.desconto);
-        AmbientePix a;
+        a.psp.reinicia();
         a.psp.registraCobranca(QStringLiteral("cobv"), TXID_ANTERIOR, cobrancaAnterior());
         boleto::TcbTitulo t;
         a.preenche(t);
@@ -334,9 +336,10 @@ TEST(CobrancaPix, retiradaDaCobrancaComVencimentoAnterior) {
         {"não encontrada", false, PspPixTeste::Revisao::aceita, TXID_ANTERIOR, nullptr, 1},
         {"txid fora do padrão", true, PspPixTeste::Revisao::aceita, QStringLiteral("abc%2F..%2Fcob"), nullptr, 0},
     };
+    AmbientePix a;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        AmbientePix a;
+        a.psp.reinicia();
         if (c.registrada) a.psp.registraCobranca(QStringLiteral("cobv"), c.txid, cobrancaAnterior());
         a.psp.defineRevisao(c.revisao);
         boleto::TcbTitulo t;
@@ -374,10 +377,11 @@ TEST(CobrancaPix, devedorPeloNomeEPelosDigitosDoDocumento) {
         {"nome sem documento", QStringLiteral("Maria"), QStringLiteral("não informado"), nullptr,
          "Caso o Nome do Devedor seja Informado, é necessário informar CPF ou CNPJ"},
     };
+    AmbientePix a;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         for (const bool imediata : {true, false}) {
-            AmbientePix a;
+            a.psp.reinicia();
             boleto::TcbTitulo t;
             a.preenche(t);
             t.EmissaoQrCode.CompradorNome = c.comprador;
@@ -405,10 +409,10 @@ TEST(CobrancaPix, semGerarOuComOutroBancoNadaEPedidoEOsCamposFicamVazios) {
         int gerar;
         double banco;
     };
+    AmbientePix a;
     for (const Caso& c : {Caso{"Gerar 0", 0, 341}, Caso{"Gerar 2", 2, 341}, Caso{"banco 237", 1, 237}}) {
         SCOPED_TRACE(c.nome);
         for (const bool imediata : {true, false}) {
-            AmbientePix a;
             boleto::TcbTitulo t;
             a.preenche(t);
             t.EmissaoQrCode.Gerar = c.gerar;

@@ -79,6 +79,18 @@ std::vector<RequisicaoRecebida> PspPixTeste::recebidas(const QByteArray& metodo,
     return r;
 }
 
+void PspPixTeste::reinicia() {
+    {
+        std::lock_guard<std::mutex> l(trava_);
+        criacao_ = Criacao::cria;
+        revisao_ = Revisao::aceita;
+        validadeToken_ = 300;
+        tokens_.clear();
+        cobrancas_.clear();
+    }
+    par_.limpa();
+}
+
 QStringList PspPixTeste::tokensEmitidos() const {
     std::lock_guard<std::mutex> l(trava_);
     return tokens_;

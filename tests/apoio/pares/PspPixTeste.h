@@ -58,6 +58,8 @@ public:
     std::vector<RequisicaoRecebida> recebidas() const { return par_.recebidas(); }
     std::vector<RequisicaoRecebida> recebidas(const QByteArray& metodo, const QByteArray& prefixo) const;
     void limpa() { par_.limpa(); }
+    // Back to how it started: no charges, tokens or records, scripts reset.
+    void reinicia();
     QStringList tokensEmitidos() const;
 
 private:
