@@ -220,7 +220,8 @@ ClientePix::Resposta ClientePix::envia(const QByteArray& metodo, const QString& 
     }
     ultimoStatus_ = 0;
     ultimoProblema_.clear();
-    http_->tokenPortador(psp_->token(*http_, enderecos.token, TimeOut));
+    const QString token = psp_->token(*http_, enderecos.token, TimeOut);
+    http_->tokenPortador(token);
 
     rede::RequisicaoHttp req;
     req.metodo = metodo;
@@ -236,8 +237,13 @@ ClientePix::Resposta ClientePix::envia(const QByteArray& metodo, const QString& 
     }
     http_->semAutenticacao();
     ultimoStatus_ = r.status;
-    if (r.status == 401 || r.status == 403)
-        throw rtl::Exception(QStringLiteral("O PSP PIX recusou o acesso à API (%1).").arg(descricaoProblema(r.status, r.corpo)));
+    if (r.status == 401 || r.status == 403) {
+        // The PSP's own words, but never the credentials should it echo them.
+        QString motivo = descricaoProblema(r.status, r.corpo);
+        for (const QString& segredo : {token, psp_->ClientSecret})
+            if (!segredo.isEmpty()) motivo.replace(segredo, QStringLiteral("***"));
+        throw rtl::Exception(QStringLiteral("O PSP PIX recusou o acesso à API (%1).").arg(motivo));
+    }
     if (r.status < 200 || r.status > 299) ultimoProblema_ = descricaoProblema(r.status, r.corpo);
     return {r.status, r.corpo};
 }

@@ -503,6 +503,8 @@ TEST(CobrancaPix, falhasDeTlsEDeCredenciaisLevantamSemExporSegredos) {
          "certificate required"},
         {"segredo errado", [](AmbientePix&, boleto::TcbTitulo& t) { t.EmissaoQrCode.ClientSecret = QStringLiteral("errado"); },
          "O PSP PIX recusou a autenticação do cliente cliente-pix-341 (status 401: invalid_client)."},
+        {"token recusado pela API", [](AmbientePix& a, boleto::TcbTitulo&) { a.psp.recusaTokens(true); },
+         "O PSP PIX recusou o acesso à API (status 401: Não autorizado - Token de acesso ausente ou inválido: ***)."},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -530,7 +532,10 @@ TEST(CobrancaPix, falhasDeTlsEDeCredenciaisLevantamSemExporSegredos) {
                     }
             }
         }
-        EXPECT_TRUE(a.pedidos("PUT").empty());
+        for (const RequisicaoRecebida& put : a.pedidos("PUT")) {  // refused, when they came at all
+            EXPECT_FALSE(a.psp.cobranca(QStringLiteral("cob"), txidDoCaminho(put)));
+            EXPECT_FALSE(a.psp.cobranca(QStringLiteral("cobv"), txidDoCaminho(put)));
+        }
     }
 }
 

@@ -60,6 +60,11 @@ void PspPixTeste::defineValidadeToken(int segundos) {
     validadeToken_ = segundos;
 }
 
+void PspPixTeste::recusaTokens(bool recusa) {
+    std::lock_guard<std::mutex> l(trava_);
+    recusaTokens_ = recusa;
+}
+
 void PspPixTeste::registraCobranca(const QString& tipo, const QString& txid, const Cobranca& cobranca) {
     std::lock_guard<std::mutex> l(trava_);
     cobrancas_[{tipo, txid}] = cobranca;
@@ -85,6 +90,7 @@ void PspPixTeste::reinicia() {
         criacao_ = Criacao::cria;
         revisao_ = Revisao::aceita;
         validadeToken_ = 300;
+        recusaTokens_ = false;
         tokens_.clear();
         cobrancas_.clear();
     }
@@ -123,8 +129,10 @@ RespostaRoteiro PspPixTeste::atende(const RequisicaoRecebida& r) {
 
     std::lock_guard<std::mutex> l(trava_);
     const QByteArray autorizacao = r.cabecalho("Authorization");
-    if (!autorizacao.startsWith("Bearer ") || !tokens_.contains(QString::fromUtf8(autorizacao.mid(7))))
-        return problema(401, "Não autorizado", "Token de acesso ausente ou inválido.");
+    if (recusaTokens_ || !autorizacao.startsWith("Bearer ") || !tokens_.contains(QString::fromUtf8(autorizacao.mid(7))))
+        // Echoing what it got, as some servers do: the client must not pass it on.
+        return problema(401, "Não autorizado",
+                        ("Token de acesso ausente ou inválido: " + autorizacao.mid(7).toStdString()).c_str());
 
     auto corpoCobranca = [&](const Cobranca& c, const Json& pedido) {
         Json j = pedido.is_object() ? pedido : Json::object();

@@ -50,6 +50,7 @@ public:
     void defineCriacao(Criacao c);
     void defineRevisao(Revisao r);
     void defineValidadeToken(int segundos);  // expires_in of the tokens it issues
+    void recusaTokens(bool recusa);          // the API refuses even the tokens it issued
 
     // tipo: "cob" or "cobv"
     void registraCobranca(const QString& tipo, const QString& txid, const Cobranca& cobranca);
@@ -71,6 +72,7 @@ private:
     Criacao criacao_ = Criacao::cria;
     Revisao revisao_ = Revisao::aceita;
     int validadeToken_ = 300;
+    bool recusaTokens_ = false;
     QStringList tokens_;
     std::map<std::pair<QString, QString>, Cobranca> cobrancas_;
     int proximaLoc_ = 1;
