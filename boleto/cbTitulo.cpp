@@ -4,6 +4,7 @@
 #include "boleto/cbDigitos.h"
 #include "boleto/cbRegistro.h"
 #include "boleto/cbTexto.h"
+#include "boleto/UQrCode.h"
 #include "plataforma/rtl/Conversoes.h"
 #include "plataforma/rtl/Excecoes.h"
 
@@ -47,6 +48,57 @@ QString TcbTitulo::CalcularDigitoNossoNumero() const {
 
 QString TcbTitulo::ModuloHsbc(const QString& Valor1, const QString& Valor2, const QString& Valor3) const {
     return rtl::FloatToStr(rtl::StrToFloat(Valor1) + rtl::StrToFloat(Valor2) + rtl::StrToFloat(Valor3));
+}
+
+namespace {
+void guardaQrCode(TQrCodePIX& destino, const TDadosQrCode& dados) {
+    destino.idLocation = dados.idLocation;
+    destino.QrCode = dados.QrCode;
+    destino.IdTX = dados.IdTX;
+}
+}  // namespace
+
+TQrCodePIX& TcbTitulo::GerarCobrancaImediataPix() {
+    if (EmissaoQrCode.Gerar != 1) {
+        QRCodePix = TQrCodePIX();
+        return QRCodePix;
+    }
+    const TConfiguracaoPix configuracao = ConfiguracaoPixDe(EmissaoQrCode);
+    const TCobranca cobranca = CobrancaPixDe(EmissaoQrCode);
+    QRCodePix.QrCode.clear();
+    EmissaoQrCode.TXID.clear();
+    guardaQrCode(QRCodePix, EmitirQrCodeCob(configuracao, cobranca));
+    return QRCodePix;
+}
+
+TQrCodePIX& TcbTitulo::GerarCobrancaPix() {
+    if (EmissaoQrCode.Gerar != 1) {
+        QRCodePix = TQrCodePIX();
+        return QRCodePix;
+    }
+    const TConfiguracaoPix configuracao = ConfiguracaoPixDe(EmissaoQrCode);
+    TCobranca cobranca = CobrancaPixDe(EmissaoQrCode);
+    cobranca.TempoExpiracao = 0;
+    cobranca.AlterarValor = false;
+    cobranca.QR_IDLOCATION.clear();
+    // The earlier charge must be gone before a new one is made, or the title
+    // would have two payable charges.
+    if (!cobranca.QR_TXID.isEmpty() && BancoComPsp(configuracao)) {
+        QString motivo;
+        bool retirada = false;
+        try {
+            retirada = CancelarCobV(configuracao, cobranca);
+        } catch (const rtl::Exception& e) {
+            motivo = QLatin1Char(' ') + e.Message();
+        }
+        if (!retirada)
+            throw rtl::Exception(QStringLiteral("Não foi possível retirar a cobrança PIX anterior (txid %1); nenhuma "
+                                                "cobrança nova foi criada.%2")
+                                     .arg(cobranca.QR_TXID, motivo));
+    }
+    EmissaoQrCode.TXID.clear();
+    guardaQrCode(QRCodePix, EmitirQrCodeCobV(configuracao, cobranca));
+    return QRCodePix;
 }
 
 // ---- TcbTituloList

@@ -244,6 +244,12 @@ public:
     // the PDF file show. A filling that fails frees the layout and raises.
     std::unique_ptr<LayoutBoleto> boletoPreenchido();
 
+    // Issue the PIX charge EmissaoQrCode asks for (immediate, reusing the
+    // earlier one while active; or due-date, withdrawing the earlier one) and
+    // fill QRCodePix, which they return and the title keeps.
+    TQrCodePIX& GerarCobrancaImediataPix();
+    TQrCodePIX& GerarCobrancaPix();
+
 private:
     void PreencheBoleto(TBoleto& ABoleto);
     void PreencheBoleto021(TBoleto021& ABoleto);

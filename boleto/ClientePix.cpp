@@ -1,0 +1,299 @@
+#include "boleto/ClientePix.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QUrl>
+
+#include "boleto/BrCode.h"
+#include "plataforma/bd/Configuracao.h"
+#include "plataforma/rede/ClienteHttp.h"
+#include "plataforma/rede/Endereco.h"
+#include "plataforma/rede/Json.h"
+#include "plataforma/rtl/Excecoes.h"
+
+namespace boleto {
+
+using rede::Json;
+
+QString textoStatusCobrancaPix(TStatusCobrancaPix status) {
+    switch (status) {
+    case stcAtiva: return QStringLiteral("ATIVA");
+    case stcConcluida: return QStringLiteral("CONCLUIDA");
+    case stcRemovidaPeloUsuarioRecebedor: return QStringLiteral("REMOVIDA_PELO_USUARIO_RECEBEDOR");
+    case stcRemovidaPeloPsp: return QStringLiteral("REMOVIDA_PELO_PSP");
+    case stcNenhum: break;
+    }
+    return {};
+}
+
+namespace {
+
+std::string u8(const QString& s) { return s.toStdString(); }
+
+QString texto(const Json& objeto, const char* nome) {
+    if (!objeto.is_object()) return {};
+    const auto it = objeto.find(nome);
+    if (it == objeto.end()) return {};
+    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
+    if (it->is_number()) return QString::fromStdString(it->dump());
+    return {};
+}
+
+const Json& membro(const Json& objeto, const char* nome) {
+    static const Json nada;
+    if (!objeto.is_object()) return nada;
+    const auto it = objeto.find(nome);
+    return it == objeto.end() ? nada : *it;
+}
+
+Json devedorJson(const DevedorPix& d) {
+    Json j = Json::object();
+    if (!d.cpf.isEmpty()) j["cpf"] = u8(d.cpf);
+    if (!d.cnpj.isEmpty()) j["cnpj"] = u8(d.cnpj);
+    j["nome"] = u8(d.nome);
+    return j;
+}
+
+Json modalidadeJson(int modalidade, double valorPerc) {
+    return Json{{"modalidade", modalidade}, {"valorPerc", u8(textoValorPix(valorPerc))}};
+}
+
+QByteArray corpoCob(const CobrancaSolicitadaPix& c) {
+    Json j = Json::object();
+    if (c.expiracao > 0) j["calendario"] = Json{{"expiracao", c.expiracao}};
+    if (!c.devedor.nome.isEmpty()) j["devedor"] = devedorJson(c.devedor);
+    Json valor = Json{{"original", u8(textoValorPix(c.valorOriginal))}};
+    if (c.modalidadeAlteracao) valor["modalidadeAlteracao"] = 1;
+    j["valor"] = valor;
+    j["chave"] = u8(c.chave);
+    if (!c.solicitacaoPagador.isEmpty()) j["solicitacaoPagador"] = u8(c.solicitacaoPagador);
+    return rede::textoJson(j);
+}
+
+QByteArray corpoCobV(const CobrancaSolicitadaPix& c) {
+    Json j = Json::object();
+    Json calendario = Json::object();
+    if (c.dataDeVencimento.isValid()) calendario["dataDeVencimento"] = u8(c.dataDeVencimento.toString(Qt::ISODate));
+    calendario["validadeAposVencimento"] = c.validadeAposVencimento;
+    j["calendario"] = calendario;
+    if (!c.devedor.nome.isEmpty()) j["devedor"] = devedorJson(c.devedor);
+    Json valor = Json{{"original", u8(textoValorPix(c.valorOriginal))}};
+    if (c.multaModalidade != 0) valor["multa"] = modalidadeJson(c.multaModalidade, c.multaValorPerc);
+    if (c.jurosModalidade != 0) valor["juros"] = modalidadeJson(c.jurosModalidade, c.jurosValorPerc);
+    if (c.descontoModalidade != 0) {
+        if (c.descontoDataFixa.isEmpty()) {
+            valor["desconto"] = modalidadeJson(c.descontoModalidade, c.descontoValorPerc);
+        } else {
+            Json datas = Json::array();
+            for (const DescontoDataFixaPix& d : c.descontoDataFixa)
+                datas.push_back(Json{{"data", u8(d.data.toString(Qt::ISODate))},
+                                     {"valorPerc", u8(textoValorPix(d.valorPerc))}});
+            valor["desconto"] = Json{{"modalidade", c.descontoModalidade}, {"descontoDataFixa", datas}};
+        }
+    }
+    j["valor"] = valor;
+    j["chave"] = u8(c.chave);
+    if (!c.solicitacaoPagador.isEmpty()) j["solicitacaoPagador"] = u8(c.solicitacaoPagador);
+    return rede::textoJson(j);
+}
+
+// The PSP's description of a refusal (the API's problem object), never more
+// than its own short texts.
+QString descricaoProblema(int status, const QByteArray& corpo) {
+    QString d = QStringLiteral("status %1").arg(status);
+    try {
+        const Json j = rede::leJson(corpo);
+        const QString titulo = texto(j, "title"), detalhe = texto(j, "detail");
+        if (!titulo.isEmpty()) d += QStringLiteral(": ") + titulo.left(200);
+        if (!detalhe.isEmpty()) d += QStringLiteral(" - ") + detalhe.left(500);
+    } catch (const rtl::Exception&) {
+    }
+    return d;
+}
+
+void verificaTxId(const QString& txid) {
+    if (!ClientePix::txIdValido(txid))
+        throw rtl::Exception(
+            QStringLiteral("Identificador de transação (txid) inválido para a API PIX: \"%1\". Ele deve ter de 26 a "
+                           "35 letras e dígitos.")
+                .arg(txid.left(40)));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- PspItau
+
+PspItau::PspItau() = default;
+PspItau::~PspItau() = default;
+
+PspItau::Enderecos PspItau::enderecos(int ambiente) {
+    Enderecos e;
+    const QString chaveApi = QStringLiteral("pix341/api_%1").arg(ambiente);
+    const QString chaveToken = QStringLiteral("pix341/token_%1").arg(ambiente);
+    const QString caminho = bd::Configuracao::caminhoArquivo();
+    if (QFileInfo::exists(caminho)) {
+        QSettings ini(caminho, QSettings::IniFormat);
+        e.api = ini.value(chaveApi).toString().trimmed();
+        e.token = ini.value(chaveToken).toString().trimmed();
+    }
+    while (e.api.endsWith(QLatin1Char('/'))) e.api.chop(1);
+    if (e.api.isEmpty() || e.token.isEmpty())
+        throw rtl::Exception(QStringLiteral("Os endereços do PSP PIX do banco 341 para o ambiente %1 não estão "
+                                            "configurados (%2 e %3 nas configurações).")
+                                 .arg(ambiente)
+                                 .arg(chaveApi, chaveToken));
+    // The credentials and the token travel only over TLS.
+    for (const QString& endereco : {e.api, e.token})
+        if (QUrl(endereco).scheme() != QLatin1String("https"))
+            throw rtl::Exception(QStringLiteral("O endereço do PSP PIX %1 deve usar https.")
+                                     .arg(rede::origemDe(QUrl(endereco))));
+    return e;
+}
+
+QString PspItau::token(rede::ClienteHttp& http, const QString& enderecoToken, int tempoLimiteMs) {
+    const QString de = enderecoToken + QLatin1Char('\n') + ClientID;
+    if (!token_.isEmpty() && de == tokenDe_ && validoAteMs_ > QDeadlineTimer::current().deadline()) return token_;
+    token_.clear();
+
+    rede::RequisicaoHttp req;
+    req.metodo = "POST";
+    req.endereco = enderecoToken;
+    req.adicionaCampo(QStringLiteral("grant_type"), QStringLiteral("client_credentials"));
+    req.adicionaCampo(QStringLiteral("client_id"), ClientID);
+    req.adicionaCampo(QStringLiteral("client_secret"), ClientSecret);
+    if (tempoLimiteMs > 0) req.defineTempoLimite(tempoLimiteMs);
+    http.semAutenticacao();
+    const rede::RespostaHttp r = http.executa(req);
+
+    QString token, erro;
+    qint64 validadeS = 0;
+    try {
+        const Json j = rede::leJson(r.corpo);
+        token = texto(j, "access_token");
+        erro = texto(j, "error");
+        const Json& expira = membro(j, "expires_in");
+        if (expira.is_number()) validadeS = expira.get<qint64>();
+        else if (expira.is_string()) validadeS = QString::fromStdString(expira.get<std::string>()).toLongLong();
+    } catch (const rtl::Exception&) {
+    }
+    if (r.status != 200 || token.isEmpty()) {
+        // Only an OAuth error code of the answer goes into the text: nothing
+        // the PSP echoes of the request.
+        static const QRegularExpression codigo(QStringLiteral("^[a-z_]{1,40}$"));
+        QString motivo = QStringLiteral("status %1").arg(r.status);
+        if (codigo.match(erro).hasMatch()) motivo += QStringLiteral(": ") + erro;
+        throw rtl::Exception(QStringLiteral("O PSP PIX recusou a autenticação do cliente %1 (%2).").arg(ClientID, motivo));
+    }
+    // Asked again a little before it expires, so it does not expire on the way.
+    const qint64 margemMs = std::min<qint64>(30000, validadeS * 100);
+    validoAteMs_ = QDeadlineTimer::current().deadline() + validadeS * 1000 - margemMs;
+    token_ = token;
+    tokenDe_ = de;
+    return token_;
+}
+
+// ---------------------------------------------------------------- ClientePix
+
+struct ClientePix::Resposta {
+    int status = 0;
+    QByteArray corpo;
+};
+
+ClientePix::ClientePix() = default;
+ClientePix::~ClientePix() = default;
+
+bool ClientePix::txIdValido(const QString& txid) {
+    static const QRegularExpression padrao(QStringLiteral("^[a-zA-Z0-9]{26,35}$"));
+    return padrao.match(txid).hasMatch();
+}
+
+ClientePix::Resposta ClientePix::envia(const QByteArray& metodo, const QString& caminho, const QByteArray& corpo) {
+    if (!psp_) throw rtl::Exception(QStringLiteral("O cliente PIX não tem PSP configurado."));
+    const PspItau::Enderecos enderecos = PspItau::enderecos(Ambiente);
+    if (!http_) {
+        auto http = std::make_unique<rede::ClienteHttp>();
+        if (!psp_->ArqCertificado.isEmpty() || !psp_->ArqChavePrivada.isEmpty())
+            http->certificadoCliente(psp_->ArqCertificado, psp_->ArqChavePrivada);
+        http_ = std::move(http);
+    }
+    ultimoStatus_ = 0;
+    ultimoProblema_.clear();
+    const QString token = psp_->token(*http_, enderecos.token, TimeOut);
+    http_->tokenPortador(token);
+
+    rede::RequisicaoHttp req;
+    req.metodo = metodo;
+    req.endereco = enderecos.api + caminho;
+    if (!corpo.isEmpty()) req.defineCorpo(corpo, "application/json");
+    if (TimeOut > 0) req.defineTempoLimite(TimeOut);
+    rede::RespostaHttp r;
+    try {
+        r = http_->executa(req);
+    } catch (...) {
+        http_->semAutenticacao();
+        throw;
+    }
+    http_->semAutenticacao();
+    ultimoStatus_ = r.status;
+    if (r.status == 401 || r.status == 403) {
+        // The PSP's own words, but never the credentials should it echo them.
+        QString motivo = descricaoProblema(r.status, r.corpo);
+        for (const QString& segredo : {token, psp_->ClientSecret})
+            if (!segredo.isEmpty()) motivo.replace(segredo, QStringLiteral("***"));
+        throw rtl::Exception(QStringLiteral("O PSP PIX recusou o acesso à API (%1).").arg(motivo));
+    }
+    if (r.status < 200 || r.status > 299) ultimoProblema_ = descricaoProblema(r.status, r.corpo);
+    return {r.status, r.corpo};
+}
+
+bool ClientePix::leCobranca(const Resposta& r, int statusEsperado) {
+    gerada_ = CobrancaGeradaPix();
+    if (r.status != statusEsperado && !(statusEsperado == 201 && r.status == 200)) return false;
+    const Json j = rede::leJson(r.corpo);
+    gerada_.txid = texto(j, "txid");
+    gerada_.revisao = texto(j, "revisao").toInt();
+    gerada_.status = texto(j, "status");
+    gerada_.location = texto(j, "location");
+    if (gerada_.location.isEmpty()) gerada_.location = texto(membro(j, "loc"), "location");
+    gerada_.pixCopiaECola = texto(j, "pixCopiaECola");
+    gerada_.valorOriginal = texto(membro(j, "valor"), "original");
+    gerada_.chave = texto(j, "chave");
+    return true;
+}
+
+bool ClientePix::CriarCobrancaImediata(const QString& TxId) {
+    verificaTxId(TxId);
+    return leCobranca(envia("PUT", QStringLiteral("/cob/") + rede::codificaComponente(TxId), corpoCob(cobrancaSolicitada)),
+                      201);
+}
+
+bool ClientePix::ConsultarCobrancaImediata(const QString& TxId, int Revisao) {
+    gerada_ = CobrancaGeradaPix();
+    if (!txIdValido(TxId)) return false;
+    QString caminho = QStringLiteral("/cob/") + rede::codificaComponente(TxId);
+    if (Revisao > 0) caminho += QStringLiteral("?revisao=%1").arg(Revisao);
+    return leCobranca(envia("GET", caminho, {}), 200);
+}
+
+bool ClientePix::CriarCobranca(const QString& TxId) {
+    verificaTxId(TxId);
+    return leCobranca(
+        envia("PUT", QStringLiteral("/cobv/") + rede::codificaComponente(TxId), corpoCobV(cobrancaSolicitada)), 201);
+}
+
+bool ClientePix::RevisarCobranca(const QString& TxId) {
+    verificaTxId(TxId);
+    if (statusRevisado == stcNenhum) throw rtl::Exception(QStringLiteral("Nada a revisar na cobrança PIX %1.").arg(TxId));
+    const Json corpo = Json{{"status", u8(textoStatusCobrancaPix(statusRevisado))}};
+    return leCobranca(envia("PATCH", QStringLiteral("/cobv/") + rede::codificaComponente(TxId), rede::textoJson(corpo)),
+                      200);
+}
+
+QString ClientePix::GerarQRCodeDinamico(const QString& Location, const QString& TxID, double Valor) const {
+    Q_UNUSED(TxID);
+    return payloadCobrancaDinamica(Location, RecebedorNome, RecebedorCidade, Valor);
+}
+
+}  // namespace boleto

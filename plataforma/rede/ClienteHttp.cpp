@@ -1,0 +1,356 @@
+#include "plataforma/rede/ClienteHttp.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QScopedValueRollback>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QTimer>
+#include <QUrl>
+#include <optional>
+
+#include "plataforma/rede/Endereco.h"
+
+namespace rede {
+
+void RequisicaoHttp::adicionaCabecalho(const QByteArray& nome, const QByteArray& valor) {
+    cabecalhos.append({nome, valor});
+}
+
+void RequisicaoHttp::adicionaCampo(const QString& nome, const QString& valor) {
+    camposFormulario.append({nome, valor});
+}
+
+void RequisicaoHttp::defineCorpoJson(const Json& valor) { defineCorpo(textoJson(valor), "application/json"); }
+
+void RequisicaoHttp::defineCorpo(const QByteArray& c, const QByteArray& tipo) {
+    corpo = c;
+    tipoConteudo = tipo;
+}
+
+void RequisicaoHttp::defineTempoLimite(int ms) { tempoConexaoMs = tempoLeituraMs = ms; }
+
+QByteArray RespostaHttp::cabecalho(const QByteArray& nome) const {
+    for (const auto& [n, v] : cabecalhos)
+        if (n.compare(nome, Qt::CaseInsensitive) == 0) return v;
+    return {};
+}
+
+ErroHttp::ErroHttp(QString mensagem, int status, QString texto)
+    : rtl::Exception(std::move(mensagem)), status_(status), texto_(std::move(texto)) {}
+ErroHttp::~ErroHttp() = default;
+
+namespace {
+
+constexpr int maximoRedirecionamentos = 10;
+
+QString segundos(int ms) { return QString::number(ms / 1000.0, 'g', 6); }
+
+bool mesmaOrigem(const QUrl& a, const QUrl& b) {
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(a.scheme() == QLatin1String("https") ? 443 : 80) ==
+               b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+// The certificate problem in the user's words; Qt's own text otherwise.
+QString descreveErroTls(const QSslError& e) {
+    switch (e.error()) {
+    case QSslError::HostNameMismatch:
+        return QStringLiteral("o certificado não vale para o nome do servidor");
+    case QSslError::UnableToGetLocalIssuerCertificate:
+    case QSslError::UnableToGetIssuerCertificate:
+    case QSslError::UnableToVerifyFirstCertificate:
+    case QSslError::SelfSignedCertificate:
+    case QSslError::SelfSignedCertificateInChain:
+    case QSslError::CertificateUntrusted:
+        return QStringLiteral("o certificado não foi emitido por uma autoridade confiável");
+    case QSslError::CertificateExpired:
+        return QStringLiteral("o certificado expirou");
+    case QSslError::CertificateNotYetValid:
+        return QStringLiteral("o certificado ainda não é válido");
+    case QSslError::CertificateRevoked:
+        return QStringLiteral("o certificado foi revogado");
+    default:
+        return e.errorString();
+    }
+}
+
+// An answer came when the status line came and the transfer ended cleanly:
+// Qt reports 4xx and 5xx statuses as errors of their own ranges.
+bool veioResposta(QNetworkReply::NetworkError erro, int status) {
+    if (status <= 0) return false;
+    return erro == QNetworkReply::NoError || (erro >= 201 && erro <= 299) ||
+           erro == QNetworkReply::ProtocolInvalidOperationError || (erro >= 401 && erro <= 499);
+}
+
+}  // namespace
+
+struct ClienteHttp::Impl {
+    ConfiguracaoRede configuracao;
+    QNetworkAccessManager gerente;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    QList<QSslCertificate> autoridades;  // besides the system's
+    QString erroConfiguracao;            // a setting that could not be read, raised at the call
+    QByteArray autorizacao;
+    RespostaHttp ultima;
+    bool ocupado = false;
+
+    void adicionaAutoridades(const QString& arquivo) {
+        const QList<QSslCertificate> lidas = QSslCertificate::fromPath(arquivo, QSsl::Pem);
+        if (lidas.isEmpty()) {
+            erroConfiguracao = QStringLiteral("Não foi possível ler a autoridade certificadora em %1.").arg(arquivo);
+            return;
+        }
+        // Naming any authority ends the system's on-demand loading, so the
+        // system's list goes in first; it is read once per process.
+        static const QList<QSslCertificate> sistema = QSslConfiguration::systemCaCertificates();
+        if (autoridades.isEmpty()) autoridades = sistema;
+        autoridades += lidas;
+        tls.setCaCertificates(autoridades);
+    }
+
+    struct Tentativa {
+        int status = 0;
+        QByteArray corpo;
+        Cabecalhos cabecalhos;
+        QString falha;  // set when no whole answer came
+    };
+
+    Tentativa envia(const QUrl& url, const QByteArray& metodo, const QByteArray& corpo, const QByteArray& tipo,
+                    const RequisicaoHttp& req, bool comCredenciais) {
+        QNetworkRequest nr(url);
+        nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        nr.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        if (!req.aceita.isEmpty()) nr.setRawHeader("Accept", req.aceita);
+        if (!req.aceitaCharset.isEmpty()) nr.setRawHeader("Accept-Charset", req.aceitaCharset);
+        if (!tipo.isEmpty()) nr.setRawHeader("Content-Type", tipo);
+        for (const auto& [nome, valor] : req.cabecalhos) {
+            // A caller's own Authorization is a credential like the authenticator's.
+            if (!comCredenciais && nome.compare("Authorization", Qt::CaseInsensitive) == 0) continue;
+            nr.setRawHeader(nome, valor);
+        }
+        if (comCredenciais && !autorizacao.isEmpty()) nr.setRawHeader("Authorization", autorizacao);
+        if (url.scheme() == QLatin1String("https")) nr.setSslConfiguration(tls);
+
+        const QString origem = origemDe(url);
+        QNetworkReply* reply = gerente.sendCustomRequest(nr, metodo, corpo);
+        QEventLoop laco;
+        QTimer relogio;
+        relogio.setSingleShot(true);
+        enum class Motivo { nenhum, tempoConexao, tempoLeitura, limite } motivo = Motivo::nenhum;
+        bool conectado = false;
+        QList<QSslError> errosTls;
+        QByteArray recebido;
+        const qint64 limite = configuracao.limiteResposta;
+
+        auto atividade = [&] {
+            conectado = true;
+            relogio.start(req.tempoLeituraMs);
+        };
+        auto excedeu = [&] {
+            motivo = Motivo::limite;
+            reply->abort();
+        };
+        QObject::connect(reply, &QNetworkReply::requestSent, &laco, atividade);
+        QObject::connect(reply, &QNetworkReply::encrypted, &laco, atividade);
+        QObject::connect(reply, &QNetworkReply::uploadProgress, &laco, [&](qint64 enviados, qint64) {
+            if (enviados > 0) atividade();
+        });
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &laco, [&] {
+            atividade();
+            const QVariant tamanho = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (tamanho.isValid() && tamanho.toLongLong() > limite) excedeu();
+        });
+        QObject::connect(reply, &QNetworkReply::readyRead, &laco, [&] {
+            atividade();
+            recebido += reply->read(limite + 1 - recebido.size());
+            if (recebido.size() > limite) excedeu();
+        });
+        QObject::connect(reply, &QNetworkReply::sslErrors, &laco, [&](const QList<QSslError>& e) { errosTls = e; });
+        QObject::connect(&relogio, &QTimer::timeout, &laco, [&] {
+            motivo = conectado ? Motivo::tempoLeitura : Motivo::tempoConexao;
+            reply->abort();
+        });
+        QObject::connect(reply, &QNetworkReply::finished, &laco, &QEventLoop::quit);
+        relogio.start(req.tempoConexaoMs);
+        if (!reply->isFinished()) laco.exec(QEventLoop::ExcludeUserInputEvents);
+        relogio.stop();
+
+        Tentativa t;
+        const QNetworkReply::NetworkError erro = reply->error();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (motivo == Motivo::nenhum && recebido.size() <= limite) recebido += reply->read(limite + 1 - recebido.size());
+        if (motivo == Motivo::nenhum && recebido.size() > limite) motivo = Motivo::limite;
+
+        switch (motivo) {
+        case Motivo::tempoConexao:
+        case Motivo::tempoLeitura:
+            t.falha = QStringLiteral("O serviço %1 não respondeu dentro do tempo limite (%2 s).")
+                          .arg(origem, segundos(motivo == Motivo::tempoConexao ? req.tempoConexaoMs
+                                                                                  : req.tempoLeituraMs));
+            break;
+        case Motivo::limite:
+            t.falha = QStringLiteral("A resposta de %1 excede o limite de %2 bytes e não foi lida.")
+                          .arg(origem)
+                          .arg(limite);
+            break;
+        case Motivo::nenhum:
+            if (veioResposta(erro, status)) {
+                t.status = status;
+                t.corpo = recebido;
+                t.cabecalhos = reply->rawHeaderPairs();
+            } else if (!errosTls.isEmpty() || erro == QNetworkReply::SslHandshakeFailedError) {
+                QStringList problemas;
+                for (const QSslError& e : std::as_const(errosTls)) {
+                    const QString p = descreveErroTls(e);
+                    if (!problemas.contains(p)) problemas << p;
+                }
+                if (problemas.isEmpty()) problemas << reply->errorString();
+                t.falha = QStringLiteral("Falha na conexão segura com %1: %2.").arg(origem, problemas.join(QStringLiteral("; ")));
+            } else if (erro == QNetworkReply::ConnectionRefusedError) {
+                t.falha = QStringLiteral("Conexão recusada por %1.").arg(origem);
+            } else if (erro == QNetworkReply::HostNotFoundError) {
+                t.falha = QStringLiteral("Servidor %1 não encontrado.").arg(origem);
+            } else if (erro == QNetworkReply::TimeoutError) {
+                t.falha = QStringLiteral("O serviço %1 não respondeu dentro do tempo limite (%2 s).")
+                              .arg(origem, segundos(req.tempoLeituraMs));
+            } else if (erro == QNetworkReply::RemoteHostClosedError || erro == QNetworkReply::ProtocolFailure ||
+                       status > 0) {
+                t.falha = QStringLiteral("A conexão com %1 foi encerrada antes de a resposta chegar inteira.").arg(origem);
+            } else {
+                t.falha = QStringLiteral("Falha de comunicação com %1: %2.").arg(origem, reply->errorString());
+            }
+            break;
+        }
+        reply->deleteLater();
+        return t;
+    }
+};
+
+ClienteHttp::ClienteHttp() : ClienteHttp(ConfiguracaoRede::le()) {}
+
+ClienteHttp::ClienteHttp(const ConfiguracaoRede& configuracao) : d(std::make_unique<Impl>()) {
+    d->configuracao = configuracao;
+    if (!configuracao.autoridadeExtra.isEmpty()) d->adicionaAutoridades(configuracao.autoridadeExtra);
+}
+
+ClienteHttp::~ClienteHttp() = default;
+
+void ClienteHttp::autenticacaoBasica(const QString& usuario, const QString& senha) {
+    d->autorizacao = "Basic " + (usuario + QLatin1Char(':') + senha).toUtf8().toBase64();
+}
+
+void ClienteHttp::tokenPortador(const QString& token) { d->autorizacao = "Bearer " + token.toUtf8(); }
+
+void ClienteHttp::semAutenticacao() { d->autorizacao.clear(); }
+
+void ClienteHttp::confiaAutoridades(const QString& arquivoPem) { d->adicionaAutoridades(arquivoPem); }
+
+void ClienteHttp::certificadoCliente(const QString& arquivoCertificado, const QString& arquivoChave,
+                                     const QByteArray& senhaChave) {
+    const QList<QSslCertificate> certificados = QSslCertificate::fromPath(arquivoCertificado, QSsl::Pem);
+    QFile f(arquivoChave);
+    QByteArray pem;
+    if (f.open(QIODevice::ReadOnly)) pem = f.readAll();
+    QSslKey chave;
+    for (QSsl::KeyAlgorithm algoritmo : {QSsl::Rsa, QSsl::Ec}) {
+        chave = QSslKey(pem, algoritmo, QSsl::Pem, QSsl::PrivateKey, senhaChave);
+        if (!chave.isNull()) break;
+    }
+    if (certificados.isEmpty() || chave.isNull())
+        throw rtl::Exception(QStringLiteral("Não foi possível ler o certificado digital %1.").arg(arquivoCertificado));
+    d->tls.setLocalCertificateChain(certificados);
+    d->tls.setPrivateKey(chave);
+}
+
+void ClienteHttp::certificadoPkcs12(const QString& arquivo, const QString& senha) {
+    QFile f(arquivo);
+    QSslKey chave;
+    QSslCertificate certificado;
+    QList<QSslCertificate> cadeia;
+    if (!f.open(QIODevice::ReadOnly) ||
+        !QSslCertificate::importPkcs12(&f, &chave, &certificado, &cadeia, senha.toUtf8()))
+        throw rtl::Exception(
+            QStringLiteral("Não foi possível ler o certificado digital %1 (arquivo ou senha incorretos).").arg(arquivo));
+    d->tls.setLocalCertificateChain(QList<QSslCertificate>{certificado} + cadeia);
+    d->tls.setPrivateKey(chave);
+}
+
+const RespostaHttp& ClienteHttp::ultimaResposta() const { return d->ultima; }
+
+RespostaHttp ClienteHttp::executa(const RequisicaoHttp& req) {
+    if (d->ocupado) throw rtl::Exception(QStringLiteral("Já há uma requisição em andamento neste cliente."));
+    QScopedValueRollback<bool> ocupado(d->ocupado, true);
+    d->ultima = RespostaHttp();
+    if (!d->erroConfiguracao.isEmpty()) throw ErroHttp(d->erroConfiguracao, 0, {});
+
+    QUrl url(req.endereco, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() ||
+        (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        throw ErroHttp(QStringLiteral("Endereço de serviço inválido: \"%1\".").arg(origemDe(url)), 0, {});
+
+    QByteArray metodo = req.metodo.toUpper();
+    QByteArray corpo = req.corpo, tipo = req.tipoConteudo;
+    if (!req.camposFormulario.isEmpty()) {
+        QStringList pares;
+        for (const auto& [nome, valor] : req.camposFormulario)
+            pares << codificaComponente(nome) + QLatin1Char('=') + codificaComponente(valor);
+        corpo = pares.join(QLatin1Char('&')).toLatin1();
+        tipo = "application/x-www-form-urlencoded";
+    }
+
+    bool comCredenciais = true;
+    for (int salto = 0;; ++salto) {
+        Impl::Tentativa t = d->envia(url, metodo, corpo, tipo, req, comCredenciais);
+        if (!t.falha.isEmpty()) {
+            d->ultima.mensagem = t.falha;
+            throw ErroHttp(t.falha, 0, {});
+        }
+        const bool redireciona = t.status == 301 || t.status == 302 || t.status == 303 || t.status == 307 ||
+                                 t.status == 308;
+        QByteArray local;
+        for (const auto& [n, v] : t.cabecalhos)
+            if (n.compare("Location", Qt::CaseInsensitive) == 0) local = v;
+        if (req.segueRedirecionamentos && redireciona && !local.isEmpty()) {
+            const QUrl destino = url.resolved(QUrl::fromEncoded(local));
+            QString recusa;
+            if (salto + 1 >= maximoRedirecionamentos)
+                recusa = QStringLiteral("Redirecionamentos demais a partir de %1.").arg(origemDe(url));
+            else if (mesmaOrigem(destino, url)) {
+            } else if (url.scheme() == QLatin1String("http") && destino.scheme() == QLatin1String("https") &&
+                       destino.host().compare(url.host(), Qt::CaseInsensitive) == 0) {
+                comCredenciais = false;  // another origin: it gets no credentials
+            } else {
+                recusa = QStringLiteral("Redirecionamento de %1 para %2 recusado: o serviço só pode redirecionar "
+                                        "para o mesmo servidor.")
+                             .arg(origemDe(url), origemDe(destino));
+            }
+            if (!recusa.isEmpty()) {
+                d->ultima.mensagem = recusa;
+                throw ErroHttp(recusa, 0, {});
+            }
+            if (t.status == 303 || ((t.status == 301 || t.status == 302) && metodo != "GET" && metodo != "HEAD")) {
+                metodo = "GET";
+                corpo.clear();
+                tipo.clear();
+            }
+            url = destino;
+            continue;
+        }
+        RespostaHttp r;
+        r.status = t.status;
+        r.corpo = t.corpo;
+        r.texto = QString::fromUtf8(t.corpo);
+        r.cabecalhos = t.cabecalhos;
+        d->ultima = r;
+        if (r.status >= 500 && req.erroStatusServidor)
+            throw ErroHttp(QStringLiteral("O serviço %1 respondeu com o status %2.").arg(origemDe(url)).arg(r.status),
+                           r.status, r.texto);
+        return r;
+    }
+}
+
+}  // namespace rede

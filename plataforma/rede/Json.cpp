@@ -1,0 +1,152 @@
+#include "plataforma/rede/Json.h"
+
+#include <clocale>
+#include <vector>
+
+#include "plataforma/rtl/Excecoes.h"
+
+namespace rede {
+
+Json leJson(const QByteArray& texto) {
+    try {
+        return Json::parse(texto.constBegin(), texto.constEnd());
+    } catch (const Json::exception& e) {
+        throw rtl::Exception(QStringLiteral("Resposta JSON inválida: %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+Json leJson(const QString& texto) { return leJson(texto.toUtf8()); }
+
+QByteArray textoJson(const Json& valor) {
+    const std::string s = valor.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
+
+namespace {
+
+// The search runs on the parser's events, which come in the order of the
+// text and carry each number's own text; the whole text is still read, so a
+// fault after the field makes the answer unreadable as a whole.
+class BuscaCampo : public nlohmann::json_sax<Json> {
+public:
+    explicit BuscaCampo(QString nome) : nome_(std::move(nome)) {}
+
+    QString resultado() const { return achado_ ? valor_ : QString(); }
+
+    bool null() override { return escalar(QString()); }
+    bool boolean(bool v) override { return escalar(v ? QStringLiteral("true") : QStringLiteral("false")); }
+    bool number_integer(number_integer_t v) override { return escalar(QString::number(v)); }
+    bool number_unsigned(number_unsigned_t v) override { return escalar(QString::number(v)); }
+    bool number_float(number_float_t, const string_t& s) override {
+        // The lexer hands its buffer over with the C locale's decimal point
+        // put in for strtod; a JSON number has no other character it could be.
+        QString texto = QString::fromStdString(s);
+        const char ponto = *std::localeconv()->decimal_point;
+        if (ponto != '.') texto.replace(QLatin1Char(ponto), QLatin1Char('.'));
+        return escalar(texto);
+    }
+    bool string(string_t& v) override { return escalar(QString::fromStdString(v)); }
+    bool binary(binary_t&) override { return escalar(QString()); }
+
+    bool start_object(std::size_t) override {
+        pilha_.push_back({true, abreBusca(), 0});
+        return true;
+    }
+    bool key(string_t& k) override {
+        chave_ = QString::fromStdString(k);
+        return true;
+    }
+    bool end_object() override {
+        fecha();
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        // An array is searched only as a pair's value, never inside an array.
+        const bool dentroDeArray = !pilha_.empty() && !pilha_.back().objeto;
+        const bool busca = abreBusca() && !dentroDeArray;
+        pilha_.push_back({false, busca, 0});
+        return true;
+    }
+    bool end_array() override {
+        fecha();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        invalido_ = true;
+        return false;
+    }
+
+    bool invalido() const { return invalido_; }
+
+private:
+    struct Nivel {
+        bool objeto;
+        bool buscando;  // an object searched, or an array whose first element is
+        int elementos;
+    };
+
+    // Whether the value starting now belongs to the search.
+    bool abreBusca() {
+        if (terminou_) return false;
+        if (pilha_.empty()) return true;  // the top level (an array is refused at its end)
+        Nivel& pai = pilha_.back();
+        if (!pai.buscando) return false;
+        if (pai.objeto) return true;
+        return pai.elementos++ == 0;  // the first element of a searched array
+    }
+
+    bool escalar(const QString& texto) {
+        if (terminou_ || pilha_.empty()) return true;
+        Nivel& nivel = pilha_.back();
+        if (!nivel.objeto) {
+            // A scalar as an array's first element: that array gives nothing.
+            if (nivel.elementos++ == 0) nivel.buscando = false;
+            return true;
+        }
+        if (nivel.buscando && chave_.trimmed().compare(nome_, Qt::CaseInsensitive) == 0) {
+            achado_ = true;
+            valor_ = texto;
+            nivel.buscando = false;  // the first match of this object ends its search
+            if (pilha_.size() == 1 || !texto.isEmpty()) terminou_ = true;
+        }
+        return true;
+    }
+
+    void fecha() {
+        const Nivel nivel = pilha_.back();
+        pilha_.pop_back();
+        if (pilha_.empty()) {
+            if (!nivel.objeto) topoNaoObjeto_ = true;
+            return;
+        }
+        // An array's first element that was an array, or an object: either way
+        // the array's own search ends with its first element.
+        if (!pilha_.back().objeto) pilha_.back().buscando = false;
+        // An empty nested match lets the outer object go on with its next pair.
+        if (achado_ && valor_.isEmpty() && !terminou_) achado_ = false;
+    }
+
+    QString nome_;
+    QString chave_;
+    std::vector<Nivel> pilha_;
+    QString valor_;
+    bool achado_ = false;
+    bool terminou_ = false;
+    bool invalido_ = false;
+
+public:
+    bool topoNaoObjeto_ = false;
+};
+
+}  // namespace
+
+QString campoJson(const QByteArray& texto, const QString& nome) {
+    BuscaCampo busca(nome.trimmed());
+    const bool ok = Json::sax_parse(texto.constBegin(), texto.constEnd(), &busca);
+    if (!ok || busca.invalido() || busca.topoNaoObjeto_) return QString();
+    return busca.resultado();
+}
+
+QString campoJson(const QString& texto, const QString& nome) { return campoJson(texto.toUtf8(), nome); }
+
+}  // namespace rede

@@ -1,0 +1,248 @@
+#include "ParLocal.h"
+
+#include <httplib.h>
+#include <openssl/x509.h>
+
+#include <QRegularExpression>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "AutoridadeTeste.h"
+
+namespace apoio {
+
+namespace {
+const char* const metodoOriginal = "X-Kavro-Metodo-Original";
+}
+
+RespostaRoteiro RespostaRoteiro::texto(int status, const QByteArray& corpo, const QByteArray& tipo) {
+    RespostaRoteiro r;
+    r.status = status;
+    r.corpo = corpo;
+    r.tipo = tipo;
+    return r;
+}
+
+QByteArray RequisicaoRecebida::cabecalho(const QByteArray& nome) const {
+    for (const auto& [n, v] : cabecalhos)
+        if (n.compare(nome, Qt::CaseInsensitive) == 0) return v;
+    return {};
+}
+
+bool RequisicaoRecebida::temCabecalho(const QByteArray& nome) const {
+    for (const auto& [n, v] : cabecalhos)
+        if (n.compare(nome, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+QString mascaraSegredos(const QString& texto) {
+    static const QString nomes = QStringLiteral("(?:password|senha|[a-z_]*token|[a-z_]*secret|uuid)");
+    static const QRegularExpression regras[] = {
+        QRegularExpression(QStringLiteral("((?:proxy-)?authorization\\s*:\\s*)[^\\r\\n]*"),
+                           QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("(\"%1\"\\s*:\\s*)(\"(?:[^\"\\\\]|\\\\.)*\"|[^,}\\s]+)").arg(nomes),
+                           QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("((?:^|&)%1=)[^&\\r\\n]*").arg(nomes),
+                           QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption),
+        QRegularExpression(QStringLiteral("(<(?:[\\w.-]+:)?%1>)[^<]*").arg(nomes),
+                           QRegularExpression::CaseInsensitiveOption),
+    };
+    QString s = texto;
+    for (const auto& r : regras) s.replace(r, QStringLiteral("\\1***"));
+    return s;
+}
+
+QString RequisicaoRecebida::descricaoMascarada() const {
+    QString s = QString::fromUtf8(metodo + ' ' + caminho + (consulta.isEmpty() ? QByteArray() : '?' + consulta));
+    for (const auto& [n, v] : cabecalhos) s += QLatin1Char('\n') + QString::fromUtf8(n + ": " + v);
+    if (!corpo.isEmpty()) s += QStringLiteral("\n\n") + QString::fromUtf8(corpo);
+    return mascaraSegredos(s);
+}
+
+void PrintTo(const RequisicaoRecebida& r, std::ostream* os) { *os << r.descricaoMascarada().toStdString(); }
+
+struct ParLocal::Impl {
+    std::unique_ptr<httplib::Server> servidor;
+    std::thread linha;
+    int porta = 0;
+    bool https = false;
+
+    mutable std::mutex trava;
+    std::condition_variable parou;
+    bool parando = false;
+    std::map<std::pair<QByteArray, QByteArray>, std::pair<QList<RespostaRoteiro>, int>> roteiros;
+    std::vector<RequisicaoRecebida> recebidas;
+    ParLocal::Atendente demais;
+
+    // Waits up to ms, or until the peer stops; false when it stopped.
+    bool espera(int ms) {
+        std::unique_lock<std::mutex> l(trava);
+        if (ms < 0) {
+            parou.wait(l, [&] { return parando; });
+            return false;
+        }
+        return !parou.wait_for(l, std::chrono::milliseconds(ms), [&] { return parando; });
+    }
+
+    void atende(const httplib::Request& req, httplib::Response& res) {
+        RequisicaoRecebida r;
+        r.metodo = QByteArray::fromStdString(req.has_header(metodoOriginal) ? req.get_header_value(metodoOriginal)
+                                                                              : req.method);
+        const QByteArray alvo = QByteArray::fromStdString(req.target);
+        const qsizetype q = alvo.indexOf('?');
+        r.caminho = q < 0 ? alvo : alvo.left(q);
+        r.consulta = q < 0 ? QByteArray() : alvo.mid(q + 1);
+        for (const auto& [n, v] : req.headers)
+            if (n != metodoOriginal) r.cabecalhos.append({QByteArray::fromStdString(n), QByteArray::fromStdString(v)});
+        r.corpo = QByteArray::fromStdString(req.body);
+
+        RespostaRoteiro resposta;
+        bool roteirizada = false;
+        ParLocal::Atendente atendente;
+        {
+            std::lock_guard<std::mutex> l(trava);
+            recebidas.push_back(r);
+            auto it = roteiros.find({r.metodo, r.caminho});
+            if (it != roteiros.end() && !it->second.first.isEmpty()) {
+                auto& [lista, proxima] = it->second;
+                resposta = lista.at(std::min<int>(proxima, int(lista.size()) - 1));
+                ++proxima;
+                roteirizada = true;
+            }
+            if (!roteirizada) atendente = demais;
+        }
+        if (!roteirizada && atendente) {
+            resposta = atendente(r);
+            roteirizada = true;
+        }
+        if (!roteirizada) resposta = RespostaRoteiro::texto(404, "sem roteiro para " + r.metodo + ' ' + r.caminho,
+                                                            "text/plain");
+
+        if (resposta.atrasoMs > 0 && !espera(resposta.atrasoMs)) return;
+        if (resposta.modo == RespostaRoteiro::Modo::nuncaResponde) {
+            espera(-1);
+            return;
+        }
+        res.status = resposta.status;
+        for (const auto& [n, v] : resposta.cabecalhos) res.set_header(n.toStdString(), v.toStdString());
+        const std::string tipo = resposta.tipo.toStdString();
+        switch (resposta.modo) {
+        case RespostaRoteiro::Modo::derrubaConexao: {
+            const std::string parte = resposta.corpo.toStdString();
+            res.set_content_provider(parte.size() * 2 + 16, tipo,
+                                     [parte](size_t, size_t, httplib::DataSink& sink) {
+                                         sink.write(parte.data(), parte.size());
+                                         return false;  // closes the connection mid-answer
+                                     });
+            break;
+        }
+        case RespostaRoteiro::Modo::corpoDeBytes:
+        case RespostaRoteiro::Modo::corpoEmPedacos: {
+            const size_t total = size_t(resposta.bytes);
+            auto produz = [total](size_t deslocamento, httplib::DataSink& sink) {
+                static const std::string bloco(64 * 1024, 'a');
+                if (deslocamento >= total) {
+                    sink.done();
+                    return true;
+                }
+                return sink.write(bloco.data(), std::min(bloco.size(), total - deslocamento));
+            };
+            if (resposta.modo == RespostaRoteiro::Modo::corpoDeBytes)
+                res.set_content_provider(total, tipo, [produz](size_t o, size_t, httplib::DataSink& s) {
+                    return produz(o, s);
+                });
+            else
+                res.set_chunked_content_provider(tipo, produz);
+            break;
+        }
+        default:
+            res.set_content(resposta.corpo.toStdString(), tipo);
+        }
+    }
+};
+
+ParLocal::ParLocal() : ParLocal(Opcoes{}) {}
+
+ParLocal::ParLocal(const Opcoes& opcoes) : d(std::make_unique<Impl>()) {
+    if (opcoes.autoridade) {
+        const ParChaves& par = opcoes.certificado ? *opcoes.certificado : opcoes.autoridade->servidor();
+        X509_STORE* confiadas = nullptr;
+        if (opcoes.exigeCertificadoCliente) {
+            confiadas = X509_STORE_new();  // the server's context takes it over
+            X509_STORE_add_cert(confiadas, opcoes.autoridade->certificadoCa());
+        }
+        d->servidor = std::make_unique<httplib::SSLServer>(par.certificado, par.chave, confiadas);
+        d->https = true;
+    } else {
+        d->servidor = std::make_unique<httplib::Server>();
+    }
+    if (!d->servidor->is_valid()) throw std::runtime_error("ParLocal: servidor inválido");
+    // Idle connections kept alive hold a worker; a short wait keeps stopping quick.
+    d->servidor->set_keep_alive_timeout(1);
+    // The server reads no body of a GET, which the REST reads send ("{}"):
+    // such a request is taken in as a POST and recorded as the GET it was.
+    d->servidor->set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+        if (req.method == "GET" && req.get_header_value<uint64_t>("Content-Length") > 0) {
+            auto& mutavel = const_cast<httplib::Request&>(req);
+            mutavel.method = "POST";
+            mutavel.set_header(metodoOriginal, "GET");
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    auto atende = [this](const httplib::Request& req, httplib::Response& res) { d->atende(req, res); };
+    d->servidor->Get(".*", atende);
+    d->servidor->Post(".*", atende);
+    d->servidor->Put(".*", atende);
+    d->servidor->Patch(".*", atende);
+    d->servidor->Delete(".*", atende);
+    d->servidor->Options(".*", atende);
+    d->porta = d->servidor->bind_to_any_port("127.0.0.1");
+    if (d->porta <= 0) throw std::runtime_error("ParLocal: sem porta em 127.0.0.1");
+    d->linha = std::thread([this] { d->servidor->listen_after_bind(); });
+    while (!d->servidor->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+ParLocal::~ParLocal() {
+    {
+        std::lock_guard<std::mutex> l(d->trava);
+        d->parando = true;
+    }
+    d->parou.notify_all();
+    d->servidor->stop();
+    d->linha.join();
+}
+
+quint16 ParLocal::porta() const { return quint16(d->porta); }
+
+QString ParLocal::endereco() const {
+    return QStringLiteral("%1://127.0.0.1:%2").arg(d->https ? QStringLiteral("https") : QStringLiteral("http")).arg(d->porta);
+}
+
+void ParLocal::responde(const QByteArray& metodo, const QByteArray& caminho, const QList<RespostaRoteiro>& respostas) {
+    std::lock_guard<std::mutex> l(d->trava);
+    d->roteiros[{metodo, caminho}] = {respostas, 0};
+}
+
+void ParLocal::responde(const QByteArray& metodo, const QByteArray& caminho, const RespostaRoteiro& resposta) {
+    responde(metodo, caminho, QList<RespostaRoteiro>{resposta});
+}
+
+void ParLocal::atendeDemais(Atendente atendente) {
+    std::lock_guard<std::mutex> l(d->trava);
+    d->demais = std::move(atendente);
+}
+
+std::vector<RequisicaoRecebida> ParLocal::recebidas() const {
+    std::lock_guard<std::mutex> l(d->trava);
+    return d->recebidas;
+}
+
+void ParLocal::limpa() {
+    std::lock_guard<std::mutex> l(d->trava);
+    d->recebidas.clear();
+}
+
+}  // namespace apoio

@@ -1,0 +1,96 @@
+#pragma once
+// A stand-in peer on 127.0.0.1 with an ephemeral port, plain HTTP or HTTPS
+// with a certificate of the test run's CA (optionally requiring a client
+// certificate). Per method and path it answers from a script; it records
+// every request as received. Records keep credentials for assertions, but
+// whatever prints them (descricaoMascarada, PrintTo) masks them.
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+namespace apoio {
+
+class AutoridadeTeste;
+struct ParChaves;
+
+using CabecalhosPar = QList<QPair<QByteArray, QByteArray>>;
+
+struct RespostaRoteiro {
+    enum class Modo {
+        normal,
+        nuncaResponde,   // holds the request until the peer stops
+        derrubaConexao,  // sends the status line and part of the body, then closes
+        corpoDeBytes,    // a body of `bytes` bytes, with its length announced
+        corpoEmPedacos,  // the same body, chunked, its length not announced
+    };
+    int status = 200;
+    QByteArray corpo;
+    QByteArray tipo = "application/json";
+    CabecalhosPar cabecalhos;
+    int atrasoMs = 0;
+    Modo modo = Modo::normal;
+    qint64 bytes = 0;
+
+    static RespostaRoteiro texto(int status, const QByteArray& corpo, const QByteArray& tipo = "application/json");
+};
+
+struct RequisicaoRecebida {
+    QByteArray metodo;
+    QByteArray caminho;   // as sent, still percent-encoded
+    QByteArray consulta;  // raw query, without "?"
+    CabecalhosPar cabecalhos;
+    QByteArray corpo;
+
+    QByteArray cabecalho(const QByteArray& nome) const;  // empty when absent
+    bool temCabecalho(const QByteArray& nome) const;
+    QString descricaoMascarada() const;
+};
+void PrintTo(const RequisicaoRecebida& r, std::ostream* os);
+
+// Masks the values of credentials in a text: Authorization headers and the
+// values of password, senha, token, secret and uuid fields in JSON, form and
+// XML bodies.
+QString mascaraSegredos(const QString& texto);
+
+class ParLocal {
+public:
+    struct Opcoes {
+        const AutoridadeTeste* autoridade = nullptr;  // HTTPS with its server certificate when set
+        const ParChaves* certificado = nullptr;       // another certificate than the CA's server one
+        bool exigeCertificadoCliente = false;         // of the same CA
+    };
+
+    ParLocal();  // plain HTTP
+    explicit ParLocal(const Opcoes& opcoes);
+    ~ParLocal();
+    ParLocal(const ParLocal&) = delete;
+    ParLocal& operator=(const ParLocal&) = delete;
+
+    quint16 porta() const;
+    QString endereco() const;  // "http://127.0.0.1:<port>" or https
+
+    // The answers of method + path (path as sent, without the query), given in
+    // turn; the last one repeats. An unscripted path answers 404.
+    void responde(const QByteArray& metodo, const QByteArray& caminho, const QList<RespostaRoteiro>& respostas);
+    void responde(const QByteArray& metodo, const QByteArray& caminho, const RespostaRoteiro& resposta);
+
+    // The answer to any request no script names, computed from the request on
+    // the peer's own thread: for peers whose paths carry ids a test cannot
+    // know in advance. Without one such requests answer 404.
+    using Atendente = std::function<RespostaRoteiro(const RequisicaoRecebida&)>;
+    void atendeDemais(Atendente atendente);
+
+    std::vector<RequisicaoRecebida> recebidas() const;
+    void limpa();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+}  // namespace apoio

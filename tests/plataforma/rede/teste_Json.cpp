@@ -1,0 +1,75 @@
+#include <gmock/gmock.h>
+
+#include "plataforma/rede/Json.h"
+#include "plataforma/rtl/Excecoes.h"
+
+namespace {
+
+struct CasoCampo {
+    const char* json;
+    const char* nome;
+    const char* esperado;
+};
+
+class CampoJson : public ::testing::TestWithParam<CasoCampo> {};
+
+TEST_P(CampoJson, primeiraOcorrenciaNaOrdemDoTexto) {
+    const CasoCampo& c = GetParam();
+    EXPECT_EQ(rede::campoJson(QByteArray(c.json), QString::fromUtf8(c.nome)), QString::fromUtf8(c.esperado))
+        << c.json << " / " << c.nome;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, CampoJson,
+    ::testing::Values(
+        CasoCampo{R"({"success": true, "data": [{"id": 7}]})", "id", "7"},
+        CasoCampo{R"({"success": true, "data": [{"id": 7}]})", "success", "true"},
+        // A nested object before a later top-level pair wins.
+        CasoCampo{R"({"data": {"id": "interno"}, "id": "externo"})", "id", "interno"},
+        CasoCampo{R"({"a": [{"b": {"id": 3}}], "id": 4})", "id", "3"},
+        // An empty array, or one of scalars or arrays, does not end the search.
+        CasoCampo{R"({"data": [], "id": 5})", "id", "5"},
+        CasoCampo{R"({"data": [1, {"id": 9}], "id": 5})", "id", "5"},
+        CasoCampo{R"({"data": [[{"id": 9}]], "id": 5})", "id", "5"},
+        // Only the first element of an array is searched.
+        CasoCampo{R"({"data": [{"x": 1}, {"id": 9}], "id": 5})", "id", "5"},
+        // An empty nested match lets the search go on; a top-level one ends it.
+        CasoCampo{R"({"data": {"id": null}, "id": 5})", "id", "5"},
+        CasoCampo{R"({"id": null, "data": {"id": 5}})", "id", ""},
+        CasoCampo{R"({"id": ""})", "id", ""},
+        // Names trimmed and compared without regard to case.
+        CasoCampo{R"({" Access_Token ": "abc"})", "access_token", "abc"},
+        // Numbers exactly as written, booleans and strings.
+        CasoCampo{R"({"valor": 12500.50})", "valor", "12500.50"},
+        CasoCampo{R"({"valor": 9007199254740993})", "valor", "9007199254740993"},
+        CasoCampo{R"({"valor": 18446744073709551615})", "valor", "18446744073709551615"},
+        CasoCampo{R"({"valor": 1.5E+3})", "valor", "1.5E+3"},
+        CasoCampo{R"({"valor": -0.000})", "valor", "-0.000"},
+        CasoCampo{R"({"success": "True"})", "success", "True"},
+        CasoCampo{R"({"success": false})", "success", "false"},
+        CasoCampo{R"({"nome": "São José \"centro\""})", "nome", "São José \"centro\""},
+        // Unreadable texts give the empty text, even after a match.
+        CasoCampo{R"({"id": 1, )", "id", ""},
+        CasoCampo{"<html>erro</html>", "id", ""},
+        CasoCampo{R"([{"id": 1}])", "id", ""},
+        CasoCampo{R"("id")", "id", ""},
+        CasoCampo{"", "id", ""},
+        CasoCampo{R"({"outro": 1})", "id", ""}));
+
+TEST(LeJson, mantemOrdemDosMembrosEInteirosExatos) {
+    const rede::Json j = rede::leJson(QByteArray(R"({"z": 1, "a": 9007199254740993, "m": [true, null]})"));
+    EXPECT_EQ(rede::textoJson(j), QByteArray(R"({"z":1,"a":9007199254740993,"m":[true,null]})"));
+    EXPECT_EQ(j["a"].get<qint64>(), 9007199254740993LL);
+    EXPECT_EQ(rede::leJson(QByteArray(R"({"v": 0.25})"))["v"].get<double>(), 0.25);  // under pt_BR too
+}
+
+TEST(LeJson, textoInvalidoLevantaComMensagem) {
+    try {
+        rede::leJson(QByteArray("{\"a\": "));
+        FAIL() << "devia levantar";
+    } catch (const rtl::Exception& e) {
+        EXPECT_THAT(e.Message().toStdString(), ::testing::StartsWith("Resposta JSON inválida"));
+    }
+}
+
+}  // namespace
