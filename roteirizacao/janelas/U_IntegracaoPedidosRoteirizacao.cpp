@@ -1,4 +1,4 @@
-#include "roteirizacao/U_IntegracaoPedidosRoteirizacao.h"
+#include "roteirizacao/janelas/U_IntegracaoPedidosRoteirizacao.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +27,7 @@
 #include "plataforma/ui/SaidaGrade.h"
 #include "roteirizacao/ConsultasRoteirizacao.h"
 #include "roteirizacao/U_ArquivoRemessa.h"
+#include "roteirizacao/janelas/PainelProgresso.h"
 #include "roteirizacao/U_ExportacaoGenerica.h"
 #include "roteirizacao/U_ExportacaoPathFindClientes.h"
 #include "roteirizacao/U_ExportacaoPathFindPedidos.h"
@@ -34,9 +35,9 @@
 #include "roteirizacao/U_ExportacaoPathFindVeiculos.h"
 #include "roteirizacao/U_ExportacaoRoadnetClientes.h"
 #include "roteirizacao/U_ExportacaoRoadnetPedidos.h"
-#include "roteirizacao/U_ImportacaoRoadnetRotas.h"
+#include "roteirizacao/janelas/U_ImportacaoRoadnetRotas.h"
 #include "roteirizacao/U_RegistrosIntegracao.h"
-#include "roteirizacao/U_RetornoRoteirizacao.h"
+#include "roteirizacao/janelas/U_RetornoRoteirizacao.h"
 #include "ui_U_IntegracaoPedidosRoteirizacao.h"
 
 TF_IntegracaoPedidosRoteirizacao* F_IntegracaoPedidosRoteirizacao = nullptr;
