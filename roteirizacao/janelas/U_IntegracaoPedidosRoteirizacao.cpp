@@ -38,6 +38,7 @@
 #include "roteirizacao/janelas/U_ImportacaoRoadnetRotas.h"
 #include "roteirizacao/U_RegistrosIntegracao.h"
 #include "roteirizacao/janelas/U_RetornoRoteirizacao.h"
+#include "roteirizacao/janelas/U_RoteirizadosDetalhes.h"
 #include "ui_U_IntegracaoPedidosRoteirizacao.h"
 
 TF_IntegracaoPedidosRoteirizacao* F_IntegracaoPedidosRoteirizacao = nullptr;
@@ -309,6 +310,8 @@ void TF_IntegracaoPedidosRoteirizacao::conectaHandlers() {
     ui::conecta(edtJanela, &TNumEdit::OnExit, this, &T::edtJanelaExit);
     ui::conecta(btnJanela, &QToolButton::clicked, this, &T::btnJanelaClick);
     ui::conecta(B_ProcessarRetorno, &QToolButton::clicked, this, &T::B_ProcessarRetornoClick);
+    ui::conecta(btnDetalhesRota, &QToolButton::clicked, this, &T::btnDetalhesRotaClick);
+    ui::conecta(cxGridRota, &ui::GradeDados::duploClique, this, &T::cxGridRotaDBTableView1DblClick);
     ui::conecta(btnExcluirRota, &QToolButton::clicked, this, &T::btnExcluirRotaClick);
     ui::conecta(btnVisualizarArq, &QToolButton::clicked, this, &T::btnVisualizarArqClick);
     ui::conecta(cxGridRota->tabela(), &QAbstractItemView::clicked, this,
@@ -320,9 +323,13 @@ void TF_IntegracaoPedidosRoteirizacao::conectaHandlers() {
 void TF_IntegracaoPedidosRoteirizacao::FormCreate() {
     // The base form's FormCreate ran in its constructor.
     selecionaAba(pgPedidos, tabPedidoPendente);
+    F_RoteirizadosDetalhes = new TF_RoteirizadosDetalhes(this);
 }
 
-void TF_IntegracaoPedidosRoteirizacao::FormDestroy() {}
+void TF_IntegracaoPedidosRoteirizacao::FormDestroy() {
+    // Its own details form, before the routed list it is bound to goes.
+    delete findChild<TF_RoteirizadosDetalhes*>(QString(), Qt::FindDirectChildrenOnly);
+}
 
 void TF_IntegracaoPedidosRoteirizacao::showEvent(QShowEvent* evento) {
     // Restoring a minimised window is no new opening.
@@ -820,6 +827,14 @@ void TF_IntegracaoPedidosRoteirizacao::B_ProcessarRetornoClick() {
     contexto.importaRoadnet = [&contexto](const QString& arquivo) { ImportaRetornoRoadnet(contexto, arquivo); };
     ProcessaRetorno(contexto);
 }
+
+void TF_IntegracaoPedidosRoteirizacao::btnDetalhesRotaClick() {
+    if (!F_RoteirizadosDetalhes || !qryRetorno.Active() || qryRetorno.IsEmpty()) return;
+    F_RoteirizadosDetalhes->dsrRetorno.SetDataSet(&qryRetorno);
+    F_RoteirizadosDetalhes->exec();
+}
+
+void TF_IntegracaoPedidosRoteirizacao::cxGridRotaDBTableView1DblClick() { btnDetalhesRotaClick(); }
 
 void TF_IntegracaoPedidosRoteirizacao::btnExcluirRotaClick() {
     DesfazRotaImportada(qryRetorno, LayoutExportacao(), windowTitle());
