@@ -75,6 +75,7 @@ public:
     bool setData(const QModelIndex& indice, const QVariant& valor, int papel) override {
         if (!indice.isValid() || indice.internalId() != NIVEL_MESTRE) return false;
         const int linha = indice.row(), coluna = indice.column();
+        if (papel != Qt::CheckStateRole || !mestre().coluna(coluna).marcacao) return false;
         const int anterior = mestre().valor(linha, coluna).toInt();
         if (!mestre().setData(mestre().index(linha, coluna), valor, papel)) return false;
         Q_EMIT grade_.marcacaoAlterada(linha, coluna, anterior);
