@@ -8,6 +8,7 @@
 
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/ui/Guarda.h"
+#include "plataforma/ui/TeclasFormulario.h"
 
 namespace ui {
 
@@ -129,6 +130,8 @@ GradeMestreDetalhe::GradeMestreDetalhe(QWidget* pai) : QWidget(pai) {
     arvore_->header()->setSectionsClickable(false);
     arvore_->header()->setStretchLastSection(true);
     layout->addWidget(arvore_);
+    // Enter belongs to the grid (its tables too), not to the form's rule.
+    marcaVisaoDeGrade(this);
     conecta(arvore_, &QTreeView::expanded, this, [this](const QModelIndex& indice) {
         if (!indice.parent().isValid()) criaTabelaDetalhe(indice.row());
     });

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTreeView>
@@ -8,6 +9,7 @@
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/ui/GradeMestreDetalhe.h"
+#include "plataforma/ui/TeclasFormulario.h"
 #include "tests/apoio/BancoTeste.h"
 
 namespace {
@@ -117,6 +119,14 @@ TEST_F(MestreDetalhe, MarcacaoPostadaComOValorAnterior) {
     grade.expande(0);
     EXPECT_FALSE(grade.tabelaDetalhe(0)->model()->flags(grade.tabelaDetalhe(0)->model()->index(0, 0)) & Qt::ItemIsEditable);
     EXPECT_EQ(alteracoes.size(), 1);
+}
+
+// Enter in either level reaches the grid; the form's Enter rule leaves it alone.
+TEST_F(MestreDetalhe, EnterFicaComAGrade) {
+    grade.expande(0);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    EXPECT_FALSE(ui::aplicaRegraEnter(grade.arvore(), &enter, true));
+    EXPECT_FALSE(ui::aplicaRegraEnter(grade.tabelaDetalhe(0), &enter, true));
 }
 
 }  // namespace
