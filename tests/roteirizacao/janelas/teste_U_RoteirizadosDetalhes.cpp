@@ -199,6 +199,7 @@ TEST_F(Detalhes, MarcacaoEBotoesGravamCadaPasso) {
         // Loading has started on 40: the box stays ticked, the database as it was.
         clicaCrossDocking(f, 40);
         EXPECT_EQ(dialogos.textos(), QStringList{INICIADO});
+        EXPECT_EQ(dialogos.mostrados().back().icone, ui::Icone::Aviso);
         EXPECT_TRUE(caixaMarcada(f, 40));
         EXPECT_EQ(estado(40), QStringLiteral("1,2 cd=1"));
         dialogos.limpa();
