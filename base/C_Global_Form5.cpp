@@ -34,7 +34,8 @@ void TF_Global_Form5::showEvent(QShowEvent* evento) {
     if (!jaMostrado_) {
         jaMostrado_ = true;
         if (bordaSimples_) setFixedSize(size());
-        centraNaTela(this);
+        // Moving a maximised window would take it out of its state.
+        if (!(windowState() & Qt::WindowMaximized)) centraNaTela(this);
     }
     QDialog::showEvent(evento);
     ui::executaHandler([this] { FormShow(); });

@@ -4,7 +4,7 @@
 #include "base/U_Biblioteca.h"
 #include "boleto/UDeDadosParaJSON.h"
 #include "boleto/cbRegistro.h"
-#include "roteirizacao/U_IntegracaoPedidosRoteirizacao.h"
+#include "roteirizacao/janelas/U_IntegracaoPedidosRoteirizacao.h"
 
 #define EXPORTA extern "C" __attribute__((visibility("default")))
 

@@ -16,7 +16,7 @@
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/rtl/ArquivoTexto.h"
 #include "plataforma/ui/Dialogos.h"
-#include "roteirizacao/U_ImportacaoPathFindRotas.h"
+#include "roteirizacao/janelas/U_ImportacaoPathFindRotas.h"
 
 #include "bench/ApoioBench.h"
 

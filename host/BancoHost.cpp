@@ -37,6 +37,31 @@ void executa(bd::Conexao& c, const QString& sql, const QList<QPair<int, QString>
     if (rc != SQLITE_DONE) c.Falha(sql);
 }
 
+// Columns a table gained after it first shipped: CREATE TABLE IF NOT EXISTS
+// leaves an older database's table as it was, so they are added here.
+struct ColunaAcrescentada {
+    const char* esquema;
+    const char* tabela;
+    const char* coluna;
+    const char* tipo;
+};
+constexpr ColunaAcrescentada COLUNAS_ACRESCENTADAS[] = {
+    {"KAVRO_VEN", "PEDIDO", "ID_INTEGRACAO_RAVEX", "VARCHAR2(40)"},
+};
+
+void acrescentaColunas(bd::Conexao& c) {
+    for (const ColunaAcrescentada& a : COLUNAS_ACRESCENTADAS) {
+        bd::Comando existe = c.Prepara(QStringLiteral("SELECT 1 FROM pragma_table_info('%1', '%2') WHERE name = '%3'")
+                                           .arg(QLatin1String(a.tabela), QLatin1String(a.esquema), QLatin1String(a.coluna)));
+        const int rc = sqlite3_step(existe.stmt());
+        if (rc == SQLITE_ROW) continue;
+        if (rc != SQLITE_DONE) c.Falha(QString::fromLatin1(a.tabela));
+        executa(c, QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3 %4")
+                       .arg(QLatin1String(a.esquema), QLatin1String(a.tabela), QLatin1String(a.coluna),
+                            QLatin1String(a.tipo)));
+    }
+}
+
 }  // namespace
 
 void criaBanco(const QString& pasta) {
@@ -55,6 +80,7 @@ void criaBanco(const QString& pasta) {
         c.ExecutaScript(script(QStringLiteral(":/esquema/principal.sql")));
         for (const QString& esquema : bd::Conexao::Esquemas())
             c.ExecutaScript(script(QStringLiteral(":/esquema/%1.sql").arg(esquema)));
+        acrescentaColunas(c);
         // Tables each session sees only its own rows of.
         c.ExecutaScript(bd::DdlTabelaSessao(QStringLiteral("KAVRO"), QStringLiteral("KAVRO_SESSION"),
                                             {{QStringLiteral("name"), QStringLiteral("VARCHAR2")},

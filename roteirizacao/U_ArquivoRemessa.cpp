@@ -3,10 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
-#include <QProgressBar>
 #include <QTemporaryFile>
-#include <QWidget>
 #include <exception>
 
 #include "base/U_RotinasBD.h"
@@ -16,7 +13,6 @@
 #include "plataforma/rtl/Conversoes.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "plataforma/ui/Dialogos.h"
-#include "plataforma/ui/Progresso.h"
 
 namespace {
 
@@ -63,26 +59,6 @@ QString LinhaDelimitada(const QStringList& campos) {
     for (const QString& c : campos) limpos << CampoDelimitado(c);
     return limpos.join(u';');
 }
-
-PainelProgresso::PainelProgresso(QWidget* painel, QProgressBar* barra, QLabel* rotulo)
-    : painel_(painel), barra_(barra), rotulo_(rotulo) {}
-
-void PainelProgresso::maximo(int valor) {
-    barra_->setRange(0, valor);
-    barra_->setValue(0);
-}
-
-void PainelProgresso::rotulo(const QString& texto) {
-    rotulo_->setText(texto);
-    ui::processaEventosPendentes();
-}
-
-void PainelProgresso::posicao(int valor) {
-    barra_->setValue(valor);
-    ui::processaEventosPendentes();
-}
-
-void PainelProgresso::esconde() { painel_->hide(); }
 
 ArquivoRemessa::ArquivoRemessa(const QString& Caminho, const QString& prefixo) : pasta_(Caminho) {
     if (!QDir().mkpath(Caminho))

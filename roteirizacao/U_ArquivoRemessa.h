@@ -9,10 +9,6 @@
 #include <functional>
 #include <initializer_list>
 
-class QLabel;
-class QProgressBar;
-class QWidget;
-
 namespace bd {
 class TQuery;
 }
@@ -46,21 +42,6 @@ public:
     // The position; the windows repaint.
     virtual void posicao(int valor) = 0;
     virtual void esconde() = 0;
-};
-
-// The routing window's panel: pnlProgressBar, cxProgressBar, cxLblProgressBar.
-class PainelProgresso : public ProgressoExportacao {
-public:
-    PainelProgresso(QWidget* painel, QProgressBar* barra, QLabel* rotulo);
-    void maximo(int valor) override;
-    void rotulo(const QString& texto) override;
-    void posicao(int valor) override;
-    void esconde() override;
-
-private:
-    QWidget* painel_;
-    QProgressBar* barra_;
-    QLabel* rotulo_;
 };
 
 // A remittance file of the PathFind-style writers. The folder is created

@@ -1,4 +1,4 @@
-#include "roteirizacao/U_ImportacaoPathFindRotas.h"
+#include "roteirizacao/janelas/U_ImportacaoPathFindRotas.h"
 
 #include <QStyle>
 #include <QToolButton>

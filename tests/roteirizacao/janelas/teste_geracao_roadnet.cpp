@@ -11,7 +11,7 @@
 #include "host/FuncoesHost.h"
 #include "plataforma/bd/TDatabase.h"
 #include "roteirizacao/U_ExportacaoGenerica.h"
-#include "roteirizacao/U_IntegracaoPedidosRoteirizacao.h"
+#include "roteirizacao/janelas/U_IntegracaoPedidosRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/HostTeste.h"
 

@@ -16,7 +16,7 @@
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/ui/GradeDados.h"
 #include "plataforma/ui/ModeloGrade.h"
-#include "roteirizacao/U_IntegracaoPedidosRoteirizacao.h"
+#include "roteirizacao/janelas/U_IntegracaoPedidosRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/HostTeste.h"
 

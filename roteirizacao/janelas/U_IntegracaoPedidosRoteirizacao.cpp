@@ -1,4 +1,4 @@
-#include "roteirizacao/U_IntegracaoPedidosRoteirizacao.h"
+#include "roteirizacao/janelas/U_IntegracaoPedidosRoteirizacao.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +27,7 @@
 #include "plataforma/ui/SaidaGrade.h"
 #include "roteirizacao/ConsultasRoteirizacao.h"
 #include "roteirizacao/U_ArquivoRemessa.h"
+#include "roteirizacao/janelas/PainelProgresso.h"
 #include "roteirizacao/U_ExportacaoGenerica.h"
 #include "roteirizacao/U_ExportacaoPathFindClientes.h"
 #include "roteirizacao/U_ExportacaoPathFindPedidos.h"
@@ -34,9 +35,10 @@
 #include "roteirizacao/U_ExportacaoPathFindVeiculos.h"
 #include "roteirizacao/U_ExportacaoRoadnetClientes.h"
 #include "roteirizacao/U_ExportacaoRoadnetPedidos.h"
-#include "roteirizacao/U_ImportacaoRoadnetRotas.h"
+#include "roteirizacao/janelas/U_ImportacaoRoadnetRotas.h"
 #include "roteirizacao/U_RegistrosIntegracao.h"
-#include "roteirizacao/U_RetornoRoteirizacao.h"
+#include "roteirizacao/janelas/U_RetornoRoteirizacao.h"
+#include "roteirizacao/janelas/U_RoteirizadosDetalhes.h"
 #include "ui_U_IntegracaoPedidosRoteirizacao.h"
 
 TF_IntegracaoPedidosRoteirizacao* F_IntegracaoPedidosRoteirizacao = nullptr;
@@ -308,6 +310,8 @@ void TF_IntegracaoPedidosRoteirizacao::conectaHandlers() {
     ui::conecta(edtJanela, &TNumEdit::OnExit, this, &T::edtJanelaExit);
     ui::conecta(btnJanela, &QToolButton::clicked, this, &T::btnJanelaClick);
     ui::conecta(B_ProcessarRetorno, &QToolButton::clicked, this, &T::B_ProcessarRetornoClick);
+    ui::conecta(btnDetalhesRota, &QToolButton::clicked, this, &T::btnDetalhesRotaClick);
+    ui::conecta(cxGridRota, &ui::GradeDados::duploClique, this, &T::cxGridRotaDBTableView1DblClick);
     ui::conecta(btnExcluirRota, &QToolButton::clicked, this, &T::btnExcluirRotaClick);
     ui::conecta(btnVisualizarArq, &QToolButton::clicked, this, &T::btnVisualizarArqClick);
     ui::conecta(cxGridRota->tabela(), &QAbstractItemView::clicked, this,
@@ -319,9 +323,13 @@ void TF_IntegracaoPedidosRoteirizacao::conectaHandlers() {
 void TF_IntegracaoPedidosRoteirizacao::FormCreate() {
     // The base form's FormCreate ran in its constructor.
     selecionaAba(pgPedidos, tabPedidoPendente);
+    F_RoteirizadosDetalhes = new TF_RoteirizadosDetalhes(this);
 }
 
-void TF_IntegracaoPedidosRoteirizacao::FormDestroy() {}
+void TF_IntegracaoPedidosRoteirizacao::FormDestroy() {
+    // Its own details form, before the routed list it is bound to goes.
+    delete findChild<TF_RoteirizadosDetalhes*>(QString(), Qt::FindDirectChildrenOnly);
+}
 
 void TF_IntegracaoPedidosRoteirizacao::showEvent(QShowEvent* evento) {
     // Restoring a minimised window is no new opening.
@@ -819,6 +827,14 @@ void TF_IntegracaoPedidosRoteirizacao::B_ProcessarRetornoClick() {
     contexto.importaRoadnet = [&contexto](const QString& arquivo) { ImportaRetornoRoadnet(contexto, arquivo); };
     ProcessaRetorno(contexto);
 }
+
+void TF_IntegracaoPedidosRoteirizacao::btnDetalhesRotaClick() {
+    if (!F_RoteirizadosDetalhes || !qryRetorno.Active() || qryRetorno.IsEmpty()) return;
+    F_RoteirizadosDetalhes->dsrRetorno.SetDataSet(&qryRetorno);
+    F_RoteirizadosDetalhes->exec();
+}
+
+void TF_IntegracaoPedidosRoteirizacao::cxGridRotaDBTableView1DblClick() { btnDetalhesRotaClick(); }
 
 void TF_IntegracaoPedidosRoteirizacao::btnExcluirRotaClick() {
     DesfazRotaImportada(qryRetorno, LayoutExportacao(), windowTitle());

@@ -1,4 +1,4 @@
-#include "roteirizacao/U_ImportacaoRoadnetRotas.h"
+#include "roteirizacao/janelas/U_ImportacaoRoadnetRotas.h"
 
 #include <QStyle>
 #include <QToolButton>
@@ -16,7 +16,7 @@
 #include "plataforma/ui/Dialogos.h"
 #include "plataforma/ui/GradeDados.h"
 #include "plataforma/ui/Guarda.h"
-#include "roteirizacao/U_RetornoRoteirizacao.h"
+#include "roteirizacao/janelas/U_RetornoRoteirizacao.h"
 #include "ui_U_ImportacaoRoadnetRotas.h"
 
 TF_ImportacaoRoadnetRotas* F_ImportacaoRoadnetRotas = nullptr;

@@ -2,9 +2,9 @@
 
 #include "host/FuncoesHost.h"
 #include "plataforma/rtl/FormatSettings.h"
-#include "roteirizacao/U_ImportacaoPathFindRotas.h"
+#include "roteirizacao/janelas/U_ImportacaoPathFindRotas.h"
 #include "tests/apoio/DialogosRoteiro.h"
-#include "tests/importacao/ApoioImportacao.h"
+#include "tests/apoio/ApoioImportacao.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rtl/ArquivoTexto.h"
 #include "plataforma/rtl/Excecoes.h"
-#include "roteirizacao/U_ImportacaoPathFindRotas.h"
-#include "roteirizacao/U_RetornoRoteirizacao.h"
+#include "roteirizacao/janelas/U_ImportacaoPathFindRotas.h"
+#include "roteirizacao/janelas/U_RetornoRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
-#include "tests/importacao/ApoioImportacao.h"
+#include "tests/apoio/ApoioImportacao.h"
 
 namespace {
 

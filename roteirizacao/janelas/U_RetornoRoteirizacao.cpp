@@ -1,4 +1,4 @@
-#include "roteirizacao/U_RetornoRoteirizacao.h"
+#include "roteirizacao/janelas/U_RetornoRoteirizacao.h"
 
 #include <QRegularExpression>
 #include <memory>
@@ -9,7 +9,7 @@
 #include "plataforma/rtl/ArquivoTexto.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "plataforma/ui/Dialogos.h"
-#include "roteirizacao/U_ImportacaoPathFindRotas.h"
+#include "roteirizacao/janelas/U_ImportacaoPathFindRotas.h"
 #include "roteirizacao/U_ImportacaoRotasBase.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/importacao/ApoioImportacao.h"
+#include "tests/apoio/ApoioImportacao.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,7 +79,7 @@ QString BaseImportacao::retrato() {
 }
 
 QString BaseImportacao::dados(const QString& nome) {
-    return QStringLiteral(KAVRO_DADOS_TESTE) + QStringLiteral("/importacao/") + nome;
+    return QStringLiteral(KAVRO_RAIZ "/tests/dados/importacao/") + nome;
 }
 
 QByteArray BaseImportacao::leArquivo(const QString& caminho) {

@@ -162,6 +162,9 @@ public:
     void btnJanelaClick();
     // Router answers: the work is in U_RetornoRoteirizacao.
     void B_ProcessarRetornoClick();
+    // The details of the routed list's current row, in F_RoteirizadosDetalhes.
+    void btnDetalhesRotaClick();
+    void cxGridRotaDBTableView1DblClick();
     void btnExcluirRotaClick();
     void btnVisualizarArqClick();
 

@@ -5,10 +5,10 @@
 
 #include "host/FuncoesHost.h"
 #include "plataforma/rtl/FormatSettings.h"
-#include "roteirizacao/U_ImportacaoRoadnetRotas.h"
-#include "roteirizacao/U_RetornoRoteirizacao.h"
+#include "roteirizacao/janelas/U_ImportacaoRoadnetRotas.h"
+#include "roteirizacao/janelas/U_RetornoRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
-#include "tests/importacao/ApoioImportacao.h"
+#include "tests/apoio/ApoioImportacao.h"
 
 namespace {
 
