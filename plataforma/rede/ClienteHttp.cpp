@@ -164,9 +164,11 @@ struct ClienteHttp::Impl {
             const QVariant tamanho = reply->header(QNetworkRequest::ContentLengthHeader);
             if (tamanho.isValid() && tamanho.toLongLong() > limite) excedeu();
         });
+        // Reads what is there, never more than one byte past the limit.
+        auto le = [&] { recebido += reply->read(qMin(reply->bytesAvailable(), limite + 1 - recebido.size())); };
         QObject::connect(reply, &QNetworkReply::readyRead, &laco, [&] {
             atividade();
-            recebido += reply->read(limite + 1 - recebido.size());
+            le();
             if (recebido.size() > limite) excedeu();
         });
         QObject::connect(reply, &QNetworkReply::sslErrors, &laco, [&](const QList<QSslError>& e) { errosTls = e; });
@@ -182,7 +184,7 @@ struct ClienteHttp::Impl {
         Tentativa t;
         const QNetworkReply::NetworkError erro = reply->error();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (motivo == Motivo::nenhum && recebido.size() <= limite) recebido += reply->read(limite + 1 - recebido.size());
+        if (motivo == Motivo::nenhum && recebido.size() <= limite) le();
         if (motivo == Motivo::nenhum && recebido.size() > limite) motivo = Motivo::limite;
 
         switch (motivo) {
@@ -225,7 +227,7 @@ struct ClienteHttp::Impl {
             }
             break;
         }
-        reply->deleteLater();
+        delete reply;  // out of its signals by now; no outer event loop need run for it
         return t;
     }
 };

@@ -175,6 +175,7 @@ ParLocal::ParLocal(const Opcoes& opcoes) : d(std::make_unique<Impl>()) {
     if (!d->servidor->is_valid()) throw std::runtime_error("ParLocal: servidor inválido");
     // Idle connections kept alive hold a worker; a short wait keeps stopping quick.
     d->servidor->set_keep_alive_timeout(1);
+    d->servidor->set_tcp_nodelay(true);  // the answer goes in two writes: no waiting on a delayed ACK
     // The server reads no body of a GET, which the REST reads send ("{}"):
     // such a request is taken in as a POST and recorded as the GET it was.
     d->servidor->set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
