@@ -26,6 +26,20 @@ RespostaRoteiro RespostaRoteiro::texto(int status, const QByteArray& corpo, cons
     return r;
 }
 
+RespostaRoteiro RespostaRoteiro::soap(int status, const QByteArray& corpo) {
+    return texto(status,
+                 "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>" + corpo +
+                     "</s:Body></s:Envelope>",
+                 "text/xml; charset=utf-8");
+}
+
+RespostaRoteiro RespostaRoteiro::falhaSoap(const QString& texto, int status) {
+    QString escapado = texto.toHtmlEscaped();
+    return soap(status, "<s:Fault><faultcode xmlns:a=\"http://schemas.microsoft.com/net/2005/12/windowscommunicationfoundation/dispatcher\">"
+                        "a:InternalServiceFault</faultcode><faultstring xml:lang=\"pt-BR\">" +
+                            escapado.toUtf8() + "</faultstring></s:Fault>");
+}
+
 QByteArray RequisicaoRecebida::cabecalho(const QByteArray& nome) const {
     for (const auto& [n, v] : cabecalhos)
         if (n.compare(nome, Qt::CaseInsensitive) == 0) return v;
@@ -103,7 +117,10 @@ struct ParLocal::Impl {
         {
             std::lock_guard<std::mutex> l(trava);
             recebidas.push_back(r);
-            auto it = roteiros.find({r.metodo, r.caminho});
+            QByteArray acao = r.cabecalho("SOAPAction");
+            if (acao.startsWith('"') && acao.endsWith('"') && acao.size() >= 2) acao = acao.mid(1, acao.size() - 2);
+            auto it = roteiros.find({r.metodo, r.caminho + ' ' + acao});
+            if (it == roteiros.end()) it = roteiros.find({r.metodo, r.caminho});
             if (it != roteiros.end() && !it->second.first.isEmpty()) {
                 auto& [lista, proxima] = it->second;
                 resposta = lista.at(std::min<int>(proxima, int(lista.size()) - 1));
@@ -222,6 +239,10 @@ void ParLocal::responde(const QByteArray& metodo, const QByteArray& caminho, con
 
 void ParLocal::responde(const QByteArray& metodo, const QByteArray& caminho, const RespostaRoteiro& resposta) {
     responde(metodo, caminho, QList<RespostaRoteiro>{resposta});
+}
+
+void ParLocal::respondeSoap(const QByteArray& caminho, const QString& acao, const QList<RespostaRoteiro>& respostas) {
+    responde("POST", caminho + ' ' + acao.toUtf8(), respostas);
 }
 
 std::vector<RequisicaoRecebida> ParLocal::recebidas() const {
