@@ -44,22 +44,21 @@ QString textoDataHora(const QDateTime& d) {
                    .arg(std::abs(minutos) % 60, 2, 10, QLatin1Char('0'));
 }
 
+// Built from its parts: a text with its zone never goes through the local
+// time zone (which costs a look at the zone files on every value).
 std::optional<QDateTime> leDataHora(const QString& s) {
     static const QRegularExpression forma(QStringLiteral(
-        "^(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d)(?:\\.(\\d+))?(Z|[+-]\\d\\d:\\d\\d)?$"));
+        "^(\\d{4})-(\\d\\d)-(\\d\\d)T(\\d\\d):(\\d\\d):(\\d\\d)(?:\\.(\\d+))?(Z|([+-])(\\d\\d):(\\d\\d))?$"));
     const QRegularExpressionMatch m = forma.match(s);
     if (!m.hasMatch()) return std::nullopt;
-    QDateTime d = QDateTime::fromString(m.captured(1), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    if (!d.isValid()) return std::nullopt;
-    d = d.addMSecs(m.captured(2).left(3).leftJustified(3, QLatin1Char('0')).toInt());
-    const QString zona = m.captured(3);
-    if (zona == QLatin1String("Z")) {
-        d.setTimeSpec(Qt::UTC);
-    } else if (!zona.isEmpty()) {
-        const int segundos = (zona.mid(1, 2).toInt() * 60 + zona.mid(4, 2).toInt()) * 60;
-        d.setOffsetFromUtc(zona.startsWith(QLatin1Char('-')) ? -segundos : segundos);
-    }
-    return d;
+    auto n = [&](int i) { return m.capturedView(i).toInt(); };
+    const QDate data(n(1), n(2), n(3));
+    const QTime hora(n(4), n(5), n(6), m.captured(7).left(3).leftJustified(3, QLatin1Char('0')).toInt());
+    if (!data.isValid() || !hora.isValid()) return std::nullopt;
+    if (m.capturedView(8) == QLatin1String("Z")) return QDateTime(data, hora, Qt::UTC);
+    if (m.capturedView(8).isEmpty()) return QDateTime(data, hora);
+    const int segundos = (n(10) * 60 + n(11)) * 60;
+    return QDateTime(data, hora, Qt::OffsetFromUTC, m.capturedView(9) == QLatin1String("-") ? -segundos : segundos);
 }
 
 QString textoDuplo(double v) {
