@@ -1,11 +1,10 @@
 // Sequential small JSON calls through the HTTP client to a loopback peer:
 // 1,000 calls may take no more than 12 times what 100 take (the cost of a
 // call does not grow with the calls before it). The two runs alternate in
-// every iteration, so a slower stretch of the machine weighs on both.
-#include <benchmark/benchmark.h>
-
-#include <QCoreApplication>
+// every iteration (RazaoIntercalada.h).
 #include <chrono>
+
+#include "RazaoIntercalada.h"
 
 #include "plataforma/rede/ClienteHttp.h"
 #include "plataforma/rede/ConfiguracaoRede.h"
@@ -52,25 +51,12 @@ BENCHMARK(ChamadasJson)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Use
 
 void RazaoChamadas(benchmark::State& estado) {
     rede::ClienteHttp cliente{rede::ConfiguracaoRede{}};
-    double mil = 0, cem = 0;
-    for (auto _ : estado) {
-        const double t = chamadas(cliente, 1000, estado);
-        mil += t;
-        cem += chamadas(cliente, 100, estado);
-        estado.SetIterationTime(t);
-    }
-    estado.counters["razao"] = mil / cem;
-    estado.counters["alvo"] = ALVO;
+    apoio_bench::razaoIntercalada(
+        estado, ALVO, [&] { return chamadas(cliente, 1000, estado); }, [&] { return chamadas(cliente, 100, estado); });
 }
 BENCHMARK(RazaoChamadas)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return apoio_bench::executaBenchmarks(argc, argv); }

@@ -1,11 +1,9 @@
 // The risk manager's trip request written as its SOAP request and read back
 // by the contract's reader: 1,000 points may take no more than 12 times what
-// 100 take. The two sizes alternate in every iteration, so a slower stretch
-// of the machine weighs on both.
-#include <benchmark/benchmark.h>
-
-#include <QCoreApplication>
+// 100 take, measured side by side (RazaoIntercalada.h).
 #include <chrono>
+
+#include "RazaoIntercalada.h"
 
 #include "monitoramento/ApisulLogProd.h"
 
@@ -67,25 +65,12 @@ BENCHMARK(EscreveELeSMP)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Us
 void RazaoSMP(benchmark::State& estado) {
     smp::RegistraContratoSMP();
     const auto grande = pedido(1000), pequeno = pedido(100);
-    double mil = 0, cem = 0;
-    for (auto _ : estado) {
-        const double t = idaEVolta(*grande, estado);
-        mil += t;
-        cem += idaEVolta(*pequeno, estado);
-        estado.SetIterationTime(t);
-    }
-    estado.counters["razao"] = mil / cem;
-    estado.counters["alvo"] = ALVO;
+    apoio_bench::razaoIntercalada(
+        estado, ALVO, [&] { return idaEVolta(*grande, estado); }, [&] { return idaEVolta(*pequeno, estado); });
 }
 BENCHMARK(RazaoSMP)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50)->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return apoio_bench::executaBenchmarks(argc, argv); }
