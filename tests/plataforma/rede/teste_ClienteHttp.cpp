@@ -207,7 +207,7 @@ TEST(ClienteHttp, requisicaoComoRecebidaPeloPar) {
     EXPECT_EQ(r[0].metodo, "POST");
     EXPECT_EQ(r[0].caminho, caminho);
     EXPECT_EQ(r[0].consulta, "cnpj=12.345%2F0001%20x");
-    EXPECT_EQ(r[0].cabecalho("Accept"), "application/json, text/plain; q=0.9, text/html;q=0.8,");
+    EXPECT_EQ(r[0].cabecalho("Accept"), "application/json, text/plain;q=0.9, text/html;q=0.8");
     EXPECT_EQ(r[0].cabecalho("Accept-Charset"), "utf-8, *;q=0.8");
     EXPECT_EQ(r[0].cabecalho("Content-Type"), "application/json");
     EXPECT_EQ(r[0].cabecalho("X-Grupo"), "grupo 1");
@@ -397,6 +397,31 @@ TEST(ClienteHttp, umaRequisicaoPorVez) {
     EXPECT_EQ(cliente.executa(req).status, 200);
     EXPECT_THAT(s(recusa), HasSubstr("Já há uma requisição em andamento"));
     EXPECT_EQ(par.recebidas().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ClienteHttp, cookiesDoServicoVoltamNasChamadasSeguintes) {
+    Ambiente amb;
+    ParLocal par;
+    RespostaRoteiro entrada = RespostaRoteiro::texto(200, "{}");
+    entrada.cabecalhos.append({QByteArray("Set-Cookie"), QByteArray("sessao=abc123; Path=/")});
+    par.responde("GET", "/entrada", entrada);
+    par.responde("GET", "/consulta", RespostaRoteiro::texto(200, "{}"));
+    rede::ClienteHttp cliente;
+    rede::RequisicaoHttp req;
+    req.endereco = par.endereco() + QStringLiteral("/entrada");
+    cliente.executa(req);
+    req.endereco = par.endereco() + QStringLiteral("/consulta");
+    cliente.executa(req);
+    const auto r = par.recebidas();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[1].cabecalho("Cookie"), "sessao=abc123");
+    rede::ClienteHttp outro;  // another client starts without them
+    outro.executa(req);
+    EXPECT_FALSE(par.recebidas()[2].temCabecalho("Cookie"));
 }
 
 }  // namespace
