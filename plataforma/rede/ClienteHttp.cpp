@@ -78,6 +78,17 @@ QString descreveErroTls(const QSslError& e) {
     }
 }
 
+// Under TLS 1.3 a server that refuses the client's certificate says so in an
+// alert after the handshake, which reaches us as a read error.
+QString recusaDoCertificadoCliente(const QString& erro) {
+    if (erro.contains(QLatin1String("alert certificate required")))
+        return QStringLiteral("o servidor exige um certificado digital do cliente");
+    if (erro.contains(QLatin1String("alert bad certificate")) || erro.contains(QLatin1String("alert unknown ca")) ||
+        erro.contains(QLatin1String("alert certificate unknown")))
+        return QStringLiteral("o servidor recusou o certificado digital do cliente");
+    return QString();
+}
+
 // An answer came when the status line came and the transfer ended cleanly:
 // Qt reports 4xx and 5xx statuses as errors of their own ranges.
 bool veioResposta(QNetworkReply::NetworkError erro, int status) {
@@ -212,6 +223,8 @@ struct ClienteHttp::Impl {
                 }
                 if (problemas.isEmpty()) problemas << reply->errorString();
                 t.falha = QStringLiteral("Falha na conexão segura com %1: %2.").arg(origem, problemas.join(QStringLiteral("; ")));
+            } else if (const QString recusa = recusaDoCertificadoCliente(reply->errorString()); !recusa.isEmpty()) {
+                t.falha = QStringLiteral("Falha na conexão segura com %1: %2.").arg(origem, recusa);
             } else if (erro == QNetworkReply::ConnectionRefusedError) {
                 t.falha = QStringLiteral("Conexão recusada por %1.").arg(origem);
             } else if (erro == QNetworkReply::HostNotFoundError) {

@@ -289,11 +289,19 @@ TEST(ClienteHttp, certificadoDoClienteExigidoPeloPar) {
     rede::ClienteHttp semCertificado;
     const Resultado r = chama(semCertificado, req);
     EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(s(r.mensagem), "Falha na conexão segura com " + s(par.endereco()) +
+                                 ": o servidor exige um certificado digital do cliente.");
     EXPECT_TRUE(par.recebidas().empty());
 
     rede::ClienteHttp comPem;
     comPem.certificadoCliente(amb.ca.cliente().arquivoCertificado, amb.ca.cliente().arquivoChave);
     EXPECT_EQ(comPem.executa(req).status, 200);
+
+    apoio::AutoridadeTeste outra(QStringLiteral("Outra autoridade"));
+    rede::ClienteHttp deOutraAutoridade;
+    deOutraAutoridade.certificadoCliente(outra.cliente().arquivoCertificado, outra.cliente().arquivoChave);
+    EXPECT_THAT(s(chama(deOutraAutoridade, req).mensagem),
+                HasSubstr("o servidor recusou o certificado digital do cliente"));
 
     rede::ClienteHttp comPkcs12;
     comPkcs12.certificadoPkcs12(amb.ca.arquivoPkcs12Cliente(), apoio::AutoridadeTeste::senhaPkcs12());
