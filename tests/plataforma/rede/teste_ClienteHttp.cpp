@@ -240,6 +240,12 @@ TEST(ClienteHttp, httpsComAutoridadeDoTesteConfiadaPelaConfiguracao) {
     req.endereco = par.endereco() + QStringLiteral("/ok");
     EXPECT_EQ(cliente.executa(req).status, 200);
 
+    // A setting naming an unreadable file is reported at the call.
+    amb.configuracao.define(QStringLiteral("rede/autoridade_extra"), QStringLiteral("/nao/existe/ca.pem"));
+    rede::ClienteHttp semArquivo;
+    EXPECT_EQ(s(chama(semArquivo, req).mensagem), "Não foi possível ler a autoridade certificadora em /nao/existe/ca.pem.");
+    EXPECT_TRUE(par.recebidas().size() == 1u);
+
     // Without the setting the same peer is not trusted.
     amb.configuracao.remove(QStringLiteral("rede/autoridade_extra"));
     rede::ClienteHttp semConfianca;
