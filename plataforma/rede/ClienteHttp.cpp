@@ -78,6 +78,17 @@ QString descreveErroTls(const QSslError& e) {
     }
 }
 
+// Under TLS 1.3 a server that refuses the client's certificate says so in an
+// alert after the handshake, which reaches us as a read error.
+QString recusaDoCertificadoCliente(const QString& erro) {
+    if (erro.contains(QLatin1String("alert certificate required")))
+        return QStringLiteral("o servidor exige um certificado digital do cliente");
+    if (erro.contains(QLatin1String("alert bad certificate")) || erro.contains(QLatin1String("alert unknown ca")) ||
+        erro.contains(QLatin1String("alert certificate unknown")))
+        return QStringLiteral("o servidor recusou o certificado digital do cliente");
+    return QString();
+}
+
 // An answer came when the status line came and the transfer ended cleanly:
 // Qt reports 4xx and 5xx statuses as errors of their own ranges.
 bool veioResposta(QNetworkReply::NetworkError erro, int status) {
@@ -164,9 +175,11 @@ struct ClienteHttp::Impl {
             const QVariant tamanho = reply->header(QNetworkRequest::ContentLengthHeader);
             if (tamanho.isValid() && tamanho.toLongLong() > limite) excedeu();
         });
+        // Reads what is there, never more than one byte past the limit.
+        auto le = [&] { recebido += reply->read(qMin(reply->bytesAvailable(), limite + 1 - recebido.size())); };
         QObject::connect(reply, &QNetworkReply::readyRead, &laco, [&] {
             atividade();
-            recebido += reply->read(limite + 1 - recebido.size());
+            le();
             if (recebido.size() > limite) excedeu();
         });
         QObject::connect(reply, &QNetworkReply::sslErrors, &laco, [&](const QList<QSslError>& e) { errosTls = e; });
@@ -182,7 +195,7 @@ struct ClienteHttp::Impl {
         Tentativa t;
         const QNetworkReply::NetworkError erro = reply->error();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (motivo == Motivo::nenhum && recebido.size() <= limite) recebido += reply->read(limite + 1 - recebido.size());
+        if (motivo == Motivo::nenhum && recebido.size() <= limite) le();
         if (motivo == Motivo::nenhum && recebido.size() > limite) motivo = Motivo::limite;
 
         switch (motivo) {
@@ -210,6 +223,8 @@ struct ClienteHttp::Impl {
                 }
                 if (problemas.isEmpty()) problemas << reply->errorString();
                 t.falha = QStringLiteral("Falha na conexão segura com %1: %2.").arg(origem, problemas.join(QStringLiteral("; ")));
+            } else if (const QString recusa = recusaDoCertificadoCliente(reply->errorString()); !recusa.isEmpty()) {
+                t.falha = QStringLiteral("Falha na conexão segura com %1: %2.").arg(origem, recusa);
             } else if (erro == QNetworkReply::ConnectionRefusedError) {
                 t.falha = QStringLiteral("Conexão recusada por %1.").arg(origem);
             } else if (erro == QNetworkReply::HostNotFoundError) {
@@ -225,7 +240,7 @@ struct ClienteHttp::Impl {
             }
             break;
         }
-        reply->deleteLater();
+        delete reply;  // out of its signals by now; no outer event loop need run for it
         return t;
     }
 };

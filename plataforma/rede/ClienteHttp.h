@@ -25,7 +25,7 @@ struct RequisicaoHttp {
     QByteArray metodo = "GET";
     QString endereco;  // whole address; values in it went through codificaComponente
     Cabecalhos cabecalhos;
-    QByteArray aceita = "application/json, text/plain; q=0.9, text/html;q=0.8,";
+    QByteArray aceita = "application/json, text/plain;q=0.9, text/html;q=0.8";
     QByteArray aceitaCharset = "utf-8, *;q=0.8";
     QList<QPair<QString, QString>> camposFormulario;  // form-encoded body, in the order added
     QByteArray corpo;

@@ -26,6 +26,20 @@ RespostaRoteiro RespostaRoteiro::texto(int status, const QByteArray& corpo, cons
     return r;
 }
 
+RespostaRoteiro RespostaRoteiro::soap(int status, const QByteArray& corpo) {
+    return texto(status,
+                 "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>" + corpo +
+                     "</s:Body></s:Envelope>",
+                 "text/xml; charset=utf-8");
+}
+
+RespostaRoteiro RespostaRoteiro::falhaSoap(const QString& texto, int status) {
+    QString escapado = texto.toHtmlEscaped();
+    return soap(status, "<s:Fault><faultcode xmlns:a=\"http://schemas.microsoft.com/net/2005/12/windowscommunicationfoundation/dispatcher\">"
+                        "a:InternalServiceFault</faultcode><faultstring xml:lang=\"pt-BR\">" +
+                            escapado.toUtf8() + "</faultstring></s:Fault>");
+}
+
 QByteArray RequisicaoRecebida::cabecalho(const QByteArray& nome) const {
     for (const auto& [n, v] : cabecalhos)
         if (n.compare(nome, Qt::CaseInsensitive) == 0) return v;
@@ -105,7 +119,10 @@ struct ParLocal::Impl {
         {
             std::lock_guard<std::mutex> l(trava);
             recebidas.push_back(r);
-            auto it = roteiros.find({r.metodo, r.caminho});
+            QByteArray acao = r.cabecalho("SOAPAction");
+            if (acao.startsWith('"') && acao.endsWith('"') && acao.size() >= 2) acao = acao.mid(1, acao.size() - 2);
+            auto it = roteiros.find({r.metodo, r.caminho + ' ' + acao});
+            if (it == roteiros.end()) it = roteiros.find({r.metodo, r.caminho});
             if (it != roteiros.end() && !it->second.first.isEmpty()) {
                 auto& [lista, proxima] = it->second;
                 resposta = lista.at(std::min<int>(proxima, int(lista.size()) - 1));
@@ -182,6 +199,7 @@ ParLocal::ParLocal(const Opcoes& opcoes) : d(std::make_unique<Impl>()) {
     if (!d->servidor->is_valid()) throw std::runtime_error("ParLocal: servidor inválido");
     // Idle connections kept alive hold a worker; a short wait keeps stopping quick.
     d->servidor->set_keep_alive_timeout(1);
+    d->servidor->set_tcp_nodelay(true);  // the answer goes in two writes: no waiting on a delayed ACK
     // The server reads no body of a GET, which the REST reads send ("{}"):
     // such a request is taken in as a POST and recorded as the GET it was.
     d->servidor->set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
@@ -233,6 +251,10 @@ void ParLocal::responde(const QByteArray& metodo, const QByteArray& caminho, con
 void ParLocal::atendeDemais(Atendente atendente) {
     std::lock_guard<std::mutex> l(d->trava);
     d->demais = std::move(atendente);
+}
+
+void ParLocal::respondeSoap(const QByteArray& caminho, const QString& acao, const QList<RespostaRoteiro>& respostas) {
+    responde("POST", caminho + ' ' + acao.toUtf8(), respostas);
 }
 
 std::vector<RequisicaoRecebida> ParLocal::recebidas() const {

@@ -37,6 +37,9 @@ struct RespostaRoteiro {
     qint64 bytes = 0;
 
     static RespostaRoteiro texto(int status, const QByteArray& corpo, const QByteArray& tipo = "application/json");
+    // A SOAP 1.1 envelope around the Body's content; a fault with its text.
+    static RespostaRoteiro soap(int status, const QByteArray& corpo);
+    static RespostaRoteiro falhaSoap(const QString& texto, int status = 500);
 };
 
 struct RequisicaoRecebida {
@@ -78,6 +81,8 @@ public:
     // turn; the last one repeats. An unscripted path answers 404.
     void responde(const QByteArray& metodo, const QByteArray& caminho, const QList<RespostaRoteiro>& respostas);
     void responde(const QByteArray& metodo, const QByteArray& caminho, const RespostaRoteiro& resposta);
+    // A SOAP service on one path: the answers of a POST per SOAPAction.
+    void respondeSoap(const QByteArray& caminho, const QString& acao, const QList<RespostaRoteiro>& respostas);
 
     // The answer to any request no script names, computed from the request on
     // the peer's own thread: for peers whose paths carry ids a test cannot

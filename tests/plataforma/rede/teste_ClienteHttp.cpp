@@ -207,7 +207,7 @@ TEST(ClienteHttp, requisicaoComoRecebidaPeloPar) {
     EXPECT_EQ(r[0].metodo, "POST");
     EXPECT_EQ(r[0].caminho, caminho);
     EXPECT_EQ(r[0].consulta, "cnpj=12.345%2F0001%20x");
-    EXPECT_EQ(r[0].cabecalho("Accept"), "application/json, text/plain; q=0.9, text/html;q=0.8,");
+    EXPECT_EQ(r[0].cabecalho("Accept"), "application/json, text/plain;q=0.9, text/html;q=0.8");
     EXPECT_EQ(r[0].cabecalho("Accept-Charset"), "utf-8, *;q=0.8");
     EXPECT_EQ(r[0].cabecalho("Content-Type"), "application/json");
     EXPECT_EQ(r[0].cabecalho("X-Grupo"), "grupo 1");
@@ -239,6 +239,12 @@ TEST(ClienteHttp, httpsComAutoridadeDoTesteConfiadaPelaConfiguracao) {
     rede::RequisicaoHttp req;
     req.endereco = par.endereco() + QStringLiteral("/ok");
     EXPECT_EQ(cliente.executa(req).status, 200);
+
+    // A setting naming an unreadable file is reported at the call.
+    amb.configuracao.define(QStringLiteral("rede/autoridade_extra"), QStringLiteral("/nao/existe/ca.pem"));
+    rede::ClienteHttp semArquivo;
+    EXPECT_EQ(s(chama(semArquivo, req).mensagem), "Não foi possível ler a autoridade certificadora em /nao/existe/ca.pem.");
+    EXPECT_TRUE(par.recebidas().size() == 1u);
 
     // Without the setting the same peer is not trusted.
     amb.configuracao.remove(QStringLiteral("rede/autoridade_extra"));
@@ -289,11 +295,19 @@ TEST(ClienteHttp, certificadoDoClienteExigidoPeloPar) {
     rede::ClienteHttp semCertificado;
     const Resultado r = chama(semCertificado, req);
     EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(s(r.mensagem), "Falha na conexão segura com " + s(par.endereco()) +
+                                 ": o servidor exige um certificado digital do cliente.");
     EXPECT_TRUE(par.recebidas().empty());
 
     rede::ClienteHttp comPem;
     comPem.certificadoCliente(amb.ca.cliente().arquivoCertificado, amb.ca.cliente().arquivoChave);
     EXPECT_EQ(comPem.executa(req).status, 200);
+
+    apoio::AutoridadeTeste outra(QStringLiteral("Outra autoridade"));
+    rede::ClienteHttp deOutraAutoridade;
+    deOutraAutoridade.certificadoCliente(outra.cliente().arquivoCertificado, outra.cliente().arquivoChave);
+    EXPECT_THAT(s(chama(deOutraAutoridade, req).mensagem),
+                HasSubstr("o servidor recusou o certificado digital do cliente"));
 
     rede::ClienteHttp comPkcs12;
     comPkcs12.certificadoPkcs12(amb.ca.arquivoPkcs12Cliente(), apoio::AutoridadeTeste::senhaPkcs12());
@@ -397,6 +411,31 @@ TEST(ClienteHttp, umaRequisicaoPorVez) {
     EXPECT_EQ(cliente.executa(req).status, 200);
     EXPECT_THAT(s(recusa), HasSubstr("Já há uma requisição em andamento"));
     EXPECT_EQ(par.recebidas().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ClienteHttp, cookiesDoServicoVoltamNasChamadasSeguintes) {
+    Ambiente amb;
+    ParLocal par;
+    RespostaRoteiro entrada = RespostaRoteiro::texto(200, "{}");
+    entrada.cabecalhos.append({QByteArray("Set-Cookie"), QByteArray("sessao=abc123; Path=/")});
+    par.responde("GET", "/entrada", entrada);
+    par.responde("GET", "/consulta", RespostaRoteiro::texto(200, "{}"));
+    rede::ClienteHttp cliente;
+    rede::RequisicaoHttp req;
+    req.endereco = par.endereco() + QStringLiteral("/entrada");
+    cliente.executa(req);
+    req.endereco = par.endereco() + QStringLiteral("/consulta");
+    cliente.executa(req);
+    const auto r = par.recebidas();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[1].cabecalho("Cookie"), "sessao=abc123");
+    rede::ClienteHttp outro;  // another client starts without them
+    outro.executa(req);
+    EXPECT_FALSE(par.recebidas()[2].temCabecalho("Cookie"));
 }
 
 }  // namespace

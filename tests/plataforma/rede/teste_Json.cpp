@@ -11,17 +11,8 @@ struct CasoCampo {
     const char* esperado;
 };
 
-class CampoJson : public ::testing::TestWithParam<CasoCampo> {};
-
-TEST_P(CampoJson, primeiraOcorrenciaNaOrdemDoTexto) {
-    const CasoCampo& c = GetParam();
-    EXPECT_EQ(rede::campoJson(QByteArray(c.json), QString::fromUtf8(c.nome)), QString::fromUtf8(c.esperado))
-        << c.json << " / " << c.nome;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Tabela, CampoJson,
-    ::testing::Values(
+TEST(CampoJson, primeiraOcorrenciaNaOrdemDoTexto) {
+    const CasoCampo casos[] = {
         CasoCampo{R"({"success": true, "data": [{"id": 7}]})", "id", "7"},
         CasoCampo{R"({"success": true, "data": [{"id": 7}]})", "success", "true"},
         // A nested object before a later top-level pair wins.
@@ -54,7 +45,12 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCampo{R"([{"id": 1}])", "id", ""},
         CasoCampo{R"("id")", "id", ""},
         CasoCampo{"", "id", ""},
-        CasoCampo{R"({"outro": 1})", "id", ""}));
+        CasoCampo{R"({"outro": 1})", "id", ""},
+    };
+    for (const CasoCampo& c : casos)
+        EXPECT_EQ(rede::campoJson(QByteArray(c.json), QString::fromUtf8(c.nome)).toStdString(), c.esperado)
+            << c.json << " / " << c.nome;
+}
 
 TEST(LeJson, mantemOrdemDosMembrosEInteirosExatos) {
     const rede::Json j = rede::leJson(QByteArray(R"({"z": 1, "a": 9007199254740993, "m": [true, null]})"));
