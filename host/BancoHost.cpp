@@ -37,7 +37,31 @@ void executa(bd::Conexao& c, const QString& sql, const QList<QPair<int, QString>
     if (rc != SQLITE_DONE) c.Falha(sql);
 }
 
+// The first column of the statement's first row, as text.
+QString texto(bd::Conexao& c, const QString& sql) {
+    bd::Comando cmd = c.Prepara(sql);
+    const int rc = sqlite3_step(cmd.stmt());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) c.Falha(sql);
+    return rc == SQLITE_ROW ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(cmd.stmt(), 0)))
+                            : QString();
+}
+
 }  // namespace
+
+void configuraDiario(bd::Conexao& c) {
+    for (const QString& esquema : QStringList{QStringLiteral("main")} + bd::Conexao::Esquemas()) {
+        // Leaving WAL needs the file to itself: it fails while another
+        // connection still has it open in that mode.
+        const QString modo = texto(c, QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(esquema));
+        if (modo.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+            throw bd::EDatabaseError(
+                QStringLiteral("O arquivo do esquema %1 não pôde passar ao diário de reversão (modo atual: %2).")
+                    .arg(esquema, modo));
+        // NORMAL still syncs the journal and the file at each commit; OFF
+        // would also leave out the super-journal.
+        executa(c, QStringLiteral("PRAGMA %1.synchronous=NORMAL").arg(esquema));
+    }
+}
 
 void criaBanco(const QString& pasta) {
     if (!QDir().mkpath(pasta))
@@ -49,7 +73,7 @@ void criaBanco(const QString& pasta) {
     executa(c, QStringLiteral("PRAGMA main.page_size=8192"));
     for (const QString& esquema : bd::Conexao::Esquemas())
         executa(c, QStringLiteral("PRAGMA %1.page_size=8192").arg(esquema));
-    executa(c, QStringLiteral("PRAGMA journal_mode=WAL"));
+    configuraDiario(c);
     c.StartTransaction();
     try {
         c.ExecutaScript(script(QStringLiteral(":/esquema/principal.sql")));
@@ -93,8 +117,10 @@ void semeiaDemonstracao(const QString& pasta) {
 }
 
 void instalaFuncoesHost() {
-    static const int gancho = bd::Sessao::Default().AdicionaAoConectar(
-        [](bd::Conexao& c) { registraFuncoesHost(c); });
+    static const int gancho = bd::Sessao::Default().AdicionaAoConectar([](bd::Conexao& c) {
+        configuraDiario(c);
+        registraFuncoesHost(c);
+    });
     (void)gancho;
 }
 
@@ -105,15 +131,12 @@ SessaoHost abreSessaoHost(const QString& pasta, int empresa, const QString& senh
     s.handle = sessao.AbreConexao(pasta);
     try {
         auto c = sessao.ConexaoDoHandle(s.handle);
-        executa(*c, QStringLiteral("PRAGMA journal_mode=WAL"));
-        // Both are kept per database file: every schema gets them, not only
-        // the main one. The cache is a server's buffer pool: a large import
-        // would otherwise spill its pages to the log before its commit and
-        // read the rest back from the files.
-        for (const QString& esquema : QStringList{QStringLiteral("main")} + bd::Conexao::Esquemas()) {
-            executa(*c, QStringLiteral("PRAGMA %1.synchronous=NORMAL").arg(esquema));
+        // Kept per database file: every schema gets it, not only the main
+        // one. The cache is a server's buffer pool: a large import would
+        // otherwise spill its pages to the journal before its commit and read
+        // the rest back from the files.
+        for (const QString& esquema : QStringList{QStringLiteral("main")} + bd::Conexao::Esquemas())
             executa(*c, QStringLiteral("PRAGMA %1.cache_size=-32768").arg(esquema));
-        }
         executa(*c, QStringLiteral("SELECT \"KAVRO.SET_ROLE\"('KAVRO_USER', ?1)"), {{1, senhaPapel}});
         executa(*c, QStringLiteral("SELECT \"KAVRO.SET_NLS_PARAMETERS\"()"));
         executa(*c, QStringLiteral("SELECT \"KAVRO.PKG_KAVRO.SET_EMPRESA\"(?1)"), {{1, QString::number(empresa)}});

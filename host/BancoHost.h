@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+namespace bd {
+class Conexao;
+}
+
 namespace host {
 
 // Creates (or completes) the database in `pasta`: the main database, one
@@ -16,7 +20,14 @@ void criaBanco(const QString& pasta);
 // Adds the demonstration rows (companies, clients, orders...). Idempotent.
 void semeiaDemonstracao(const QString& pasta);
 
-// Registers the host's functions on every connection opened from now on.
+// Every schema file of the connection on SQLite's rollback journal: a commit
+// that writes several of them goes through a super-journal and is all or
+// nothing, also when the process dies (WAL keeps a commit atomic per file
+// only). The host applies it to every connection it opens.
+void configuraDiario(bd::Conexao& c);
+
+// Registers the host's functions and the journal on every connection opened
+// from now on.
 // Safe to call more than once.
 void instalaFuncoesHost();
 
