@@ -2,10 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <sqlite3.h>
 
 #include "host/FuncoesHost.h"
+#include "host/VfsPrivado.h"
 #include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/Configuracao.h"
 #include "plataforma/bd/EDatabaseError.h"
 #include "plataforma/bd/Sessao.h"
 #include "plataforma/bd/TabelaSessao.h"
@@ -64,9 +68,19 @@ void configuraDiario(bd::Conexao& c) {
 }
 
 void criaBanco(const QString& pasta) {
-    if (!QDir().mkpath(pasta))
-        throw bd::EDatabaseError(QStringLiteral("Não foi possível criar a pasta do banco: %1").arg(pasta));
+    instalaVfsPrivado();
+    if (!QFileInfo::exists(pasta)) {
+        // Private from the start; a folder that exists is the one the
+        // deployment chose, and keeps its mode.
+        if (!QDir().mkpath(pasta) ||
+            !QFile::setPermissions(pasta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+            throw bd::EDatabaseError(QStringLiteral("Não foi possível criar a pasta do banco: %1").arg(pasta));
+    }
     bd::Conexao c(pasta);
+    // New files are private already; older ones become so.
+    for (const QString& esquema : QStringList{QStringLiteral("principal")} + bd::Conexao::Esquemas())
+        QFile::setPermissions(QDir(pasta).filePath(esquema + QStringLiteral(".sqlite")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // Pages of 8 KiB, a server's usual block: an import rewrites thousands of
     // rows, and every page is one more write to the log. It only takes on a
     // file that has no tables yet; existing ones keep theirs.
@@ -117,11 +131,37 @@ void semeiaDemonstracao(const QString& pasta) {
 }
 
 void instalaFuncoesHost() {
+    instalaVfsPrivado();
     static const int gancho = bd::Sessao::Default().AdicionaAoConectar([](bd::Conexao& c) {
         configuraDiario(c);
         registraFuncoesHost(c);
     });
     (void)gancho;
+}
+
+namespace {
+
+// A role password for a new installation: 29 upper-case letters and digits,
+// as the installed database uses.
+QString novaSenhaPapel() {
+    static const char simbolos[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString senha;
+    for (int i = 0; i < 29; ++i) senha += QLatin1Char(simbolos[QRandomGenerator::system()->bounded(36)]);
+    return senha;
+}
+
+}  // namespace
+
+bd::Configuracao iniciaInstalacao(const QString& pasta, bool demonstracao) {
+    bd::Configuracao config = bd::Configuracao::le();
+    if (demonstracao) semeiaDemonstracao(pasta);
+    else criaBanco(pasta);
+    if (config.senhaPapel.isEmpty() || config.pastaBanco != pasta) {
+        if (config.senhaPapel.isEmpty()) config.senhaPapel = novaSenhaPapel();
+        config.pastaBanco = pasta;
+        config.grava();
+    }
+    return config;
 }
 
 SessaoHost abreSessaoHost(const QString& pasta, int empresa, const QString& senhaPapel) {

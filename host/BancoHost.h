@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 #include <utility>
+
+#include "plataforma/bd/Configuracao.h"
 #include <vector>
 
 namespace bd {
@@ -14,7 +16,8 @@ class Conexao;
 namespace host {
 
 // Creates (or completes) the database in `pasta`: the main database, one
-// attached file per schema, every table, view and sequence. Idempotent.
+// attached file per schema, every table, view and sequence. Idempotent. A
+// folder it creates is 0700, the database's files are 0600.
 void criaBanco(const QString& pasta);
 
 // Adds the demonstration rows (companies, clients, orders...). Idempotent.
@@ -25,6 +28,11 @@ void semeiaDemonstracao(const QString& pasta);
 // nothing, also when the process dies (WAL keeps a commit atomic per file
 // only). The host applies it to every connection it opens.
 void configuraDiario(bd::Conexao& c);
+
+// What the host does at start, before it logs in: the database created, or
+// seeded for the demonstration; the deployment's configuration completed (a
+// new role password on first use, the database folder). The configuration.
+bd::Configuracao iniciaInstalacao(const QString& pasta, bool demonstracao);
 
 // Registers the host's functions and the journal on every connection opened
 // from now on.

@@ -1,10 +1,12 @@
 #include "tests/host/VfsContador.h"
 
 #include <cstring>
-#include <string>
-#include <vector>
 #include <sqlite3.h>
+#include <string>
 #include <unistd.h>
+#include <vector>
+
+#include "host/VfsPrivado.h"
 
 namespace vfs_contador {
 
@@ -98,41 +100,13 @@ int apaga(sqlite3_vfs*, const char* nome, int sincronizaPasta) {
     return real->xDelete(real, nome, sincronizaPasta);
 }
 
-int acessa(sqlite3_vfs*, const char* n, int f, int* s) { return real->xAccess(real, n, f, s); }
-int caminho(sqlite3_vfs*, const char* n, int t, char* s) { return real->xFullPathname(real, n, t, s); }
-void* abreDl(sqlite3_vfs*, const char* n) { return real->xDlOpen(real, n); }
-void erroDl(sqlite3_vfs*, int n, char* s) { real->xDlError(real, n, s); }
-void (*simboloDl(sqlite3_vfs*, void* p, const char* s))(void) { return real->xDlSym(real, p, s); }
-void fechaDl(sqlite3_vfs*, void* p) { real->xDlClose(real, p); }
-int aleatorio(sqlite3_vfs*, int n, char* s) { return real->xRandomness(real, n, s); }
-int dorme(sqlite3_vfs*, int n) { return real->xSleep(real, n); }
-int agora(sqlite3_vfs*, double* t) { return real->xCurrentTime(real, t); }
-int ultimoErro(sqlite3_vfs*, int n, char* s) { return real->xGetLastError(real, n, s); }
-int agora64(sqlite3_vfs*, sqlite3_int64* t) { return real->xCurrentTimeInt64(real, t); }
-
 }  // namespace
 
 void instala() {
     if (real) return;
     real = sqlite3_vfs_find(nullptr);
-    std::memset(&shim, 0, sizeof shim);
-    shim.iVersion = 2;
-    shim.szOsFile = static_cast<int>(sizeof(Arquivo)) + real->szOsFile;
-    shim.mxPathname = real->mxPathname;
-    shim.zName = "kavro-contador";
-    shim.xOpen = abre;
+    shim = host::VfsSobre(real, "kavro-contador", static_cast<int>(sizeof(Arquivo)) + real->szOsFile, abre);
     shim.xDelete = apaga;
-    shim.xAccess = acessa;
-    shim.xFullPathname = caminho;
-    shim.xDlOpen = abreDl;
-    shim.xDlError = erroDl;
-    shim.xDlSym = simboloDl;
-    shim.xDlClose = fechaDl;
-    shim.xRandomness = aleatorio;
-    shim.xSleep = dorme;
-    shim.xCurrentTime = agora;
-    shim.xGetLastError = ultimoErro;
-    shim.xCurrentTimeInt64 = agora64;
     sqlite3_vfs_register(&shim, 1);
 }
 

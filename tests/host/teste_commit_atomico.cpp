@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <set>
 #include <map>
+#include <sys/stat.h>
 
 #include "plataforma/bd/Conexao.h"
 #include "tests/apoio/HostTeste.h"
@@ -72,10 +73,12 @@ struct Rastro {
 
 class CommitAtomico : public ::testing::Test {
 protected:
-    CommitAtomico() {
+    // The children inherit the usual umask: their files are private anyway.
+    CommitAtomico() : umaskAnterior(::umask(022)) {
         host.Conexao()->ExecutaScript(QString::fromUtf8(SEMENTE));
         molde = host.Pasta();
     }
+    ~CommitAtomico() override { ::umask(umaskAnterior); }
 
     // A fresh copy of the seeded database; every copy has a path of the
     // same length, so the runs write the same steps.
@@ -130,8 +133,13 @@ protected:
             const int codigo = executa(operacao, pasta, n, entrada);
             EXPECT_EQ(codigo, CODIGO_MORTE) << "N=" << n;
             if (codigo != CODIGO_MORTE) continue;
-            for (const QString& nome : QDir(pasta).entryList(QDir::Files | QDir::Hidden))
+            // What the kill left beside the schema files is as private as they are.
+            for (const QString& nome : QDir(pasta).entryList(QDir::Files | QDir::Hidden)) {
+                struct stat st {};
+                ::stat(QFile::encodeName(QDir(pasta).filePath(nome)).constData(), &st);
+                EXPECT_EQ(st.st_mode & 0777, 0600u) << nome.toStdString();
                 if (nome.contains(QLatin1String("-mj"))) ++superDiariosDeixados;
+            }
             const QString estado = apoio::RetratoBanco(pasta, false);
             EXPECT_TRUE(estado.startsWith(QStringLiteral("ok\n"))) << "N=" << n << ": " << estado.left(300).toStdString();
             // Commits begun before the step: the last of them may or may not have completed.
@@ -152,6 +160,7 @@ protected:
         return {ns.begin(), ns.end()};
     }
 
+    mode_t umaskAnterior;
     apoio::HostTeste host;
     QString molde;
     int superDiariosDeixados = 0;
