@@ -68,7 +68,7 @@ struct Rastro {
     std::vector<Commit> commits;
     long passos = 0;
     QString resultado;
-    std::vector<QString> estados;  // committed state before each commit, then the final one
+    std::vector<QString> estados;  // the state before the operation, then after each of its commits
 };
 
 class CommitAtomico : public ::testing::Test {
@@ -104,6 +104,7 @@ protected:
 
     QString arquivos() const { return trabalho.filePath(QStringLiteral("arquivos")); }
 
+    // The dry run: the operation's commits and the states between them.
     Rastro ensaio(const QString& operacao, const QString& entrada) {
         Rastro r;
         EXPECT_EQ(executa(operacao, copia(), 0, entrada), 0);
