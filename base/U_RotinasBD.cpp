@@ -33,12 +33,27 @@ void ExigeNomeSql(const QString& nome, const QString& oQue) {
 }
 
 // A condition is program text: names, numbers, operators, parentheses and
-// quoted literals; never a second statement or a comment.
+// quoted literals; never a second statement or a comment. It goes into the
+// statement as "AND (" condition ")", so it is one condition only when its
+// parentheses close within it, and a compound query (UNION, INTERSECT,
+// EXCEPT) would add a result of its own.
 void ExigeCondicaoSql(const QString& condicao) {
     static const QRegularExpression permitida(
         QStringLiteral("^(?:[A-Za-z0-9_$#.,()=<>!+\\-*/|\\s]|'[^';]*')*$"));
-    if (!permitida.match(condicao).hasMatch() || condicao.contains(QLatin1String("--")) ||
-        condicao.contains(QLatin1String("/*")))
+    static const QRegularExpression literalOuPalavra(QStringLiteral("'[^']*'|[A-Za-z_][A-Za-z0-9_$#]*|[()]"));
+    bool valida = permitida.match(condicao).hasMatch() && !condicao.contains(QLatin1String("--")) &&
+                  !condicao.contains(QLatin1String("/*"));
+    int nivel = 0;
+    for (auto it = literalOuPalavra.globalMatch(condicao); valida && it.hasNext();) {
+        const QStringView parte = it.next().capturedView();
+        if (parte == u"(") ++nivel;
+        else if (parte == u")") valida = --nivel >= 0;
+        else if (parte.compare(u"UNION", Qt::CaseInsensitive) == 0 ||
+                 parte.compare(u"INTERSECT", Qt::CaseInsensitive) == 0 ||
+                 parte.compare(u"EXCEPT", Qt::CaseInsensitive) == 0)
+            valida = false;
+    }
+    if (!valida || nivel != 0)
         throw rtl::Exception(QStringLiteral("Condição de pesquisa inválida: \"%1\".").arg(condicao));
 }
 

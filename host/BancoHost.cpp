@@ -2,10 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <sqlite3.h>
 
 #include "host/FuncoesHost.h"
+#include "host/VfsPrivado.h"
 #include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/Configuracao.h"
 #include "plataforma/bd/EDatabaseError.h"
 #include "plataforma/bd/Sessao.h"
 #include "plataforma/bd/TabelaSessao.h"
@@ -62,19 +66,53 @@ void acrescentaColunas(bd::Conexao& c) {
     }
 }
 
+// The first column of the statement's first row, as text.
+QString texto(bd::Conexao& c, const QString& sql) {
+    bd::Comando cmd = c.Prepara(sql);
+    const int rc = sqlite3_step(cmd.stmt());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) c.Falha(sql);
+    return rc == SQLITE_ROW ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(cmd.stmt(), 0)))
+                            : QString();
+}
+
 }  // namespace
 
+void configuraDiario(bd::Conexao& c) {
+    for (const QString& esquema : QStringList{QStringLiteral("main")} + bd::Conexao::Esquemas()) {
+        // Leaving WAL needs the file to itself: it fails while another
+        // connection still has it open in that mode.
+        const QString modo = texto(c, QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(esquema));
+        if (modo.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+            throw bd::EDatabaseError(
+                QStringLiteral("O arquivo do esquema %1 não pôde passar ao diário de reversão (modo atual: %2).")
+                    .arg(esquema, modo));
+        // NORMAL still syncs the journal and the file at each commit; OFF
+        // would also leave out the super-journal.
+        executa(c, QStringLiteral("PRAGMA %1.synchronous=NORMAL").arg(esquema));
+    }
+}
+
 void criaBanco(const QString& pasta) {
-    if (!QDir().mkpath(pasta))
-        throw bd::EDatabaseError(QStringLiteral("Não foi possível criar a pasta do banco: %1").arg(pasta));
+    instalaVfsPrivado();
+    if (!QFileInfo::exists(pasta)) {
+        // Private from the start; a folder that exists is the one the
+        // deployment chose, and keeps its mode.
+        if (!QDir().mkpath(pasta) ||
+            !QFile::setPermissions(pasta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+            throw bd::EDatabaseError(QStringLiteral("Não foi possível criar a pasta do banco: %1").arg(pasta));
+    }
     bd::Conexao c(pasta);
+    // New files are private already; older ones become so.
+    for (const QString& esquema : QStringList{QStringLiteral("principal")} + bd::Conexao::Esquemas())
+        QFile::setPermissions(QDir(pasta).filePath(esquema + QStringLiteral(".sqlite")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // Pages of 8 KiB, a server's usual block: an import rewrites thousands of
     // rows, and every page is one more write to the log. It only takes on a
     // file that has no tables yet; existing ones keep theirs.
     executa(c, QStringLiteral("PRAGMA main.page_size=8192"));
     for (const QString& esquema : bd::Conexao::Esquemas())
         executa(c, QStringLiteral("PRAGMA %1.page_size=8192").arg(esquema));
-    executa(c, QStringLiteral("PRAGMA journal_mode=WAL"));
+    configuraDiario(c);
     c.StartTransaction();
     try {
         c.ExecutaScript(script(QStringLiteral(":/esquema/principal.sql")));
@@ -119,9 +157,37 @@ void semeiaDemonstracao(const QString& pasta) {
 }
 
 void instalaFuncoesHost() {
-    static const int gancho = bd::Sessao::Default().AdicionaAoConectar(
-        [](bd::Conexao& c) { registraFuncoesHost(c); });
+    instalaVfsPrivado();
+    static const int gancho = bd::Sessao::Default().AdicionaAoConectar([](bd::Conexao& c) {
+        configuraDiario(c);
+        registraFuncoesHost(c);
+    });
     (void)gancho;
+}
+
+namespace {
+
+// A role password for a new installation: 29 upper-case letters and digits,
+// as the installed database uses.
+QString novaSenhaPapel() {
+    static const char simbolos[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString senha;
+    for (int i = 0; i < 29; ++i) senha += QLatin1Char(simbolos[QRandomGenerator::system()->bounded(36)]);
+    return senha;
+}
+
+}  // namespace
+
+bd::Configuracao iniciaInstalacao(const QString& pasta, bool demonstracao) {
+    bd::Configuracao config = bd::Configuracao::le();
+    if (demonstracao) semeiaDemonstracao(pasta);
+    else criaBanco(pasta);
+    if (config.senhaPapel.isEmpty() || config.pastaBanco != pasta) {
+        if (config.senhaPapel.isEmpty()) config.senhaPapel = novaSenhaPapel();
+        config.pastaBanco = pasta;
+        config.grava();
+    }
+    return config;
 }
 
 SessaoHost abreSessaoHost(const QString& pasta, int empresa, const QString& senhaPapel) {
@@ -131,15 +197,12 @@ SessaoHost abreSessaoHost(const QString& pasta, int empresa, const QString& senh
     s.handle = sessao.AbreConexao(pasta);
     try {
         auto c = sessao.ConexaoDoHandle(s.handle);
-        executa(*c, QStringLiteral("PRAGMA journal_mode=WAL"));
-        // Both are kept per database file: every schema gets them, not only
-        // the main one. The cache is a server's buffer pool: a large import
-        // would otherwise spill its pages to the log before its commit and
-        // read the rest back from the files.
-        for (const QString& esquema : QStringList{QStringLiteral("main")} + bd::Conexao::Esquemas()) {
-            executa(*c, QStringLiteral("PRAGMA %1.synchronous=NORMAL").arg(esquema));
+        // Kept per database file: every schema gets it, not only the main
+        // one. The cache is a server's buffer pool: a large import would
+        // otherwise spill its pages to the journal before its commit and read
+        // the rest back from the files.
+        for (const QString& esquema : QStringList{QStringLiteral("main")} + bd::Conexao::Esquemas())
             executa(*c, QStringLiteral("PRAGMA %1.cache_size=-32768").arg(esquema));
-        }
         executa(*c, QStringLiteral("SELECT \"KAVRO.SET_ROLE\"('KAVRO_USER', ?1)"), {{1, senhaPapel}});
         executa(*c, QStringLiteral("SELECT \"KAVRO.SET_NLS_PARAMETERS\"()"));
         executa(*c, QStringLiteral("SELECT \"KAVRO.PKG_KAVRO.SET_EMPRESA\"(?1)"), {{1, QString::number(empresa)}});

@@ -4,7 +4,6 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QMessageBox>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <cstdio>
 
@@ -17,15 +16,6 @@
 #include "plataforma/rtl/Excecoes.h"
 
 namespace {
-
-// A role password for a new demonstration installation: 29 upper-case
-// letters and digits, as the installed database uses.
-QString novaSenhaPapel() {
-    static const char simbolos[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString senha;
-    for (int i = 0; i < 29; ++i) senha += QLatin1Char(simbolos[QRandomGenerator::system()->bounded(36)]);
-    return senha;
-}
 
 int executa(QApplication& app) {
     QCommandLineParser opcoes;
@@ -41,23 +31,17 @@ int executa(QApplication& app) {
                       QStringLiteral("n"), QStringLiteral("1")});
     opcoes.process(app);
 
-    bd::Configuracao config = bd::Configuracao::le();
+    const bd::Configuracao anterior = bd::Configuracao::le();
     QString pasta = opcoes.value(QStringLiteral("banco"));
     if (pasta.isEmpty() && opcoes.isSet(QStringLiteral("demonstracao")))
         pasta = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
                     .filePath(QStringLiteral("kavro/demonstracao"));
-    if (pasta.isEmpty()) pasta = config.pastaBanco;
+    if (pasta.isEmpty()) pasta = anterior.pastaBanco;
     if (pasta.isEmpty()) {
         std::fprintf(stderr, "Informe --banco PASTA ou --demonstracao.\n");
         return 2;
     }
-    if (opcoes.isSet(QStringLiteral("demonstracao"))) host::semeiaDemonstracao(pasta);
-    else host::criaBanco(pasta);
-    if (config.senhaPapel.isEmpty() || config.pastaBanco != pasta) {
-        if (config.senhaPapel.isEmpty()) config.senhaPapel = novaSenhaPapel();
-        config.pastaBanco = pasta;
-        config.grava();
-    }
+    const bd::Configuracao config = host::iniciaInstalacao(pasta, opcoes.isSet(QStringLiteral("demonstracao")));
 
     host::EstadoHost::instancia().defineSenhaPapel(config.senhaPapel);
     const int empresa = opcoes.value(QStringLiteral("empresa")).toInt();

@@ -29,7 +29,9 @@ Configuracao Configuracao::le() {
 
 void Configuracao::grava() const {
     const QString caminho = caminhoArquivo();
-    QDir().mkpath(QFileInfo(caminho).absolutePath());
+    const QString pasta = QFileInfo(caminho).absolutePath();
+    if (!QFileInfo::exists(pasta) && QDir().mkpath(pasta))
+        QFile::setPermissions(pasta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     {
         // Create it private before any secret goes in.
         QFile f(caminho);

@@ -4,7 +4,8 @@
 // database lives (for a connection the module opens by itself) and the
 // application role's password. The file is an INI file at $KAVRO_CONFIG, or
 // kavro/kavro.ini in the user's configuration folder; it holds a secret, so
-// it is written 0600 and its values never reach a log or a message.
+// it is written 0600, in a folder created 0700, and its values never reach a
+// log or a message.
 #include <QString>
 
 #include "plataforma/rtl/Exporta.h"

@@ -1,0 +1,63 @@
+// After the host's first start under the usual umask 022, the database and
+// the settings are the user's alone, while a file for the route planner keeps
+// what the umask gives.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <sys/stat.h>
+
+#include "host/BancoHost.h"
+#include "host/FuncoesHost.h"
+#include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/Sessao.h"
+#include "plataforma/bd/TDatabase.h"
+#include "roteirizacao/U_ArquivoRemessa.h"
+
+namespace {
+
+unsigned modo(const QString& caminho) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(caminho).constData(), &st) != 0) return 0;
+    return st.st_mode & 07777;
+}
+
+TEST(Permissoes, PrimeiroInicioComUmask022DeixaBancoEConfiguracaoPrivados) {
+    QTemporaryDir dir;
+    const mode_t umaskAnterior = ::umask(022);
+    const QByteArray configAnterior = qgetenv("KAVRO_CONFIG");
+    const QString config = dir.filePath(QStringLiteral("config/kavro/kavro.ini"));
+    qputenv("KAVRO_CONFIG", QFile::encodeName(config));
+    const QString pasta = dir.filePath(QStringLiteral("dados/kavro/demonstracao"));
+
+    const bd::Configuracao instalada = host::iniciaInstalacao(pasta, true);
+    host::EstadoHost::instancia().defineSenhaPapel(instalada.senhaPapel);
+    const int handle = host::abreSessaoHost(pasta, 1, instalada.senhaPapel).handle;
+    bd::TDatabase db;
+    db.SetDatabaseName(QStringLiteral("Data_Base"));
+    db.AdotaHandle(handle);
+    // A commit over several schema files, with its journals and super-journal.
+    db.ConexaoAtual()->ExecutaScript(QStringLiteral(
+        "BEGIN; DELETE FROM KAVRO.CONFIG_KAVRO; DELETE FROM KAVRO_VEN.PEDIDO_INTEGRACAO; COMMIT;"));
+    roteirizacao::ArquivoRemessa remessa(dir.filePath(QStringLiteral("remessa")), QStringLiteral("PEDIDOS"));
+    remessa.adiciona(QStringLiteral("1"));
+    remessa.grava();
+
+    EXPECT_EQ(modo(pasta), 0700u);
+    const QStringList arquivos = QDir(pasta).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    EXPECT_EQ(arquivos.size(), 10);  // the main file and one per schema
+    for (const QString& nome : arquivos) EXPECT_EQ(modo(QDir(pasta).filePath(nome)), 0600u) << nome.toStdString();
+    EXPECT_EQ(modo(QFileInfo(config).absolutePath()), 0700u);
+    EXPECT_EQ(modo(config), 0600u);
+    EXPECT_EQ(modo(remessa.nome()), 0644u);
+    EXPECT_EQ(::umask(022), 022u);  // the process's umask is still the user's
+
+    db.LiberaHandle();
+    bd::Sessao::Default().FechaConexao(handle);
+    ::umask(umaskAnterior);
+    if (configAnterior.isEmpty()) qunsetenv("KAVRO_CONFIG");
+    else qputenv("KAVRO_CONFIG", configAnterior);
+}
+
+}  // namespace
