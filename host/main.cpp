@@ -12,9 +12,11 @@
 #include "host/FuncoesHost.h"
 #include "host/JanelaHost.h"
 #include "host/ModuloCarregado.h"
+#include "host/dados/Demonstracao.h"
 #include "plataforma/bd/Configuracao.h"
 #include "plataforma/bd/Sessao.h"
 #include "plataforma/rtl/Excecoes.h"
+#include "plataforma/rtl/TextosSistema.h"
 
 namespace {
 
@@ -51,8 +53,14 @@ int executa(QApplication& app) {
         std::fprintf(stderr, "Informe --banco PASTA ou --demonstracao.\n");
         return 2;
     }
-    if (opcoes.isSet(QStringLiteral("demonstracao"))) host::semeiaDemonstracao(pasta);
-    else host::criaBanco(pasta);
+    if (opcoes.isSet(QStringLiteral("demonstracao"))) {
+        host::semeiaDemonstracao(pasta);
+        // Its export folders and the planners' answers live beside the database.
+        const host::ArquivosDemonstracao arquivos = host::preparaDemonstracao(pasta, pasta);
+        std::fprintf(stderr, "Respostas dos roteirizadores em %s\n", qPrintable(arquivos.pastaRetornos));
+    } else {
+        host::criaBanco(pasta);
+    }
     if (config.senhaPapel.isEmpty() || config.pastaBanco != pasta) {
         if (config.senhaPapel.isEmpty()) config.senhaPapel = novaSenhaPapel();
         config.pastaBanco = pasta;
@@ -85,6 +93,7 @@ int executa(QApplication& app) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kavro-host"));
+    rtl::CarregaTraducoesQt();
     try {
         return executa(app);
     } catch (const rtl::Exception& e) {
