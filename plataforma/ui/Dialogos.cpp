@@ -44,8 +44,9 @@ QString completaExtensao(const QString& nome, const QList<FiltroArquivo>& filtro
         const QString& padrao = filtros[filtroEscolhido].padroes.first();
         if (padrao.startsWith(QStringLiteral("*."))) {
             const QString extensao = padrao.mid(2);
+            // Patterns are written in capitals ("*.XLSX"); the file gets the usual lower case.
             if (!extensao.isEmpty() && !extensao.contains(u'*') && !extensao.contains(u'?'))
-                return nome + u'.' + extensao;
+                return nome + u'.' + extensao.toLower();
         }
     }
     return nome + u'.' + extensaoPadrao;

@@ -21,7 +21,8 @@ struct FiltroArquivo {
 QList<FiltroArquivo> interpretaFiltro(const QString& filtro);
 // Qt's form of one entry: "Excel XLSX (*.XLSX)".
 QString filtroQt(const FiltroArquivo& filtro);
-// A name typed without extension gets the selected filter's extension, or
+// A name typed without extension gets the selected filter's extension in
+// lower case, or
 // `extensaoPadrao` when that filter names none; with no default extension
 // the name stays as typed.
 QString completaExtensao(const QString& nome, const QList<FiltroArquivo>& filtros, int filtroEscolhido,

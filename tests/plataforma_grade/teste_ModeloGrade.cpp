@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QTemporaryDir>
 
 #include "plataforma/bd/Sessao.h"
@@ -133,17 +135,37 @@ TEST_F(Grade, ExportaTodasAsLinhasComGruposEmTiposProprios) {
         ui::exportaPlanilha(visao, arquivo);
         const auto lida = lePlanilha(arquivo);
         ASSERT_EQ(lida.size(), 1u);
+        // The tick column stays out.
         const std::map<Posicao, QString> esperado{
-            {{0, 1}, "T:Pedido"}, {{0, 2}, "T:Cidade"}, {{0, 3}, "T:Entrega"}, {{0, 4}, "T:Peso"},
+            {{0, 0}, "T:Pedido"}, {{0, 1}, "T:Cidade"}, {{0, 2}, "T:Entrega"}, {{0, 3}, "T:Peso"},
             {{1, 0}, "T:Cidade: Blumenau"},
-            {{2, 0}, "N:0"}, {{2, 1}, "N:10"}, {{2, 2}, "T:Blumenau"}, {{2, 3}, "D:2024-03-15"}, {{2, 4}, "N:1234.5"},
-            {{3, 0}, "N:0"}, {{3, 1}, "N:12"}, {{3, 2}, "T:Blumenau"}, {{3, 4}, "N:10"},
+            {{2, 0}, "N:10"}, {{2, 1}, "T:Blumenau"}, {{2, 2}, "D:2024-03-15"}, {{2, 3}, "N:1234.5"},
+            {{3, 0}, "N:12"}, {{3, 1}, "T:Blumenau"}, {{3, 3}, "N:10"},
             {{4, 0}, "T:Cidade: Joinville"},
-            {{5, 0}, "N:0"}, {{5, 1}, "N:11"}, {{5, 2}, "T:Joinville"}, {{5, 3}, "D:2024-03-16"}, {{5, 4}, "N:0.25"},
-            {{6, 0}, "N:0"}, {{6, 1}, "N:13"}, {{6, 2}, "T:Joinville"}, {{6, 3}, "DH:2024-03-17 13:45:30"},
-            {{6, 4}, numeroLido(2000000)},
+            {{5, 0}, "N:11"}, {{5, 1}, "T:Joinville"}, {{5, 2}, "D:2024-03-16"}, {{5, 3}, "N:0.25"},
+            {{6, 0}, "N:13"}, {{6, 1}, "T:Joinville"}, {{6, 2}, "DH:2024-03-17 13:45:30"},
+            {{6, 3}, numeroLido(2000000)},
         };
         EXPECT_EQ(lida[0].valores, esperado);
+    }
+}
+
+// Dates take the column's display mask, its minutes ("nn") as Excel writes them.
+TEST_F(Grade, ExportaDatasComOFormatoDaColuna) {
+    auto colunas = modelo.colunas();
+    QTemporaryDir dir;
+    for (const auto& [mascara, formato, celula] :
+         {std::tuple{"dd/mm/yyyy", "dd/mm/yyyy", "D:2024-03-17"},
+          std::tuple{"dd/mm/yyyy hh:nn", "dd/mm/yyyy hh:mm", "DH:2024-03-17 13:45:30"}}) {
+        SCOPED_TRACE(mascara);
+        colunas[3].formato = QString::fromLatin1(mascara);
+        modelo.defineColunas(colunas);
+        const QString arquivo = dir.filePath(QStringLiteral("datas.xlsx"));
+        ui::exportaPlanilha(visao, arquivo);
+        const auto lida = lePlanilha(arquivo);
+        ASSERT_EQ(lida.size(), 1u);
+        EXPECT_EQ(lida[0].formatos.at({4, 2}), QString::fromLatin1(formato));
+        EXPECT_EQ(lida[0].valores.at({4, 2}), QString::fromLatin1(celula));
     }
 }
 
