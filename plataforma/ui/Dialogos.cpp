@@ -104,10 +104,19 @@ DialogosQt& servicoQt() {
 
 Dialogos* servicoAtual = nullptr;
 
-// Dialogs open over the window the user is in, else over the module's anchor.
+// Dialogs open over the window the user is in: the modal one, else the
+// active one, else the module's last window on screen. Never a window that
+// is not shown (the module's hidden anchor, a form not opened yet): on X the
+// box would be transient for a window the window manager never mapped.
 QWidget* paiDosDialogos() {
-    if (QWidget* ativa = QApplication::activeWindow()) return ativa;
-    return janelaDoModulo();
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) return modal;
+    if (QWidget* ativa = QApplication::activeWindow(); ativa && ativa->isVisible()) return ativa;
+    if (QWidget* ancora = janelaDoModulo()) {
+        const QList<QWidget*> filhas = ancora->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (auto it = filhas.crbegin(); it != filhas.crend(); ++it)
+            if ((*it)->isWindow() && (*it)->isVisible()) return *it;
+    }
+    return nullptr;
 }
 
 QMessageBox::Icon iconeQt(Icone icone) {
