@@ -1,11 +1,14 @@
 #include "plataforma/ui/Dialogos.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QUrl>
@@ -206,7 +209,29 @@ Dialogos::EscolhaArquivo DialogosQt::escolheArquivo(ModoArquivo modo, const QStr
     return {dialogo.selectedFiles().first(), int(nomes.indexOf(dialogo.selectedNameFilter()))};
 }
 
-void DialogosQt::mostraPrevia(QDialog& previa) { previa.exec(); }
+void preparaImpressaoDaPrevia(QDialog& previa) {
+    auto* impressao = qobject_cast<QPrintPreviewDialog*>(&previa);
+    if (!impressao) return;
+    // The preview's own "Print" action, by its text as Qt names it here.
+    const QString nome = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    for (QAction* acao : impressao->findChildren<QAction*>()) {
+        if (QString(acao->text()).remove(u'&') != nome) continue;
+        QObject::disconnect(acao, nullptr, impressao, nullptr);
+        QObject::connect(acao, &QAction::triggered, impressao, [impressao] {
+            if (QPrinterInfo::availablePrinters().isEmpty()) {
+                dialogos().aviso(QStringLiteral("Nenhuma impressora instalada."));
+                return;
+            }
+            QMetaObject::invokeMethod(impressao, "_q_print");
+        });
+        return;
+    }
+}
+
+void DialogosQt::mostraPrevia(QDialog& previa) {
+    preparaImpressaoDaPrevia(previa);
+    previa.exec();
+}
 
 bool DialogosQt::abreComProgramaAssociado(const QString& caminho) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(caminho));

@@ -81,6 +81,11 @@ Dialogos& dialogos();
 // Puts a service in place (null puts the Qt one back); returns the previous.
 Dialogos* defineDialogos(Dialogos* servico);
 
+// A print preview's print button asks for a printer only when one is
+// installed; without, it says "Nenhuma impressora instalada." through the
+// service. The real service does it to every preview it shows.
+void preparaImpressaoDaPrevia(QDialog& previa);
+
 // The service that shows real Qt dialogs with Portuguese buttons.
 class DialogosQt : public Dialogos {
 public:

@@ -1,4 +1,7 @@
+#include <QAction>
 #include <QApplication>
+#include <QPrintPreviewDialog>
+#include <QPrinterInfo>
 #include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -149,4 +152,23 @@ TEST(DialogosQt, CaixasTemBotoesEmPortugues) {
     qt.erro(QStringLiteral("Erro no filtro!"));
     EXPECT_THAT(legendas, ElementsAre(QStringLiteral("OK")));
     EXPECT_EQ(titulo, QStringLiteral("Erro"));
+}
+
+// The preview's print button, with no printer on the machine, says so.
+TEST(PreviaImpressao, SemImpressoraOBotaoImprimirAvisa) {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "há impressoras instaladas";
+    DialogosRoteiro dialogos;
+    QPrintPreviewDialog previa;
+    ui::preparaImpressaoDaPrevia(previa);
+    const QString nome = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    int acionadas = 0;
+    for (QAction* acao : previa.findChildren<QAction*>())
+        if (QString(acao->text()).remove(u'&') == nome) {
+            acao->trigger();
+            ++acionadas;
+        }
+    EXPECT_EQ(acionadas, 1);
+    EXPECT_EQ(dialogos.textos(), QStringList{QStringLiteral("Nenhuma impressora instalada.")});
+    ASSERT_EQ(dialogos.mostrados().size(), 1u);
+    EXPECT_EQ(dialogos.mostrados()[0].icone, ui::Icone::Aviso);
 }
