@@ -2,7 +2,12 @@
 
 #include <tuple>
 
+#include <QCoreApplication>
+#include <QFont>
+#include <QLabel>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include "plataforma/bd/Sessao.h"
 #include "plataforma/bd/TDatabase.h"
@@ -10,6 +15,7 @@
 #include "plataforma/planilha/EscritorPlanilha.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "plataforma/rtl/FormatSettings.h"
+#include "plataforma/ui/GradeDados.h"
 #include "plataforma/ui/ModeloGrade.h"
 #include "plataforma/ui/SaidaGrade.h"
 #include "tests/apoio/BancoTeste.h"
@@ -193,6 +199,44 @@ TEST_F(Grade, ImpressaoEmPaisagemComAsLinhasQueAVisaoMostra) {
     EXPECT_TRUE(textos.contains(QStringLiteral("1.234,50")));
     EXPECT_TRUE(textos.contains(QStringLiteral("12")));
     EXPECT_FALSE(textos.contains(QStringLiteral("Joinville")));
+}
+
+// The active filter shows under the grid, its columns' titles are marked, and
+// its button clears it. With KAVRO_CAPTURA_GRADE set to a file, the grid is saved there.
+TEST_F(Grade, FiltroAtivoVisivelSobAGradeELimpoPeloBotao) {
+    ui::GradeDados grade;
+    grade.defineConsulta(q, modelo.colunas());
+    grade.resize(560, 220);
+    auto* barra = grade.findChild<QWidget*>(QStringLiteral("barraFiltro"));
+    auto* texto = grade.findChild<QLabel*>(QStringLiteral("textoFiltro"));
+    auto* limpa = grade.findChild<QToolButton*>(QStringLiteral("limpaFiltro"));
+    ASSERT_TRUE(barra && texto && limpa);
+    auto& v = grade.visao();
+    auto marcada = [&](int coluna) {
+        return v.headerData(coluna, Qt::Horizontal, Qt::FontRole).value<QFont>().bold() &&
+               !v.headerData(coluna, Qt::Horizontal, Qt::DecorationRole).isNull();
+    };
+    EXPECT_FALSE(barra->isVisibleTo(&grade));
+
+    v.defineFiltro(2, QStringLiteral("Joinville"));
+    v.defineFiltro(1, QStringLiteral("13"));
+    EXPECT_TRUE(barra->isVisibleTo(&grade));
+    EXPECT_EQ(texto->text(), QStringLiteral("Pedido = '13' E Cidade = 'Joinville'"));
+    EXPECT_EQ(v.rowCount(), 1);
+    EXPECT_TRUE(marcada(1));
+    EXPECT_TRUE(marcada(2));
+    EXPECT_FALSE(marcada(3));
+    if (const QString destino = qEnvironmentVariable("KAVRO_CAPTURA_GRADE"); !destino.isEmpty()) {
+        grade.show();
+        QCoreApplication::processEvents();
+        grade.grab().save(destino);
+    }
+
+    limpa->click();
+    EXPECT_TRUE(v.filtros().empty());
+    EXPECT_EQ(v.rowCount(), 4);
+    EXPECT_FALSE(barra->isVisibleTo(&grade));
+    EXPECT_FALSE(marcada(1));
 }
 
 }  // namespace
