@@ -1,6 +1,7 @@
 #include "host/dados/Demonstracao.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <sqlite3.h>
@@ -119,6 +120,11 @@ void grava(const QString& caminho, const QStringList& linhas) {
             QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(QDir::toNativeSeparators(caminho), rtl::MotivoDoArquivo(f)));
 }
 
+void criaPasta(const QString& pasta) {
+    if (!QDir().mkpath(pasta))
+        throw rtl::Exception(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(QDir::toNativeSeparators(pasta)));
+}
+
 void executa(bd::Conexao& c, const QString& sql, const QString& texto, int empresa) {
     bd::Comando cmd = c.Prepara(sql);
     const QByteArray u = texto.toUtf8();
@@ -146,9 +152,8 @@ ArquivosDemonstracao preparaDemonstracao(const QString& pastaBanco, const QStrin
     ArquivosDemonstracao a;
     a.pastaExportacao = QDir(raiz).filePath(QStringLiteral("exportacao"));
     a.pastaRetornos = QDir(raiz).filePath(QStringLiteral("retornos"));
-    for (const QString& pasta : {a.pastaExportacao, a.pastaRetornos})
-        if (!QDir().mkpath(pasta))
-            throw rtl::Exception(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(QDir::toNativeSeparators(pasta)));
+    criaPasta(a.pastaExportacao);
+    criaPasta(a.pastaRetornos);
 
     bd::Conexao c(pastaBanco);
     // Every export folder the settings name moves below the demonstration's
@@ -163,9 +168,7 @@ ArquivosDemonstracao preparaDemonstracao(const QString& pastaBanco, const QStrin
                            QDir(a.pastaExportacao).filePath(QFileInfo(coluna(cmd.stmt(), 1)).fileName())});
         cmd = {};
         for (const auto& [empresa, pasta] : pastas) {
-            if (!QDir().mkpath(pasta))
-                throw rtl::Exception(
-                    QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(QDir::toNativeSeparators(pasta)));
+            criaPasta(pasta);
             executa(c, QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET CAMINHO_GRAVACAO_ARQUIVO_EXP = ?1 "
                                       "WHERE CODIGO_EMPRESA = ?2"),
                     pasta, empresa);
@@ -200,8 +203,11 @@ ArquivosDemonstracao preparaDemonstracao(const QString& pastaBanco, const QStrin
                          hoje)},
     };
     for (const auto& r : respostas) {
-        if (r.linhas.isEmpty()) continue;  // the company has no free order left
         const QString caminho = QDir(a.pastaRetornos).filePath(r.nome);
+        if (r.linhas.isEmpty()) {  // the company has no free order left: no stale answer either
+            QFile::remove(caminho);
+            continue;
+        }
         grava(caminho, r.linhas);
         a.retornos << caminho;
     }
