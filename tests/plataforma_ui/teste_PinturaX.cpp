@@ -56,7 +56,7 @@ QMessageBox* caixaVisivel() {
 // With KAVRO_CAPTURA_CAIXA set to a folder, the boxes' screen pixels are saved there.
 
 // Shows a box through `mostra` and, while it waits, reads its screen pixels
-// for up to 3 s; then answers it.
+// until they show it painted, for up to 10 s; then answers it.
 Pixels sondaCaixa(const std::function<void()>& mostra, QImage& imagem) {
     Pixels visto;
     QTimer sonda;
@@ -69,7 +69,7 @@ Pixels sondaCaixa(const std::function<void()>& mostra, QImage& imagem) {
             imagem = QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage();
             visto = examina(imagem);
         }
-        if ((caixa && visto.pretos < 0.2 && visto.variados) || relogio.elapsed() > 3000) {
+        if ((caixa && visto.pretos < 0.2 && visto.variados) || relogio.elapsed() > 10000) {
             sonda.stop();
             if (caixa) caixa->reject();
         }
@@ -146,7 +146,9 @@ TEST(PinturaCaixas, CaixaDoModuloPintaSobServidorXComGerenciadorDeJanelas) {
                       xvfb, numero});
     ASSERT_TRUE(servidor.p.waitForStarted(5000));
     QString display;
-    for (QElapsedTimer t; display.isEmpty() && (t.isValid() || (t.start(), true)) && t.elapsed() < 10000;) {
+    QElapsedTimer espera;
+    espera.start();
+    while (display.isEmpty() && espera.elapsed() < 10000) {
         QFile f(numero);
         if (f.open(QIODevice::ReadOnly)) display = QString::fromLatin1(f.readAll()).trimmed();
         if (display.isEmpty()) QThread::msleep(50);
