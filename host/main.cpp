@@ -11,9 +11,11 @@
 #include "host/FuncoesHost.h"
 #include "host/JanelaHost.h"
 #include "host/ModuloCarregado.h"
+#include "host/dados/Demonstracao.h"
 #include "plataforma/bd/Configuracao.h"
 #include "plataforma/bd/Sessao.h"
 #include "plataforma/rtl/Excecoes.h"
+#include "plataforma/rtl/TextosSistema.h"
 
 namespace {
 
@@ -42,6 +44,11 @@ int executa(QApplication& app) {
         return 2;
     }
     const bd::Configuracao config = host::iniciaInstalacao(pasta, opcoes.isSet(QStringLiteral("demonstracao")));
+    if (opcoes.isSet(QStringLiteral("demonstracao"))) {
+        // Its export folders and the planners' answers live beside the database.
+        const host::ArquivosDemonstracao arquivos = host::preparaDemonstracao(pasta, pasta);
+        std::fprintf(stderr, "Respostas dos roteirizadores em %s\n", qPrintable(arquivos.pastaRetornos));
+    }
 
     host::EstadoHost::instancia().defineSenhaPapel(config.senhaPapel);
     const int empresa = opcoes.value(QStringLiteral("empresa")).toInt();
@@ -69,6 +76,7 @@ int executa(QApplication& app) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kavro-host"));
+    rtl::CarregaTraducoesQt();
     try {
         return executa(app);
     } catch (const rtl::Exception& e) {

@@ -18,6 +18,8 @@ pacotes=(
   fonts-liberation2
   zbar-tools poppler-utils libfreexl-dev libminizip-dev
   locales
+  qt6-translations-l10n
+  xvfb openbox
 )
 
 faltam=()

@@ -11,10 +11,14 @@ INSERT OR IGNORE INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, NOME_FANT
   (5, 'Bebidas Litoral Norte Ltda', 'Litoral Norte', '55666777000145', '123456789', 'BA', 'Salvador'),
   (6, 'Comercial Ponte Alta Eireli', 'Ponte Alta', '66777888000136', '987654321', 'SC', 'Joinville');
 
--- Routing: one company per router layout (1 PathFind, 2 generic files,
--- 3 Visilog, 4 Ravex REST, 5 Roadnet, 6 none), a seventh the user may not see.
+-- Routing: one company per router layout, as LAYOUT_EXPORTACAO_DADOS numbers
+-- them (1 generic, 2 Visilog, 3 PathFind, 4 REST, 5 Roadnet, 9 none):
+-- Serra Azul PathFind (classic answer), Vale do Rio generic, Campo Verde
+-- Visilog, Boa Mesa REST, Litoral Norte Roadnet, Ponte Alta none, Rota Certa
+-- PathFind with trip monitoring (14.6 answer); Serra do Mar the user may not see.
 INSERT OR IGNORE INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA, CNPJ, UF, CIDADE) VALUES
-  (7, 'Transportes Serra do Mar Ltda', 'Serra do Mar', '77888999000127', 'SP', 'Santos');
+  (7, 'Transportes Serra do Mar Ltda', 'Serra do Mar', '77888999000127', 'SP', 'Santos'),
+  (8, 'Atacado Rota Certa Ltda', 'Rota Certa', '88999000000118', 'SP', 'Jundiaí');
 INSERT OR IGNORE INTO KAVRO.PERMISSAO_USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA, PERMITE) VALUES ('KAVRO', 7, 0);
 
 INSERT OR IGNORE INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_EXPORTACAO_DADOS, ROTEIRIZAR_PEDIDOS,
@@ -25,7 +29,20 @@ INSERT OR IGNORE INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_EXPORTACAO_DA
   (3, 2, 'L', 'E', '/var/tmp/kavro/exportacao/campo-verde', NULL, 0, NULL, 180.00, 0),
   (4, 4, 'L', 'T', NULL, NULL, 1, 'R', 200.00, 1),
   (5, 5, 'L', 'E', '/var/tmp/kavro/exportacao/litoral-norte', 7, 0, NULL, 90.00, 0),
-  (6, 9, 'L', 'E', '/var/tmp/kavro/exportacao/ponte-alta', NULL, 0, NULL, 100.00, 0);
+  (6, 9, 'L', 'E', '/var/tmp/kavro/exportacao/ponte-alta', NULL, 0, NULL, 100.00, 0),
+  (8, 3, 'L', 'E', '/var/tmp/kavro/exportacao/rota-certa', 7, 1, 'P', 130.00, 0);
+-- The host puts each export folder under the user's data folder at start-up
+-- (these paths only name the folder). The PathFind companies' tolls: the
+-- trip category, the toll expense type and the company's own supplier
+-- (found by the company's CNPJ).
+UPDATE KAVRO_VEN.PARAMETROS SET ID_CATEGORIA_VIAGEM = 1, ATUALIZAR_COORDENADAS_CLIENTE = 1
+  WHERE CODIGO_EMPRESA IN (1, 8) AND ID_CATEGORIA_VIAGEM IS NULL;
+INSERT OR IGNORE INTO KAVRO_FRO.TIPO_DESPESA (SEQUENCIAL_TIPO_DESPESA, DESCRICAO, ID_GRUPO_DESPESA, NECESSITA_APROVACAO) VALUES
+  (7, 'Pedágio', 4, 0);
+INSERT OR IGNORE INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ, TIPO_ENTIDADE) VALUES
+  (201, 'Distribuidora Serra Azul Ltda', '11222333000181', 'J'),
+  (208, 'Atacado Rota Certa Ltda', '88999000000118', 'J');
+INSERT OR IGNORE INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, ID_ENTIDADE) VALUES (1, 201), (8, 208);
 -- Serra Azul produces to order: only orders in production stage ES or FI route.
 INSERT OR IGNORE INTO KAVRO_PCP.PARAMETROS (CODIGO_EMPRESA, UTILIZA_PRODUCAO_ENCOMENDA) VALUES (1, 1);
 
@@ -98,7 +115,7 @@ INSERT OR IGNORE INTO KAVRO_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DES
 -- Orders of the last weeks for every company, in every state the lists tell
 -- apart: n-th order of a company, the n-th day back.
 WITH RECURSIVE N(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM N WHERE n < 26),
-     E(e) AS (SELECT 1 UNION ALL SELECT e + 1 FROM E WHERE e < 6)
+     E(e) AS (SELECT 1 UNION ALL SELECT CASE e WHEN 6 THEN 8 ELSE e + 1 END FROM E WHERE e < 7)
 INSERT OR IGNORE INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, CODIGO_CLIENTE_REMESSA,
     SEQUENCIAL_LOCAL_ENTREGA, CODIGO_CATEGORIA_PEDIDO, CODIGO_REPRESENTANTE, FECHADO, SITUACAO, SITUACAO_SINTEGRA,
     SITUACAO_PRODUCAO, DATA_EMISSAO, DATA_ENTREGA, DATA_FATURAMENTO, HORA_INICIAL, HORA_FINAL, OBSERVACAO_PEDIDO,
@@ -178,7 +195,8 @@ INSERT OR IGNORE INTO KAVRO_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA,
   (102, 1, 'GBT7H90', 'SP', 2, 1, 2, 6000, 28, 'A', NULL),
   (103, 4, 'QRM2J45', 'PR', 3, 2, 3, 12000, 48, 'A', 'a81f3c2e-77d0-4b1e-9d1a-0c9e5f6b2d11'),
   (104, 4, 'BEE5C32', 'PR', 2, 2, 1, 4000, 20, 'I', NULL),
-  (105, 5, 'OVA8D17', 'BA', 1, 1, 1, 4500, 22, 'A', NULL);
+  (105, 5, 'OVA8D17', 'BA', 1, 1, 1, 4500, 22, 'A', NULL),
+  (106, 8, 'RCT3A77', 'SP', 2, 1, 1, 6000, 28, 'A', NULL);
 
 -- Boa Mesa works with cross-docking: its answer 5 planned three load records
 -- of its first nine orders, the third already loading (a lot picked for one

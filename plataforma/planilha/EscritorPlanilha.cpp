@@ -10,6 +10,7 @@
 #include "EscritorXls.h"
 #include "EscritorXlsx.h"
 #include "plataforma/rtl/Excecoes.h"
+#include "plataforma/rtl/TextosSistema.h"
 
 namespace planilha {
 
@@ -174,7 +175,7 @@ void EscritorPlanilha::salva() {
     QSaveFile arquivo(caminho_);
     if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size() || !arquivo.commit())
         throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-                                 .arg(QDir::toNativeSeparators(caminho_), arquivo.errorString()));
+                                 .arg(QDir::toNativeSeparators(caminho_), rtl::MotivoDoArquivo(arquivo)));
 }
 
 }  // namespace planilha

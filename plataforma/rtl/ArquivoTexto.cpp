@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "plataforma/rtl/TextosSistema.h"
+
 #include "plataforma/rtl/Excecoes.h"
 
 namespace rtl {
@@ -31,7 +33,7 @@ char byteDe(char32_t c) {
     return '?';
 }
 
-QString motivo() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString motivo() { return MotivoEmPortugues(QString::fromLocal8Bit(std::strerror(errno))); }
 
 struct Descritor {
     int fd = -1;
@@ -87,18 +89,18 @@ void GravaArquivoTexto(const QString& caminho, const QStringList& linhas) {
     QSaveFile arquivo(caminho);
     if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size() || !arquivo.commit())
         throw Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-                            .arg(QDir::toNativeSeparators(caminho), arquivo.errorString()));
+                            .arg(QDir::toNativeSeparators(caminho), MotivoDoArquivo(arquivo)));
 }
 
 QStringList LeArquivoTexto(const QString& caminho) {
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
-                            .arg(QDir::toNativeSeparators(caminho), arquivo.errorString()));
+                            .arg(QDir::toNativeSeparators(caminho), MotivoDoArquivo(arquivo)));
     const QByteArray bytes = arquivo.readAll();
     if (arquivo.error() != QFileDevice::NoError)
         throw Exception(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
-                            .arg(QDir::toNativeSeparators(caminho), arquivo.errorString()));
+                            .arg(QDir::toNativeSeparators(caminho), MotivoDoArquivo(arquivo)));
     return divideLinhas(deWindows1252(bytes));
 }
 

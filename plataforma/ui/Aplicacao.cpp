@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QList>
 
+#include "plataforma/rtl/TextosSistema.h"
+
 namespace ui {
 
 namespace {
@@ -21,6 +23,8 @@ Aplicacao::Aplicacao() {
         proprio_ = std::make_unique<QApplication>(argcProprio, argvProprio);
         QApplication::setQuitOnLastWindowClosed(false);
     }
+    // Qt's dialogs speak the users' language, in a host that did not see to it too.
+    rtl::CarregaTraducoesQt();
     janela_ = new QWidget(nullptr);
     janela_->setObjectName(QStringLiteral("JanelaOcultaModulo"));
     corrente = this;

@@ -1,11 +1,14 @@
 #include "plataforma/ui/Dialogos.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QUrl>
@@ -44,8 +47,9 @@ QString completaExtensao(const QString& nome, const QList<FiltroArquivo>& filtro
         const QString& padrao = filtros[filtroEscolhido].padroes.first();
         if (padrao.startsWith(QStringLiteral("*."))) {
             const QString extensao = padrao.mid(2);
+            // Patterns are written in capitals ("*.XLSX"); the file gets the usual lower case.
             if (!extensao.isEmpty() && !extensao.contains(u'*') && !extensao.contains(u'?'))
-                return nome + u'.' + extensao;
+                return nome + u'.' + extensao.toLower();
         }
     }
     return nome + u'.' + extensaoPadrao;
@@ -103,10 +107,19 @@ DialogosQt& servicoQt() {
 
 Dialogos* servicoAtual = nullptr;
 
-// Dialogs open over the window the user is in, else over the module's anchor.
+// Dialogs open over the window the user is in: the modal one, else the
+// active one, else the module's last window on screen. Never a window that
+// is not shown (the module's hidden anchor, a form not opened yet): on X the
+// box would be transient for a window the window manager never mapped.
 QWidget* paiDosDialogos() {
-    if (QWidget* ativa = QApplication::activeWindow()) return ativa;
-    return janelaDoModulo();
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) return modal;
+    if (QWidget* ativa = QApplication::activeWindow(); ativa && ativa->isVisible()) return ativa;
+    if (QWidget* ancora = janelaDoModulo()) {
+        const QList<QWidget*> filhas = ancora->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (auto it = filhas.crbegin(); it != filhas.crend(); ++it)
+            if ((*it)->isWindow() && (*it)->isVisible()) return *it;
+    }
+    return nullptr;
 }
 
 QMessageBox::Icon iconeQt(Icone icone) {
@@ -196,7 +209,29 @@ Dialogos::EscolhaArquivo DialogosQt::escolheArquivo(ModoArquivo modo, const QStr
     return {dialogo.selectedFiles().first(), int(nomes.indexOf(dialogo.selectedNameFilter()))};
 }
 
-void DialogosQt::mostraPrevia(QDialog& previa) { previa.exec(); }
+void preparaImpressaoDaPrevia(QDialog& previa) {
+    auto* impressao = qobject_cast<QPrintPreviewDialog*>(&previa);
+    if (!impressao) return;
+    // The preview's own "Print" action, by its text as Qt names it here.
+    const QString nome = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    for (QAction* acao : impressao->findChildren<QAction*>()) {
+        if (QString(acao->text()).remove(u'&') != nome) continue;
+        QObject::disconnect(acao, nullptr, impressao, nullptr);
+        QObject::connect(acao, &QAction::triggered, impressao, [impressao] {
+            if (QPrinterInfo::availablePrinters().isEmpty()) {
+                dialogos().aviso(QStringLiteral("Nenhuma impressora instalada."));
+                return;
+            }
+            QMetaObject::invokeMethod(impressao, "_q_print");
+        });
+        return;
+    }
+}
+
+void DialogosQt::mostraPrevia(QDialog& previa) {
+    preparaImpressaoDaPrevia(previa);
+    previa.exec();
+}
 
 bool DialogosQt::abreComProgramaAssociado(const QString& caminho) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(caminho));

@@ -21,7 +21,8 @@ struct FiltroArquivo {
 QList<FiltroArquivo> interpretaFiltro(const QString& filtro);
 // Qt's form of one entry: "Excel XLSX (*.XLSX)".
 QString filtroQt(const FiltroArquivo& filtro);
-// A name typed without extension gets the selected filter's extension, or
+// A name typed without extension gets the selected filter's extension in
+// lower case, or
 // `extensaoPadrao` when that filter names none; with no default extension
 // the name stays as typed.
 QString completaExtensao(const QString& nome, const QList<FiltroArquivo>& filtros, int filtroEscolhido,
@@ -79,6 +80,11 @@ protected:
 Dialogos& dialogos();
 // Puts a service in place (null puts the Qt one back); returns the previous.
 Dialogos* defineDialogos(Dialogos* servico);
+
+// A print preview's print button asks for a printer only when one is
+// installed; without, it says "Nenhuma impressora instalada." through the
+// service. The real service does it to every preview it shows.
+void preparaImpressaoDaPrevia(QDialog& previa);
 
 // The service that shows real Qt dialogs with Portuguese buttons.
 class DialogosQt : public Dialogos {

@@ -1,10 +1,14 @@
 #include "plataforma/ui/GradeDados.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <set>
 
@@ -71,8 +75,31 @@ GradeDados::GradeDados(QWidget* pai) : QWidget(pai) {
     tabela_->setWordWrap(false);
     rodape_ = new RodapeGrade(tabela_, this);
     rodape_->hide();
+    // The active filter, under the rows: a button that clears it and its text.
+    barraFiltro_ = new QWidget(this);
+    barraFiltro_->setObjectName(QStringLiteral("barraFiltro"));
+    barraFiltro_->setAutoFillBackground(true);
+    barraFiltro_->setBackgroundRole(QPalette::ToolTipBase);
+    auto* linhaFiltro = new QHBoxLayout(barraFiltro_);
+    linhaFiltro->setContentsMargins(4, 2, 4, 2);
+    limpaFiltro_ = new QToolButton(barraFiltro_);
+    limpaFiltro_->setObjectName(QStringLiteral("limpaFiltro"));
+    limpaFiltro_->setAutoRaise(true);
+    limpaFiltro_->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    limpaFiltro_->setToolTip(QStringLiteral("Limpar filtro"));
+    textoFiltro_ = new QLabel(barraFiltro_);
+    textoFiltro_->setObjectName(QStringLiteral("textoFiltro"));
+    textoFiltro_->setForegroundRole(QPalette::ToolTipText);
+    textoFiltro_->setTextFormat(Qt::PlainText);
+    linhaFiltro->addWidget(limpaFiltro_);
+    linhaFiltro->addWidget(textoFiltro_, 1);
+    barraFiltro_->hide();
     layout->addWidget(tabela_);
     layout->addWidget(rodape_);
+    layout->addWidget(barraFiltro_);
+    conecta(limpaFiltro_, &QToolButton::clicked, this, [this] {
+        if (visao_) visao_->limpaFiltros();
+    });
 
     conecta(tabela_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int secao) {
         if (!ordena_) Q_EMIT tituloClicado(secao);
@@ -102,7 +129,16 @@ void GradeDados::defineConsulta(bd::TQuery& consulta, std::vector<ColunaGrade> c
     connect(visao_.get(), &QAbstractItemModel::rowsInserted, rodape_, [this] { rodape_->update(); });
     connect(visao_.get(), &QAbstractItemModel::rowsRemoved, rodape_, [this] { rodape_->update(); });
     connect(visao_.get(), &QAbstractItemModel::modelReset, rodape_, [this] { rodape_->update(); });
+    connect(visao_.get(), &VisaoGrade::filtrosMudaram, this, [this] { mostraFiltro(); });
+    mostraFiltro();
     ajustaLarguras();
+}
+
+void GradeDados::mostraFiltro() {
+    const QString texto = visao_ ? visao_->textoFiltro() : QString();
+    textoFiltro_->setText(texto);
+    barraFiltro_->setVisible(!texto.isEmpty());
+    rodape_->update();
 }
 
 void GradeDados::atualiza() {

@@ -2,14 +2,17 @@
 // The grid control of the module's windows: a table over a query with a
 // footer under its columns. The current row of the table is the query's
 // current row, so a form reads "the selected row" from its query as usual.
-// A right click on a title offers the column's values as the user's filter.
+// A right click on a title offers the column's values as the user's filter;
+// an active filter shows under the grid, with a button that clears it.
 #include <QWidget>
 #include <memory>
 #include <vector>
 
 #include "plataforma/ui/ModeloGrade.h"
 
+class QLabel;
 class QTableView;
+class QToolButton;
 
 namespace bd {
 class TQuery;
@@ -54,8 +57,12 @@ private:
     void ajustaLarguras();
     void linhaAtualMudou(const QModelIndex& atual);
     void menuDoTitulo(const QPoint& onde);
+    void mostraFiltro();
 
     QTableView* tabela_;
+    QWidget* barraFiltro_;
+    QLabel* textoFiltro_;
+    QToolButton* limpaFiltro_;
     RodapeGrade* rodape_;
     std::unique_ptr<ModeloGrade> modelo_;
     std::unique_ptr<VisaoGrade> visao_;

@@ -1,5 +1,11 @@
 #include "plataforma/ui/ModeloGrade.h"
 
+#include <QFont>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QPolygonF>
+
 #include <algorithm>
 #include <cmath>
 
@@ -187,7 +193,8 @@ VisaoGrade::VisaoGrade(ModeloGrade& modelo, QObject* pai) : QSortFilterProxyMode
     setSourceModel(&modelo);
     connect(&modelo, &QAbstractItemModel::modelReset, this, [this] {
         // The columns may have changed: filters of columns that are gone go too.
-        std::erase_if(filtros_, [this](const auto& f) { return f.first >= modelo_->columnCount(); });
+        if (std::erase_if(filtros_, [this](const auto& f) { return f.first >= modelo_->columnCount(); }) > 0)
+            Q_EMIT filtrosMudaram();
     });
 }
 
@@ -195,11 +202,54 @@ void VisaoGrade::defineFiltro(int coluna, const QString& texto) {
     if (texto.isEmpty()) filtros_.erase(coluna);
     else filtros_[coluna] = texto;
     invalidateFilter();
+    Q_EMIT headerDataChanged(Qt::Horizontal, coluna, coluna);
+    Q_EMIT filtrosMudaram();
 }
 
 void VisaoGrade::limpaFiltros() {
+    if (filtros_.empty()) return;
     filtros_.clear();
     invalidateFilter();
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1));
+    Q_EMIT filtrosMudaram();
+}
+
+QString VisaoGrade::textoFiltro() const {
+    QStringList partes;
+    for (const auto& [coluna, texto] : filtros_)
+        partes << QStringLiteral("%1 = '%2'").arg(modelo_->coluna(coluna).titulo, texto);
+    return partes.join(QStringLiteral(" E "));
+}
+
+namespace {
+
+// The filter's mark: a small funnel, drawn once.
+QIcon iconeFiltro() {
+    static const QIcon icone = [] {
+        QPixmap p(12, 12);
+        p.fill(Qt::transparent);
+        QPainter pintor(&p);
+        pintor.setRenderHint(QPainter::Antialiasing);
+        pintor.setPen(Qt::NoPen);
+        pintor.setBrush(QColor(0x1F, 0x4E, 0x9A));
+        pintor.drawPolygon(QPolygonF({{0.5, 1}, {11.5, 1}, {7, 6.5}, {7, 11}, {5, 10}, {5, 6.5}}));
+        return QIcon(p);
+    }();
+    return icone;
+}
+
+}  // namespace
+
+QVariant VisaoGrade::headerData(int secao, Qt::Orientation orientacao, int papel) const {
+    if (orientacao == Qt::Horizontal && filtros_.count(secao)) {
+        if (papel == Qt::DecorationRole) return iconeFiltro();
+        if (papel == Qt::FontRole) {
+            QFont fonte = QSortFilterProxyModel::headerData(secao, orientacao, papel).value<QFont>();
+            fonte.setBold(true);
+            return fonte;
+        }
+    }
+    return QSortFilterProxyModel::headerData(secao, orientacao, papel);
 }
 
 bool VisaoGrade::filterAcceptsRow(int linha, const QModelIndex&) const {

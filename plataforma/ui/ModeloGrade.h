@@ -112,6 +112,17 @@ public:
     void defineFiltro(int coluna, const QString& texto);
     void limpaFiltros();
     const std::map<int, QString>& filtros() const { return filtros_; }
+    // The active filter as the user reads it under the grid:
+    // "Cidade = 'Blumenau' E Situação = 'A'"; empty without one.
+    QString textoFiltro() const;
+
+    // A filtered column's title is in bold with the filter's mark beside it.
+    QVariant headerData(int secao, Qt::Orientation orientacao, int papel) const override;
+
+Q_SIGNALS:
+    void filtrosMudaram();
+
+public:
 
     // The model's rows the view shows, in its order, every group expanded.
     std::vector<int> linhasVisiveis() const;

@@ -22,6 +22,15 @@ QString formatoNumeroExcel(const QString& mascara) {
     return numerico.match(mascara).hasMatch() ? mascara : QString();
 }
 
+// A date mask of the grid ("dd/mm/yyyy", "dd/mm/yyyy hh:nn") as Excel
+// writes it (minutes are "mm" after the hour there); empty for a mask Excel
+// would read otherwise.
+QString formatoDataExcel(const QString& mascara) {
+    static const QRegularExpression data(QStringLiteral("^[dmyhns/:.\\- ]+$"), QRegularExpression::CaseInsensitiveOption);
+    if (!data.match(mascara).hasMatch()) return {};
+    return QString(mascara).replace(QStringLiteral("nn"), QStringLiteral("mm"), Qt::CaseInsensitive);
+}
+
 QString mascaraDaColuna(const ModeloGrade& modelo, int coluna) {
     const ColunaGrade& col = modelo.coluna(coluna);
     if (!col.formato.isEmpty()) return col.formato;
@@ -48,19 +57,26 @@ QString textoImpresso(const ModeloGrade& modelo, int linha, int coluna) {
 void exportaPlanilha(const VisaoGrade& visao, const QString& caminho) {
     auto escritor = planilha::EscritorPlanilha::paraArquivo(caminho);
     const ModeloGrade& modelo = visao.modelo();
-    const int colunas = modelo.columnCount();
     const bool agrupada = !modelo.campoGrupo().isEmpty();
     escritor->adicionaPlanilha(QStringLiteral("Planilha1"));
 
+    // The tick column is the user's choice on screen, not data: it stays out.
+    std::vector<int> origem;
+    for (int c = 0; c < modelo.columnCount(); ++c)
+        if (!modelo.coluna(c).marcacao) origem.push_back(c);
+    const int colunas = static_cast<int>(origem.size());
+
     std::vector<int> largura(static_cast<size_t>(colunas));
+    std::vector<QString> mascaras, formatosData;
     for (int c = 0; c < colunas; ++c) {
-        escritor->escreveTexto(0, c, modelo.coluna(c).titulo);
-        largura[static_cast<size_t>(c)] = static_cast<int>(modelo.coluna(c).titulo.size());
+        const ColunaGrade& col = modelo.coluna(origem[static_cast<size_t>(c)]);
+        escritor->escreveTexto(0, c, col.titulo);
+        largura[static_cast<size_t>(c)] = static_cast<int>(col.titulo.size());
+        const QString mascara = mascaraDaColuna(modelo, origem[static_cast<size_t>(c)]);
+        mascaras.push_back(formatoNumeroExcel(mascara));
+        formatosData.push_back(formatoDataExcel(mascara));
     }
     escritor->negritoLinha(0);
-
-    std::vector<QString> mascaras;
-    for (int c = 0; c < colunas; ++c) mascaras.push_back(formatoNumeroExcel(mascaraDaColuna(modelo, c)));
 
     int linhaPlanilha = 1;
     rtl::Variant grupoAtual;
@@ -77,19 +93,23 @@ void exportaPlanilha(const VisaoGrade& visao, const QString& caminho) {
         }
         primeira = false;
         for (int c = 0; c < colunas; ++c) {
-            const rtl::Variant v = modelo.valor(linha, c);
+            const int coluna = origem[static_cast<size_t>(c)];
+            const rtl::Variant v = modelo.valor(linha, coluna);
             if (v.isNullOrEmpty()) continue;
             if (v.tipo() == rtl::VarType::Date) {
                 const rtl::TDateTime d = v.toDateTime();
+                const QString& formato = formatosData[static_cast<size_t>(c)];
                 escritor->escreveData(linhaPlanilha, c, d,
-                                      d.hora().dias() == 0.0 ? planilha::FormatoData : planilha::FormatoDataHora);
+                                      !formato.isEmpty()          ? formato
+                                      : d.hora().dias() == 0.0 ? planilha::FormatoData
+                                                               : planilha::FormatoDataHora);
             } else if (v.isNumero() && v.tipo() != rtl::VarType::Boolean) {
                 escritor->escreveNumero(linhaPlanilha, c, v.toDouble(), mascaras[static_cast<size_t>(c)]);
             } else {
                 escritor->escreveTexto(linhaPlanilha, c, v.toString());
             }
             auto& l = largura[static_cast<size_t>(c)];
-            l = std::max(l, static_cast<int>(modelo.texto(linha, c).size()));
+            l = std::max(l, static_cast<int>(modelo.texto(linha, coluna).size()));
         }
         ++linhaPlanilha;
     }

@@ -19,7 +19,8 @@ class VisaoGrade;
 // before anything is written). A title row in bold, one row per group
 // ("Título: valor") before its rows, then the rows with every cell in its
 // own type: numbers as numbers in the column's number format, dates as
-// dates, texts as texts, the tick as the number it holds.
+// dates in the column's display format, texts as texts. The tick column is
+// left out.
 void exportaPlanilha(const VisaoGrade& visao, const QString& caminho);
 
 // The page setup of a printed grid.

@@ -41,7 +41,7 @@ protected:
 TEST_F(ExportaGrade, NomeSemExtensaoGanhaADoFiltroEscolhido) {
     dialogos.respondeArquivo(arquivo("conferencia"), 1);
     ExportaGridExcel(grade);
-    EXPECT_TRUE(QFile::exists(arquivo("conferencia.XLS")));
+    EXPECT_TRUE(QFile::exists(arquivo("conferencia.xls")));
     ASSERT_EQ(dialogos.mostrados().size(), 2u);
     EXPECT_EQ(dialogos.mostrados()[0].titulo, QStringLiteral("Exportar dados do grid"));
     EXPECT_EQ(dialogos.mostrados()[1].texto, QStringLiteral("Exportação do grid concluída."));

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QLabel>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include "plataforma/bd/Sessao.h"
 #include "plataforma/bd/TDatabase.h"
@@ -8,6 +15,7 @@
 #include "plataforma/planilha/EscritorPlanilha.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "plataforma/rtl/FormatSettings.h"
+#include "plataforma/ui/GradeDados.h"
 #include "plataforma/ui/ModeloGrade.h"
 #include "plataforma/ui/SaidaGrade.h"
 #include "tests/apoio/BancoTeste.h"
@@ -133,17 +141,37 @@ TEST_F(Grade, ExportaTodasAsLinhasComGruposEmTiposProprios) {
         ui::exportaPlanilha(visao, arquivo);
         const auto lida = lePlanilha(arquivo);
         ASSERT_EQ(lida.size(), 1u);
+        // The tick column stays out.
         const std::map<Posicao, QString> esperado{
-            {{0, 1}, "T:Pedido"}, {{0, 2}, "T:Cidade"}, {{0, 3}, "T:Entrega"}, {{0, 4}, "T:Peso"},
+            {{0, 0}, "T:Pedido"}, {{0, 1}, "T:Cidade"}, {{0, 2}, "T:Entrega"}, {{0, 3}, "T:Peso"},
             {{1, 0}, "T:Cidade: Blumenau"},
-            {{2, 0}, "N:0"}, {{2, 1}, "N:10"}, {{2, 2}, "T:Blumenau"}, {{2, 3}, "D:2024-03-15"}, {{2, 4}, "N:1234.5"},
-            {{3, 0}, "N:0"}, {{3, 1}, "N:12"}, {{3, 2}, "T:Blumenau"}, {{3, 4}, "N:10"},
+            {{2, 0}, "N:10"}, {{2, 1}, "T:Blumenau"}, {{2, 2}, "D:2024-03-15"}, {{2, 3}, "N:1234.5"},
+            {{3, 0}, "N:12"}, {{3, 1}, "T:Blumenau"}, {{3, 3}, "N:10"},
             {{4, 0}, "T:Cidade: Joinville"},
-            {{5, 0}, "N:0"}, {{5, 1}, "N:11"}, {{5, 2}, "T:Joinville"}, {{5, 3}, "D:2024-03-16"}, {{5, 4}, "N:0.25"},
-            {{6, 0}, "N:0"}, {{6, 1}, "N:13"}, {{6, 2}, "T:Joinville"}, {{6, 3}, "DH:2024-03-17 13:45:30"},
-            {{6, 4}, numeroLido(2000000)},
+            {{5, 0}, "N:11"}, {{5, 1}, "T:Joinville"}, {{5, 2}, "D:2024-03-16"}, {{5, 3}, "N:0.25"},
+            {{6, 0}, "N:13"}, {{6, 1}, "T:Joinville"}, {{6, 2}, "DH:2024-03-17 13:45:30"},
+            {{6, 3}, numeroLido(2000000)},
         };
         EXPECT_EQ(lida[0].valores, esperado);
+    }
+}
+
+// Dates take the column's display mask, its minutes ("nn") as Excel writes them.
+TEST_F(Grade, ExportaDatasComOFormatoDaColuna) {
+    auto colunas = modelo.colunas();
+    QTemporaryDir dir;
+    for (const auto& [mascara, formato, celula] :
+         {std::tuple{"dd/mm/yyyy", "dd/mm/yyyy", "D:2024-03-17"},
+          std::tuple{"dd/mm/yyyy hh:nn", "dd/mm/yyyy hh:mm", "DH:2024-03-17 13:45:30"}}) {
+        SCOPED_TRACE(mascara);
+        colunas[3].formato = QString::fromLatin1(mascara);
+        modelo.defineColunas(colunas);
+        const QString arquivo = dir.filePath(QStringLiteral("datas.xlsx"));
+        ui::exportaPlanilha(visao, arquivo);
+        const auto lida = lePlanilha(arquivo);
+        ASSERT_EQ(lida.size(), 1u);
+        EXPECT_EQ(lida[0].formatos.at({4, 2}), QString::fromLatin1(formato));
+        EXPECT_EQ(lida[0].valores.at({4, 2}), QString::fromLatin1(celula));
     }
 }
 
@@ -171,6 +199,44 @@ TEST_F(Grade, ImpressaoEmPaisagemComAsLinhasQueAVisaoMostra) {
     EXPECT_TRUE(textos.contains(QStringLiteral("1.234,50")));
     EXPECT_TRUE(textos.contains(QStringLiteral("12")));
     EXPECT_FALSE(textos.contains(QStringLiteral("Joinville")));
+}
+
+// The active filter shows under the grid, its columns' titles are marked, and
+// its button clears it. With KAVRO_CAPTURA_GRADE set to a file, the grid is saved there.
+TEST_F(Grade, FiltroAtivoVisivelSobAGradeELimpoPeloBotao) {
+    ui::GradeDados grade;
+    grade.defineConsulta(q, modelo.colunas());
+    grade.resize(560, 220);
+    auto* barra = grade.findChild<QWidget*>(QStringLiteral("barraFiltro"));
+    auto* texto = grade.findChild<QLabel*>(QStringLiteral("textoFiltro"));
+    auto* limpa = grade.findChild<QToolButton*>(QStringLiteral("limpaFiltro"));
+    ASSERT_TRUE(barra && texto && limpa);
+    auto& v = grade.visao();
+    auto marcada = [&](int coluna) {
+        return v.headerData(coluna, Qt::Horizontal, Qt::FontRole).value<QFont>().bold() &&
+               !v.headerData(coluna, Qt::Horizontal, Qt::DecorationRole).isNull();
+    };
+    EXPECT_FALSE(barra->isVisibleTo(&grade));
+
+    v.defineFiltro(2, QStringLiteral("Joinville"));
+    v.defineFiltro(1, QStringLiteral("13"));
+    EXPECT_TRUE(barra->isVisibleTo(&grade));
+    EXPECT_EQ(texto->text(), QStringLiteral("Pedido = '13' E Cidade = 'Joinville'"));
+    EXPECT_EQ(v.rowCount(), 1);
+    EXPECT_TRUE(marcada(1));
+    EXPECT_TRUE(marcada(2));
+    EXPECT_FALSE(marcada(3));
+    if (const QString destino = qEnvironmentVariable("KAVRO_CAPTURA_GRADE"); !destino.isEmpty()) {
+        grade.show();
+        QCoreApplication::processEvents();
+        grade.grab().save(destino);
+    }
+
+    limpa->click();
+    EXPECT_TRUE(v.filtros().empty());
+    EXPECT_EQ(v.rowCount(), 4);
+    EXPECT_FALSE(barra->isVisibleTo(&grade));
+    EXPECT_FALSE(marcada(1));
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "plataforma/rtl/ArquivoTexto.h"
+#include "plataforma/rtl/TextosSistema.h"
 #include "plataforma/rtl/Excecoes.h"
 
 using namespace rtl;
@@ -94,9 +97,33 @@ TEST(ArquivoTexto, FalhaNaGravacaoNaoDeixaNadaEInformaOMotivo) {
 TEST(ArquivoTexto, FalhaNaGravacaoEmPastaInexistente) {
     QTemporaryDir pasta;
     const QString caminho = pasta.filePath(QStringLiteral("nao/existe/saida.txt"));
-    EXPECT_THROW(GravaArquivoTexto(caminho, {QStringLiteral("x")}), Exception);
+    // The system's reason in Portuguese, as the rest of the message.
+    const QString motivo = QStringLiteral("\": Arquivo ou pasta inexistente");
+    try {
+        GravaArquivoTexto(caminho, {QStringLiteral("x")});
+        ADD_FAILURE() << "gravou";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message().toStdString(), (QStringLiteral("Não foi possível gravar o arquivo \"") + caminho + motivo).toStdString());
+    }
     EXPECT_FALSE(QFile::exists(caminho));
-    EXPECT_THROW(LeArquivoTexto(caminho), Exception);
+    try {
+        LeArquivoTexto(caminho);
+        ADD_FAILURE() << "leu";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message().toStdString(), (QStringLiteral("Não foi possível ler o arquivo \"") + caminho + motivo).toStdString());
+    }
+}
+
+TEST(TextosSistema, MotivosComunsEmPortugues) {
+    const struct {
+        int codigo;
+        const char* texto;
+    } casos[] = {{ENOENT, "Arquivo ou pasta inexistente"},
+                 {EACCES, "Permissão negada"},
+                 {ENOSPC, "Não há espaço livre no disco"}};
+    for (const auto& c : casos)
+        EXPECT_EQ(MotivoEmPortugues(QString::fromLocal8Bit(std::strerror(c.codigo))), QString::fromUtf8(c.texto));
+    EXPECT_EQ(MotivoEmPortugues(QStringLiteral("Outro motivo")), QStringLiteral("Outro motivo"));
 }
 
 TEST(ArquivoTexto, LinhasComQualquerQuebra) {

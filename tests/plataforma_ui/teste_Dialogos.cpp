@@ -1,4 +1,7 @@
+#include <QAction>
 #include <QApplication>
+#include <QPrintPreviewDialog>
+#include <QPrinterInfo>
 #include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -37,13 +40,14 @@ TEST(FiltroArquivo, NomeSemExtensaoGanhaADoFiltroEscolhido) {
         QString esperado;
     };
     const Caso casos[] = {
-        {"/tmp/dados", 0, "Null", "/tmp/dados.XLSX"},
-        {"/tmp/dados", 1, "Null", "/tmp/dados.XLS"},
+        {"/tmp/dados", 0, "Null", "/tmp/dados.xlsx"},  // the filter's, in lower case
+        {"/tmp/dados", 1, "Null", "/tmp/dados.xls"},
         {"/tmp/dados.xlsx", 1, "Null", "/tmp/dados.xlsx"},  // typed extension stays, whatever its case
+        {"/tmp/dados.XLSX", 0, "Null", "/tmp/dados.XLSX"},
         {"/tmp/dados.csv", 0, "Null", "/tmp/dados.csv"},
         {"/tmp/dados", 2, "Null", "/tmp/dados.Null"},  // a filter without a concrete extension
         {"/tmp/dados", 0, "", "/tmp/dados"},            // no default extension: as typed
-        {"/tmp/pasta.d/dados", 1, "Null", "/tmp/pasta.d/dados.XLS"},
+        {"/tmp/pasta.d/dados", 1, "Null", "/tmp/pasta.d/dados.xls"},
         {"", 0, "Null", ""},  // cancelled
     };
     for (const Caso& c : casos)
@@ -59,7 +63,7 @@ TEST(DialogosRoteiro, RespondeNaOrdemDoRoteiroERegistraCadaTexto) {
     EXPECT_TRUE(d.confirma(QStringLiteral("Arquivo já existe. Deseja substituí-lo?")));
     EXPECT_FALSE(d.simNao(ui::Icone::Aviso, QStringLiteral("Deseja sobrescrever?"), QStringLiteral("Roteirização")));
     EXPECT_EQ(d.arquivoParaSalvar(QStringLiteral("Exportar dados do grid"), filtroGrade, QStringLiteral("Null")),
-              QStringLiteral("/tmp/grade.XLS"));
+              QStringLiteral("/tmp/grade.xls"));
     EXPECT_EQ(d.arquivoParaAbrir(QStringLiteral("Abrir"), QStringLiteral("Arquivos de Texto (*.txt)|*.TXT")), QString());
 
     const auto& m = dialogos.mostrados();
@@ -148,4 +152,23 @@ TEST(DialogosQt, CaixasTemBotoesEmPortugues) {
     qt.erro(QStringLiteral("Erro no filtro!"));
     EXPECT_THAT(legendas, ElementsAre(QStringLiteral("OK")));
     EXPECT_EQ(titulo, QStringLiteral("Erro"));
+}
+
+// The preview's print button, with no printer on the machine, says so.
+TEST(PreviaImpressao, SemImpressoraOBotaoImprimirAvisa) {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "há impressoras instaladas";
+    DialogosRoteiro dialogos;
+    QPrintPreviewDialog previa;
+    ui::preparaImpressaoDaPrevia(previa);
+    const QString nome = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    int acionadas = 0;
+    for (QAction* acao : previa.findChildren<QAction*>())
+        if (QString(acao->text()).remove(u'&') == nome) {
+            acao->trigger();
+            ++acionadas;
+        }
+    EXPECT_EQ(acionadas, 1);
+    EXPECT_EQ(dialogos.textos(), QStringList{QStringLiteral("Nenhuma impressora instalada.")});
+    ASSERT_EQ(dialogos.mostrados().size(), 1u);
+    EXPECT_EQ(dialogos.mostrados()[0].icone, ui::Icone::Aviso);
 }
