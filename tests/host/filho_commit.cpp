@@ -36,7 +36,7 @@
 #include "roteirizacao/U_ExportacaoPathFindClientes.h"
 #include "roteirizacao/U_ExportacaoPathFindPedidos.h"
 #include "roteirizacao/U_ExportacaoPathFindProdutos.h"
-#include "roteirizacao/U_ImportacaoPathFindRotas.h"
+#include "roteirizacao/janelas/U_ImportacaoPathFindRotas.h"
 #include "roteirizacao/U_RegistrosIntegracao.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/RetratoBanco.h"
