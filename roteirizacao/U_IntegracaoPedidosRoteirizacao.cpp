@@ -15,9 +15,9 @@
 #include <QToolButton>
 #include <climits>
 
-#include "base/C_PesquisaGlobal5.h"
-#include "base/NumEdit.h"
-#include "base/U_ExportaGrade.h"
+#include "base/janelas/C_PesquisaGlobal5.h"
+#include "base/janelas/NumEdit.h"
+#include "base/janelas/U_ExportaGrade.h"
 #include "base/U_RotinasBD.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "plataforma/ui/Dialogos.h"
