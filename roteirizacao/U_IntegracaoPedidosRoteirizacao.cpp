@@ -232,11 +232,11 @@ void TF_IntegracaoPedidosRoteirizacao::montaConsultas() {
         {&Q_PedidosEnviados, cxGridEnviados}};
     for (const auto& [lista, grade] : listas) {
         lista->BeforeOpen = [this](bd::TQuery& q) { Q_PedidosBeforeOpen(q); };
-        lista->AfterOpen = [this, grade](bd::TQuery& q) {
+        lista->AfterOpen = [this, grade = grade](bd::TQuery& q) {
             Q_PedidosAfterOpen(q);
             grade->atualiza();
         };
-        lista->AfterClose = [grade](bd::TQuery&) { grade->atualiza(); };
+        lista->AfterClose = [grade = grade](bd::TQuery&) { grade->atualiza(); };
     }
     qryRetorno.BeforeOpen = [this](bd::TQuery&) { qryRetornoBeforeOpen(); };
     qryRetorno.AfterOpen = [this](bd::TQuery&) { cxGridRota->atualiza(); };
