@@ -126,7 +126,7 @@ TEST(DdlTabelaSessao, NomesQueNaoSaoIdentificadoresRecusados) {
                                                  std::tuple{"KAVRO", "LISTA", "C INTEGER, D"},
                                                  std::tuple{"", "LISTA", "C"}}) {
         SCOPED_TRACE(nome);
-        EXPECT_THAT(erroDe([&] {
+        EXPECT_THAT(erroDe([esquema = esquema, nome = nome, coluna = coluna] {
                         bd::DdlTabelaSessao(QString::fromLatin1(esquema), QString::fromLatin1(nome),
                                             {{QString::fromLatin1(coluna), QStringLiteral("INTEGER")}});
                     }).toStdString(),
