@@ -78,9 +78,9 @@ void TDataModule_Library::Database1AfterConnect(bd::TDatabase&) {
 
     q.SQL().Clear();
     q.SQL().Add(QStringLiteral("SELECT \"KAVRO.PKG_KAVRO.SET_EMPRESA\"(:empresa)"));
-    double empresa = 1;
-    if (!rtl::TryStrToFloat(Database1.Param(QStringLiteral("DEFAULT COMPANY")), empresa)) empresa = 1;
-    q.ParamByName(QStringLiteral("empresa")).SetAsFloat(empresa);
+    double codigoEmpresa = 1;
+    if (!rtl::TryStrToFloat(Database1.Param(QStringLiteral("DEFAULT COMPANY")), codigoEmpresa)) codigoEmpresa = 1;
+    q.ParamByName(QStringLiteral("empresa")).SetAsFloat(codigoEmpresa);
     q.ExecSQL();
 }
 

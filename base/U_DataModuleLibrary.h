@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "plataforma/bd/TDatabase.h"
-#include "plataforma/ui/Traducao.h"
+#include "plataforma/rtl/Traducao.h"
 
 class TDataModule_Library {
 public:
@@ -12,8 +12,8 @@ public:
     ~TDataModule_Library();  // an adopted connection is let go, never closed
 
     bd::TDatabase Database1;
-    ui::DespachanteIdiomas siLangDispatcher_Main;
-    ui::LocalizadorGrade cxLocalizer;
+    rtl::DespachanteIdiomas siLangDispatcher_Main;
+    rtl::LocalizadorGrade cxLocalizer;
 
     void SetEmpresa(double codigo_empresa);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "plataforma/rtl/CampoFixo.h"
 #include "plataforma/rtl/FormatSettings.h"
 
 namespace boleto {
@@ -43,13 +44,10 @@ QString AjustaTexto(const QString& Texto, int Tamanho, bool AlinharEsquerda, QCh
     if (!digitoOuLetraAscii(Preenchimento)) Preenchimento = u' ';
     QString texto = semBrancosNasPontas(Texto.toUpper());
     for (QChar& c : texto) c = caractereDeCampo(c);
-    const int falta = Tamanho - int(texto.size());
-    QString campo;
-    if (AlinharEsquerda)
-        campo = falta >= 0 ? texto + QString(falta, Preenchimento) : texto.left(Tamanho);
-    else
-        campo = falta >= 0 ? QString(falta, Preenchimento) + texto : texto.right(Tamanho);
-    return campo.toUpper();
+    // Left-aligned fields keep their start, right-aligned ones their end.
+    return rtl::campoFixo(texto, Tamanho, AlinharEsquerda ? rtl::Alinhamento::Esquerda : rtl::Alinhamento::Direita,
+                          Preenchimento, AlinharEsquerda ? rtl::Corte::Fim : rtl::Corte::Inicio)
+        .toUpper();
 }
 
 namespace {

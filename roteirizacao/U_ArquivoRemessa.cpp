@@ -10,8 +10,10 @@
 #include "base/U_RotinasTexto.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rtl/ArquivoTexto.h"
+#include "plataforma/rtl/CampoFixo.h"
 #include "plataforma/rtl/Conversoes.h"
 #include "plataforma/rtl/Excecoes.h"
+#include "plataforma/rtl/GravacaoAtomica.h"
 #include "plataforma/ui/Dialogos.h"
 
 namespace {
@@ -27,14 +29,10 @@ QString apara(const QString& texto) {
 }  // namespace
 
 QString FormataCampo(const QString& Texto, QChar Tipo, int Tamanho, bool Corta) {
-    QString r = apara(roteirizacao::SemQuebras(Texto));
-    if (r.size() < Tamanho) {
-        const qsizetype falta = Tamanho - r.size();
-        if (Tipo == u'N') r.prepend(QString(falta, u'0'));
-        else r.append(QString(falta, u' '));
-    }
-    if (Corta && r.size() > Tamanho) r.truncate(Tamanho);
-    return r;
+    const bool numerico = Tipo == u'N';
+    return rtl::campoFixo(apara(roteirizacao::SemQuebras(Texto)), Tamanho,
+                          numerico ? rtl::Alinhamento::Direita : rtl::Alinhamento::Esquerda, numerico ? u'0' : u' ',
+                          Corta ? rtl::Corte::Fim : rtl::Corte::Nenhum);
 }
 
 namespace roteirizacao {
@@ -86,28 +84,17 @@ QString ArquivoRemessa::escolheNome() const {
 void ArquivoRemessa::adiciona(const QString& linha) { conteudo_ += rtl::paraWindows1252(linha) + "\r\n"; }
 
 void ArquivoRemessa::grava() {
-    const auto falha = [this](const QString& motivo) {
-        return rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-                                  .arg(QDir::toNativeSeparators(nome_), motivo));
-    };
-    QTemporaryFile temporario(pasta_ + QStringLiteral("/.") + base_ + QStringLiteral("-XXXXXX.tmp"));
-    if (!temporario.open() || temporario.write(conteudo_) != conteudo_.size() || !temporario.flush())
-        throw falha(temporario.errorString());
-    temporario.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                              QFileDevice::ReadOther);
-    const QString caminhoTemporario = temporario.fileName();
-    temporario.close();
-    // The rename refuses an existing target: a file that appeared meanwhile
-    // under the chosen name keeps it, and this one takes the next free name.
+    // A file that appeared meanwhile under the chosen name keeps it, and this
+    // one takes the next free name.
     for (int tentativa = 0; tentativa < 100; ++tentativa) {
-        if (QFile::rename(caminhoTemporario, nome_)) {
-            temporario.setAutoRemove(false);
+        if (rtl::GravaAtomico(nome_, conteudo_, rtl::Substituicao::NuncaSubstitui,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                  QFileDevice::ReadOther))
             return;
-        }
-        if (!QFileInfo::exists(nome_)) break;
         nome_ = escolheNome();
     }
-    throw falha(QStringLiteral("o arquivo não pôde ser renomeado."));
+    throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+                             .arg(QDir::toNativeSeparators(nome_), QStringLiteral("o arquivo não pôde ser renomeado.")));
 }
 
 void ExecutaExportacao(const QString& oQue, std::initializer_list<bd::TQuery*> consultas,

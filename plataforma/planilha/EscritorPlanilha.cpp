@@ -3,14 +3,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
 #include "EscritorXls.h"
 #include "EscritorXlsx.h"
 #include "plataforma/rtl/Excecoes.h"
-#include "plataforma/rtl/TextosSistema.h"
+#include "plataforma/rtl/GravacaoAtomica.h"
 
 namespace planilha {
 
@@ -170,12 +169,7 @@ void EscritorPlanilha::salva() {
     for (Planilha& p : planilhas_) p.ordena();
     const QByteArray conteudo = gera(planilhas_, formatos_);
 
-    // Written beside the target under a temporary name and renamed over it
-    // only when complete.
-    QSaveFile arquivo(caminho_);
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size() || !arquivo.commit())
-        throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-                                 .arg(QDir::toNativeSeparators(caminho_), rtl::MotivoDoArquivo(arquivo)));
+    rtl::GravaAtomico(caminho_, conteudo, rtl::Substituicao::Substitui);
 }
 
 }  // namespace planilha

@@ -2,17 +2,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "plataforma/rtl/TextosSistema.h"
 
 #include "plataforma/rtl/Excecoes.h"
+#include "plataforma/rtl/GravacaoAtomica.h"
 
 namespace rtl {
 
@@ -32,15 +27,6 @@ char byteDe(char32_t c) {
         if (FAIXA_80[i] == c || (FAIXA_80[i] == 0 && c == char32_t(0x80 + i))) return static_cast<char>(0x80 + i);
     return '?';
 }
-
-QString motivo() { return MotivoEmPortugues(QString::fromLocal8Bit(std::strerror(errno))); }
-
-struct Descritor {
-    int fd = -1;
-    ~Descritor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 }  // namespace
 
@@ -86,10 +72,7 @@ void ArquivoTextoSaida::grava() const { GravaArquivoTexto(caminho_, linhas_); }
 void GravaArquivoTexto(const QString& caminho, const QStringList& linhas) {
     QByteArray conteudo;
     for (const QString& linha : linhas) conteudo += paraWindows1252(linha) + "\r\n";
-    QSaveFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size() || !arquivo.commit())
-        throw Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-                            .arg(QDir::toNativeSeparators(caminho), MotivoDoArquivo(arquivo)));
+    GravaAtomico(caminho, conteudo, Substituicao::Substitui);
 }
 
 QStringList LeArquivoTexto(const QString& caminho) {
@@ -102,75 +85,6 @@ QStringList LeArquivoTexto(const QString& caminho) {
         throw Exception(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
                             .arg(QDir::toNativeSeparators(caminho), MotivoDoArquivo(arquivo)));
     return divideLinhas(deWindows1252(bytes));
-}
-
-namespace {
-
-// Opens (creating it first when missing) the private folder and checks it
-// through the open descriptor, so it cannot be swapped between check and use.
-int abrePastaPrivada(QString& caminho) {
-    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (base.isEmpty() || !QDir(base).exists()) base = QDir::tempPath();
-    caminho = base + QStringLiteral("/kavro-") + QString::number(::getuid());
-    const QByteArray nativo = QFile::encodeName(caminho);
-    if (::mkdir(nativo.constData(), 0700) != 0 && errno != EEXIST)
-        throw Exception(QStringLiteral("Não foi possível criar a pasta \"%1\": %2").arg(caminho, motivo()));
-    const int fd = ::open(nativo.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        throw Exception(QStringLiteral("A pasta \"%1\" não pode ser usada: %2").arg(caminho, motivo()));
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
-        ::close(fd);
-        throw Exception(QStringLiteral("A pasta \"%1\" não pertence ao usuário e não será usada.").arg(caminho));
-    }
-    if ((st.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0) {
-        ::close(fd);
-        throw Exception(QStringLiteral("Não foi possível proteger a pasta \"%1\": %2").arg(caminho, motivo()));
-    }
-    return fd;
-}
-
-}  // namespace
-
-QString PastaPrivada() {
-    QString caminho;
-    Descritor pasta{abrePastaPrivada(caminho)};
-    return caminho;
-}
-
-QString GravaArquivoPrivado(const QString& nome, const QByteArray& conteudo) {
-    if (nome.isEmpty() || nome.contains(u'/') || nome == u"." || nome == u"..")
-        throw Exception(QStringLiteral("Nome de arquivo inválido: \"%1\"").arg(nome));
-    QString caminhoPasta;
-    Descritor pasta{abrePastaPrivada(caminhoPasta)};
-    const QString caminho = caminhoPasta + u'/' + nome;
-    const QByteArray nativo = QFile::encodeName(nome);
-
-    struct stat st;
-    if (::fstatat(pasta.fd, nativo.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (!S_ISREG(st.st_mode) || st.st_uid != ::getuid())
-            throw Exception(QStringLiteral("O arquivo \"%1\" não é um arquivo comum do usuário e não será substituído.")
-                                .arg(caminho));
-        if (::unlinkat(pasta.fd, nativo.constData(), 0) != 0 && errno != ENOENT)
-            throw Exception(QStringLiteral("Não foi possível substituir o arquivo \"%1\": %2").arg(caminho, motivo()));
-    }
-    Descritor arquivo{::openat(pasta.fd, nativo.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)};
-    if (arquivo.fd < 0)
-        throw Exception(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2").arg(caminho, motivo()));
-    qsizetype escrito = 0;
-    while (escrito < conteudo.size()) {
-        const ssize_t n = ::write(arquivo.fd, conteudo.constData() + escrito, conteudo.size() - escrito);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            throw Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, motivo()));
-        escrito += n;
-    }
-    if (::close(arquivo.fd) != 0) {
-        arquivo.fd = -1;
-        throw Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, motivo()));
-    }
-    arquivo.fd = -1;
-    return caminho;
 }
 
 }  // namespace rtl

@@ -4,6 +4,8 @@
 #include <QStringList>
 
 #include "Exporta.h"
+// The private folder was declared here first; its callers keep this include.
+#include "plataforma/rtl/PastaPrivada.h"
 
 // Text files as the routers and banks exchange them: Windows-1252, one record
 // a line.
@@ -17,9 +19,8 @@ KAVRO_API QString deWindows1252(const QByteArray& bytes);
 // opens no empty one.
 KAVRO_API QStringList divideLinhas(const QString& texto);
 
-// Builds the whole text in memory and writes it at once: a temporary file in
-// the same folder renamed over the target, so a failed write leaves the old
-// file (or nothing) in place. Every line ends with CR LF. Failures raise
+// Builds the whole text in memory and writes it at once, replacing a file of
+// that name (GravaAtomico). Every line ends with CR LF. Failures raise
 // rtl::Exception with the system's reason.
 class KAVRO_API ArquivoTextoSaida {
 public:
@@ -39,15 +40,5 @@ KAVRO_API void GravaArquivoTexto(const QString& caminho, const QStringList& linh
 // The whole file decoded from Windows-1252 and split into lines; rtl::Exception
 // when it cannot be read.
 KAVRO_API QStringList LeArquivoTexto(const QString& caminho);
-
-// Files for the user's eyes (an answer, a slip) go into a folder only the user
-// can enter: "kavro-<uid>" under the runtime folder (XDG_RUNTIME_DIR) or the
-// temporary folder, created 0700. A folder that is a link, is not a folder or
-// belongs to someone else is refused with rtl::Exception.
-KAVRO_API QString PastaPrivada();
-// Writes `conteudo` to the file `nome` (a bare name) of the private folder as
-// a 0600 file and returns its path. An earlier regular file of that name is
-// replaced; a link or anything else planted under the name is refused.
-KAVRO_API QString GravaArquivoPrivado(const QString& nome, const QByteArray& conteudo);
 
 }  // namespace rtl

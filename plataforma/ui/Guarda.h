@@ -28,16 +28,25 @@ QMetaObject::Connection conecta(Emissor* emissor, Sinal sinal, Receptor* recepto
     });
 }
 
+namespace detalhe {
+// Calls `funcao` with the arguments it accepts: all of them, or none. A
+// function of its own, so the branch not taken is never compiled (clang
+// checks a discarded branch of a nested lambda when it depends on nothing
+// of that lambda).
+template <class Funcao, class... Args>
+void chamaComOuSemArgumentos(const Funcao& funcao, Args&... args) {
+    if constexpr (std::is_invocable_v<const Funcao&, Args&...>) funcao(args...);
+    else funcao();
+}
+}  // namespace detalhe
+
 // The same for any callable, called with all of the signal's arguments or
 // with none.
 template <class Emissor, class Sinal, class Funcao>
     requires(!std::is_member_function_pointer_v<Funcao>)
 QMetaObject::Connection conecta(Emissor* emissor, Sinal sinal, const QObject* contexto, Funcao funcao) {
     return QObject::connect(emissor, sinal, contexto, [funcao](auto&&... args) -> void {
-        executaHandler([&] {
-            if constexpr (std::is_invocable_v<const Funcao&, decltype(args)...>) funcao(args...);
-            else funcao();
-        });
+        executaHandler([&] { detalhe::chamaComOuSemArgumentos(funcao, args...); });
     });
 }
 

@@ -7,7 +7,7 @@
 #include "plataforma/planilha/EscritorPlanilha.h"
 #include "plataforma/relatorio/FonteDados.h"
 #include "plataforma/relatorio/Relatorio.h"
-#include "plataforma/relatorio/Saida.h"
+#include "plataforma/ui/Impressao.h"
 #include "plataforma/ui/Dialogos.h"
 #include "plataforma/ui/ModeloGrade.h"
 
@@ -187,7 +187,7 @@ relatorio::Documento documentoDaGrade(const VisaoGrade& visao, const ImpressaoGr
 }
 
 void visualizaGrade(const VisaoGrade& visao, const ImpressaoGrade& impressao, QWidget* pai) {
-    relatorio::PreviaRelatorio previa(documentoDaGrade(visao, impressao), pai);
+    PreviaRelatorio previa(documentoDaGrade(visao, impressao), pai);
     dialogos().mostraPrevia(previa);
     previa.relancaErro();
 }

@@ -3,7 +3,7 @@
 #include <QStyle>
 #include <QToolButton>
 
-#include "base/U_ExportaGrade.h"
+#include "base/janelas/U_ExportaGrade.h"
 #include "base/U_RotinasBD.h"
 #include "base/U_RotinasTexto.h"
 #include "plataforma/bd/DataSql.h"

@@ -8,7 +8,7 @@
 // position 17 on. Any other line is an order of the route.
 #include <memory>
 
-#include "base/C_Form5.h"
+#include "base/janelas/C_Form5.h"
 #include "roteirizacao/U_ImportacaoRotasBase.h"
 
 class QToolButton;

@@ -4,7 +4,7 @@
 #include <QToolButton>
 #include <vector>
 
-#include "base/U_ExportaGrade.h"
+#include "base/janelas/U_ExportaGrade.h"
 #include "base/U_RotinasBD.h"
 #include "plataforma/bd/Instrucao.h"
 #include "plataforma/bd/TDatabase.h"

@@ -10,7 +10,7 @@
 // record; the first line always does.
 #include <memory>
 
-#include "base/C_Form5.h"
+#include "base/janelas/C_Form5.h"
 #include "roteirizacao/U_ImportacaoRotasBase.h"
 
 class QToolButton;

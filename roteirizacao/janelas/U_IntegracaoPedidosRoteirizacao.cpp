@@ -15,9 +15,9 @@
 #include <QToolButton>
 #include <climits>
 
-#include "base/C_PesquisaGlobal5.h"
-#include "base/NumEdit.h"
-#include "base/U_ExportaGrade.h"
+#include "base/janelas/C_PesquisaGlobal5.h"
+#include "base/janelas/NumEdit.h"
+#include "base/janelas/U_ExportaGrade.h"
 #include "base/U_RotinasBD.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "plataforma/ui/Dialogos.h"
@@ -234,11 +234,11 @@ void TF_IntegracaoPedidosRoteirizacao::montaConsultas() {
         {&Q_PedidosEnviados, cxGridEnviados}};
     for (const auto& [lista, grade] : listas) {
         lista->BeforeOpen = [this](bd::TQuery& q) { Q_PedidosBeforeOpen(q); };
-        lista->AfterOpen = [this, grade](bd::TQuery& q) {
+        lista->AfterOpen = [this, grade = grade](bd::TQuery& q) {
             Q_PedidosAfterOpen(q);
             grade->atualiza();
         };
-        lista->AfterClose = [grade](bd::TQuery&) { grade->atualiza(); };
+        lista->AfterClose = [grade = grade](bd::TQuery&) { grade->atualiza(); };
     }
     qryRetorno.BeforeOpen = [this](bd::TQuery&) { qryRetornoBeforeOpen(); };
     qryRetorno.AfterOpen = [this](bd::TQuery&) { cxGridRota->atualiza(); };

@@ -9,7 +9,7 @@
 // Q_Empresa, Q_Pedidos, qryVeiculos and the progress panel.
 #include <memory>
 
-#include "base/C_Form5.h"
+#include "base/janelas/C_Form5.h"
 #include "plataforma/bd/TQuery.h"
 
 class QCheckBox;

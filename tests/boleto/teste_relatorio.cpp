@@ -38,7 +38,7 @@ TEST(Relatorio, RemessaERetorno) {
     QTemporaryDir pasta;
     TcbCobranca retorno;
     retorno.NomeArquivo = pasta.filePath("retorno.ret");
-    QFile::copy(Dados("retorno_104_cnab240.ret"), retorno.NomeArquivo);
+    QFile::copy(QStringLiteral(KAVRO_DADOS_TESTE "/retorno/104_cnab240/retorno.ret"), retorno.NomeArquivo);
     ASSERT_TRUE(retorno.LerRetorno());
     const QString esperado = Esperado("relatorio_retorno.txt").replace("retorno.ret", retorno.NomeArquivo);
     EXPECT_EQ(Texto(retorno.GerarRelatorio()), esperado.toStdString());

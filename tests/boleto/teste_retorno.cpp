@@ -1,32 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <functional>
-#include <ostream>
 
 #include "CobrancaExemplo.h"
 #include "boleto/cbRegistro.h"
 #include "plataforma/rtl/ArquivoTexto.h"
 #include "plataforma/rtl/Excecoes.h"
+#include "tests/apoio/ImpressaoQt.h"
 
 using namespace boleto;
 
 namespace {
 
-// What a return tells of a title, in a form a failure prints readably.
+// What a return tells of a title.
 struct Resumo {
     int ocorrencia;
     QString nossoNumero, motivo;
     qint64 valor, despesa, abatimento, desconto, mora, iof, outrosCreditos, outrasDespesas;
     QString credito;  // dd/mm/yyyy, empty when not set
-    bool operator==(const Resumo&) const = default;
 };
-
-std::ostream& operator<<(std::ostream& os, const Resumo& r) {
-    return os << r.ocorrencia << " [" << r.nossoNumero.toStdString() << "] [" << r.motivo.toStdString() << "] "
-              << r.valor << ' ' << r.despesa << ' ' << r.abatimento << ' ' << r.desconto << ' ' << r.mora << ' '
-              << r.iof << ' ' << r.outrosCreditos << ' ' << r.outrasDespesas << " [" << r.credito.toStdString() << ']';
-}
 
 Resumo ResumoDe(const TcbTitulo& t) {
     return {t.TipoOcorrencia,
@@ -43,7 +37,41 @@ Resumo ResumoDe(const TcbTitulo& t) {
             t.DataCredito.vazio() ? QString() : t.DataCredito.paraQDate().toString("dd/MM/yyyy")};
 }
 
-QStringList LinhasDe(const QString& nome) { return rtl::LeArquivoTexto(Dados(nome)); }
+// The return of a case folder of tests/dados/retorno.
+QStringList LinhasDe(const QString& caso) {
+    return rtl::LeArquivoTexto(QStringLiteral(KAVRO_DADOS_TESTE "/retorno/") + caso + QStringLiteral("/retorno.ret"));
+}
+
+// What a read return holds, one line per fact, as the case folders expect it.
+QString LidoDoRetorno(const TcbCobranca& c) {
+    QStringList r;
+    r << QStringLiteral("layout %1").arg(c.LayoutArquivo == laCNAB240   ? QStringLiteral("CNAB240")
+                                         : c.LayoutArquivo == laCNAB400 ? QStringLiteral("CNAB400")
+                                                                        : QStringLiteral("outro"));
+    r << QStringLiteral("movimento %1").arg(c.TipoMovimento == tmRetorno ? QStringLiteral("retorno")
+                                                                         : QStringLiteral("remessa"));
+    r << QStringLiteral("data %1").arg(c.DataArquivo.paraQDate().toString("dd/MM/yyyy"));
+    r << QStringLiteral("numero %1").arg(c.NumeroArquivo);
+    r << QStringLiteral("titulos %1").arg(c.Titulos.Count());
+    for (int i = 0; i < c.Titulos.Count(); ++i) {
+        const Resumo t = ResumoDe(*c.Titulos[i]);
+        r << QStringLiteral("titulo %1: ocorrencia %2 nosso_numero [%3] motivo [%4] valor %5 despesa %6 abatimento %7 "
+                            "desconto %8 mora %9 iof %10 outros_creditos %11 outras_despesas %12 credito [%13]")
+                 .arg(i)
+                 .arg(t.ocorrencia)
+                 .arg(t.nossoNumero, t.motivo)
+                 .arg(t.valor)
+                 .arg(t.despesa)
+                 .arg(t.abatimento)
+                 .arg(t.desconto)
+                 .arg(t.mora)
+                 .arg(t.iof)
+                 .arg(t.outrosCreditos)
+                 .arg(t.outrasDespesas)
+                 .arg(t.credito);
+    }
+    return r.join(u'\n');
+}
 
 struct Retorno : ::testing::Test {
     QTemporaryDir pasta;
@@ -61,62 +89,31 @@ struct Retorno : ::testing::Test {
 
 }  // namespace
 
-// Each hand-built return, with CR LF, LF or CR line ends, gives the same
-// titles: occurrences, amounts in cents and credit dates (year pivot, zeros
-// and blanks not set, nothing carried over from the title before).
+// Each case folder of tests/dados/retorno holds a hand-built return
+// (retorno.ret) and what reading it gives (esperado.txt): layout, date and
+// number of the file, and per title the occurrence, amounts in cents and
+// credit date (year pivot, zeros and blanks not set, nothing carried over from
+// the title before). Every case reads the same with CR LF, LF or CR line ends.
 TEST_F(Retorno, TitulosDosRetornos) {
-    struct Caso {
-        const char* arquivo;
-        TLayoutArquivo layout;
-        const char* data;
-        int numero;
-        std::vector<Resumo> titulos;
-    };
-    const Caso casos[] = {
-        {"retorno_341.ret",
-         laCNAB400,
-         "15/03/2025",
-         123,
-         {{toRetornoLiquidado, "00012345", "", 12345, 250, 100, 500, 12, 1, 3000, 0, "01/01/1970"},
-          {toRetornoRegistroConfirmado, "00012346", "", 9876543, 0, 0, 0, 0, 0, 0, 0, "31/12/2069"},
-          {toRetornoDebitoTarifas, "00012347", "", 100, 180, 0, 0, 0, 0, 0, 0, ""},
-          {toRetornoOutrasOcorrencias, "00012348", "", 200, 0, 0, 0, 0, 0, 0, 0, ""}}},
-        {"retorno_104_cnab240.ret",
-         laCNAB240,
-         "15/03/2025",
-         77,
-         {{toRetornoLiquidado, "0000012345", "          ", 12345, 250, 100, 500, 12, 1, 3000, 50, "05/03/2025"},
-          {toRetornoRegistroRecusado, "0000012346", "0102030405", 9876543, 0, 0, 0, 0, 0, 0, 0, ""},
-          {toRetornoLiquidado, "0000012347", "          ", 100, 180, 0, 0, 0, 0, 0, 0, ""},
-          {toRetornoDadosAlterados, "0000012348", "          ", 200, 0, 0, 0, 0, 0, 0, 0, ""}}},
-        {"retorno_104_cnab400.ret",
-         laCNAB400,
-         "15/03/2025",
-         77,
-         {{toRetornoLiquidado, "0000012345", "021", 12345, 250, 100, 500, 12, 1, 3000, 0, "05/03/2025"},
-          {toRetornoRegistroRecusado, "0000012346", "099", 9876543, 0, 0, 0, 0, 0, 0, 0, ""}}},
-    };
-    for (const Caso& c : casos) {
+    const QDir raiz(QStringLiteral(KAVRO_DADOS_TESTE "/retorno"));
+    const QStringList casos = raiz.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    ASSERT_EQ(casos.size(), 3);
+    for (const QString& caso : casos) {
+        const QString esperado = rtl::LeArquivoTexto(raiz.filePath(caso + QStringLiteral("/esperado.txt"))).join(u'\n');
         for (const char* fim : {"\r\n", "\n", "\r"}) {
-            SCOPED_TRACE(std::string(c.arquivo) + (fim[0] == '\n' ? " LF" : fim[1] ? " CR LF" : " CR"));
-            Grava(LinhasDe(c.arquivo), fim);
+            SCOPED_TRACE(caso.toStdString() + (fim[0] == '\n' ? " LF" : fim[1] ? " CR LF" : " CR"));
+            Grava(LinhasDe(caso), fim);
             cobranca.LayoutArquivo = laOutro;
             cobranca.TipoMovimento = tmRemessa;
             ASSERT_TRUE(cobranca.LerRetorno());
-            EXPECT_EQ(cobranca.LayoutArquivo, c.layout);
-            EXPECT_EQ(cobranca.TipoMovimento, tmRetorno);
-            EXPECT_EQ(cobranca.DataArquivo.paraQDate().toString("dd/MM/yyyy"), c.data);
-            EXPECT_EQ(cobranca.NumeroArquivo, c.numero);
-            ASSERT_EQ(cobranca.Titulos.Count(), int(c.titulos.size()));
-            for (int i = 0; i < cobranca.Titulos.Count(); ++i)
-                EXPECT_EQ(ResumoDe(*cobranca.Titulos[i]), c.titulos[i]) << "título " << i;
+            EXPECT_EQ(LidoDoRetorno(cobranca), esperado);
         }
     }
 }
 
 // The parties and kinds of document each reader fills.
 TEST_F(Retorno, CedenteESacado) {
-    Grava(LinhasDe("retorno_341.ret"));
+    Grava(LinhasDe("341_cnab400"));
     ASSERT_TRUE(cobranca.LerRetorno());
     const TcbTitulo& t = *cobranca.Titulos[0];
     EXPECT_EQ(t.Cedente.TipoInscricao, tiPessoaJuridica);
@@ -137,7 +134,7 @@ TEST_F(Retorno, CedenteESacado) {
         EXPECT_EQ(cobranca.Titulos[i]->Cedente.TipoInscricao, inscricoes[i]) << i;
     }
 
-    Grava(LinhasDe("retorno_104_cnab240.ret"));
+    Grava(LinhasDe("104_cnab240"));
     ASSERT_TRUE(cobranca.LerRetorno());
     const TcbTitulo& u = *cobranca.Titulos[1];
     EXPECT_EQ(u.Cedente.Nome, "DISTRIBUIDORA ACAO LTDA");
@@ -151,7 +148,7 @@ TEST_F(Retorno, CedenteESacado) {
     EXPECT_EQ(u.Sacado.Nome, "MERCADO IRMAOS SOUZA S/A");
     EXPECT_EQ(cobranca.Titulos[2]->Sacado.TipoInscricao, tiOutro);
 
-    Grava(LinhasDe("retorno_104_cnab400.ret"));
+    Grava(LinhasDe("104_cnab400"));
     ASSERT_TRUE(cobranca.LerRetorno());
     const TcbTitulo& v = *cobranca.Titulos[0];
     EXPECT_EQ(v.Cedente.ContaBancaria.NumeroConta, "00000067890");
@@ -162,22 +159,22 @@ TEST_F(Retorno, CedenteESacado) {
 
 // Bank 653 reads bank 341's layout under its own code, and only that.
 TEST_F(Retorno, Banco653) {
-    QStringList linhas = LinhasDe("retorno_341.ret");
+    QStringList linhas = LinhasDe("341_cnab400");
     linhas[0].replace(76, 3, "653");
     Grava(linhas);
     ASSERT_TRUE(cobranca.LerRetorno());
     ASSERT_EQ(cobranca.Titulos.Count(), 4);
     EXPECT_EQ(cobranca.Titulos[3]->Cedente.ContaBancaria.Banco.Codigo(), "653");
     EXPECT_EQ(ResumoDe(*cobranca.Titulos[0]).credito, "01/01/1970");
-    EXPECT_EQ(MensagemDe([&] { LocalizaClasseBanco("653")->LerRetorno(cobranca, LinhasDe("retorno_341.ret")); }),
+    EXPECT_EQ(MensagemDe([&] { LocalizaClasseBanco("653")->LerRetorno(cobranca, LinhasDe("341_cnab400")); }),
               "Este não é um retorno de cobrança do banco 653 - Banco Indusval S. A. - Voiter");
 }
 
 // Files the collection or the bank refuses, and what each leaves behind.
 TEST_F(Retorno, ArquivosRecusados) {
-    const QString cab400 = LinhasDe("retorno_341.ret")[0];
-    const QString cab240 = LinhasDe("retorno_104_cnab240.ret")[0];
-    const QString lote240 = LinhasDe("retorno_104_cnab240.ret")[1];
+    const QString cab400 = LinhasDe("341_cnab400")[0];
+    const QString cab240 = LinhasDe("104_cnab240")[0];
+    const QString lote240 = LinhasDe("104_cnab240")[1];
     const QString fim400 = "9" + QString(399, ' ');
     auto comBanco = [](QString l, int pos, const char* banco) { return l.replace(pos - 1, 3, banco); };
     auto comCaractere = [](QString l, int pos, QChar c) {
@@ -228,8 +225,8 @@ TEST_F(Retorno, ArquivosRecusados) {
 
 // Two lines or fewer, and a bank without a reader, report no success.
 TEST_F(Retorno, SemTitulosParaLer) {
-    const QString cab400 = LinhasDe("retorno_341.ret")[0];
-    Grava(LinhasDe("retorno_341.ret"));
+    const QString cab400 = LinhasDe("341_cnab400")[0];
+    Grava(LinhasDe("341_cnab400"));
     ASSERT_TRUE(cobranca.LerRetorno());
     cobranca.LayoutArquivo = laCNAB240;
     cobranca.NumeroArquivo = 5;
@@ -245,7 +242,7 @@ TEST_F(Retorno, SemTitulosParaLer) {
     EXPECT_EQ(cobranca.Titulos.Count(), 0);
 
     // The bank's reader itself: headers and trailers give no titles.
-    for (const char* arquivo : {"retorno_341.ret", "retorno_104_cnab240.ret", "retorno_104_cnab400.ret"}) {
+    for (const char* arquivo : {"341_cnab400", "104_cnab240", "104_cnab400"}) {
         const QStringList linhas = LinhasDe(arquivo);
         const int cabecalhos = linhas.first().size() == 240 ? 2 : 1;  // file and lot
         const QStringList soCabecalhoETrailer = linhas.mid(0, cabecalhos) + linhas.mid(linhas.size() - cabecalhos);
@@ -268,9 +265,9 @@ TEST_F(Retorno, DetalheCurtoOuInvalido) {
         int linha, corte;
     };
     const Caso casos[] = {
-        {"retorno_341.ret", 3, 200},
-        {"retorno_104_cnab240.ret", 4, 90},
-        {"retorno_104_cnab400.ret", 2, 160},
+        {"341_cnab400", 3, 200},
+        {"104_cnab240", 4, 90},
+        {"104_cnab400", 2, 160},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.arquivo);
@@ -280,7 +277,7 @@ TEST_F(Retorno, DetalheCurtoOuInvalido) {
         EXPECT_THROW(cobranca.LerRetorno(), rtl::EConvertError);
         EXPECT_EQ(cobranca.Titulos.Count(), 1);
     }
-    QStringList linhas = LinhasDe("retorno_341.ret");
+    QStringList linhas = LinhasDe("341_cnab400");
     linhas[1].replace(152, 13, "00000001234,5");
     Grava(linhas);
     EXPECT_THROW(cobranca.LerRetorno(), rtl::EConvertError);
@@ -295,17 +292,17 @@ TEST_F(Retorno, CodigosDeOcorrencia) {
         std::vector<std::pair<int, TTipoOcorrencia>> codigos;
     };
     const Caso casos[] = {
-        {"retorno_341.ret", 1, 109, 2,
+        {"341_cnab400", 1, 109, 2,
          {{8, toRetornoLiquidado}, {17, toRetornoComandoRecusado}, {25, toRetornoOutrasOcorrencias},
           {26, toRetornoDebitoTarifas}, {30, toRetornoDebitoTarifas}, {31, toRetornoOutrasOcorrencias},
           {33, toRetornoDebitoTarifas}, {44, toRetornoDebitoTarifas}, {45, toRetornoDespesasProtesto},
           {46, toRetornoDespesasSustacaoProtesto}, {47, toRetornoOutrasOcorrencias}, {48, toRetornoDebitoTarifas},
           {51, toRetornoDebitoTarifas}, {56, toRetornoDebitoTarifas}, {57, toRetornoOutrasOcorrencias}}},
-        {"retorno_104_cnab240.ret", 2, 16, 2,
+        {"104_cnab240", 2, 16, 2,
          {{2, toRetornoRegistroConfirmado}, {30, toRetornoRegistroRecusado}, {24, toRetornoRetiradoDeCartorio},
           {27, toRetornoRecebimentoInstrucaoAlterarDados}, {37, toRetornoRecebimentoInstrucaoCancelarDesconto},
           {44, toRetornoBaixaOuLiquidacaoEstornada}, {46, toRetornoOutrasOcorrencias}}},
-        {"retorno_104_cnab400.ret", 1, 80, 3,
+        {"104_cnab400", 1, 80, 3,
          {{1, toRetornoRegistroConfirmado}, {5, toRetornoVencimentoAlterado}, {6, toRetornoDadosAlterados},
           {12, toRetornoDadosAlterados}, {13, toRetornoOutrasOcorrencias}, {24, toRetornoBaixado},
           {29, toRetornoProtestoOuSustacaoEstornado}, {30, toRetornoDadosAlterados}, {32, toRetornoDebitoTarifas},

@@ -10,7 +10,7 @@
 #include <map>
 #include <set>
 
-#include "base/NumEdit.h"
+#include "base/janelas/NumEdit.h"
 #include "base/U_RotinasBD.h"
 #include "host/BancoHost.h"
 #include "host/FuncoesHost.h"

@@ -1,0 +1,53 @@
+# Fails when a file of the widget-free folders reaches for widgets: a header of
+# Qt Widgets or Qt Print Support (which stands on Widgets), a form's generated
+# ui_ header, or the dialog service (dialogos()). Windows live in janelas/
+# folders and plataforma/ui, which the check skips.
+#
+#   cmake -DRAIZ=<tree> -DPASTAS="base;boleto;..." -DCABECALHOS="<Qt include dirs>" -P VerificaCamadas.cmake
+cmake_minimum_required(VERSION 3.25)
+
+set(proibidos "")
+foreach(pasta IN LISTS CABECALHOS)
+  file(GLOB nomes RELATIVE ${pasta} ${pasta}/Q*)
+  list(APPEND proibidos ${nomes})
+endforeach()
+list(REMOVE_DUPLICATES proibidos)
+
+set(violacoes "")
+foreach(pasta IN LISTS PASTAS)
+  file(GLOB_RECURSE arquivos RELATIVE ${RAIZ} ${RAIZ}/${pasta}/*.h ${RAIZ}/${pasta}/*.cpp)
+  foreach(arquivo IN LISTS arquivos)
+    if(arquivo MATCHES "(^|/)janelas/" OR arquivo MATCHES "^plataforma/ui/")
+      continue()
+    endif()
+    file(STRINGS ${RAIZ}/${arquivo} linhas REGEX "#[ \t]*include|dialogos[ \t]*\\(")
+    foreach(linha IN LISTS linhas)
+      if(linha MATCHES "^[ \t]*//")
+        continue()
+      endif()
+      set(motivo "")
+      if(linha MATCHES "#[ \t]*include[ \t]*[<\"](QtWidgets|QtPrintSupport)/")
+        set(motivo "cabeçalho de janelas")
+      elseif(linha MATCHES "#[ \t]*include[ \t]*[<\"]ui_")
+        set(motivo "formulário gerado")
+      elseif(linha MATCHES "#[ \t]*include[ \t]*<(Q[A-Za-z0-9]*)>")
+        list(FIND proibidos "${CMAKE_MATCH_1}" achado)
+        if(NOT achado EQUAL -1)
+          set(motivo "cabeçalho de janelas")
+        endif()
+      elseif(linha MATCHES "dialogos[ \t]*\\(")
+        set(motivo "serviço de diálogos")
+      endif()
+      if(motivo)
+        string(STRIP "${linha}" linha)
+        list(APPEND violacoes "${arquivo}: ${motivo}: ${linha}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(violacoes)
+  list(JOIN violacoes "\n  " texto)
+  message(FATAL_ERROR "Fora de janelas/ e plataforma/ui:\n  ${texto}")
+endif()
+message(STATUS "Camadas em ordem: ${PASTAS}")

@@ -1,0 +1,99 @@
+#include "plataforma/rtl/GravacaoAtomica.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "plataforma/rtl/Excecoes.h"
+#include "plataforma/rtl/TextosSistema.h"
+
+namespace rtl {
+
+namespace {
+
+Exception falhaGravacao(const QString& caminho, const QString& motivo) {
+    return Exception(
+        QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(QDir::toNativeSeparators(caminho), MotivoEmPortugues(motivo)));
+}
+
+// What a file created by the user gets when nobody says otherwise.
+QFileDevice::Permissions permissoesPadrao() {
+    const mode_t mascara = ::umask(0);
+    ::umask(mascara);
+    const mode_t modo = 0666 & ~mascara;
+    QFileDevice::Permissions p;
+    if (modo & S_IRUSR) p |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
+    if (modo & S_IWUSR) p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    if (modo & S_IRGRP) p |= QFileDevice::ReadGroup;
+    if (modo & S_IWGRP) p |= QFileDevice::WriteGroup;
+    if (modo & S_IROTH) p |= QFileDevice::ReadOther;
+    if (modo & S_IWOTH) p |= QFileDevice::WriteOther;
+    return p;
+}
+
+// Gives the temporary file the name unless one exists: the kernel decides, so
+// a file that appeared after any check of ours still wins.
+enum class Renomeacao { Feita, NomeOcupado, Falhou };
+Renomeacao renomeiaSemSubstituir(const QString& de, const QString& para) {
+    const QByteArray origem = QFile::encodeName(de), destino = QFile::encodeName(para);
+    if (::renameat2(AT_FDCWD, origem.constData(), AT_FDCWD, destino.constData(), RENAME_NOREPLACE) == 0)
+        return Renomeacao::Feita;
+    if (errno == EEXIST) return Renomeacao::NomeOcupado;
+    if (errno != EINVAL && errno != ENOSYS) return Renomeacao::Falhou;
+    // File systems without the flag: a hard link refuses an existing name too.
+    if (::link(origem.constData(), destino.constData()) != 0)
+        return errno == EEXIST ? Renomeacao::NomeOcupado : Renomeacao::Falhou;
+    ::unlink(origem.constData());
+    return Renomeacao::Feita;
+}
+
+}  // namespace
+
+bool GravaAtomico(const QString& caminho, const EscritorArquivo& escreve, Substituicao substituicao,
+                  QFileDevice::Permissions permissoes) {
+    if (substituicao == Substituicao::Substitui) {
+        QSaveFile arquivo(caminho);
+        if (!arquivo.open(QIODevice::WriteOnly)) throw falhaGravacao(caminho, arquivo.errorString());
+        if (permissoes) arquivo.setPermissions(permissoes);
+        escreve(arquivo);
+        if (!arquivo.commit()) throw falhaGravacao(caminho, arquivo.errorString());
+        return true;
+    }
+
+    const QFileInfo alvo(caminho);
+    QTemporaryFile temporario(alvo.absolutePath() + QStringLiteral("/.") + alvo.fileName() +
+                              QStringLiteral("-XXXXXX.tmp"));
+    if (!temporario.open()) throw falhaGravacao(caminho, temporario.errorString());
+    escreve(temporario);
+    if (!temporario.flush() || temporario.error() != QFileDevice::NoError)
+        throw falhaGravacao(caminho, temporario.errorString());
+    temporario.setPermissions(permissoes ? permissoes : permissoesPadrao());
+    const QString nomeTemporario = temporario.fileName();
+    temporario.close();
+    switch (renomeiaSemSubstituir(nomeTemporario, caminho)) {
+    case Renomeacao::Feita: temporario.setAutoRemove(false); return true;
+    case Renomeacao::NomeOcupado: return false;
+    case Renomeacao::Falhou: break;
+    }
+    throw falhaGravacao(caminho, QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+bool GravaAtomico(const QString& caminho, const QByteArray& conteudo, Substituicao substituicao,
+                  QFileDevice::Permissions permissoes) {
+    return GravaAtomico(
+        caminho,
+        [&](QIODevice& destino) {
+            if (destino.write(conteudo) != conteudo.size()) throw falhaGravacao(caminho, destino.errorString());
+        },
+        substituicao, permissoes);
+}
+
+}  // namespace rtl

@@ -1,0 +1,402 @@
+#include <gmock/gmock.h>
+#include <sqlite3.h>
+
+#include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/DataSql.h"
+#include "tests/plataforma/bd/Apoio.h"
+
+using bd::TFieldType;
+using rtl::TDateTime;
+using rtl::Variant;
+using rtl::VarType;
+using ::testing::HasSubstr;
+
+namespace {
+
+class Consulta : public BancoAdotado {
+protected:
+    void SetUp() override {
+        BancoAdotado::SetUp();
+        db.ConexaoAtual()->ExecutaScript(QStringLiteral(
+            "CREATE TABLE KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO INTEGER, VALOR NUMBER, NOME VARCHAR2(60), "
+            "  EMISSAO DATE, CODIGO_TEXTO VARCHAR2(10));"
+            "INSERT INTO KAVRO_VEN.PEDIDO VALUES (10, 5, 'Ação Comercial', '2024-03-05 14:30:00', '2024-01-02');"
+            "INSERT INTO KAVRO_VEN.PEDIDO VALUES (20, 5.5, 'beta', '2024-03-06', NULL);"
+            "INSERT INTO KAVRO_VEN.PEDIDO VALUES (30, NULL, 'Beta Dois', NULL, 'x');"));
+        q.SetDatabaseName(QStringLiteral("Data_Base"));
+    }
+
+    void abre(const QString& sql) {
+        q.Close();
+        q.SQL().SetText(sql);
+        q.Open();
+    }
+
+    bd::TQuery q;
+};
+
+}  // namespace
+
+TEST_F(Consulta, ParametrosLigadosComoNoServidor) {
+    struct Caso {
+        const char* nome;
+        Variant valor;
+        const char* tipoSql;
+        QString texto;
+    } casos[] = {
+        {"texto vazio", Variant(QStringLiteral("")), "null", QStringLiteral("NULL")},
+        {"texto nulo", Variant(QString()), "null", QStringLiteral("NULL")},
+        {"texto", Variant(QStringLiteral("São Paulo")), "text", QStringLiteral("'São Paulo'")},
+        {"inteiro", Variant(42), "integer", QStringLiteral("42")},
+        {"int64", Variant(int64_t(1) << 40), "integer", QStringLiteral("1099511627776")},
+        {"real", Variant(2.5), "real", QStringLiteral("2.5")},
+        {"moeda", Variant(rtl::Currency::deUnidades(12345)), "real", QStringLiteral("1.2345")},
+        {"booleano", Variant(true), "integer", QStringLiteral("1")},
+        {"nulo", Variant::Null(), "null", QStringLiteral("NULL")},
+        {"data", Variant(TDateTime::EncodeDateTime(2024, 3, 5, 14, 30, 0)), "text",
+         QStringLiteral("'2024-03-05 14:30:00'")},
+        {"data quase inteira", Variant(TDateTime(TDateTime::EncodeDateTime(2024, 3, 5, 10, 0, 0).dias() - 1e-9)),
+         "text", QStringLiteral("'2024-03-05 10:00:00'")},
+    };
+    q.SQL().Add(QStringLiteral("SELECT typeof(:V) AS T, quote(:v) AS X, '10:30' AS HORA"));
+    ASSERT_EQ(q.ParamCount(), 1);  // one name, whatever its case; quoted text is not a parameter
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        q.Close();
+        q.ParamByName(QStringLiteral("v")).SetValue(c.valor);
+        q.Open();
+        EXPECT_EQ(q.FieldByName(QStringLiteral("T")).AsString(), QString::fromLatin1(c.tipoSql));
+        EXPECT_EQ(q.FieldByName(QStringLiteral("X")).AsString(), c.texto);
+        EXPECT_EQ(q.FieldByName(QStringLiteral("HORA")).AsString(), QStringLiteral("10:30"));
+    }
+
+    // Empty text compares as NULL, as it does on the server.
+    q.Close();
+    q.SQL().SetText(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO WHERE CODIGO_TEXTO IS :C"));
+    q.ParamByName(QStringLiteral("C")).SetAsString(QString());
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 1);
+}
+
+TEST_F(Consulta, ParametrosRecusados) {
+    q.SQL().Add(QStringLiteral("SELECT :A + :B"));
+    EXPECT_EQ(erroDe([&] { q.ParamByName(QStringLiteral("C")); }), QStringLiteral("Parâmetro 'C' não encontrado"));
+    q.ParamByName(QStringLiteral("A")).SetAsInteger(1);
+    EXPECT_EQ(erroDe([&] { q.Open(); }), QStringLiteral("Nenhum valor para o parâmetro 'B'"));
+
+    // Replacing the text keeps the values of the names that stay.
+    q.SQL().SetText(QStringLiteral("SELECT :A * 10"));
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 10);
+}
+
+TEST_F(Consulta, TiposDasColunas) {
+    abre(QStringLiteral("SELECT SEQUENCIAL_PEDIDO, VALOR, NOME, EMISSAO, CODIGO_TEXTO, "
+                        "'2024-01-02 03:04:05' AS DH, '2024-01-02' AS D, '2024-01-02x' AS NAO_DATA, "
+                        "'2024-02-30' AS DATA_IMPOSSIVEL FROM KAVRO_VEN.PEDIDO ORDER BY SEQUENCIAL_PEDIDO"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).DataType(), TFieldType::ftInteger);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("VALOR")).DataType(), TFieldType::ftFloat);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("NOME")).DataType(), TFieldType::ftString);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("EMISSAO")).DataType(), TFieldType::ftDateTime);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("DH")).DataType(), TFieldType::ftDateTime);
+
+    EXPECT_EQ(q.FieldByName(QStringLiteral("VALOR")).AsVariant().tipo(), VarType::Integer);  // stored 5
+    EXPECT_EQ(q.FieldByName(QStringLiteral("NOME")).AsString(), QStringLiteral("Ação Comercial"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("EMISSAO")).AsDateTime(), TDateTime::EncodeDateTime(2024, 3, 5, 14, 30, 0));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("EMISSAO")).AsVariant().tipo(), VarType::Date);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("CODIGO_TEXTO")).AsVariant().tipo(), VarType::UString);  // declared text
+    EXPECT_EQ(q.FieldByName(QStringLiteral("DH")).AsDateTime(), TDateTime::EncodeDateTime(2024, 1, 2, 3, 4, 5));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("D")).AsVariant(), Variant(TDateTime::EncodeDate(2024, 1, 2)));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("NAO_DATA")).DataType(), TFieldType::ftString);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("DATA_IMPOSSIVEL")).DataType(), TFieldType::ftString);
+
+    q.Next();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("VALOR")).AsVariant().tipo(), VarType::Double);
+    EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("VALOR")).AsFloat(), 5.5);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("EMISSAO")).AsDateTime(), TDateTime::EncodeDate(2024, 3, 6));
+    EXPECT_TRUE(q.FieldByName(QStringLiteral("CODIGO_TEXTO")).IsNull());
+    q.Next();
+    EXPECT_TRUE(q.FieldByName(QStringLiteral("EMISSAO")).IsNull());
+    EXPECT_EQ(q.FieldByName(QStringLiteral("VALOR")).AsString(), QString());
+    EXPECT_EQ(q.FieldByName(QStringLiteral("EMISSAO")).AsDateTime(), TDateTime());
+    EXPECT_EQ(erroDe([&] { q.FieldByName(QStringLiteral("INEXISTENTE")); }),
+              QStringLiteral("Campo 'INEXISTENTE' não encontrado"));
+}
+
+TEST_F(Consulta, DataDeFuncaoDoHostVoltaComoData) {
+    const int gancho = bd::Sessao::Default().AdicionaAoConectar([](bd::Conexao& c) {
+        sqlite3_create_function_v2(
+            c.Nativo(), "SYSDATE", 0, SQLITE_UTF8, nullptr,
+            [](sqlite3_context* ctx, int, sqlite3_value**) {
+                const QByteArray t = bd::TextoDataSql(TDateTime::EncodeDateTime(2024, 12, 31, 23, 59, 59)).toLatin1();
+                sqlite3_result_text(ctx, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+            },
+            nullptr, nullptr, nullptr);
+    });
+    bd::TDatabase outro;
+    outro.SetDatabaseName(QStringLiteral("Com_Relogio"));
+    outro.AdotaHandle(banco.AbreConexao());
+    bd::Sessao::Default().RemoveAoConectar(gancho);
+    bd::TQuery relogio;
+    relogio.SetDatabaseName(QStringLiteral("Com_Relogio"));
+    relogio.SQL().Add(QStringLiteral("SELECT SYSDATE() AS DATA"));
+    relogio.Open();
+    EXPECT_EQ(relogio.FieldByName(QStringLiteral("DATA")).AsVariant(),
+              Variant(TDateTime::EncodeDateTime(2024, 12, 31, 23, 59, 59)));
+}
+
+TEST_F(Consulta, LikeDistingueCaixa) {
+    abre(QStringLiteral("SELECT NOME FROM KAVRO_VEN.PEDIDO WHERE NOME LIKE 'Beta%'"));
+    EXPECT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.Fields(0).AsString(), QStringLiteral("Beta Dois"));
+}
+
+TEST_F(Consulta, NavegacaoELocate) {
+    int rolagens = 0;
+    q.AfterScroll = [&](bd::TQuery&) { ++rolagens; };
+    abre(QStringLiteral("SELECT SEQUENCIAL_PEDIDO AS P, NOME, EMISSAO FROM KAVRO_VEN.PEDIDO ORDER BY 1"));
+    EXPECT_EQ(rolagens, 1);
+    EXPECT_EQ(q.RecordCount(), 3);
+    EXPECT_TRUE(q.Bof());
+    EXPECT_FALSE(q.Eof());
+    EXPECT_EQ(q.RecNo(), 1);
+
+    QList<int> lidos;
+    for (q.First(); !q.Eof(); q.Next()) lidos << q.FieldByName(QStringLiteral("P")).AsInteger();
+    EXPECT_EQ(lidos, QList<int>({10, 20, 30}));
+    EXPECT_EQ(q.RecNo(), 3);  // Eof stays on the last row
+
+    q.Prior();
+    EXPECT_EQ(q.RecNo(), 2);
+    EXPECT_FALSE(q.Eof());
+    EXPECT_EQ(q.MoveBy(-5), -1);
+    EXPECT_TRUE(q.Bof());
+    q.Last();
+    EXPECT_TRUE(q.Eof());
+    EXPECT_EQ(q.RecNo(), 3);
+
+    struct Caso {
+        const char* nome;
+        QString campos;
+        std::vector<Variant> valores;
+        int opcoes;
+        int recNo;  // 0: not found, cursor stays
+    } casos[] = {
+        {"inteiro", QStringLiteral("P"), {Variant(20)}, 0, 2},
+        {"real igual a inteiro", QStringLiteral("p"), {Variant(30.0)}, 0, 3},
+        {"texto exato", QStringLiteral("NOME"), {Variant(QStringLiteral("beta"))}, 0, 2},
+        {"caixa conta", QStringLiteral("NOME"), {Variant(QStringLiteral("BETA"))}, 0, 0},
+        {"sem caixa", QStringLiteral("NOME"), {Variant(QStringLiteral("BETA"))}, bd::loCaseInsensitive, 2},
+        {"parcial", QStringLiteral("NOME"), {Variant(QStringLiteral("Beta D"))}, bd::loPartialKey, 3},
+        {"parcial sem caixa", QStringLiteral("NOME"), {Variant(QStringLiteral("ação"))},
+         bd::loPartialKey | bd::loCaseInsensitive, 1},
+        {"dois campos", QStringLiteral("P;NOME"), {Variant(30), Variant(QStringLiteral("Beta Dois"))}, 0, 3},
+        {"dois campos sem par", QStringLiteral("P;NOME"), {Variant(20), Variant(QStringLiteral("Beta Dois"))}, 0, 0},
+        {"data", QStringLiteral("EMISSAO"), {Variant(TDateTime::EncodeDate(2024, 3, 6))}, 0, 2},
+        {"nulo", QStringLiteral("EMISSAO"), {Variant::Null()}, 0, 3},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        q.First();
+        q.Next();  // start away from the first row: Locate searches from the top
+        const int antes = rolagens;
+        const bool achou = q.Locate(c.campos, c.valores, c.opcoes);
+        EXPECT_EQ(achou, c.recNo != 0);
+        EXPECT_EQ(q.RecNo(), achou ? c.recNo : 2);
+        EXPECT_EQ(rolagens - antes, achou ? 1 : 0);
+    }
+    EXPECT_EQ(erroDe([&] { q.Locate(QStringLiteral("NADA"), Variant(1)); }), QStringLiteral("Campo 'NADA' não encontrado"));
+
+    abre(QStringLiteral("SELECT * FROM KAVRO_VEN.PEDIDO WHERE 1 = 0"));
+    EXPECT_TRUE(q.IsEmpty());
+    EXPECT_TRUE(q.Eof());
+    EXPECT_TRUE(q.Bof());
+    EXPECT_EQ(q.RecNo(), 0);
+    EXPECT_TRUE(q.FieldByName(QStringLiteral("NOME")).IsNull());
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+}
+
+TEST_F(Consulta, CampoEmMemoriaEditadoELimpoAoReabrir) {
+    q.DeclaraCampoMemoria(QStringLiteral("SELECIONADO"), TFieldType::ftInteger, Variant(0));
+    q.DeclaraCampoMemoria(QStringLiteral("MARCA"), TFieldType::ftBoolean);
+    abre(QStringLiteral("SELECT SEQUENCIAL_PEDIDO, 0 AS MARCA FROM KAVRO_VEN.PEDIDO ORDER BY 1"));
+    bd::TField& selecionado = q.FieldByName(QStringLiteral("selecionado"));
+    EXPECT_EQ(selecionado.DataType(), TFieldType::ftInteger);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("MARCA")).DataType(), TFieldType::ftBoolean);
+
+    q.Next();
+    q.Edit();
+    selecionado.SetAsInteger(1);
+    q.Post();
+    q.Next();
+    selecionado.SetAsBoolean(true);  // a direct change, kept in the column's kind
+    q.FieldByName(QStringLiteral("MARCA")).SetAsBoolean(true);
+    q.Edit();
+    selecionado.SetAsInteger(7);
+    q.Cancel();
+
+    QList<int> marcas;
+    for (q.First(); !q.Eof(); q.Next()) marcas << selecionado.AsInteger();
+    EXPECT_EQ(marcas, QList<int>({0, 1, 1}));
+    EXPECT_EQ(selecionado.AsVariant().tipo(), VarType::Integer);
+    EXPECT_TRUE(q.FieldByName(QStringLiteral("MARCA")).AsBoolean());
+
+    // Moving away posts an edit in progress.
+    q.First();
+    q.Edit();
+    selecionado.SetAsInteger(1);
+    q.Next();
+    EXPECT_EQ(q.State(), bd::TDataSetState::dsBrowse);
+    q.First();
+    EXPECT_EQ(selecionado.AsInteger(), 1);
+
+    EXPECT_EQ(erroDe([&] { q.FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).SetAsInteger(5); }),
+              QStringLiteral("Campo 'SEQUENCIAL_PEDIDO' não pode ser alterado"));
+
+    q.Close();
+    q.Open();
+    QList<int> reabertos;
+    for (q.First(); !q.Eof(); q.Next()) reabertos << q.FieldByName(QStringLiteral("SELECIONADO")).AsInteger();
+    EXPECT_EQ(reabertos, QList<int>({0, 0, 0}));
+    EXPECT_FALSE(q.FieldByName(QStringLiteral("MARCA")).AsBoolean());
+}
+
+TEST_F(Consulta, ExecucaoEErros) {
+    q.SQL().Add(QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET NOME = :NOME"));
+    q.SQL().Add(QStringLiteral(" WHERE SEQUENCIAL_PEDIDO >= :P;"));
+    q.ParamByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("novo"));
+    q.ParamByName(QStringLiteral("P")).SetAsInteger(20);
+    q.ExecSQL();
+    EXPECT_EQ(q.RowsAffected(), 2);
+
+    // Open refuses a statement that returns no rows before running it.
+    q.SQL().SetText(QStringLiteral("DELETE FROM KAVRO_VEN.PEDIDO"));
+    EXPECT_EQ(erroDe([&] { q.Open(); }), QStringLiteral("O comando não retorna registros"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO")).toInt(), 3);
+
+    q.SQL().SetText(QStringLiteral("DELETE FROM KAVRO_VEN.PEDIDO; DELETE FROM KAVRO_FIS.EMPRESA"));
+    EXPECT_EQ(erroDe([&] { q.ExecSQL(); }), QStringLiteral("O texto SQL contém mais de um comando"));
+
+    q.SQL().SetText(QStringLiteral("SELECT * FROM KAVRO_VEN.NAO_EXISTE"));
+    try {
+        q.Open();
+        ADD_FAILURE() << "sem erro";
+    } catch (const bd::EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("no such table: KAVRO_VEN.NAO_EXISTE"));
+        EXPECT_EQ(e.Detalhe(), QStringLiteral("SELECT * FROM KAVRO_VEN.NAO_EXISTE\n"));
+    }
+    EXPECT_FALSE(q.Active());
+}
+
+TEST_F(Consulta, EventosDeAberturaEFechamento) {
+    QStringList eventos;
+    q.SQL().Add(QStringLiteral("SELECT NOME FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :P"));
+    q.BeforeOpen = [&](bd::TQuery& d) {
+        eventos << QStringLiteral("antes");
+        d.ParamByName(QStringLiteral("P")).SetAsInteger(20);
+    };
+    q.AfterOpen = [&](bd::TQuery& d) { eventos << QStringLiteral("depois:") + d.Fields(0).AsString(); };
+    q.AfterClose = [&](bd::TQuery&) { eventos << QStringLiteral("fechou"); };
+    q.Open();
+    q.SQL().Add(QStringLiteral("ORDER BY 1"));  // changing the text closes it
+    EXPECT_FALSE(q.Active());
+    EXPECT_EQ(eventos, QStringList({QStringLiteral("antes"), QStringLiteral("depois:beta"), QStringLiteral("fechou")}));
+}
+
+namespace {
+
+int comandosPreparados(sqlite3* db) {
+    int n = 0;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s)) ++n;
+    return n;
+}
+
+// CONTA(n) counts down by querying back through "Data_Base" with the very
+// statement that is still running it.
+void conta(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const int n = sqlite3_value_int(argv[0]);
+    if (n == 0) return sqlite3_result_int(ctx, 0);
+    try {
+        bd::TQuery q;
+        q.SetDatabaseName(QStringLiteral("Data_Base"));
+        q.SQL().SetText(QStringLiteral("SELECT CONTA(:N) AS R"));
+        q.ParamByName(QStringLiteral("N")).SetAsInteger(n - 1);
+        q.Open();
+        sqlite3_result_int(ctx, q.Fields(0).AsInteger() + 1);
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+}  // namespace
+
+TEST_F(Consulta, ComandoRepetidoPreparadoUmaVezMesmoReentrante) {
+    sqlite3* nativo = db.ConexaoAtual()->Nativo();
+    sqlite3_create_function_v2(nativo, "CONTA", 1, SQLITE_UTF8, nullptr, conta, nullptr, nullptr, nullptr);
+    q.SQL().SetText(QStringLiteral("SELECT CONTA(:N) AS R"));
+    q.ParamByName(QStringLiteral("N")).SetAsInteger(3);
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 3);
+    const int preparados = comandosPreparados(nativo);
+    for (int i = 0; i < 3; ++i) {
+        q.Close();
+        q.Open();
+    }
+    EXPECT_EQ(q.Fields(0).AsInteger(), 3);
+    EXPECT_EQ(comandosPreparados(nativo), preparados);
+}
+
+// Rows enough for many blocks of cells and of text, with long texts kept apart
+// and empty ones; other queries opened and freed meanwhile reuse memory
+// without disturbing the rows still open.
+TEST_F(Consulta, ResultadoGrandeComTextosLongosSobreviveAOutrasConsultas) {
+    constexpr int LINHAS = 20000;
+    auto nome = [](int i) {
+        if (i % 4000 == 0) return QString(20000 + i % 7, u'x');
+        if (i % 9 == 0) return QString();
+        return QStringLiteral("Nome %1").arg(i);
+    };
+    const QString sql = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+        "SELECT i AS SEQUENCIAL, CASE WHEN i % 4000 = 0 THEN replace(hex(zeroblob(10000)), '0', 'x') || "
+        "  substr('xxxxxxx', 1, i % 7) WHEN i % 9 = 0 THEN '' ELSE 'Nome ' || i END AS NOME, "
+        "  i * 0.5 AS METADE FROM n").arg(LINHAS);
+    q.DeclaraCampoMemoria(QStringLiteral("SELECIONADO"), TFieldType::ftInteger, Variant(0));
+    abre(sql);
+    for (int vez = 0; vez < 2; ++vez) {
+        bd::TQuery outra;
+        outra.SetDatabaseName(QStringLiteral("Data_Base"));
+        outra.SQL().SetText(sql);
+        outra.Open();
+        EXPECT_EQ(outra.ValorEm(LINHAS - 1, 1).toString(), nome(LINHAS));
+    }
+
+    ASSERT_EQ(q.RecordCount(), LINHAS);
+    int divergente = 0;
+    for (int i = 1; !q.Eof() && !divergente; q.Next(), ++i)
+        if (q.Fields(0).AsInteger() != i || q.Fields(1).AsString() != nome(i) || q.Fields(2).AsFloat() != i * 0.5 ||
+            q.Fields(3).AsInteger() != 0)
+            divergente = i;
+    EXPECT_EQ(divergente, 0);
+
+    q.Last();
+    q.Edit();
+    q.Fields(3).SetAsInteger(1);
+    q.Cancel();
+    EXPECT_EQ(q.ValorEm(LINHAS - 1, 3).toInt(), 0);
+    EXPECT_TRUE(q.Locate(QStringLiteral("NOME"), Variant(nome(12345))));
+    EXPECT_EQ(q.RecNo(), 12345);
+    q.Edit();
+    q.Fields(3).SetAsInteger(1);
+    q.Post();
+    EXPECT_EQ(q.ValorEm(12344, 3).toInt(), 1);
+    EXPECT_EQ(q.ValorEm(12343, 3).toInt(), 0);
+
+    // Reopened narrower over the memory it kept.
+    q.LimpaCamposMemoria();
+    abre(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) SELECT i FROM n"));
+    int64_t soma = 0;
+    for (; !q.Eof(); q.Next()) soma += q.Fields(0).AsInteger();
+    EXPECT_EQ(soma, int64_t{5000} * 5001 / 2);
+}

@@ -1,0 +1,135 @@
+#include <gmock/gmock.h>
+
+#include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/TabelaSessao.h"
+#include "tests/plataforma/bd/Apoio.h"
+
+using rtl::TDateTime;
+using rtl::Variant;
+
+namespace {
+
+// Two sessions of one database over a session-private list table.
+class TabelaDeSessao : public ::testing::Test {
+protected:
+    void SetUp() override {
+        banco.Executa(bd::DdlTabelaSessao(QStringLiteral("KAVRO"), QStringLiteral("LISTA_TESTE"),
+                                          {{QStringLiteral("CHAVE"), QStringLiteral("INTEGER")},
+                                           {QStringLiteral("NUMERO"), QStringLiteral("NUMBER")},
+                                           {QStringLiteral("DATA"), QStringLiteral("DATE")},
+                                           {QStringLiteral("CARACTER"), QStringLiteral("VARCHAR2")}}));
+        a.SetDatabaseName(QStringLiteral("Sessao_A"));
+        a.AdotaHandle(banco.AbreConexao());
+        b.SetDatabaseName(QStringLiteral("Sessao_B"));
+        b.AdotaHandle(banco.AbreConexao());
+    }
+
+    static void executa(bd::TDatabase& db, const QString& sql, const std::vector<Variant>& valores = {}) {
+        bd::TQuery q;
+        q.SetDatabaseName(db.DatabaseName());
+        q.SQL().SetText(sql);
+        for (size_t i = 0; i < valores.size(); ++i) q.Params()[static_cast<int>(i)].SetValue(valores[i]);
+        q.ExecSQL();
+    }
+
+    // The session's NUMERO values, in order.
+    static QList<int> numeros(bd::TDatabase& db) {
+        bd::TQuery q;
+        q.SetDatabaseName(db.DatabaseName());
+        q.SQL().SetText(QStringLiteral("SELECT NUMERO FROM KAVRO.LISTA_TESTE ORDER BY NUMERO"));
+        q.Open();
+        QList<int> r;
+        for (; !q.Eof(); q.Next()) r << q.Fields(0).AsInteger();
+        return r;
+    }
+
+    int linhasNaBase() {
+        bd::TDatabase leitor;
+        leitor.SetDatabaseName(QStringLiteral("Leitor"));
+        leitor.AdotaHandle(banco.AbreConexao());
+        bd::TQuery q;
+        q.SetDatabaseName(QStringLiteral("Leitor"));
+        q.SQL().SetText(QStringLiteral("SELECT COUNT(*) FROM KAVRO.LISTA_TESTE_SESSAO"));
+        q.Open();
+        return q.Fields(0).AsInteger();
+    }
+
+    apoio::BancoTeste banco;
+    bd::TDatabase a, b;
+};
+
+const QString INSERE = QStringLiteral("INSERT INTO KAVRO.LISTA_TESTE (CHAVE, NUMERO) VALUES (1, :N)");
+
+}  // namespace
+
+TEST_F(TabelaDeSessao, CadaSessaoVeSoAsSuasLinhas) {
+    executa(a, INSERE, {Variant(1)});
+    executa(a, INSERE, {Variant(2)});
+    executa(b, INSERE, {Variant(10)});
+    EXPECT_EQ(numeros(a), QList<int>({1, 2}));
+    EXPECT_EQ(numeros(b), QList<int>({10}));
+
+    bd::TQuery apaga;
+    apaga.SetDatabaseName(QStringLiteral("Sessao_B"));
+    apaga.SQL().SetText(QStringLiteral("DELETE FROM KAVRO.LISTA_TESTE WHERE CHAVE = 1"));
+    apaga.ExecSQL();
+    EXPECT_EQ(apaga.RowsAffected(), 1);
+    EXPECT_EQ(numeros(b), QList<int>());
+    EXPECT_EQ(numeros(a), QList<int>({1, 2}));
+
+    executa(b, QStringLiteral("INSERT INTO KAVRO.LISTA_TESTE (CHAVE, DATA, CARACTER) VALUES (2, :D, :C)"),
+            {Variant(TDateTime::EncodeDateTime(2024, 5, 6, 7, 8, 9)), Variant(QStringLiteral("SP"))});
+    bd::TQuery q;
+    q.SetDatabaseName(QStringLiteral("Sessao_B"));
+    q.SQL().SetText(QStringLiteral("SELECT DATA, CARACTER FROM KAVRO.LISTA_TESTE WHERE CHAVE = 2"));
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("DATA")).AsVariant(), Variant(TDateTime::EncodeDateTime(2024, 5, 6, 7, 8, 9)));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("CARACTER")).AsString(), QStringLiteral("SP"));
+}
+
+TEST_F(TabelaDeSessao, AlteracoesPassamLinhaALinha) {
+    // Equal rows are interchangeable; an update that makes one row equal to
+    // another must still change each row once.
+    for (int n : {5, 6, 6, 9}) executa(a, INSERE, {Variant(n)});
+    executa(b, INSERE, {Variant(5)});
+    executa(a, QStringLiteral("UPDATE KAVRO.LISTA_TESTE SET NUMERO = NUMERO + 1 WHERE NUMERO < 9"));
+    EXPECT_EQ(numeros(a), QList<int>({6, 7, 7, 9}));
+    executa(a, QStringLiteral("DELETE FROM KAVRO.LISTA_TESTE WHERE NUMERO = 7"));
+    EXPECT_EQ(numeros(a), QList<int>({6, 9}));
+    EXPECT_EQ(numeros(b), QList<int>({5}));
+}
+
+TEST_F(TabelaDeSessao, LinhasSobrevivemAoCommitEVaoComORollback) {
+    a.StartTransaction();
+    executa(a, INSERE, {Variant(1)});
+    a.Commit();
+    a.StartTransaction();
+    executa(a, INSERE, {Variant(2)});
+    executa(a, QStringLiteral("DELETE FROM KAVRO.LISTA_TESTE WHERE NUMERO = 1"));
+    EXPECT_EQ(numeros(a), QList<int>({2}));
+    a.Rollback();
+    EXPECT_EQ(numeros(a), QList<int>({1}));
+}
+
+TEST_F(TabelaDeSessao, SobrasSaemQuandoAConexaoFecha) {
+    executa(a, INSERE, {Variant(1)});
+    executa(b, INSERE, {Variant(2)});
+    const int handleA = a.Handle();
+    a.LiberaHandle();
+    bd::Sessao::Default().FechaConexao(handleA);
+    EXPECT_EQ(linhasNaBase(), 1);  // only b's row stays
+    EXPECT_EQ(numeros(b), QList<int>({2}));
+}
+
+TEST(DdlTabelaSessao, NomesQueNaoSaoIdentificadoresRecusados) {
+    for (const auto& [esquema, nome, coluna] : {std::tuple{"KAVRO", "X; DROP TABLE Y", "C"},
+                                                 std::tuple{"KAVRO", "LISTA", "C INTEGER, D"},
+                                                 std::tuple{"", "LISTA", "C"}}) {
+        SCOPED_TRACE(nome);
+        EXPECT_THAT(erroDe([esquema = esquema, nome = nome, coluna = coluna] {
+                        bd::DdlTabelaSessao(QString::fromLatin1(esquema), QString::fromLatin1(nome),
+                                            {{QString::fromLatin1(coluna), QStringLiteral("INTEGER")}});
+                    }).toStdString(),
+                    ::testing::HasSubstr("Nome inválido"));
+    }
+}

@@ -1,0 +1,76 @@
+#include <gmock/gmock.h>
+#include <sqlite3.h>
+
+#include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/Transacao.h"
+#include "tests/plataforma/bd/Apoio.h"
+
+namespace {
+
+class Transacoes : public BancoAdotado {
+protected:
+    void SetUp() override {
+        BancoAdotado::SetUp();
+        executa(QStringLiteral("CREATE TABLE KAVRO_VEN.ROMANEIO (SEQUENCIAL INTEGER)"));
+        outra = bd::Sessao::Default().ConexaoDoHandle(banco.AbreConexao());
+    }
+
+    // Rows seen by another session: only what was committed.
+    int linhasVistasPorOutra() {
+        bd::Comando c = outra->Prepara(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.ROMANEIO"));
+        sqlite3_step(c.stmt());
+        return sqlite3_column_int(c.stmt(), 0);
+    }
+
+    std::shared_ptr<bd::Conexao> outra;
+};
+
+}  // namespace
+
+TEST_F(Transacoes, ComandosGravamUmAUmForaDeTransacao) {
+    executa(QStringLiteral("INSERT INTO KAVRO_VEN.ROMANEIO VALUES (1)"));
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(linhasVistasPorOutra(), 1);
+
+    db.StartTransaction();
+    EXPECT_TRUE(db.InTransaction());
+    executa(QStringLiteral("INSERT INTO KAVRO_VEN.ROMANEIO VALUES (2)"));
+    EXPECT_EQ(linhasVistasPorOutra(), 1);
+    db.Commit();
+    EXPECT_EQ(linhasVistasPorOutra(), 2);
+
+    db.StartTransaction();
+    executa(QStringLiteral("INSERT INTO KAVRO_VEN.ROMANEIO VALUES (3)"));
+    db.Rollback();
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.ROMANEIO")).toInt(), 2);
+}
+
+TEST_F(Transacoes, GuardaDesfazEmQualquerSaida) {
+    try {
+        bd::TransacaoGuard guarda(db);
+        EXPECT_TRUE(guarda.Iniciou());
+        executa(QStringLiteral("INSERT INTO KAVRO_VEN.ROMANEIO VALUES (1)"));
+        throw bd::EDatabaseError(QStringLiteral("falha no meio da importação"));
+    } catch (const bd::EDatabaseError&) {
+    }
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.ROMANEIO")).toInt(), 0);
+
+    {
+        bd::TransacaoGuard guarda(db);
+        executa(QStringLiteral("INSERT INTO KAVRO_VEN.ROMANEIO VALUES (2)"));
+        guarda.Commit();
+    }
+    EXPECT_EQ(linhasVistasPorOutra(), 1);
+
+    // Joining a transaction already open: the block still ends it.
+    db.StartTransaction();
+    {
+        bd::TransacaoGuard guarda(db);
+        EXPECT_FALSE(guarda.Iniciou());
+        executa(QStringLiteral("INSERT INTO KAVRO_VEN.ROMANEIO VALUES (3)"));
+    }
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.ROMANEIO")).toInt(), 1);
+}

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QIODevice>
+#include <QTemporaryDir>
+
+#include "plataforma/rtl/Excecoes.h"
+#include "plataforma/rtl/GravacaoAtomica.h"
+
+using namespace rtl;
+
+namespace {
+
+QByteArray conteudo(const QString& caminho) {
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(ilegível)");
+}
+
+QStringList entradas(const QTemporaryDir& pasta) {
+    return QDir(pasta.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+}  // namespace
+
+TEST(GravacaoAtomica, SubstituiOuPreservaConformeAPolitica) {
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(QStringLiteral("REMESSA.txt"));
+    EXPECT_TRUE(GravaAtomico(caminho, QByteArray("primeira"), Substituicao::NuncaSubstitui));
+    // The name is taken: nothing written, no temporary file left behind.
+    EXPECT_FALSE(GravaAtomico(caminho, QByteArray("segunda"), Substituicao::NuncaSubstitui));
+    EXPECT_EQ(conteudo(caminho), QByteArray("primeira"));
+    EXPECT_EQ(entradas(pasta), QStringList{QStringLiteral("REMESSA.txt")});
+
+    EXPECT_TRUE(GravaAtomico(caminho, QByteArray("terceira"), Substituicao::Substitui));
+    EXPECT_EQ(conteudo(caminho), QByteArray("terceira"));
+    EXPECT_EQ(entradas(pasta), QStringList{QStringLiteral("REMESSA.txt")});
+}
+
+TEST(GravacaoAtomica, EscritorQueFalhaNaoDeixaNada) {
+    QTemporaryDir pasta;
+    const QString anterior = pasta.filePath(QStringLiteral("anterior.pdf"));
+    ASSERT_TRUE(GravaAtomico(anterior, QByteArray("inteiro"), Substituicao::Substitui));
+    for (Substituicao politica : {Substituicao::Substitui, Substituicao::NuncaSubstitui}) {
+        for (const QString& nome : {QStringLiteral("anterior.pdf"), QStringLiteral("novo.pdf")}) {
+            EXPECT_THROW(GravaAtomico(
+                             pasta.filePath(nome),
+                             [](QIODevice& d) {
+                                 d.write("metade");
+                                 throw Exception(QStringLiteral("falhou no meio"));
+                             },
+                             politica),
+                         Exception);
+        }
+    }
+    EXPECT_EQ(conteudo(anterior), QByteArray("inteiro"));
+    EXPECT_EQ(entradas(pasta), QStringList{QStringLiteral("anterior.pdf")});
+}
+
+TEST(GravacaoAtomica, PastaInexistenteFalhaComOMotivo) {
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(QStringLiteral("nao/existe/saida.txt"));
+    for (Substituicao politica : {Substituicao::Substitui, Substituicao::NuncaSubstitui}) {
+        try {
+            GravaAtomico(caminho, QByteArray("x"), politica);
+            ADD_FAILURE() << "gravou";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Não foi possível gravar o arquivo \"") + caminho +
+                                               QStringLiteral("\": ")))
+                << e.Message().toStdString();
+        }
+    }
+    EXPECT_FALSE(QFile::exists(caminho));
+}
