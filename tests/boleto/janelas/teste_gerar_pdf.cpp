@@ -61,6 +61,15 @@ protected:
         }
     }
 
+    // Where "I" printed the slip: the printer of the one job the call sent.
+    QString impressoraDoTrabalho(const apoio::ImpressorasFalsas& impressoras, const QString& origem) {
+        const size_t antes = impressoras.trabalhos().size();
+        t.GerarPDF(QStringLiteral("I"), origem, linhas);
+        const auto trabalhos = impressoras.trabalhos();
+        return trabalhos.size() == antes + 1 ? trabalhos.back().impressora
+                                             : QStringLiteral("(%1 trabalhos)").arg(trabalhos.size() - antes);
+    }
+
     QTemporaryDir execucao_;
     QByteArray anterior_ = qgetenv("XDG_RUNTIME_DIR");
     TDateTime::Relogio relogioAnterior_ = nullptr;
@@ -154,29 +163,20 @@ TEST_F(GerarPdf, OperacaoDecideSeImprimeOuMostra) {
 // in their names, so the PDF printer's words are joined by underscores.
 TEST_F(GerarPdf, OrigemAMantemAImpressoraDoRelatorio) {
     apoio::ImpressorasFalsas impressoras({"Escritorio", "Impressora_Pdf_Virtual"}, "Escritorio");
-    t.GerarPDF("I", "A", linhas);
-    const auto trabalhos = impressoras.trabalhos();
-    ASSERT_EQ(trabalhos.size(), 1u);
-    EXPECT_EQ(trabalhos[0].impressora, "Escritorio");
+    EXPECT_EQ(impressoraDoTrabalho(impressoras, "A"), "Escritorio");
 }
 
 TEST_F(GerarPdf, OutraOrigemEscolheAPrimeiraImpressoraPdf) {
-    apoio::ImpressorasFalsas impressoras({"Escritorio", "Impressora_Pdf_Virtual", "Zebra PDF"}, "Escritorio");
+    apoio::ImpressorasFalsas impressoras({"Escritorio", "Impressora_Pdf_Virtual", "Zebra_PDF"}, "Escritorio");
     for (const char* origem : {"", "B", "a", "AA"}) {
         SCOPED_TRACE(origem);
-        t.GerarPDF("I", origem, linhas);
-        ASSERT_FALSE(impressoras.trabalhos().empty());
-        EXPECT_EQ(impressoras.trabalhos().back().impressora, "Impressora_Pdf_Virtual");
+        EXPECT_EQ(impressoraDoTrabalho(impressoras, origem), "Impressora_Pdf_Virtual");
     }
-    EXPECT_EQ(impressoras.trabalhos().size(), 4u);
 }
 
 TEST_F(GerarPdf, SemImpressoraPdfAImpressoraNaoMuda) {
     apoio::ImpressorasFalsas impressoras({"Escritorio", "Expedicao"}, "Expedicao");
-    t.GerarPDF("I", "", linhas);
-    const auto trabalhos = impressoras.trabalhos();
-    ASSERT_EQ(trabalhos.size(), 1u);
-    EXPECT_EQ(trabalhos[0].impressora, "Expedicao");
+    EXPECT_EQ(impressoraDoTrabalho(impressoras, ""), "Expedicao");
 }
 
 TEST_F(GerarPdf, ImprimirSemImpressoraFalhaEOPdfFica) {
