@@ -1,4 +1,5 @@
 #pragma once
+#include <QImage>
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
@@ -8,6 +9,11 @@
 
 #include "plataforma/rtl/Currency.h"
 #include "plataforma/rtl/TDateTime.h"
+
+namespace relatorio {
+class Relatorio;
+struct Documento;
+}  // namespace relatorio
 
 // Titles of the slip component: beneficiary (cedente), payer (sacado),
 // guarantor, bank account, dates and amounts, and the collections of titles
@@ -250,7 +256,33 @@ public:
     TQrCodePIX& GerarCobrancaImediataPix();
     TQrCodePIX& GerarCobrancaPix();
 
+    // Saves the slip as a PDF file in the user's private folder and returns
+    // its path; an Operacao starting with "I" also prints it, one starting
+    // with "V" also previews it (returning when the preview is closed).
+    // OrigemGeracao "A" keeps the report's printer, anything else points it
+    // at a PDF printer first. MensagemInstrucao is emptied and receives the
+    // slip's instruction lines. Any failure raises (a PDF already written
+    // stays). It may open a window, so it is defined in boleto/janelas.
+    QString GerarPDF(const QString& Operacao, const QString& OrigemGeracao, QStringList& MensagemInstrucao);
+
+    // The first page of the general layout, whatever the bank, at 96 dpi and
+    // one bit per pixel.
+    QImage ImagemBoleto();
+    // The compensation slip cut out of its page picture, one bit per pixel.
+    QImage ImagemFichaCompensacao();
+
 private:
+    // "Tit", nosso número, document number and the digits of the clock's date
+    // and time, ".pdf": a bare file name.
+    QString NomeArquivoPDF() const;
+    // Lays the report out into `paginas` and saves them as the PDF file
+    // NomeArquivo of the user's private folder; the file's path.
+    QString ExportaPDF(relatorio::Relatorio& ARelatorio, const QString& NomeArquivo, const QString& OrigemGeracao,
+                       relatorio::Documento& paginas);
+    // The first installed printer whose name holds "PDF" (any case) becomes
+    // the report's printer; with none the report keeps its own.
+    static void SelecionaImpressoraPDF(relatorio::Relatorio& ARelatorio);
+
     void PreencheBoleto(TBoleto& ABoleto);
     void PreencheBoleto021(TBoleto021& ABoleto);
     void PreencheBoleto104(TBoleto104& ABoleto);

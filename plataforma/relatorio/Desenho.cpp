@@ -12,6 +12,12 @@ QSizeF Documento::tamanhoMm() const {
     return orientacao == QPageLayout::Landscape ? retrato.transposed() : retrato;
 }
 
+const FaixaColocada* Documento::faixa(const QString& nome) const {
+    for (const FaixaColocada& f : faixas)
+        if (f.nome == nome) return &f;
+    return nullptr;
+}
+
 QFont fonteQt(const Fonte& fonte) {
     QFont f(fonte.familia);
     f.setPointSizeF(fonte.tamanho);

@@ -63,13 +63,25 @@ struct Pagina {
     std::vector<Desenho> desenhos;
 };
 
+// Where a named band went when the pages were laid out, for a reader that
+// cuts one part out of a page picture.
+struct FaixaColocada {
+    QString nome;
+    int pagina = 0;       // from 0
+    double topoMm = 0;    // from the paper's top edge
+    double alturaMm = 0;
+};
+
 struct Documento {
     QString titulo;        // name of the preview window and of the print job
     QPageSize tamanho{QPageSize::A4};
     QPageLayout::Orientation orientacao = QPageLayout::Portrait;
     std::vector<Pagina> paginas;
+    std::vector<FaixaColocada> faixas;  // the named bands, in the order laid out
 
     QSizeF tamanhoMm() const;  // as oriented
+    // The first placement of the band of that name; null when it never printed.
+    const FaixaColocada* faixa(const QString& nome) const;
 };
 
 // The font as Qt draws it; measurement and drawing use the same one.

@@ -258,6 +258,7 @@ public:
 private:
     // A band laid out at its own top: its height and drawings.
     struct Montagem {
+        const Faixa* faixa = nullptr;
         double altura = 0;
         std::vector<Desenho> desenhos;
         std::vector<std::pair<size_t, const ValorSistema*>> comTotal;  // drawings waiting for the page count
@@ -323,6 +324,7 @@ private:
         if (!f.ativa) return std::nullopt;
         if (f.antesDeImprimir && !f.antesDeImprimir(f)) return std::nullopt;
         Montagem m;
+        m.faixa = &f;
         double crescimento = 0;
         const double esquerda = r_.margensMm.left();
         for (const auto& e : f.elementos()) {
@@ -364,6 +366,8 @@ private:
     double coloca(Montagem& m, double topo) {
         Pagina& pagina = documento_.paginas.back();
         const size_t inicio = pagina.desenhos.size();
+        if (m.faixa && !m.faixa->nome().isEmpty())
+            documento_.faixas.push_back({m.faixa->nome(), numeroPagina() - 1, topo, m.altura});
         for (Desenho& d : m.desenhos) {
             desloca(d, 0, topo);
             pagina.desenhos.push_back(std::move(d));

@@ -197,6 +197,7 @@ public:
     const FonteDados* fonteDados = nullptr;  // not owned
     QString campoGrupo;                      // groups break where this field changes
     rtl::TDateTime dataHoraImpressao;        // not set: the clock's, when prepared
+    QString impressora;                      // where it prints; empty: the system's default
 
     Faixa& adicionaFaixa(TipoFaixa tipo, double altura, const QString& nome = {});
     const std::vector<std::unique_ptr<Faixa>>& faixas() const { return faixas_; }

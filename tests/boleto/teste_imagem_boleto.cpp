@@ -1,0 +1,104 @@
+// Pictures of a title's slip: the whole first page of the general layout and
+// the compensation slip cut out of its page, black and white.
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "BoletoExemplo.h"
+#include "boleto/cbCodigoBarra.h"
+#include "plataforma/rtl/Excecoes.h"
+#include "plataforma/rtl/TDateTime.h"
+
+using namespace boleto;
+using rtl::TDateTime;
+
+namespace {
+
+// The processing date printed on the slips is the clock's: one day for every
+// picture a test compares.
+struct RelogioFixo {
+    TDateTime::Relogio anterior = TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30)); });
+    ~RelogioFixo() { TDateTime::trocaRelogio(anterior); }
+};
+
+// zbarimg reading the slip's interleaved 2 of 5 alone.
+QStringList Intercalado() { return {QStringLiteral("-Sdisable"), QStringLiteral("-Si25.enable")}; }
+
+void Guarda(const QImage& imagem, const QString& nome) {
+    const QString pasta = QStringLiteral(KAVRO_BINARIOS "/capturas");
+    QDir().mkpath(pasta);
+    imagem.save(pasta + u'/' + nome);
+}
+
+}  // namespace
+
+TEST(BoletoImagem, PaginaInteiraEmPretoEBrancoComOCodigoDeBarrasLegivel) {
+    RelogioFixo relogio;
+    TcbTitulo t;
+    PreencheBoletoExemplo(t, "341");
+    const QImage imagem = t.ImagemBoleto();
+    Guarda(imagem, QStringLiteral("boleto_imagem.png"));
+    EXPECT_EQ(imagem.size(), QSize(794, 1123));
+    EXPECT_EQ(imagem.depth(), 1);
+    EXPECT_EQ(imagem.format(), QImage::Format_Mono);
+    EXPECT_EQ(LidoPeloZbar(imagem, Intercalado()), t.CodigoBarra()->Codigo.toLatin1() + '\n');
+    // The page the slip prints, in black and white: the general layout serves this bank.
+    const QImage pagina = relatorio::imagemDaPagina(t.boletoPreenchido()->prepara(), 0);
+    EXPECT_EQ(imagem, pagina.convertToFormat(QImage::Format_Mono, Qt::MonoOnly | Qt::ThresholdDither));
+}
+
+TEST(BoletoImagem, BancosComLayoutProprioSaemNoLayoutGeral) {
+    RelogioFixo relogio;
+    for (const char* banco : {"104", "021"}) {
+        SCOPED_TRACE(banco);
+        TcbTitulo t;
+        PreencheBoletoExemplo(t, banco);
+        const QImage imagem = t.ImagemBoleto();
+        EXPECT_EQ(imagem.size(), QSize(794, 1123));
+        EXPECT_EQ(LidoPeloZbar(imagem, Intercalado()), t.CodigoBarra()->Codigo.toLatin1() + '\n');
+        // Not the bank's own layout, which is what the slip prints.
+        const QImage doBanco = relatorio::imagemDaPagina(t.boletoPreenchido()->prepara(), 0);
+        EXPECT_NE(imagem, doBanco.convertToFormat(QImage::Format_Mono, Qt::MonoOnly | Qt::ThresholdDither));
+    }
+}
+
+TEST(BoletoImagem, FichaDeCompensacaoRecortadaDaSuaPagina) {
+    RelogioFixo relogio;
+    struct Caso {
+        const char* nome;
+        TImprimeComprovanteEntrega entrega;
+        TImprimeFichaRegistro registro;
+        int altura;  // 5 pixels above the band to the page's bottom, one row more
+    };
+    const Caso casos[] = {
+        {"ficha_registro", aNao, tSim, 404},  // band at 725: the page's picture below 720
+        {"padrao", aNao, tNao, 743},          // band at 386, right under the payer's receipt
+        {"quatro_partes", aSim, tSim, 1110},  // band at the top of the second page, 19
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TcbTitulo t;
+        PreencheBoletoExemplo(t, "341");
+        t.ImprimeComprovanteEntrega = c.entrega;
+        t.ImprimeFichaRegistro = c.registro;
+        const QImage ficha = t.ImagemFichaCompensacao();
+        Guarda(ficha, QStringLiteral("boleto_ficha_%1.png").arg(QLatin1String(c.nome)));
+        EXPECT_EQ(ficha.size(), QSize(794, c.altura));
+        EXPECT_EQ(ficha.depth(), 1);
+        // The whole slip, bar code included, also when it went to the second page.
+        EXPECT_EQ(LidoPeloZbar(ficha, Intercalado()), t.CodigoBarra()->Codigo.toLatin1() + '\n');
+    }
+}
+
+TEST(BoletoImagem, FalhaNoPreenchimentoNaoDaImagem) {
+    TcbTitulo t;
+    PreencheBoletoExemplo(t, "341");
+    t.NossoNumero = "000";
+    try {
+        (void)t.ImagemBoleto();
+        FAIL() << "deu imagem";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.Message(), "Nosso Número em branco ou Inválido (000)!");
+    }
+    EXPECT_THROW((void)t.ImagemFichaCompensacao(), rtl::Exception);
+}
