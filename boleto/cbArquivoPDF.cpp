@@ -1,11 +1,8 @@
 // A title's slip as a PDF file for the user's eyes, and as black-and-white
 // pictures of its page and of its compensation slip.
 #include <QFile>
-#include <QPrinterInfo>
 #include <cmath>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "boleto/cbLayoutBoleto.h"
 #include "boleto/cbTitulo.h"
@@ -30,20 +27,6 @@ QString semReservados(const QString& texto) {
     return nome;
 }
 
-// The one place a slip's PDF meets the user's private folder. The file is
-// complete or absent (gravaPdf writes a temporary name and renames it), 0600,
-// and a link or anything else planted under its name is refused: the save
-// would write through a link to its target.
-QString gravaPdfPrivado(const relatorio::Documento& paginas, const QString& nome) {
-    const QString caminho = rtl::PastaPrivada() + u'/' + nome;
-    struct stat st;
-    if (::lstat(QFile::encodeName(caminho).constData(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_uid != ::getuid()))
-        throw rtl::Exception(
-            QStringLiteral("O arquivo \"%1\" não é um arquivo comum do usuário e não será substituído.").arg(caminho));
-    relatorio::gravaPdf(paginas, caminho);
-    return caminho;
-}
-
 // Black where the page is darker than middle grey, white elsewhere: the
 // bars and text stay solid, without dither noise.
 QImage monocromatica(const QImage& imagem) {
@@ -58,21 +41,6 @@ QString TcbTitulo::NomeArquivoPDF() const {
         if (c >= u'0' && c <= u'9') digitos += c;
     return QStringLiteral("Tit") + semReservados(NossoNumero) + semReservados(NumeroDocumento) + digitos +
            QStringLiteral(".pdf");
-}
-
-void TcbTitulo::SelecionaImpressoraPDF(relatorio::Relatorio& ARelatorio) {
-    for (const QString& nome : QPrinterInfo::availablePrinterNames())
-        if (nome.toUpper().contains(QLatin1String("PDF"))) {
-            ARelatorio.impressora = nome;
-            return;
-        }
-}
-
-QString TcbTitulo::ExportaPDF(relatorio::Relatorio& ARelatorio, const QString& NomeArquivo,
-                              const QString& OrigemGeracao, relatorio::Documento& paginas) {
-    if (OrigemGeracao != QLatin1String("A")) SelecionaImpressoraPDF(ARelatorio);
-    paginas = ARelatorio.prepara();
-    return gravaPdfPrivado(paginas, NomeArquivo);
 }
 
 QImage TcbTitulo::ImagemBoleto() {

@@ -438,6 +438,5 @@ std::unique_ptr<LayoutBoleto> TcbTitulo::boletoPreenchido() {
     return boleto;
 }
 
-void TcbTitulo::Imprimir() { relatorio::imprime(boletoPreenchido()->prepara()); }
 
 }  // namespace boleto

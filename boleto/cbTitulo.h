@@ -243,7 +243,8 @@ public:
     // The slip in the preview window; returns when it is closed. It opens a
     // window, so it is defined in boleto/janelas.
     void Visualizar();
-    // The slip on the default printer, one copy, without a dialog.
+    // The slip on the default printer, one copy, without a dialog (in
+    // boleto/janelas too, with the printers).
     void Imprimir();
 
     // The layout of the title's bank, filled: what Visualizar, Imprimir and
