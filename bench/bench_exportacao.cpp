@@ -10,6 +10,7 @@
 #include "base/U_RotinasBD.h"
 #include "host/BancoHost.h"
 #include "host/FuncoesHost.h"
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/Conexao.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/TQuery.h"
@@ -65,7 +66,7 @@ Banco& banco() {
 
 bd::TQuery& consulta(std::unique_ptr<bd::TQuery>& q, const QString& sql) {
     q = std::make_unique<bd::TQuery>();
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
+    q->SetDatabaseName(bd::NomeBancoModulo());
     q->SQL().SetText(sql);
     return *q;
 }

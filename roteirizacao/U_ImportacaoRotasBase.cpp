@@ -2,17 +2,14 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStyle>
 #include <QToolButton>
-#include <sqlite3.h>
 
 #include "base/U_RotinasBD.h"
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/DataSql.h"
 #include "plataforma/bd/Instrucao.h"
-#include "plataforma/bd/Sessao.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/Transacao.h"
 #include "plataforma/rtl/Excecoes.h"
@@ -21,37 +18,18 @@
 
 namespace {
 
-const QString BANCO = QStringLiteral("Data_Base");
-
-void prepara(bd::TQuery& q, const QString& sql) {
-    q.SetDatabaseName(BANCO);
-    q.SQL().SetText(sql);
-}
-
-std::shared_ptr<bd::Conexao> conexaoDoModulo() { return BancoDoModulo().ConexaoAtual(); }
+std::shared_ptr<bd::Conexao> conexaoDoModulo() { return bd::BancoDoModulo().ConexaoAtual(); }
 
 }  // namespace
-
-bd::TDatabase& BancoDoModulo() {
-    bd::TDatabase* banco = bd::Sessao::Default().FindDatabase(BANCO);
-    if (!banco) throw rtl::Exception(QStringLiteral("Banco de dados \"Data_Base\" não encontrado."));
-    return *banco;
-}
 
 QString NomeArquivoSemPasta(const QString& caminho) { return QFileInfo(caminho).fileName(); }
 
 std::optional<QByteArray> ArquivoDoRetorno(double idRetorno) {
-    const auto conexao = conexaoDoModulo();
-    const QString sql =
-        QStringLiteral("SELECT ARQUIVO FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR WHERE ID_RETORNO_ROTEIRIZADOR = ?1");
-    bd::Comando cmd = conexao->Prepara(sql);
-    sqlite3_bind_int64(cmd.stmt(), 1, static_cast<sqlite3_int64>(idRetorno));
-    const int rc = sqlite3_step(cmd.stmt());
-    if (rc == SQLITE_DONE) return std::nullopt;
-    if (rc != SQLITE_ROW) conexao->Falha(sql);
-    if (sqlite3_column_type(cmd.stmt(), 0) == SQLITE_NULL) return std::nullopt;
-    const auto* dados = static_cast<const char*>(sqlite3_column_blob(cmd.stmt(), 0));
-    return QByteArray(dados, sqlite3_column_bytes(cmd.stmt(), 0));
+    bd::Instrucao arquivo(conexaoDoModulo(), QStringLiteral("SELECT ARQUIVO FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR "
+                                                            "WHERE ID_RETORNO_ROTEIRIZADOR = ?1"));
+    arquivo.ligaInteiro(1, static_cast<qint64>(idRetorno));
+    if (!arquivo.proxima() || arquivo.nulo(0)) return std::nullopt;
+    return arquivo.bytes(0);
 }
 
 // The statements an import runs once per order or route, prepared once.
@@ -109,21 +87,10 @@ struct ImportacaoRotasBase::Instrucoes {
 };
 
 ImportacaoRotasBase::ImportacaoRotasBase() {
-    prepara(qryVeiculo_,
+    bd::ConsultaNoModulo(qryVeiculo_,
             QStringLiteral("SELECT E.CODIGO_EQUIPAMENTO, E.NUMERO_PLACA FROM KAVRO_FRO.EQUIPAMENTO E "
                            "LEFT JOIN KAVRO_FRO.MODELO M ON M.CODIGO_MODELO = E.CODIGO_MODELO "
                            "WHERE E.ATIVO_INATIVO = 'A' ORDER BY E.CODIGO_EQUIPAMENTO"));
-    // The list lives only in the form: its rows come from memory, one bound
-    // text, never from a table.
-    prepara(qryInconsistencias,
-            QStringLiteral("SELECT json_extract(value, '$.id') AS ID_INCONSISTENCIA, "
-                           "json_extract(value, '$.romaneio') AS SEQUENCIAL_ROMANEIO, "
-                           "json_extract(value, '$.pedido') AS SEQUENCIAL_PEDIDO, "
-                           "json_extract(value, '$.descricao') AS DESCRICAO_INCONSISTENCIA, "
-                           "json_extract(value, '$.empresa') AS CODIGO_EMPRESA, "
-                           "json_extract(value, '$.data') AS DATA_IMPORTACAO, "
-                           "json_extract(value, '$.placa') AS PLACA "
-                           "FROM json_each(:LINHAS) ORDER BY CAST(key AS INTEGER)"));
 }
 
 ImportacaoRotasBase::~ImportacaoRotasBase() {
@@ -270,20 +237,22 @@ void ImportacaoRotasBase::registraInconsistencia(double romaneio, double pedido,
 }
 
 void ImportacaoRotasBase::mostraInconsistencias() {
-    QJsonArray linhas;
+    // The list lives only in memory: it is never written to a table.
+    bd::LinhasMemoria linhas(7);
+    linhas.reserva(static_cast<qsizetype>(inconsistencias_.size()));
     for (const auto& i : inconsistencias_)
-        linhas.append(QJsonObject{{QStringLiteral("id"), static_cast<qint64>(i.id)},
-                                  {QStringLiteral("romaneio"), static_cast<qint64>(i.romaneio)},
-                                  {QStringLiteral("pedido"), static_cast<qint64>(i.pedido)},
-                                  {QStringLiteral("descricao"), i.descricao.left(250)},
-                                  {QStringLiteral("empresa"), i.empresa},
-                                  {QStringLiteral("data"), i.data.paraQDateTime().toString(
-                                                               QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
-                                  {QStringLiteral("placa"), i.placa}});
-    qryInconsistencias.Close();
-    qryInconsistencias.ParamByName(QStringLiteral("LINHAS"))
-        .SetAsString(QString::fromUtf8(QJsonDocument(linhas).toJson(QJsonDocument::Compact)));
-    qryInconsistencias.Open();
+        linhas.linha()
+            .inteiro(static_cast<qint64>(i.id))
+            .inteiro(static_cast<qint64>(i.romaneio))
+            .inteiro(static_cast<qint64>(i.pedido))
+            .texto(i.descricao.left(250))
+            .inteiro(i.empresa)
+            .texto(bd::TextoDataSql(i.data))
+            .texto(i.placa);
+    qryInconsistencias.AbreLinhas(linhas, {QStringLiteral("ID_INCONSISTENCIA"), QStringLiteral("SEQUENCIAL_ROMANEIO"),
+                                           QStringLiteral("SEQUENCIAL_PEDIDO"), QStringLiteral("DESCRICAO_INCONSISTENCIA"),
+                                           QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("DATA_IMPORTACAO"),
+                                           QStringLiteral("PLACA")});
 }
 
 void ImportacaoRotasBase::montaGradeInconsistencias(ui::GradeDados& grade, QToolButton& exportar) {
@@ -419,9 +388,9 @@ void ImportacaoRotasBase::gravaArquivoRetorno(double idRetorno, const QByteArray
 void ImportacaoRotasBase::AjustaOrdemPedidos() {
     // One block for every load record: it commits or fails as a whole, not
     // record by record.
-    bd::TransacaoGuard transacao(BancoDoModulo());
+    bd::TransacaoGuard transacao(bd::BancoDoModulo());
     bd::TQuery q;
-    prepara(q, QStringLiteral("SELECT \"KAVRO_VEN.PKG_ROMANEIO.AJUSTA_SEQUENCIA_PEDIDOS\"(NUMERO) "
+    bd::ConsultaNoModulo(q, QStringLiteral("SELECT \"KAVRO_VEN.PKG_ROMANEIO.AJUSTA_SEQUENCIA_PEDIDOS\"(NUMERO) "
                               "FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 2 ORDER BY NUMERO"));
     q.ExecSQL();
     transacao.Commit();

@@ -190,8 +190,6 @@ private:
     bool veiculosLidos_ = false;
 };
 
-// The module's database ("Data_Base"), where the imports run their transaction.
-bd::TDatabase& BancoDoModulo();
 // The file name of a path, without its folders.
 QString NomeArquivoSemPasta(const QString& caminho);
 // The answer stored with a return, byte for byte; none when ARQUIVO is null

@@ -6,6 +6,7 @@
 #include "base/U_ExportaGrade.h"
 #include "base/U_RotinasBD.h"
 #include "base/U_RotinasTexto.h"
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/DataSql.h"
 #include "plataforma/bd/Instrucao.h"
 #include "plataforma/bd/TDatabase.h"
@@ -23,7 +24,6 @@ TF_ImportacaoPathFindRotas* F_ImportacaoPathFindRotas = nullptr;
 
 namespace {
 
-const QString BANCO = QStringLiteral("Data_Base");
 constexpr int TAMANHO_CABECALHO = 90;
 
 // A field of a record by its 1-based positions, trimmed; a line shorter than
@@ -63,13 +63,6 @@ constexpr LayoutPedido MONITORADO{44, 46, 47, 61, 71, 85, 105, 114, 116, 125, 35
 rtl::Variant valorOuNulo(const bd::TQuery& q, int campoIndice) {
     return q.IsEmpty() ? rtl::Variant::Null() : q.Fields(campoIndice).AsVariant();
 }
-
-struct Consulta : bd::TQuery {
-    explicit Consulta(const QString& sql) {
-        SetDatabaseName(BANCO);
-        SQL().SetText(sql);
-    }
-};
 
 }  // namespace
 
@@ -196,14 +189,14 @@ double TF_ImportacaoPathFindRotas::importa(const QString& caminho, int empresa, 
             return -1;
         }
 
-        bd::TransacaoGuard transacao(BancoDoModulo());
-        instrucoes_ = std::make_unique<Instrucoes>(BancoDoModulo().ConexaoAtual());
+        bd::TransacaoGuard transacao(bd::BancoDoModulo());
+        instrucoes_ = std::make_unique<Instrucoes>(bd::BancoDoModulo().ConexaoAtual());
 
         Estado e;
         e.empresa = empresa;
         e.monitorada = monitorada;
         {
-            Consulta qryParametros(QStringLiteral(
+            bd::ConsultaModulo qryParametros(QStringLiteral(
                 "SELECT ATUALIZAR_COORDENADAS_CLIENTE FROM KAVRO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA"));
             qryParametros.ParamByName(QStringLiteral("EMPRESA")).SetAsInteger(empresa);
             qryParametros.Open();
@@ -360,20 +353,20 @@ void TF_ImportacaoPathFindRotas::lancaDespesaPedagio(double romaneio, int veicul
     // The company's settings, the expense type and the supplier do not change
     // while the import runs: read at its first toll.
     if (!i.pedagioLido) {
-        Consulta categoria(
+        bd::ConsultaModulo categoria(
             QStringLiteral("SELECT ID_CATEGORIA_VIAGEM FROM KAVRO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA"));
         categoria.ParamByName(QStringLiteral("EMPRESA")).SetAsInteger(empresa);
         categoria.Open();
         i.idCategoria = valorOuNulo(categoria, 0);
 
-        Consulta tipo(QStringLiteral("SELECT ID_GRUPO_DESPESA, NECESSITA_APROVACAO FROM KAVRO_FRO.TIPO_DESPESA "
+        bd::ConsultaModulo tipo(QStringLiteral("SELECT ID_GRUPO_DESPESA, NECESSITA_APROVACAO FROM KAVRO_FRO.TIPO_DESPESA "
                                      "WHERE SEQUENCIAL_TIPO_DESPESA = :TIPO"));
         tipo.ParamByName(QStringLiteral("TIPO")).SetValue(idTipoDespesaPedagio);
         tipo.Open();
         i.grupo = valorOuNulo(tipo, 0);
         i.necessitaAprovacao = valorOuNulo(tipo, 1).toInt() == 1;
 
-        Consulta fornecedor(QStringLiteral(
+        bd::ConsultaModulo fornecedor(QStringLiteral(
             "SELECT F.CODIGO_FORNECEDOR FROM KAVRO_MAT.FORNECEDOR F "
             "JOIN KAVRO_VEN.ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE "
             "JOIN KAVRO_FIS.EMPRESA EM ON EM.CNPJ = E.CPF_CNPJ WHERE EM.CODIGO_EMPRESA = :EMPRESA "

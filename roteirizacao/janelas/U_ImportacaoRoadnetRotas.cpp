@@ -6,6 +6,7 @@
 
 #include "base/U_ExportaGrade.h"
 #include "base/U_RotinasBD.h"
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/Instrucao.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/Transacao.h"
@@ -92,7 +93,7 @@ double TF_ImportacaoRoadnetRotas::processaRetorno(const QString& caminho, int co
         linhas.removeIf([](const QString& l) { return l.trimmed().isEmpty(); });
         if (linhas.isEmpty()) throw rtl::Exception(QStringLiteral("O arquivo selecionado está vazio."));
 
-        bd::TransacaoGuard transacao(BancoDoModulo());
+        bd::TransacaoGuard transacao(bd::BancoDoModulo());
         Estado e;
         e.empresa = codigo_empresa;
         e.idRetorno = insereRetorno(codigo_empresa, NomeArquivoSemPasta(caminho));
@@ -104,7 +105,7 @@ double TF_ImportacaoRoadnetRotas::processaRetorno(const QString& caminho, int co
             pedidos.append(static_cast<qint64>(lidas.back().pedido));
         }
         carregaPedidos(pedidos);
-        bd::Instrucao ordem(BancoDoModulo().ConexaoAtual(),
+        bd::Instrucao ordem(bd::BancoDoModulo().ConexaoAtual(),
                             QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET ORDEM_CARREGAMENTO = ?1, ORDEM_ENTREGA = ?1 "
                                            "WHERE SEQUENCIAL_PEDIDO = ?2"));
         e.ordem = &ordem;

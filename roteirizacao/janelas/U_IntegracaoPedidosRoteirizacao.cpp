@@ -19,6 +19,7 @@
 #include "base/NumEdit.h"
 #include "base/U_ExportaGrade.h"
 #include "base/U_RotinasBD.h"
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "plataforma/ui/Dialogos.h"
 #include "plataforma/ui/GradeDados.h"
@@ -202,27 +203,20 @@ TF_IntegracaoPedidosRoteirizacao::~TF_IntegracaoPedidosRoteirizacao() {
 }
 
 void TF_IntegracaoPedidosRoteirizacao::montaConsultas() {
-    const QString banco = QStringLiteral("Data_Base");
-    for (bd::TQuery* q : {&Q_Empresa, &Q_Parametros, &Q_Pedidos, &Q_PedidosInconsistente, &Q_PedidosEnviados,
-                          &qryRetorno, &qryVeiculos})
-        q->SetDatabaseName(banco);
-    Q_Empresa.SQL().SetText(roteirizacao::SqlEmpresas());
-    Q_Parametros.SQL().SetText(roteirizacao::SqlParametros());
-    Q_Pedidos.SQL().SetText(roteirizacao::SqlListaPedidos(ListaPedidos::Pendentes));
-    Q_PedidosInconsistente.SQL().SetText(roteirizacao::SqlListaPedidos(ListaPedidos::Inconsistentes));
-    Q_PedidosEnviados.SQL().SetText(roteirizacao::SqlListaPedidos(ListaPedidos::Enviados));
-    qryRetorno.SQL().SetText(roteirizacao::SqlRetornos());
-    qryVeiculos.SQL().SetText(roteirizacao::SqlVeiculos());
-    const std::pair<bd::TQuery*, QString> remessas[] = {
+    const std::pair<bd::TQuery*, QString> consultas[] = {
+        {&Q_Empresa, roteirizacao::SqlEmpresas()},
+        {&Q_Parametros, roteirizacao::SqlParametros()},
+        {&Q_Pedidos, roteirizacao::SqlListaPedidos(ListaPedidos::Pendentes)},
+        {&Q_PedidosInconsistente, roteirizacao::SqlListaPedidos(ListaPedidos::Inconsistentes)},
+        {&Q_PedidosEnviados, roteirizacao::SqlListaPedidos(ListaPedidos::Enviados)},
+        {&qryRetorno, roteirizacao::SqlRetornos()},
+        {&qryVeiculos, roteirizacao::SqlVeiculos()},
         {&qryRemessaCliente, roteirizacao::SqlRemessaCliente()},
         {&qryRemessaPedido, roteirizacao::SqlRemessaPedido()},
         {&qryRemessaProduto, roteirizacao::SqlRemessaProduto()},
         {&qryRemessaItensPedido, roteirizacao::SqlRemessaItensPedido()},
         {&qryRemessaVeiculo, roteirizacao::SqlRemessaVeiculo()}};
-    for (const auto& [q, sql] : remessas) {
-        q->SetDatabaseName(banco);
-        q->SQL().SetText(sql);
-    }
+    for (const auto& [q, sql] : consultas) bd::ConsultaNoModulo(*q, sql);
     // The ticks live in the lists' memory only.
     for (bd::TQuery* q : {&Q_Pedidos, &Q_PedidosEnviados, &qryVeiculos})
         q->DeclaraCampoMemoria(SELECIONADO, bd::TFieldType::ftInteger, rtl::Variant(0));
@@ -231,7 +225,11 @@ void TF_IntegracaoPedidosRoteirizacao::montaConsultas() {
     const std::pair<bd::TQuery*, ui::GradeDados*> listas[] = {
         {&Q_Pedidos, cxGridPendentes}, {&Q_PedidosInconsistente, cxGridInconsistentes},
         {&Q_PedidosEnviados, cxGridEnviados}};
-    for (const auto& [lista, grade] : listas) {
+    // Plain names, not a structured binding: a lambda may not capture one
+    // under clang 14.
+    for (const auto& par : listas) {
+        bd::TQuery* lista = par.first;
+        ui::GradeDados* grade = par.second;
         lista->BeforeOpen = [this](bd::TQuery& q) { Q_PedidosBeforeOpen(q); };
         lista->AfterOpen = [this, grade](bd::TQuery& q) {
             Q_PedidosAfterOpen(q);

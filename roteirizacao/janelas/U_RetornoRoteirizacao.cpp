@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/U_RotinasTexto.h"
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/bd/Transacao.h"
 #include "plataforma/rtl/ArquivoTexto.h"
@@ -93,10 +94,8 @@ void DesfazRotaImportada(bd::TQuery& qryRetorno, int layout, const QString& titu
     }
     const rtl::Variant id = qryRetorno.FieldByName(QStringLiteral("ID_RETORNO_ROTEIRIZADOR")).AsVariant();
     try {
-        bd::TransacaoGuard transacao(BancoDoModulo());
-        bd::TQuery qryDesfazerRoteirizador;
-        qryDesfazerRoteirizador.SetDatabaseName(QStringLiteral("Data_Base"));
-        qryDesfazerRoteirizador.SQL().Add(
+        bd::TransacaoGuard transacao(bd::BancoDoModulo());
+        bd::ConsultaModulo qryDesfazerRoteirizador(
             QStringLiteral("SELECT \"KAVRO_VEN.PKG_ROMANEIO.DESFAZER_ROTEIRIZADOS\"(:P_ID_RETORNO_ROTEIRIZADOR)"));
         qryDesfazerRoteirizador.ParamByName(QStringLiteral("P_ID_RETORNO_ROTEIRIZADOR")).SetValue(id);
         qryDesfazerRoteirizador.ExecSQL();

@@ -7,6 +7,7 @@
 
 #include "base/U_RotinasBD.h"
 #include "host/FuncoesHost.h"
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rtl/Excecoes.h"
@@ -61,7 +62,7 @@ void comparaComDourado(const QString& caminho, const QString& dourado) {
 class Exportacao : public ::testing::Test {
 protected:
     Exportacao() {
-        db.SetDatabaseName(QStringLiteral("Data_Base"));
+        db.SetDatabaseName(bd::NomeBancoModulo());
         db.AdotaHandle(host.Handle());
         relogioAnterior = rtl::TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30)); });
         host::EstadoHost::instancia().defineDeslocamentoRelogio(0);
@@ -73,7 +74,7 @@ protected:
     }
 
     void consulta(bd::TQuery& q, const QString& sql) {
-        q.SetDatabaseName(QStringLiteral("Data_Base"));
+        q.SetDatabaseName(bd::NomeBancoModulo());
         q.SQL().SetText(sql);
     }
 

@@ -9,6 +9,7 @@
 
 #include "base/U_RotinasBD.h"
 #include "host/FuncoesHost.h"
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rtl/Excecoes.h"
@@ -63,7 +64,7 @@ private:
 class Roadnet : public ::testing::Test {
 protected:
     Roadnet() {
-        db.SetDatabaseName(QStringLiteral("Data_Base"));
+        db.SetDatabaseName(bd::NomeBancoModulo());
         db.AdotaHandle(host.Handle());
         relogioAnterior = rtl::TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30)); });
         host::EstadoHost::instancia().defineDeslocamentoRelogio(0);
@@ -75,7 +76,7 @@ protected:
     }
 
     void consulta(bd::TQuery& q, const QString& sql) {
-        q.SetDatabaseName(QStringLiteral("Data_Base"));
+        q.SetDatabaseName(bd::NomeBancoModulo());
         q.SQL().SetText(sql);
     }
 
@@ -221,12 +222,12 @@ TEST(LinhasRoadnet, SeparadoresDoModuloESemCampoDeslocado) {
     };
     apoio::HostTeste host;
     bd::TDatabase db;
-    db.SetDatabaseName(QStringLiteral("Data_Base"));
+    db.SetDatabaseName(bd::NomeBancoModulo());
     db.AdotaHandle(host.Handle());
     for (const Caso& c : casos) {
         Separadores separadores(c.decimal, c.milhar);
         bd::TQuery q;
-        q.SetDatabaseName(QStringLiteral("Data_Base"));
+        q.SetDatabaseName(bd::NomeBancoModulo());
         q.SQL().SetText(QStringLiteral("SELECT 1001 AS SEQUENCIAL_PEDIDO, 123 AS CODIGO_CLIENTE, 7 AS CODIGO_REPRESENTANTE,"
                                        " 'A; B' || CHAR(9) || 'C' AS NOME_REPRESENTANTE, '1234.500' AS TOTAL_PESO,"
                                        " %1 AS PESO_CCO, '12.50' AS TOTAL_QTDE")

@@ -14,6 +14,7 @@
 #include "base/U_RotinasBD.h"
 #include "host/BancoHost.h"
 #include "host/FuncoesHost.h"
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/ui/GradeDados.h"
 #include "roteirizacao/janelas/U_IntegracaoPedidosRoteirizacao.h"
@@ -41,7 +42,7 @@ class Roteirizacao : public ::testing::Test {
 protected:
     Roteirizacao() {
         relogioAnterior_ = rtl::TDateTime::trocaRelogio(&relogioFixo);
-        db_.SetDatabaseName(QStringLiteral("Data_Base"));
+        db_.SetDatabaseName(bd::NomeBancoModulo());
         db_.AdotaHandle(host.Handle());
         cadastraBase();
     }

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "host/FuncoesHost.h"
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/ui/GradeDados.h"
 #include "plataforma/ui/ModeloGrade.h"
@@ -36,7 +37,7 @@ protected:
     Geracao() {
         relogioAnterior = rtl::TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30)); });
         host::EstadoHost::instancia().defineDeslocamentoRelogio(0);
-        db.SetDatabaseName(QStringLiteral("Data_Base"));
+        db.SetDatabaseName(bd::NomeBancoModulo());
         db.AdotaHandle(host.Handle());
         pasta = QDir(saida.path()).filePath(QStringLiteral("roteirizador"));
         cadastra();
@@ -112,7 +113,7 @@ protected:
     Pedidos integrados(const char* arquivo) {
         Pedidos r;
         bd::TQuery q;
-        q.SetDatabaseName(QStringLiteral("Data_Base"));
+        q.SetDatabaseName(bd::NomeBancoModulo());
         q.SQL().SetText(QStringLiteral("SELECT SEQUENCIAL_PEDIDO FROM KAVRO_VEN.PEDIDO_INTEGRACAO WHERE NOME_ARQUIVO = :N"));
         q.ParamByName(QStringLiteral("N")).SetAsString(QString::fromUtf8(arquivo).replace(QStringLiteral("$"), pasta));
         q.Open();

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "host/FuncoesHost.h"
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/TDatabase.h"
 #include "roteirizacao/U_ExportacaoGenerica.h"
 #include "roteirizacao/janelas/U_IntegracaoPedidosRoteirizacao.h"
@@ -29,7 +30,7 @@ protected:
     GeracaoRoadnet() {
         relogioAnterior = rtl::TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30)); });
         host::EstadoHost::instancia().defineDeslocamentoRelogio(0);
-        db.SetDatabaseName(QStringLiteral("Data_Base"));
+        db.SetDatabaseName(bd::NomeBancoModulo());
         db.AdotaHandle(host.Handle());
         pasta = QDir(saida.path()).filePath(QStringLiteral("roadnet"));
         cadastra();
@@ -86,7 +87,7 @@ protected:
     Pedidos integrados(const QString& arquivo) {
         Pedidos r;
         bd::TQuery q;
-        q.SetDatabaseName(QStringLiteral("Data_Base"));
+        q.SetDatabaseName(bd::NomeBancoModulo());
         q.SQL().SetText(QStringLiteral("SELECT SEQUENCIAL_PEDIDO FROM KAVRO_VEN.PEDIDO_INTEGRACAO WHERE NOME_ARQUIVO = :N"));
         q.ParamByName(QStringLiteral("N")).SetAsString(arquivo);
         q.Open();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "host/FuncoesHost.h"
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rtl/ArquivoTexto.h"
 #include "plataforma/rtl/Excecoes.h"
@@ -22,7 +23,7 @@ class RetornoRoteirizacao : public apoio::BaseImportacao {
 protected:
     RetornoRoteirizacao() {
         qputenv("XDG_RUNTIME_DIR", host.Pasta().toUtf8());
-        qryRetorno.SetDatabaseName(QStringLiteral("Data_Base"));
+        qryRetorno.SetDatabaseName(bd::NomeBancoModulo());
         qryRetorno.SQL().Add(QStringLiteral(
             "SELECT ID_RETORNO_ROTEIRIZADOR, NOME_ARQUIVO, INCONSISTENCIAS FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR "
             "WHERE CODIGO_EMPRESA = 1 ORDER BY ID_RETORNO_ROTEIRIZADOR"));
@@ -67,7 +68,7 @@ TEST_F(RetornoRoteirizacao, ContextoLidoDosParametros) {
                                   ? QStringLiteral("NULL")
                                   : u'\'' + QString::fromLatin1(c.layoutIntegracao) + u'\''));
         bd::TQuery parametros;
-        parametros.SetDatabaseName(QStringLiteral("Data_Base"));
+        parametros.SetDatabaseName(bd::NomeBancoModulo());
         parametros.SQL().Add(QStringLiteral("SELECT * FROM KAVRO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = 1"));
         parametros.Open();
         const ContextoRetorno lido = ContextoDosParametros(parametros);
