@@ -33,6 +33,7 @@ public:
     void rotulo(const QString&) override {}
     void posicao(int) override {}
     void esconde() override {}
+    void mensagem(roteirizacao::TipoMensagem, const QString&) override {}
 };
 
 struct Banco : apoio_bench::BancoBench {

@@ -12,7 +12,6 @@
 #include "plataforma/rtl/ArquivoTexto.h"
 #include "plataforma/rtl/Conversoes.h"
 #include "plataforma/rtl/Excecoes.h"
-#include "plataforma/ui/Dialogos.h"
 
 namespace {
 
@@ -127,9 +126,9 @@ void ExecutaExportacao(const QString& oQue, std::initializer_list<bd::TQuery*> c
     } catch (const std::exception& e) {
         erro = QString::fromUtf8(e.what());
     }
-    ui::dialogos().erro(QStringLiteral("Não foi possível gerar o arquivo de remessa para %1! \n"
-                                       "Ocorreu o seguinte erro: %2")
-                            .arg(oQue, erro));
+    progresso.mensagem(TipoMensagem::Erro, QStringLiteral("Não foi possível gerar o arquivo de remessa para %1! \n"
+                                                          "Ocorreu o seguinte erro: %2")
+                                               .arg(oQue, erro));
     progresso.esconde();
     rtl::Abort();
 }

@@ -2,8 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStyle>
-#include <QToolButton>
 
 #include "base/U_RotinasBD.h"
 #include "plataforma/bd/BancoModulo.h"
@@ -13,8 +11,8 @@
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/Transacao.h"
 #include "plataforma/rtl/Excecoes.h"
-#include "plataforma/ui/Dialogos.h"
-#include "plataforma/ui/GradeDados.h"
+
+using roteirizacao::TipoMensagem;
 
 namespace {
 
@@ -132,11 +130,38 @@ QByteArray ImportacaoRotasBase::leArquivoResposta(const QString& caminho) {
     return arquivo.readAll();
 }
 
-double ImportacaoRotasBase::falhaNaImportacao(const std::exception& erro) {
-    const auto* doSistema = dynamic_cast<const rtl::Exception*>(&erro);
-    ui::dialogos().erro(QStringLiteral("Não foi possível importar o arquivo. Ocorreu o seguinte erro: ") +
-                        (doSistema ? doSistema->Message() : QString::fromLocal8Bit(erro.what())));
+double ResultadoImportacao::valorDaRotina() const {
+    switch (desfecho) {
+        case DesfechoImportacao::Importada: return static_cast<double>(idRetorno);
+        case DesfechoImportacao::PedidosRecusados: return 0;
+        case DesfechoImportacao::Recusada:
+        case DesfechoImportacao::Falhou: break;
+    }
     return -1;
+}
+
+ResultadoImportacao ImportacaoRotasBase::falhaNaImportacao(const std::exception& erro) {
+    const auto* doSistema = dynamic_cast<const rtl::Exception*>(&erro);
+    ResultadoImportacao r;
+    r.desfecho = DesfechoImportacao::Falhou;
+    r.mensagem = {TipoMensagem::Erro, QStringLiteral("Não foi possível importar o arquivo. Ocorreu o seguinte erro: ") +
+                                          (doSistema ? doSistema->Message() : QString::fromLocal8Bit(erro.what()))};
+    return r;
+}
+
+ResultadoImportacao ImportacaoRotasBase::recusa(DesfechoImportacao desfecho, roteirizacao::TipoMensagem tipo,
+                                                const QString& texto) {
+    ResultadoImportacao r;
+    r.desfecho = desfecho;
+    r.recusados = inconsistencias_;
+    r.mensagem = {tipo, texto};
+    return r;
+}
+
+ResultadoImportacao ImportacaoRotasBase::pedidosRecusados() {
+    return recusa(DesfechoImportacao::PedidosRecusados, TipoMensagem::Erro,
+                  QStringLiteral("Os pedidos listados não foram importados, existe(m) inconsistência(s) nos dados! "
+                                 "Favor verique."));
 }
 
 void ImportacaoRotasBase::carregaPedidos(const QList<qint64>& numeros) {
@@ -255,17 +280,6 @@ void ImportacaoRotasBase::mostraInconsistencias() {
                                            QStringLiteral("PLACA")});
 }
 
-void ImportacaoRotasBase::montaGradeInconsistencias(ui::GradeDados& grade, QToolButton& exportar) {
-    exportar.setIcon(exportar.style()->standardIcon(QStyle::SP_DialogSaveButton));
-    qryInconsistencias.AfterOpen = [&grade](bd::TQuery&) { grade.atualiza(); };
-    qryInconsistencias.AfterClose = [&grade](bd::TQuery&) { grade.atualiza(); };
-    grade.defineConsulta(qryInconsistencias,
-                         {{.campo = QStringLiteral("SEQUENCIAL_PEDIDO"), .titulo = QStringLiteral("Pedido"), .largura = 90},
-                          {.campo = QStringLiteral("PLACA"), .titulo = QStringLiteral("Placa"), .largura = 90},
-                          {.campo = QStringLiteral("DESCRICAO_INCONSISTENCIA"), .titulo = QStringLiteral("Mensagem"),
-                           .largura = 520}});
-}
-
 void ImportacaoRotasBase::limpaInconsistenciaPedido(double /*romaneio*/, double pedido) {
     const qint64 chave = static_cast<qint64>(pedido);
     if (inconsistenciasLimpas_.contains(chave)) return;
@@ -341,6 +355,21 @@ double ImportacaoRotasBase::insereRetorno(int empresa, const QString& nomeArquiv
 
 void ImportacaoRotasBase::insereRomaneio(const DadosRomaneio& d) { romaneios_.push_back({d, {}}); }
 
+void ImportacaoRotasBase::insereRomaneioDoArquivo(double romaneio, int empresa, int veiculo, double distancia,
+                                                  double pedagio) {
+    DadosRomaneio r;
+    r.romaneio = romaneio;
+    r.empresa = empresa;
+    r.tipoTransporte = QStringLiteral("PR");
+    r.frete = QStringLiteral("E");
+    r.modalidadeFrete = fretePadrao.isEmpty() ? QStringLiteral("0") : fretePadrao;
+    r.veiculo = veiculo;
+    r.distancia = distancia;
+    r.pedagio = rtl::Variant(pedagio);
+    insereRomaneio(r);
+    guardaRomaneioNovo(romaneio);
+}
+
 void ImportacaoRotasBase::gravaPolylineRomaneio(double romaneio, const QString& polyline) {
     for (auto r = romaneios_.rbegin(); r != romaneios_.rend(); ++r)
         if (r->dados.romaneio == romaneio) {
@@ -396,20 +425,23 @@ void ImportacaoRotasBase::AjustaOrdemPedidos() {
     transacao.Commit();
 }
 
-void ImportacaoRotasBase::concluiImportacao(double idRetorno, const QByteArray& conteudo) {
-    QStringList pendentes;
+ResultadoImportacao ImportacaoRotasBase::concluiImportacao(double idRetorno, const QByteArray& conteudo) {
+    ResultadoImportacao r;
+    r.desfecho = DesfechoImportacao::Importada;
+    r.idRetorno = static_cast<qint64>(idRetorno);
     try {
         gravaArquivoRetorno(idRetorno, conteudo);
     } catch (const rtl::Exception& e) {
-        pendentes << QStringLiteral("O arquivo foi importado, mas não foi possível gravar o seu conteúdo no "
-                                    "retorno. Ocorreu o seguinte erro: ") + e.Message();
+        r.naoConcluidas.push_back({EtapaImportacao::GravaArquivo,
+                                   QStringLiteral("O arquivo foi importado, mas não foi possível gravar o seu conteúdo "
+                                                  "no retorno. Ocorreu o seguinte erro: ") + e.Message()});
     }
     try {
         AjustaOrdemPedidos();
     } catch (const rtl::Exception& e) {
-        pendentes << QStringLiteral("O arquivo foi importado, mas não foi possível ajustar a sequência dos "
-                                    "pedidos nos romaneios. Ocorreu o seguinte erro: ") + e.Message();
+        r.naoConcluidas.push_back({EtapaImportacao::AjustaSequencia,
+                                   QStringLiteral("O arquivo foi importado, mas não foi possível ajustar a sequência "
+                                                  "dos pedidos nos romaneios. Ocorreu o seguinte erro: ") + e.Message()});
     }
-    if (pendentes.isEmpty()) ui::dialogos().informacao(QStringLiteral("Arquivo importado com sucesso!"));
-    for (const QString& texto : pendentes) ui::dialogos().aviso(texto);
+    return r;
 }

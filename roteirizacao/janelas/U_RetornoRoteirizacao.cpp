@@ -1,16 +1,13 @@
 #include "roteirizacao/janelas/U_RetornoRoteirizacao.h"
 
-#include <QRegularExpression>
 #include <memory>
 
 #include "base/U_RotinasTexto.h"
-#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/TQuery.h"
-#include "plataforma/bd/Transacao.h"
-#include "plataforma/rtl/ArquivoTexto.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "plataforma/ui/Dialogos.h"
 #include "roteirizacao/janelas/U_ImportacaoPathFindRotas.h"
+#include "roteirizacao/RetornoRoteirizador.h"
 #include "roteirizacao/U_ImportacaoRotasBase.h"
 
 namespace {
@@ -93,16 +90,7 @@ void DesfazRotaImportada(bd::TQuery& qryRetorno, int layout, const QString& titu
         rtl::Abort();
     }
     const rtl::Variant id = qryRetorno.FieldByName(QStringLiteral("ID_RETORNO_ROTEIRIZADOR")).AsVariant();
-    try {
-        bd::TransacaoGuard transacao(bd::BancoDoModulo());
-        bd::ConsultaModulo qryDesfazerRoteirizador(
-            QStringLiteral("SELECT \"KAVRO_VEN.PKG_ROMANEIO.DESFAZER_ROTEIRIZADOS\"(:P_ID_RETORNO_ROTEIRIZADOR)"));
-        qryDesfazerRoteirizador.ParamByName(QStringLiteral("P_ID_RETORNO_ROTEIRIZADOR")).SetValue(id);
-        qryDesfazerRoteirizador.ExecSQL();
-        transacao.Commit();
-    } catch (const rtl::Exception&) {
-        // The procedure's refusal is judged by whether the return is still there.
-    }
+    roteirizacao::DesfazRetornoImportado(id);
     qryRetorno.Close();
     qryRetorno.Open();
     if (qryRetorno.Locate(QStringLiteral("ID_RETORNO_ROTEIRIZADOR"), id))
@@ -112,20 +100,10 @@ void DesfazRotaImportada(bd::TQuery& qryRetorno, int layout, const QString& titu
         ui::dialogos().informacao(QStringLiteral("Processo desfazer rota concluído."), titulo);
 }
 
-QString NomeArquivoVisualizado(const QString& nomeArmazenado) {
-    // Stored names may carry either kind of separator.
-    QString nome = nomeArmazenado.mid(nomeArmazenado.lastIndexOf(QRegularExpression(QStringLiteral("[/\\\\]"))) + 1)
-                       .trimmed();
-    if (nome.isEmpty() || nome == QLatin1String(".") || nome == QLatin1String("..")) nome = QStringLiteral("retorno.txt");
-    return nome;
-}
-
 void VisualizaArquivoRetorno(const bd::TQuery& qryRetorno) {
     const rtl::Variant id = campo(qryRetorno, QStringLiteral("ID_RETORNO_ROTEIRIZADOR"));
     if (id.isNullOrEmpty()) return;
-    const std::optional<QByteArray> conteudo = ArquivoDoRetorno(id.toDouble());
-    if (!conteudo) return;
-    const QString caminho = rtl::GravaArquivoPrivado(
-        NomeArquivoVisualizado(campo(qryRetorno, QStringLiteral("NOME_ARQUIVO")).toString()), *conteudo);
-    ui::dialogos().abreComProgramaAssociado(caminho);
+    const std::optional<QString> caminho = roteirizacao::GravaArquivoVisualizado(
+        id.toInt64(), campo(qryRetorno, QStringLiteral("NOME_ARQUIVO")).toString());
+    if (caminho) ui::dialogos().abreComProgramaAssociado(*caminho);
 }

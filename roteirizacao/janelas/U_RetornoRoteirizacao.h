@@ -44,8 +44,6 @@ ContextoRetorno ContextoDosParametros(const bd::TQuery& Q_Parametros);
 void ProcessaRetorno(const ContextoRetorno& contexto);
 // btnExcluirRotaClick over the routed list's current row.
 void DesfazRotaImportada(bd::TQuery& qryRetorno, int layout, const QString& titulo);
-// btnVisualizarArqClick over the routed list's current row.
+// btnVisualizarArqClick over the routed list's current row. The work of
+// these is in roteirizacao/RetornoRoteirizador.h.
 void VisualizaArquivoRetorno(const bd::TQuery& qryRetorno);
-// The name the viewed answer gets in the private folder: the stored name
-// without any folder part.
-QString NomeArquivoVisualizado(const QString& nomeArmazenado);

@@ -20,26 +20,11 @@
 #include "roteirizacao/U_RegistrosIntegracao.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/HostTeste.h"
+#include "tests/apoio/ProgressoTeste.h"
 
 namespace {
 
-using roteirizacao::ProgressoExportacao;
-
 const QString DADOS = QStringLiteral(KAVRO_DADOS_TESTE "/exportacao/");
-
-// What a writer told the progress panel.
-class ProgressoGravado : public ProgressoExportacao {
-public:
-    void maximo(int valor) override { maximoAtual = valor; }
-    void rotulo(const QString& texto) override { rotulos << texto; }
-    void posicao(int valor) override { ultimaPosicao = valor; }
-    void esconde() override { escondido = true; }
-
-    int maximoAtual = -1;
-    int ultimaPosicao = -1;
-    QStringList rotulos;
-    bool escondido = false;
-};
 
 QByteArray conteudo(const QString& caminho) {
     QFile f(caminho);
@@ -148,7 +133,7 @@ protected:
     rtl::TDateTime::Relogio relogioAnterior;
     QTemporaryDir saida;
     QString pasta;
-    ProgressoGravado progresso;
+    apoio::ProgressoGravado progresso;
     apoio::DialogosRoteiro dialogos;
 };
 

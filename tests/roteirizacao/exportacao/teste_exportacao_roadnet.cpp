@@ -22,23 +22,12 @@
 #include "roteirizacao/U_ExportacaoRoadnetProdutos.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/HostTeste.h"
+#include "tests/apoio/ProgressoTeste.h"
 
 namespace {
 
 const QString DADOS = QStringLiteral(KAVRO_DADOS_TESTE "/roadnet/");
 const QString DATA = QStringLiteral("14-12-2026");
-
-class ProgressoGravado : public roteirizacao::ProgressoExportacao {
-public:
-    void maximo(int valor) override { maximoAtual = valor; }
-    void rotulo(const QString& texto) override { rotulos << texto; }
-    void posicao(int) override {}
-    void esconde() override { escondido = true; }
-
-    int maximoAtual = -1;
-    QStringList rotulos;
-    bool escondido = false;
-};
 
 QByteArray conteudo(const QString& caminho) {
     QFile f(caminho);
@@ -154,7 +143,7 @@ protected:
     rtl::TDateTime::Relogio relogioAnterior;
     QTemporaryDir saida;
     QString pasta;
-    ProgressoGravado progresso;
+    apoio::ProgressoGravado progresso;
     apoio::DialogosRoteiro dialogos;
 };
 

@@ -10,6 +10,7 @@
 #include "plataforma/rtl/ArquivoTexto.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "roteirizacao/janelas/U_ImportacaoPathFindRotas.h"
+#include "roteirizacao/RetornoRoteirizador.h"
 #include "roteirizacao/janelas/U_RetornoRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/ApoioImportacao.h"
@@ -210,6 +211,7 @@ TEST_F(RetornoRoteirizacao, VisualizarGravaSoONomeBaseNaPastaPrivada) {
 }
 
 TEST(NomeVisualizado, SemPastas) {
+    using roteirizacao::NomeArquivoVisualizado;
     const std::pair<const char*, const char*> casos[] = {
         {"retorno.txt", "retorno.txt"},     {"../../etc/passwd", "passwd"}, {"..\\..\\x.TXT", "x.TXT"},
         {"pasta/", "retorno.txt"},         {"..", "retorno.txt"},          {"", "retorno.txt"},
