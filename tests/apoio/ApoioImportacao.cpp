@@ -80,7 +80,7 @@ QString BaseImportacao::retrato() {
 }
 
 QString BaseImportacao::dados(const QString& nome) {
-    return QStringLiteral(KAVRO_RAIZ "/tests/dados/importacao/") + nome;
+    return QStringLiteral(KAVRO_RAIZ "/tests/dados/") + nome;
 }
 
 QByteArray BaseImportacao::leArquivo(const QString& caminho) {

@@ -42,7 +42,7 @@ protected:
     double importaClassico() {
         TF_ImportacaoPathFindRotas form;
         apoio::DialogosRoteiro silencio;
-        const double id = form.processaRetorno(dados(QStringLiteral("pathfind_classico.txt")), 1);
+        const double id = form.processaRetorno(dados(QStringLiteral("resposta_pathfind_classico/rotas/pathfind_classico.txt")), 1);
         qryRetorno.Close();
         qryRetorno.Open();
         return id;
@@ -106,7 +106,7 @@ TEST_F(RetornoRoteirizacao, NaoCancelamentoEEmpresaZeroNaoImportam) {
 
 TEST_F(RetornoRoteirizacao, ImportaPelaVarianteDosParametrosEMostraRecusados) {
     contexto.monitoramentoViagem = true;
-    dialogos.responde(true).respondeArquivo(dados(QStringLiteral("pathfind_14_6.txt")));
+    dialogos.responde(true).respondeArquivo(dados(QStringLiteral("resposta_pathfind_14_6/rota_monitorada/pathfind_14_6.txt")));
     ProcessaRetorno(contexto);
     EXPECT_EQ(dialogos.textos(), (QStringList{CONFIRMA, QStringLiteral("Arquivos de Texto (*.txt)|*.TXT"),
                                               QStringLiteral("Arquivo importado com sucesso!")}));
@@ -129,7 +129,7 @@ TEST_F(RetornoRoteirizacao, ImportaPelaVarianteDosParametrosEMostraRecusados) {
     });
     fecha.start();
     dialogos.limpa();
-    dialogos.responde(true).respondeArquivo(dados(QStringLiteral("pathfind_14_6.txt")));
+    dialogos.responde(true).respondeArquivo(dados(QStringLiteral("resposta_pathfind_14_6/rota_monitorada/pathfind_14_6.txt")));
     ProcessaRetorno(contexto);
     EXPECT_EQ(linhasMostradas, 3);
     EXPECT_EQ(reaberturas, 2);
@@ -198,7 +198,7 @@ TEST_F(RetornoRoteirizacao, VisualizarGravaSoONomeBaseNaPastaPrivada) {
     ASSERT_EQ(dialogos.mostrados().size(), 2u);
     EXPECT_EQ(dialogos.mostrados().back().tipo, apoio::TipoDialogo::ProgramaAssociado);
     EXPECT_EQ(dialogos.mostrados().back().texto, esperado);
-    EXPECT_EQ(leArquivo(esperado), leArquivo(dados(QStringLiteral("pathfind_classico.txt"))));
+    EXPECT_EQ(leArquivo(esperado), leArquivo(dados(QStringLiteral("resposta_pathfind_classico/rotas/pathfind_classico.txt"))));
     EXPECT_EQ(QFileInfo(esperado).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
     EXPECT_FALSE(QFileInfo::exists(host.Pasta() + QStringLiteral("/fora/retorno.txt")));
 
