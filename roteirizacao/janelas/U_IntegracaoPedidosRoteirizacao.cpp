@@ -37,6 +37,7 @@
 #include "roteirizacao/U_ExportacaoRoadnetClientes.h"
 #include "roteirizacao/U_ExportacaoRoadnetPedidos.h"
 #include "roteirizacao/janelas/U_ImportacaoRoadnetRotas.h"
+#include "roteirizacao/Roteirizadores.h"
 #include "roteirizacao/U_RegistrosIntegracao.h"
 #include "roteirizacao/janelas/U_RetornoRoteirizacao.h"
 #include "ui_U_IntegracaoPedidosRoteirizacao.h"
@@ -380,6 +381,10 @@ void TF_IntegracaoPedidosRoteirizacao::abreParametros() {
     Q_Parametros.Open();
 }
 
+const roteirizacao::DescricaoRoteirizador& TF_IntegracaoPedidosRoteirizacao::roteirizador() const {
+    return roteirizacao::DescricaoDoLayout(LayoutExportacao());
+}
+
 int TF_IntegracaoPedidosRoteirizacao::LayoutExportacao() const {
     if (!Q_Parametros.Active() || Q_Parametros.IsEmpty()) return 0;
     const bd::TField& layout = Q_Parametros.FieldByName(QStringLiteral("LAYOUT_EXPORTACAO_DADOS"));
@@ -392,9 +397,8 @@ void TF_IntegracaoPedidosRoteirizacao::cmbEmpresaCloseUp() {
 }
 
 void TF_IntegracaoPedidosRoteirizacao::Q_ParametrosAfterOpen() {
-    const int layout = LayoutExportacao();
-    const bool temRetorno = layout >= 2 && layout <= 5;
-    const bool temCargaInicial = layout >= 3 && layout <= 5;
+    const bool temRetorno = roteirizador().retorno;
+    const bool temCargaInicial = roteirizador().cargaInicial;
     B_ProcessarRetorno->setVisible(temRetorno);
     {
         // Hiding the active tab moves to another one; that is no change by the user.
@@ -407,15 +411,9 @@ void TF_IntegracaoPedidosRoteirizacao::Q_ParametrosAfterOpen() {
 
 // Captions are set once, for the company the window opened with.
 void TF_IntegracaoPedidosRoteirizacao::aplicaLayoutInicial() {
-    const int layout = LayoutExportacao();
-    static const char* const titulos[] = {nullptr,
-                                          "Integração Pedidos Roteirizador",
-                                          "Integração Pedidos - Visilog",
-                                          "Integração Pedidos Pathfind",
-                                          "Integração Pedidos Ravex 2.0",
-                                          "Integração Pedidos Roadnet"};
-    if (layout >= 1 && layout <= 5) setWindowTitle(QString::fromUtf8(titulos[layout]));
-    if (layout != 4) return;
+    const roteirizacao::DescricaoRoteirizador& d = roteirizador();
+    if (d.titulo) setWindowTitle(QString::fromUtf8(d.titulo));
+    if (!d.envioPorServico) return;
     B_Gerar->setText(QStringLiteral("Enviar"));
     btnCargaVeiculos->setText(QStringLiteral("Enviar"));
     const QSignalBlocker bloqueio(pgCargaInicial);
@@ -499,7 +497,7 @@ void TF_IntegracaoPedidosRoteirizacao::pgPrincipalChange() {
         tabPedidosShow();
         return;
     }
-    if (LayoutExportacao() == 5) {
+    if (roteirizador().cargaSemVeiculos) {
         const QSignalBlocker bloqueio(pgCargaInicial);
         pgCargaInicial->setTabVisible(pgCargaInicial->indexOf(tbCargaClientes), true);
         pgCargaInicial->setTabVisible(pgCargaInicial->indexOf(tbProdutos), true);
@@ -702,8 +700,7 @@ void TF_IntegracaoPedidosRoteirizacao::B_GerarClick() {
         }
     } encerra{this};
 
-    const int layout = LayoutExportacao();
-    if (layout == 4) recusaLayoutIndisponivel(layout);
+    if (roteirizador().envioPorServico) recusaLayoutIndisponivel(LayoutExportacao());
     QWidget* aba = pgPedidos->currentWidget();
     if (aba == tabPedidoPendente) {
         GeraArquivosRemessa();
@@ -717,23 +714,14 @@ void TF_IntegracaoPedidosRoteirizacao::GeraArquivosRemessa() {
     if (!ui::dialogos().confirma(
             QStringLiteral("Confirma a geração dos Arquivos de Roteirização de Remessa para os pedidos selecionados?")))
         return;
-    switch (const int layout = LayoutExportacao()) {
-    case 1: exportaGenerico(Q_Pedidos); break;
-    case 2: recusaLayoutIndisponivel(layout); break;
-    case 5: exportaRoadnet(Q_Pedidos); break;
-    default: exportaPathFind(Q_Pedidos); break;
-    }
+    exporta(roteirizador().geraPendentes, Q_Pedidos);
 }
 
 void TF_IntegracaoPedidosRoteirizacao::RegeraArquivosRemessa() {
     if (!ui::dialogos().confirma(
             QStringLiteral("Confima a geração dos Arquivos de Remessa para os pedidos selecionados?")))
         return;
-    switch (const int layout = LayoutExportacao()) {
-    case 1: exportaGenerico(Q_PedidosEnviados); break;
-    case 2: recusaLayoutIndisponivel(layout); break;
-    default: exportaPathFind(Q_PedidosEnviados); break;  // Roadnet's sent orders too
-    }
+    exporta(roteirizador().geraEnviados, Q_PedidosEnviados);
 }
 
 // Until its writers exist a layout records nothing rather than half a run.
@@ -746,58 +734,57 @@ void TF_IntegracaoPedidosRoteirizacao::recusaLayoutIndisponivel(int layout) {
 }
 
 // The files and the records are of the same orders: every ticked row of the
-// list, also the rows a grid filter hides.
-void TF_IntegracaoPedidosRoteirizacao::exportaGenerico(bd::TQuery& lista) {
+// list, also the rows a grid filter hides. The PathFind-style layouts need
+// the folder first, and store the ticked orders for their writers' queries
+// ("no order" is refused there); the generic one writes from the rows
+// collected and refuses an empty folder in its writer.
+void TF_IntegracaoPedidosRoteirizacao::exporta(roteirizacao::ExportacaoRoteirizador tipo, bd::TQuery& lista) {
+    using roteirizacao::ExportacaoRoteirizador;
+    if (tipo == ExportacaoRoteirizador::Indisponivel) recusaLayoutIndisponivel(LayoutExportacao());
     roteirizacao::PainelProgresso painel(pnlProgressBar, cxProgressBar, cxLblProgressBar);
+    const QString caminho = Q_Parametros.FieldByName(QStringLiteral("CAMINHO_GRAVACAO_ARQUIVO_EXP")).AsString();
+    const bool generica = tipo == ExportacaoRoteirizador::Generica;
+    if (!generica) roteirizacao::ExigeCaminhoExportacao(caminho, painel);
+
     RegistrosRoteirizador registros;
+    std::vector<TPedidoRoadnet> pedidosRoadnet;
     if (lista.Active())
-        for (lista.First(); !lista.Eof(); lista.Next())
-            if (marcada(lista)) registros.adicionaLinha(lista);
-    if (registros.pedidos.empty()) return;
-    const QString caminho = Q_Parametros.FieldByName(QStringLiteral("CAMINHO_GRAVACAO_ARQUIVO_EXP")).AsString();
-    if (!registros.clientes.empty()) GravaArquivoRemessa(registros.clientes, caminho, painel);
-    const QString nome = GravaArquivoRemessa(registros.pedidos, caminho, painel);
-    gravaEAtualiza(*this, registros.pedidos, nome);
-    ui::dialogos().informacao(QStringLiteral("Arquivo gerado com sucesso!"));
-}
-
-void TF_IntegracaoPedidosRoteirizacao::exportaPathFind(bd::TQuery& lista) {
-    roteirizacao::PainelProgresso painel(pnlProgressBar, cxProgressBar, cxLblProgressBar);
-    const QString caminho = Q_Parametros.FieldByName(QStringLiteral("CAMINHO_GRAVACAO_ARQUIVO_EXP")).AsString();
-    roteirizacao::ExigeCaminhoExportacao(caminho, painel);
-    std::vector<TPedidoRoteirizador> pedidos;
-    if (lista.Active())
-        for (lista.First(); !lista.Eof(); lista.Next())
-            if (marcada(lista)) pedidos.push_back(PedidoRoteirizadorDaLinha(lista));
-    if (GravaPedidosSelecionados(lista) == 0) {
+        for (lista.First(); !lista.Eof(); lista.Next()) {
+            if (!marcada(lista)) continue;
+            if (generica) registros.adicionaLinha(lista);
+            else if (tipo == ExportacaoRoteirizador::Roadnet) pedidosRoadnet.push_back(PedidoRoadnetDaLinha(lista));
+            else registros.pedidos.push_back(PedidoRoteirizadorDaLinha(lista));
+        }
+    if (!generica && GravaPedidosSelecionados(lista) == 0) {
         ui::dialogos().erro(SEM_PEDIDO);
         EscondeProgresso();
         rtl::Abort();
     }
-    ExportaClientesPathFind(caminho, codigoEmpresa_, qryRemessaCliente, painel);
-    ExportaProdutosPathFind(caminho, codigoEmpresa_, false, qryRemessaProduto, painel);
-    const QString nome = ExportaPedidosPathFind(caminho, codigoEmpresa_, qryRemessaPedido, qryRemessaItensPedido, painel);
-    gravaEAtualiza(*this, pedidos, nome);
-}
+    if (registros.pedidos.empty() && pedidosRoadnet.empty()) return;
 
-// As PathFind, with the Roadnet records and files; no product file.
-void TF_IntegracaoPedidosRoteirizacao::exportaRoadnet(bd::TQuery& lista) {
-    roteirizacao::PainelProgresso painel(pnlProgressBar, cxProgressBar, cxLblProgressBar);
-    const QString caminho = Q_Parametros.FieldByName(QStringLiteral("CAMINHO_GRAVACAO_ARQUIVO_EXP")).AsString();
-    roteirizacao::ExigeCaminhoExportacao(caminho, painel);
-    std::vector<TPedidoRoadnet> pedidos;
-    if (lista.Active())
-        for (lista.First(); !lista.Eof(); lista.Next())
-            if (marcada(lista)) pedidos.push_back(PedidoRoadnetDaLinha(lista));
-    if (GravaPedidosSelecionados(lista) == 0) {
-        ui::dialogos().erro(SEM_PEDIDO);
-        EscondeProgresso();
-        rtl::Abort();
+    switch (tipo) {
+        case ExportacaoRoteirizador::Generica: {
+            if (!registros.clientes.empty()) GravaArquivoRemessa(registros.clientes, caminho, painel);
+            gravaEAtualiza(*this, registros.pedidos, GravaArquivoRemessa(registros.pedidos, caminho, painel));
+            ui::dialogos().informacao(QStringLiteral("Arquivo gerado com sucesso!"));
+            break;
+        }
+        case ExportacaoRoteirizador::PathFind: {
+            ExportaClientesPathFind(caminho, codigoEmpresa_, qryRemessaCliente, painel);
+            ExportaProdutosPathFind(caminho, codigoEmpresa_, false, qryRemessaProduto, painel);
+            gravaEAtualiza(*this, registros.pedidos,
+                           ExportaPedidosPathFind(caminho, codigoEmpresa_, qryRemessaPedido, qryRemessaItensPedido, painel));
+            break;
+        }
+        case ExportacaoRoteirizador::Roadnet: {
+            // No product file.
+            ExportaClientesRoadnet(caminho, codigoEmpresa_, qryRemessaCliente, painel);
+            gravaEAtualiza(*this, pedidosRoadnet,
+                           ExportaPedidosRoadnet(caminho, codigoEmpresa_, qryRemessaPedido, qryRemessaItensPedido, painel));
+            break;
+        }
+        case ExportacaoRoteirizador::Indisponivel: break;
     }
-    if (pedidos.empty()) return;
-    ExportaClientesRoadnet(caminho, codigoEmpresa_, qryRemessaCliente, painel);
-    const QString nome = ExportaPedidosRoadnet(caminho, codigoEmpresa_, qryRemessaPedido, qryRemessaItensPedido, painel);
-    gravaEAtualiza(*this, pedidos, nome);
 }
 
 // ---- Router answers ----

@@ -28,6 +28,11 @@ namespace Ui {
 class TF_IntegracaoPedidosRoteirizacao;
 }
 
+namespace roteirizacao {
+struct DescricaoRoteirizador;
+enum class ExportacaoRoteirizador;
+}  // namespace roteirizacao
+
 namespace ui {
 class GradeDados;
 class ModeloGrade;
@@ -196,10 +201,11 @@ private:
     void alteraMarcacao(ui::GradeDados& grade, ui::Marcacao acao);
     void exportaLista(ui::GradeDados& grade);
     void mostraInconsistenciasRota(const QModelIndex& indice);
-    // The runs of "&Gerar" per layout, over the ticked rows of `lista`.
-    void exportaGenerico(bd::TQuery& lista);
-    void exportaPathFind(bd::TQuery& lista);
-    void exportaRoadnet(bd::TQuery& lista);
+    // The router of the current settings row.
+    const roteirizacao::DescricaoRoteirizador& roteirizador() const;
+    // The run of "&Gerar" over the ticked rows of `lista`, as the router's
+    // row says.
+    void exporta(roteirizacao::ExportacaoRoteirizador tipo, bd::TQuery& lista);
     void recusaLayoutIndisponivel(int layout);
 
     std::unique_ptr<Ui::TF_IntegracaoPedidosRoteirizacao> ui_;

@@ -8,14 +8,12 @@
 #include "plataforma/ui/Dialogos.h"
 #include "roteirizacao/janelas/U_ImportacaoPathFindRotas.h"
 #include "roteirizacao/RetornoRoteirizador.h"
+#include "roteirizacao/Roteirizadores.h"
 #include "roteirizacao/U_ImportacaoRotasBase.h"
 
 namespace {
 
-constexpr int LAYOUT_VISILOG = 2;
-constexpr int LAYOUT_PATHFIND = 3;
-constexpr int LAYOUT_REST = 4;
-constexpr int LAYOUT_ROADNET = 5;
+using roteirizacao::ImportacaoRetorno;
 
 rtl::Variant campo(const bd::TQuery& q, const QString& nome) {
     const bd::TField* f = q.Active() && !q.IsEmpty() ? q.FindField(nome) : nullptr;
@@ -56,27 +54,29 @@ ContextoRetorno ContextoDosParametros(const bd::TQuery& Q_Parametros) {
 
 void ProcessaRetorno(const ContextoRetorno& c) {
     if (!ui::dialogos().confirma(QStringLiteral("Deseja Confirmar o Processo de Retorno?"))) return;
-    if (c.layout < LAYOUT_VISILOG || c.layout > LAYOUT_ROADNET) return;
+    const ImportacaoRetorno retorno = roteirizacao::DescricaoDoLayout(c.layout).processaRetorno;
+    if (retorno == ImportacaoRetorno::Nenhum) return;
     if (c.codigoEmpresa == 0) {
         ui::dialogos().informacao(QStringLiteral("Atenção! Selecione a empresa que deseja fazer a importação."));
         if (c.focaEmpresa) c.focaEmpresa();
         return;
     }
-    switch (c.layout) {
-    case LAYOUT_PATHFIND:
-    case LAYOUT_ROADNET: {
+    switch (retorno) {
+    case ImportacaoRetorno::ArquivoPathFind:
+    case ImportacaoRetorno::ArquivoRoadnet: {
         const QString arquivo = escolheArquivoRetorno();
         if (arquivo.isEmpty()) return;
-        if (c.layout == LAYOUT_PATHFIND) importaPathFind(c, arquivo);
+        if (retorno == ImportacaoRetorno::ArquivoPathFind) importaPathFind(c, arquivo);
         else if (c.importaRoadnet) c.importaRoadnet(arquivo);
         break;
     }
-    case LAYOUT_VISILOG:
+    case ImportacaoRetorno::Visilog:
         if (c.importaVisilog) c.importaVisilog();
         break;
-    case LAYOUT_REST:
+    case ImportacaoRetorno::Rest:
         if (c.buscaRotasRest) c.buscaRotasRest();
         break;
+    case ImportacaoRetorno::Nenhum: break;
     }
 }
 
@@ -85,7 +85,7 @@ void DesfazRotaImportada(bd::TQuery& qryRetorno, int layout, const QString& titu
     if (!ui::dialogos().simNao(ui::Icone::Pergunta, QStringLiteral("Deseja desfazer a rota importada pelo sistema?"),
                                titulo))
         return;
-    if (layout == LAYOUT_REST) {
+    if (!roteirizacao::DescricaoDoLayout(layout).desfazRota) {
         ui::dialogos().informacao(QStringLiteral("Processo desfazer rota Ravex não permitido."), titulo);
         rtl::Abort();
     }
