@@ -45,67 +45,7 @@ public:
     explicit TF_IntegracaoPedidosRoteirizacao(QWidget* dono = nullptr);
     ~TF_IntegracaoPedidosRoteirizacao() override;
 
-    // Tool bar.
-    QToolButton* B_Localizar;
-    QToolButton* B_Gerar;
-    QToolButton* B_ProcessarRetorno;
-
-    // Pages.
-    QTabWidget* pgPrincipal;
-    QWidget* tabPedidos;
-    QWidget* tbCargaInicial;
-    QTabWidget* pgPedidos;
-    QWidget* tabPedidoPendente;
-    QWidget* tabPedidosInconsistente;
-    QWidget* tabPedidoEnviado;
-    QWidget* tabPedidoRoteirizado;
-    QTabWidget* pgCargaInicial;
-    QWidget* tbProdutos;
-    QWidget* tbVeiculos;
-    QWidget* tbCargaClientes;
-
-    // Company, period and delivery window.
-    QFrame* pnlTop;
-    QComboBox* cmbEmpresa;
-    QDateEdit* edtDataInicial;
-    QDateEdit* edtDataFinal;
-    QCheckBox* cbJanela;
-    TNumEdit* edtJanela;
-    QToolButton* btnJanela;
-    QLabel* lblJanela;
-
-    // Lists and their bars.
-    ui::GradeDados* cxGridPendentes;
-    ui::GradeDados* cxGridInconsistentes;
-    ui::GradeDados* cxGridEnviados;
-    ui::GradeDados* cxGridRota;
-    QToolButton* b_SelecionarTodos;
-    QToolButton* b_DesmarcarTodos;
-    QToolButton* b_InverterSelecao;
-    QToolButton* btnExportaExcel;
-    QToolButton* b_SelecionarTodosEnviados;
-    QToolButton* b_DesmarcarTodosEnviados;
-    QToolButton* b_InverterSelecaoEnviados;
-    QToolButton* SpeedButton1;
-    QToolButton* SpeedButton3;
-    QToolButton* btnDetalhesRota;
-    QToolButton* btnExcluirRota;
-    QToolButton* btnVisualizarArq;
-
-    // Initial loads.
-    ui::GradeDados* cxGridProdutos;
-    ui::GradeDados* cxGridVeiculos;
-    ui::GradeDados* cxGridClientes;
-    QToolButton* btnCargaProdutos;
-    QToolButton* btnCargaVeiculos;
-    QToolButton* SpeedButton2;
-    QDateEdit* cxDtInicialCargaDados;
-    QDateEdit* cxDtFinalCargaDados;
-
-    // Progress panel, shown only while a long operation runs.
-    QFrame* pnlProgressBar;
-    QProgressBar* cxProgressBar;
-    QLabel* cxLblProgressBar;
+    // The widgets are the form's own (ui_), reached by their object names.
 
     bd::TQuery Q_Empresa;
     bd::TQuery Q_Parametros;

@@ -19,6 +19,7 @@
 #include "plataforma/ui/ModeloGrade.h"
 #include "roteirizacao/janelas/U_IntegracaoPedidosRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
+#include "tests/apoio/Filhos.h"
 #include "tests/apoio/HostTeste.h"
 
 namespace {
@@ -83,10 +84,10 @@ protected:
         janela->show();
         QApplication::processEvents();
         if (empresa != 1) {
-            janela->cmbEmpresa->setCurrentIndex(janela->cmbEmpresa->findData(empresa));
+            apoio::filho<QComboBox>(*janela, "cmbEmpresa")->setCurrentIndex(apoio::filho<QComboBox>(*janela, "cmbEmpresa")->findData(empresa));
             janela->cmbEmpresaCloseUp();
         }
-        janela->B_Localizar->click();
+        apoio::filho<QToolButton>(*janela, "B_Localizar")->click();
         return *janela;
     }
 
@@ -140,20 +141,20 @@ private:
 TEST_F(Geracao, SemPedidoMarcadoRecusaENadaGrava) {
     auto& j = abre();
     dialogos.responde(true);
-    j.B_Gerar->click();
+    apoio::filho<QToolButton>(j, "B_Gerar")->click();
     EXPECT_EQ(dialogos.textos(), (QStringList{CONFIRMA, SEM_PEDIDO}));
     EXPECT_EQ(linhasIntegracao(), 0);
     EXPECT_FALSE(QFileInfo::exists(pasta));
-    EXPECT_FALSE(j.pnlProgressBar->isVisible());
+    EXPECT_FALSE(apoio::filho<QFrame>(j, "pnlProgressBar")->isVisible());
 }
 
 TEST_F(Geracao, PedidoMarcadoEscondidoPeloFiltroEGravadoERegistrado) {
     auto& j = abre();
     marca(j.Q_Pedidos, {501, 502});
-    j.cxGridPendentes->visao().defineFiltro(1, QStringLiteral("501"));  // "Pedido"
-    ASSERT_EQ(j.cxGridPendentes->visao().linhasVisiveis().size(), 1u);
+    apoio::filho<ui::GradeDados>(j, "cxGridPendentes")->visao().defineFiltro(1, QStringLiteral("501"));  // "Pedido"
+    ASSERT_EQ(apoio::filho<ui::GradeDados>(j, "cxGridPendentes")->visao().linhasVisiveis().size(), 1u);
     dialogos.responde(true);
-    j.B_Gerar->click();
+    apoio::filho<QToolButton>(j, "B_Gerar")->click();
 
     const QString pedidos = QStringLiteral("REMESSA_PEDIDO-14-12-2026.txt");
     EXPECT_EQ(dialogos.textos(), (QStringList{CONFIRMA, QStringLiteral("Arquivos gerados com sucesso!")}));
@@ -161,7 +162,7 @@ TEST_F(Geracao, PedidoMarcadoEscondidoPeloFiltroEGravadoERegistrado) {
     EXPECT_EQ(integrados("$/REMESSA_PEDIDO-14-12-2026.txt"), (Pedidos{501, 502}));
     EXPECT_EQ(pedidosDe(j.Q_Pedidos), (Pedidos{503}));
     EXPECT_EQ(marcados(j.Q_Pedidos), 0);
-    EXPECT_FALSE(j.pnlProgressBar->isVisible());
+    EXPECT_FALSE(apoio::filho<QFrame>(j, "pnlProgressBar")->isVisible());
 
     // The same day again: "_1", the first file untouched.
     QFile primeiro(QDir(pasta).filePath(pedidos));
@@ -170,7 +171,7 @@ TEST_F(Geracao, PedidoMarcadoEscondidoPeloFiltroEGravadoERegistrado) {
     marca(j.Q_Pedidos, {503});
     dialogos.limpa();
     dialogos.responde(true);
-    j.B_Gerar->click();
+    apoio::filho<QToolButton>(j, "B_Gerar")->click();
     EXPECT_EQ(integrados("$/REMESSA_PEDIDO-14-12-2026_1.txt"), (Pedidos{503}));
     primeiro.seek(0);
     EXPECT_EQ(primeiro.readAll(), antes);
@@ -180,15 +181,15 @@ TEST_F(Geracao, RegeracaoMantemAChaveETrocaOArquivo) {
     auto& j = abre();
     marca(j.Q_Pedidos, {501});
     dialogos.responde(true);
-    j.B_Gerar->click();
+    apoio::filho<QToolButton>(j, "B_Gerar")->click();
     const auto chave = host.Valor(QStringLiteral("SELECT ID_PEDIDO_INTEGRACAO FROM KAVRO_VEN.PEDIDO_INTEGRACAO")).toInt64();
 
-    j.pgPedidos->setCurrentWidget(j.tabPedidoEnviado);
+    apoio::filho<QTabWidget>(j, "pgPedidos")->setCurrentWidget(apoio::filho<QWidget>(j, "tabPedidoEnviado"));
     ASSERT_EQ(pedidosDe(j.Q_PedidosEnviados), (Pedidos{501}));
     marca(j.Q_PedidosEnviados, {501});
     dialogos.limpa();
     dialogos.responde(true);
-    j.B_Gerar->click();
+    apoio::filho<QToolButton>(j, "B_Gerar")->click();
 
     EXPECT_EQ(dialogos.textos().first(),
               QStringLiteral("Confima a geração dos Arquivos de Remessa para os pedidos selecionados?"));
@@ -205,12 +206,12 @@ TEST_F(Geracao, PastaSemGravacaoMostraAMensagemENadaRegistra) {
     auto& j = abre();
     marca(j.Q_Pedidos, {501});
     dialogos.responde(true);
-    j.B_Gerar->click();
+    apoio::filho<QToolButton>(j, "B_Gerar")->click();
 
     ASSERT_EQ(dialogos.textos().size(), 2);
     EXPECT_TRUE(dialogos.textos()[1].startsWith(QStringLiteral("Não foi possível gerar o arquivo de remessa para clientes! ")));
     EXPECT_EQ(linhasIntegracao(), 0);
-    EXPECT_FALSE(j.pnlProgressBar->isVisible());
+    EXPECT_FALSE(apoio::filho<QFrame>(j, "pnlProgressBar")->isVisible());
 }
 
 TEST_F(Geracao, LayoutGenericoGravaPedidosEClientesComNomeSemPasta) {
@@ -218,7 +219,7 @@ TEST_F(Geracao, LayoutGenericoGravaPedidosEClientesComNomeSemPasta) {
     auto& j = abre(2);
     marca(j.Q_Pedidos, {601, 602});
     dialogos.responde(true);
-    j.B_Gerar->click();
+    apoio::filho<QToolButton>(j, "B_Gerar")->click();
 
     EXPECT_EQ(dialogos.textos(), (QStringList{CONFIRMA, QStringLiteral("Arquivo gerado com sucesso!")}));
     EXPECT_EQ(linhasDoArquivo(QStringLiteral("PED14122026_221530.txt")), 2);
@@ -228,7 +229,7 @@ TEST_F(Geracao, LayoutGenericoGravaPedidosEClientesComNomeSemPasta) {
     // Answering No writes and records nothing more.
     dialogos.limpa();
     dialogos.responde(false);
-    j.B_Gerar->click();
+    apoio::filho<QToolButton>(j, "B_Gerar")->click();
     EXPECT_EQ(dialogos.textos(), QStringList{CONFIRMA});
     EXPECT_EQ(linhasIntegracao(), 2);
 }
@@ -244,13 +245,13 @@ TEST_F(Geracao, LayoutsSemEscritorRecusamENadaGravam) {
         marca(j.Q_Pedidos, {501});
         dialogos.limpa();
         if (pergunta) dialogos.responde(true);
-        j.B_Gerar->click();
+        apoio::filho<QToolButton>(j, "B_Gerar")->click();
         const QString recusa = QStringLiteral(
             "OPERAÇÃO NÃO PERMITIDA! A integração do layout %1 ainda não está disponível nesta versão do módulo.").arg(layout);
         const QStringList esperados = pergunta ? QStringList{CONFIRMA, recusa} : QStringList{recusa};
         EXPECT_EQ(dialogos.textos(), esperados) << layout;
         EXPECT_EQ(linhasIntegracao(), 0) << layout;
-        EXPECT_FALSE(j.pnlProgressBar->isVisible()) << layout;
+        EXPECT_FALSE(apoio::filho<QFrame>(j, "pnlProgressBar")->isVisible()) << layout;
     }
     EXPECT_TRUE(QDir(pasta).isEmpty());
 }

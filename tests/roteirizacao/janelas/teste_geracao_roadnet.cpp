@@ -14,6 +14,7 @@
 #include "roteirizacao/U_ExportacaoGenerica.h"
 #include "roteirizacao/janelas/U_IntegracaoPedidosRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
+#include "tests/apoio/Filhos.h"
 #include "tests/apoio/HostTeste.h"
 
 namespace {
@@ -73,7 +74,7 @@ protected:
         janela = std::make_unique<TF_IntegracaoPedidosRoteirizacao>();
         janela->show();
         QApplication::processEvents();
-        janela->B_Localizar->click();
+        apoio::filho<QToolButton>(*janela, "B_Localizar")->click();
         return *janela;
     }
     static void marca(bd::TQuery& lista, const Pedidos& pedidos) {
@@ -111,7 +112,7 @@ TEST_F(GeracaoRoadnet, GravaClientesEPedidosERegistraComOArquivoDePedidos) {
     auto& j = abre();
     marca(j.Q_Pedidos, {501, 503});
     dialogos.responde(true);
-    j.B_Gerar->click();
+    apoio::filho<QToolButton>(j, "B_Gerar")->click();
 
     EXPECT_EQ(dialogos.textos(), (QStringList{CONFIRMA, QStringLiteral("Arquivo gerado com sucesso!"),
                                               QStringLiteral("Arquivos gerados com sucesso!")}));
@@ -121,14 +122,14 @@ TEST_F(GeracaoRoadnet, GravaClientesEPedidosERegistraComOArquivoDePedidos) {
                            QStringLiteral("REMESSA_CLIENTE-14-12-2026.txt")}));
     EXPECT_EQ(integrados(QDir(pasta).filePath(QStringLiteral("Pedido-14-12-2026.txt"))), (Pedidos{501, 503}));
     EXPECT_EQ(j.Q_Pedidos.RecordCount(), 1);
-    EXPECT_FALSE(j.pnlProgressBar->isVisible());
+    EXPECT_FALSE(apoio::filho<QFrame>(j, "pnlProgressBar")->isVisible());
 }
 
 TEST_F(GeracaoRoadnet, RecusasNadaGravam) {
     // Nothing ticked.
     auto& j = abre();
     dialogos.responde(true);
-    j.B_Gerar->click();
+    apoio::filho<QToolButton>(j, "B_Gerar")->click();
     EXPECT_EQ(dialogos.textos(),
               (QStringList{CONFIRMA, QStringLiteral("OPERAÇÃO NÃO PERMITIDA! É necessário selecionar ao menos um "
                                                     "pedido. Por favor verifique.")}));
@@ -139,11 +140,11 @@ TEST_F(GeracaoRoadnet, RecusasNadaGravam) {
     marca(k.Q_Pedidos, {501});
     dialogos.limpa();
     dialogos.responde(true);
-    k.B_Gerar->click();
+    apoio::filho<QToolButton>(k, "B_Gerar")->click();
     EXPECT_EQ(dialogos.textos(), (QStringList{CONFIRMA, roteirizacao::MENSAGEM_SEM_CAMINHO}));
     EXPECT_EQ(linhasIntegracao(), 0);
     EXPECT_FALSE(QDir(pasta).exists());
-    EXPECT_FALSE(k.pnlProgressBar->isVisible());
+    EXPECT_FALSE(apoio::filho<QFrame>(k, "pnlProgressBar")->isVisible());
 }
 
 }  // namespace
