@@ -82,12 +82,14 @@ struct ImportadorPathFind::InstrucoesPathFind {
     QString primeiraPlaca;
 };
 
+// The keys are whole numbers; the checks and the writes the import shares
+// take them as the numbers their routines are declared with.
 struct ImportadorPathFind::Estado {
-    int empresa = 0;
+    qint64 empresa = 0;
     bool monitorada = false;
     bool atualizaCoordenadas = false;
-    double idRetorno = 0;
-    double romaneio = 0;
+    qint64 idRetorno = 0;
+    qint64 romaneio = 0;
     QString placa;  // the header's: the checks record it
     int veiculo = 0;
     QString idRouteEsperado;
@@ -128,7 +130,7 @@ ResultadoImportacao ImportadorPathFind::importa(const QString& caminho, qint64 c
             qryParametros.Open();
             e.atualizaCoordenadas = valorOuNulo(qryParametros, 0).toInt() == 1;
         }
-        e.idRetorno = insereRetorno(empresa, NomeArquivoSemPasta(caminho));
+        e.idRetorno = static_cast<qint64>(insereRetorno(empresa, NomeArquivoSemPasta(caminho)));
 
         // The orders the answer names, read in one go; a number that does
         // not convert stops the import at its own line below.
@@ -171,7 +173,7 @@ ResultadoImportacao ImportadorPathFind::importa(const QString& caminho, qint64 c
 
 void ImportadorPathFind::leCabecalho(Estado& e, const QString& linha) {
     iniciaRota();
-    e.romaneio = ProximoSequencial(QStringLiteral("KAVRO_VEN.SQ_ROMANEIO"));
+    e.romaneio = static_cast<qint64>(ProximoSequencial(QStringLiteral("KAVRO_VEN.SQ_ROMANEIO")));
     const CabecalhoPathFind cabecalho = LeCabecalhoPathFind(linha);
     e.placa = cabecalho.placa;
     placaRota_ = e.placa;

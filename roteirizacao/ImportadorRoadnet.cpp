@@ -42,10 +42,11 @@ LinhaRoadnet LeLinhaRoadnet(const QString& texto) {
 
 using namespace roteirizacao;
 
+// The keys are whole numbers; see ImportadorPathFind's.
 struct ImportadorRoadnet::Estado {
-    int empresa = 0;
-    double idRetorno = 0;
-    double romaneio = 0;
+    qint64 empresa = 0;
+    qint64 idRetorno = 0;
+    qint64 romaneio = 0;
     int veiculo = 0;
     int recusados = 0;
     bool primeira = true;
@@ -60,7 +61,7 @@ QString ImportadorRoadnet::normalizaPlaca(const QString& placa) const {
 }
 
 ResultadoImportacao ImportadorRoadnet::importa(const QString& caminho, qint64 codigoEmpresa) {
-    const int codigo_empresa = static_cast<int>(codigoEmpresa);
+    const int empresa = static_cast<int>(codigoEmpresa);
     // Numbers of the answer are read with a point, whatever the module uses.
     const rtl::SeparadorDecimalTemporario separador(u'.');
     try {
@@ -72,8 +73,8 @@ ResultadoImportacao ImportadorRoadnet::importa(const QString& caminho, qint64 co
 
         bd::TransacaoGuard transacao(bd::BancoDoModulo());
         Estado e;
-        e.empresa = codigo_empresa;
-        e.idRetorno = insereRetorno(codigo_empresa, NomeArquivoSemPasta(caminho));
+        e.empresa = empresa;
+        e.idRetorno = static_cast<qint64>(insereRetorno(empresa, NomeArquivoSemPasta(caminho)));
         std::vector<LinhaRoadnet> lidas;
         lidas.reserve(linhas.size());
         QList<qint64> pedidos;
@@ -110,7 +111,7 @@ ResultadoImportacao ImportadorRoadnet::importa(const QString& caminho, qint64 co
 
 void ImportadorRoadnet::abreRota(Estado& e, const LinhaRoadnet& l) {
     iniciaRota();
-    e.romaneio = ProximoSequencial(QStringLiteral("KAVRO_VEN.SQ_ROMANEIO"));
+    e.romaneio = static_cast<qint64>(ProximoSequencial(QStringLiteral("KAVRO_VEN.SQ_ROMANEIO")));
     e.veiculo = codigoVeiculo(e.romaneio, e.empresa, l.placa);
 
     insereRomaneioDoArquivo(e.romaneio, e.empresa, e.veiculo, l.distancia, 0);

@@ -216,8 +216,8 @@ void ImportacaoRotasBase::confirmaImportacao(bd::TransacaoGuard& transacao) {
         for (const RomaneioPendente& r : romaneios_) {
             const DadosRomaneio& d = r.dados;
             linhas.linha()
-                .inteiro(static_cast<qint64>(d.romaneio))
-                .inteiro(d.empresa)
+                .inteiro(d.romaneio)
+                .inteiro(d.codigoEmpresa)
                 .texto(d.tipoTransporte)
                 .texto(d.modalidadeFrete)
                 .texto(d.frete)
@@ -248,15 +248,16 @@ void ImportacaoRotasBase::confirmaImportacao(bd::TransacaoGuard& transacao) {
 void ImportacaoRotasBase::registraInconsistencia(double romaneio, double pedido, const QString& descricao,
                                                  int empresa, const QString& placa) {
     InconsistenciaRota i;
-    i.id = ProximoSequencial(QStringLiteral("KAVRO_VEN.SQ_RETORNO_ROTEIRIZADOR_INCON"));
-    i.romaneio = romaneio;
-    i.pedido = pedido;
+    const double id = ProximoSequencial(QStringLiteral("KAVRO_VEN.SQ_RETORNO_ROTEIRIZADOR_INCON"));
+    i.id = static_cast<qint64>(id);
+    i.romaneio = static_cast<qint64>(romaneio);
+    i.pedido = static_cast<qint64>(pedido);
     i.descricao = descricao;
-    i.empresa = empresa;
+    i.codigoEmpresa = empresa;
     i.data = DataHoraServidor();
     i.placa = placa;
     inconsistencias_.push_back(i);
-    InsereClausulaIn(1, rtl::Variant(i.id));
+    InsereClausulaIn(1, rtl::Variant(id));
     // A row of the order stored from here on must go at its next check.
     inconsistenciasLimpas_.remove(static_cast<qint64>(pedido));
 }
@@ -267,11 +268,11 @@ void ImportacaoRotasBase::mostraInconsistencias() {
     linhas.reserva(static_cast<qsizetype>(inconsistencias_.size()));
     for (const auto& i : inconsistencias_)
         linhas.linha()
-            .inteiro(static_cast<qint64>(i.id))
-            .inteiro(static_cast<qint64>(i.romaneio))
-            .inteiro(static_cast<qint64>(i.pedido))
+            .inteiro(i.id)
+            .inteiro(i.romaneio)
+            .inteiro(i.pedido)
             .texto(i.descricao.left(250))
-            .inteiro(i.empresa)
+            .inteiro(i.codigoEmpresa)
             .texto(bd::TextoDataSql(i.data))
             .texto(i.placa);
     qryInconsistencias.AbreLinhas(linhas, {QStringLiteral("ID_INCONSISTENCIA"), QStringLiteral("SEQUENCIAL_ROMANEIO"),
@@ -355,11 +356,11 @@ double ImportacaoRotasBase::insereRetorno(int empresa, const QString& nomeArquiv
 
 void ImportacaoRotasBase::insereRomaneio(const DadosRomaneio& d) { romaneios_.push_back({d, {}}); }
 
-void ImportacaoRotasBase::insereRomaneioDoArquivo(double romaneio, int empresa, int veiculo, double distancia,
-                                                  double pedagio) {
+void ImportacaoRotasBase::insereRomaneioDoArquivo(qint64 romaneio, qint64 codigoEmpresa, qint64 veiculo,
+                                                  double distancia, double pedagio) {
     DadosRomaneio r;
     r.romaneio = romaneio;
-    r.empresa = empresa;
+    r.codigoEmpresa = codigoEmpresa;
     r.tipoTransporte = QStringLiteral("PR");
     r.frete = QStringLiteral("E");
     r.modalidadeFrete = fretePadrao.isEmpty() ? QStringLiteral("0") : fretePadrao;
@@ -367,12 +368,12 @@ void ImportacaoRotasBase::insereRomaneioDoArquivo(double romaneio, int empresa, 
     r.distancia = distancia;
     r.pedagio = rtl::Variant(pedagio);
     insereRomaneio(r);
-    guardaRomaneioNovo(romaneio);
+    guardaRomaneioNovo(static_cast<double>(romaneio));
 }
 
 void ImportacaoRotasBase::gravaPolylineRomaneio(double romaneio, const QString& polyline) {
     for (auto r = romaneios_.rbegin(); r != romaneios_.rend(); ++r)
-        if (r->dados.romaneio == romaneio) {
+        if (r->dados.romaneio == static_cast<qint64>(romaneio)) {
             r->polyline = polyline;
             return;
         }

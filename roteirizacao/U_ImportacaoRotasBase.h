@@ -32,11 +32,11 @@ class TransacaoGuard;
 
 // One refused order (pedido > 0) or route (pedido 0), as the list shows it.
 struct InconsistenciaRota {
-    double id = 0;
-    double romaneio = 0;
-    double pedido = 0;
+    qint64 id = 0;
+    qint64 romaneio = 0;
+    qint64 pedido = 0;
     QString descricao;
-    int empresa = 0;
+    qint64 codigoEmpresa = 0;
     rtl::TDateTime data;
     QString placa;
 };
@@ -72,12 +72,12 @@ struct ResultadoImportacao {
 
 // The load record of one route, as the file imports insert it.
 struct DadosRomaneio {
-    double romaneio = 0;
-    int empresa = 0;
+    qint64 romaneio = 0;
+    qint64 codigoEmpresa = 0;
     QString tipoTransporte;      // "PR" for the file imports
     QString frete;               // "E" for the file imports, empty when not set
     QString modalidadeFrete;     // FRETE_PADRAO of the settings row as text
-    int veiculo = 0;             // 0 leaves CODIGO_VEICULO empty
+    qint64 veiculo = 0;          // 0 leaves CODIGO_VEICULO empty
     double distancia = 0;        // KM_FINAL and KM_TOTAL_VIAGEM_ROTEIRIZACAO
     rtl::Variant pedagio;        // VALOR_PEDAGIO; Null when the import sets none
 };
@@ -160,7 +160,8 @@ protected:
     void insereRomaneio(const DadosRomaneio& dados);
     // The same for a route of an answer file ("PR", freight "E", the default
     // freight), kept for key 2 and the re-sequencing.
-    void insereRomaneioDoArquivo(double romaneio, int empresa, int veiculo, double distancia, double pedagio);
+    void insereRomaneioDoArquivo(qint64 romaneio, qint64 codigoEmpresa, qint64 veiculo, double distancia,
+                                 double pedagio);
     // The router's polyline of a load record of this import.
     void gravaPolylineRomaneio(double romaneio, const QString& polyline);
     // The return's row of an accepted order. Like the assignment below, it is

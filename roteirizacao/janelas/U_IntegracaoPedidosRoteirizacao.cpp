@@ -320,14 +320,14 @@ void TF_IntegracaoPedidosRoteirizacao::escolheEmpresa(int codigo) {
     const QString campo = QStringLiteral("CODIGO_EMPRESA");
     if (Q_Empresa.Active() && !Q_Empresa.IsEmpty() && !Q_Empresa.Locate(campo, rtl::Variant(codigo)))
         Q_Empresa.First();
-    codigoEmpresa_ = Q_Empresa.Active() && !Q_Empresa.IsEmpty() ? Q_Empresa.FieldByName(campo).AsInteger() : 0;
+    codigoEmpresa_ = Q_Empresa.Active() && !Q_Empresa.IsEmpty() ? Q_Empresa.FieldByName(campo).AsLargeInt() : 0;
     const QSignalBlocker bloqueio(ui_->cmbEmpresa);
-    ui_->cmbEmpresa->setCurrentIndex(ui_->cmbEmpresa->findData(codigoEmpresa_));
+    ui_->cmbEmpresa->setCurrentIndex(ui_->cmbEmpresa->findData(CodigoEmpresa()));
 }
 
 void TF_IntegracaoPedidosRoteirizacao::abreParametros() {
     Q_Parametros.Close();
-    Q_Parametros.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsInteger(codigoEmpresa_);
+    Q_Parametros.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsInteger(CodigoEmpresa());
     Q_Parametros.Open();
 }
 
@@ -389,7 +389,7 @@ void TF_IntegracaoPedidosRoteirizacao::AtualizaListas() {
     else if (aba == ui_->tabPedidosInconsistente) lista = &Q_PedidosInconsistente;
     if (lista) {
         lista->Close();
-        lista->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsInteger(codigoEmpresa_);
+        lista->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsInteger(CodigoEmpresa());
         lista->ParamByName(QStringLiteral("DATA_INICIAL")).SetAsDateTime(rtl::TDateTime::de(ui_->edtDataInicial->date()));
         lista->ParamByName(QStringLiteral("DATA_FINAL"))
             .SetAsDateTime(roteirizacao::FimDoDia(rtl::TDateTime::de(ui_->edtDataFinal->date())));
@@ -412,7 +412,7 @@ void TF_IntegracaoPedidosRoteirizacao::Q_PedidosAfterOpen(bd::TQuery& lista) {
 }
 
 void TF_IntegracaoPedidosRoteirizacao::qryRetornoBeforeOpen() {
-    qryRetorno.ParamByName(QStringLiteral("codigo_empresa")).SetAsInteger(codigoEmpresa_);
+    qryRetorno.ParamByName(QStringLiteral("codigo_empresa")).SetAsInteger(CodigoEmpresa());
     qryRetorno.ParamByName(QStringLiteral("data_inicial")).SetAsDateTime(rtl::TDateTime::de(ui_->edtDataInicial->date()));
     qryRetorno.ParamByName(QStringLiteral("data_final"))
         .SetAsDateTime(roteirizacao::FimDoDia(rtl::TDateTime::de(ui_->edtDataFinal->date())));
@@ -693,6 +693,7 @@ void TF_IntegracaoPedidosRoteirizacao::exporta(roteirizacao::ExportacaoRoteiriza
     if (tipo == ExportacaoRoteirizador::Indisponivel) recusaLayoutIndisponivel(LayoutExportacao());
     roteirizacao::PainelProgresso painel(ui_->pnlProgressBar, ui_->cxProgressBar, ui_->cxLblProgressBar);
     const QString caminho = Q_Parametros.FieldByName(QStringLiteral("CAMINHO_GRAVACAO_ARQUIVO_EXP")).AsString();
+    const int empresa = CodigoEmpresa();  // as the writers take it
     const bool generica = tipo == ExportacaoRoteirizador::Generica;
     if (!generica) roteirizacao::ExigeCaminhoExportacao(caminho, painel);
 
@@ -720,17 +721,17 @@ void TF_IntegracaoPedidosRoteirizacao::exporta(roteirizacao::ExportacaoRoteiriza
             break;
         }
         case ExportacaoRoteirizador::PathFind: {
-            ExportaClientesPathFind(caminho, codigoEmpresa_, qryRemessaCliente, painel);
-            ExportaProdutosPathFind(caminho, codigoEmpresa_, false, qryRemessaProduto, painel);
+            ExportaClientesPathFind(caminho, empresa, qryRemessaCliente, painel);
+            ExportaProdutosPathFind(caminho, empresa, false, qryRemessaProduto, painel);
             gravaEAtualiza(*this, registros.pedidos,
-                           ExportaPedidosPathFind(caminho, codigoEmpresa_, qryRemessaPedido, qryRemessaItensPedido, painel));
+                           ExportaPedidosPathFind(caminho, empresa, qryRemessaPedido, qryRemessaItensPedido, painel));
             break;
         }
         case ExportacaoRoteirizador::Roadnet: {
             // No product file.
-            ExportaClientesRoadnet(caminho, codigoEmpresa_, qryRemessaCliente, painel);
+            ExportaClientesRoadnet(caminho, empresa, qryRemessaCliente, painel);
             gravaEAtualiza(*this, pedidosRoadnet,
-                           ExportaPedidosRoadnet(caminho, codigoEmpresa_, qryRemessaPedido, qryRemessaItensPedido, painel));
+                           ExportaPedidosRoadnet(caminho, empresa, qryRemessaPedido, qryRemessaItensPedido, painel));
             break;
         }
         case ExportacaoRoteirizador::Indisponivel: break;

@@ -64,7 +64,7 @@ public:
 
     // The chosen company: the combo's key, always the current row of Q_Empresa
     // (0 when there is no company to choose).
-    int CodigoEmpresa() const { return codigoEmpresa_; }
+    int CodigoEmpresa() const { return static_cast<int>(codigoEmpresa_); }
     // LAYOUT_EXPORTACAO_DADOS of the current settings row; 0 without one.
     // What a run does is decided here, never by a caption.
     int LayoutExportacao() const;
@@ -149,7 +149,7 @@ private:
     void recusaLayoutIndisponivel(int layout);
 
     std::unique_ptr<Ui::TF_IntegracaoPedidosRoteirizacao> ui_;
-    int codigoEmpresa_ = 0;
+    qint64 codigoEmpresa_ = 0;
 };
 
 extern TF_IntegracaoPedidosRoteirizacao* F_IntegracaoPedidosRoteirizacao;

@@ -33,8 +33,8 @@ void importaPathFind(const ContextoRetorno& c, const QString& arquivo) {
     F_ImportacaoPathFindRotas = form.get();
     form->idTipoDespesaPedagio = c.idTipoDespesaPedagio;
     form->fretePadrao = c.fretePadrao;
-    const double resultado = c.monitoramentoViagem ? form->processaRetorno14_6(arquivo, c.codigoEmpresa)
-                                                   : form->processaRetorno(arquivo, c.codigoEmpresa);
+    const double resultado = c.monitoramentoViagem ? form->processaRetorno14_6(arquivo, static_cast<int>(c.codigoEmpresa))
+                                                   : form->processaRetorno(arquivo, static_cast<int>(c.codigoEmpresa));
     if (resultado == 0) form->exec();
     if (c.reabreRetornos) c.reabreRetornos();
 }

@@ -147,7 +147,7 @@ TEST_F(ImportacaoPathFind, PedidosRecusadosListadosENadaGravado) {
     EXPECT_EQ(form.processaRetorno(arquivo, 1), 0);
     EXPECT_EQ(dialogos.textos(), QStringList{RECUSADOS});
     ASSERT_FALSE(form.inconsistencias().empty());
-    const QString primeiro = QString::number(form.inconsistencias().front().romaneio, 'f', 0);
+    const QString primeiro = QString::number(form.inconsistencias().front().romaneio);
     EXPECT_EQ(linhasDaGrade(), (QStringList{
                                    "2001|ABC-1234|O pedido não é da empresa selecionada.",
                                    "1011|ABC-1234|O pedido já está vinculado ao romaneio 77.",
