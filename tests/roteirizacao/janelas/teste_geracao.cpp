@@ -18,6 +18,7 @@
 #include "plataforma/ui/GradeDados.h"
 #include "plataforma/ui/ModeloGrade.h"
 #include "roteirizacao/janelas/U_IntegracaoPedidosRoteirizacao.h"
+#include "tests/apoio/CadastroRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/Filhos.h"
 #include "tests/apoio/HostTeste.h"
@@ -50,33 +51,13 @@ protected:
     }
 
     void cadastra() {
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Alfa'), (2, 'Beta')"));
-        host.Executa(QStringLiteral(
-                         "INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_EXPORTACAO_DADOS, ROTEIRIZAR_PEDIDOS,"
-                         " ROTEIRIZAR_PEDIDOS_FILTRO, CAMINHO_GRAVACAO_ARQUIVO_EXP) VALUES (1, 3, 'L', 'E', ?1), (2, 1, 'L', 'E', ?1)"),
-                     {rtl::Variant(pasta)});
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_MAT.ESTADO (UF, NOME) VALUES ('SP', 'São Paulo')"));
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_FIN.REPRESENTANTE (CODIGO_REPRESENTANTE, RAZAO_SOCIAL, NOME_FANTASIA) VALUES (1, 'Carlos Vendas', 'Carlos')"));
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.CATEGORIA_PEDIDO (CODIGO_CATEGORIA_PEDIDO) VALUES (1)"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, ENDERECO, NUMERO, CIDADE, UF, CEP) VALUES"
-            " (1, 'Açougue São José', 'Rua Um', '5', 'Campinas', 'SP', '13000-000')"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, PESO_LIQUIDO, TIPO_UNIDADE_MEDIDA)"
-            " VALUES (1, 'P1', 'Linguiça', 1, 'U')"));
-        for (int pedido : {501, 502, 503}) cadastraPedido(pedido, 1);
-        cadastraPedido(601, 2);
-        cadastraPedido(602, 2);
-    }
-    void cadastraPedido(int pedido, int empresa) {
-        host.Executa(QStringLiteral(
-                         "INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, CODIGO_CATEGORIA_PEDIDO,"
-                         " CODIGO_REPRESENTANTE, FECHADO, SITUACAO, DATA_EMISSAO) VALUES (?1, ?2, 1, 1, 1, 1, 'L', '2026-12-10 09:00:00')"),
-                     {rtl::Variant(pedido), rtl::Variant(empresa)});
-        host.Executa(QStringLiteral(
-                         "INSERT INTO KAVRO_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO,"
-                         " QUANTIDADE, VALOR_UNITARIO) VALUES (?1, ?1, 1, 2, 10)"),
-                     {rtl::Variant(pedido)});
+        apoio::CadastroRoteirizacao cadastro(host);
+        cadastro.empresa(1, QStringLiteral("Alfa"), 3, pasta)
+            .empresa(2, QStringLiteral("Beta"), 1, pasta)
+            .cadastrosDosPedidos()
+            .cliente(1, QStringLiteral("Açougue São José"));
+        for (int pedido : {501, 502, 503}) cadastro.pedido(pedido, 1);
+        for (int pedido : {601, 602}) cadastro.pedido(pedido, 2);
     }
 
     TF_IntegracaoPedidosRoteirizacao& abre(int empresa = 1) {
