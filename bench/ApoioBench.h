@@ -7,6 +7,7 @@
 
 #include "host/BancoHost.h"
 #include "host/FuncoesHost.h"
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/Conexao.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/ui/Dialogos.h"
@@ -38,7 +39,7 @@ struct BancoBench {
         host::criaBanco(pasta);
         host::EstadoHost::instancia().defineSenhaPapel(senha);
         ui::defineDialogos(&dialogos);
-        db.SetDatabaseName(QStringLiteral("Data_Base"));
+        db.SetDatabaseName(bd::NomeBancoModulo());
         db.AdotaHandle(host::abreSessaoHost(pasta, 1, senha).handle);
     }
     ~BancoBench() { ui::defineDialogos(nullptr); }

@@ -10,6 +10,7 @@
 #include "base/U_RotinasBD.h"
 #include "host/BancoHost.h"
 #include "host/FuncoesHost.h"
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/Conexao.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/TQuery.h"
@@ -32,6 +33,7 @@ public:
     void rotulo(const QString&) override {}
     void posicao(int) override {}
     void esconde() override {}
+    void mensagem(roteirizacao::TipoMensagem, const QString&) override {}
 };
 
 struct Banco : apoio_bench::BancoBench {
@@ -65,7 +67,7 @@ Banco& banco() {
 
 bd::TQuery& consulta(std::unique_ptr<bd::TQuery>& q, const QString& sql) {
     q = std::make_unique<bd::TQuery>();
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
+    q->SetDatabaseName(bd::NomeBancoModulo());
     q->SQL().SetText(sql);
     return *q;
 }

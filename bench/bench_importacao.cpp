@@ -16,7 +16,7 @@
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/rtl/ArquivoTexto.h"
 #include "plataforma/ui/Dialogos.h"
-#include "roteirizacao/janelas/U_ImportacaoPathFindRotas.h"
+#include "roteirizacao/ImportadorPathFind.h"
 
 #include "bench/ApoioBench.h"
 
@@ -91,13 +91,14 @@ Banco& banco() {
     return b;
 }
 
-// One import of the answer (the orders in no load record), timed without
-// the form's creation.
+// One import of the answer (the orders in no load record), as the form runs
+// it, timed without the importer's creation.
 double importa(const QString& arquivo, benchmark::State& estado) {
-    TF_ImportacaoPathFindRotas form;
-    form.idTipoDespesaPedagio = rtl::Variant(30);
+    ImportadorPathFind importador;
+    importador.idTipoDespesaPedagio = rtl::Variant(30);
     const auto inicio = std::chrono::steady_clock::now();
-    if (form.processaRetorno(arquivo, 1) <= 0) estado.SkipWithError("a importação não gravou o retorno");
+    if (importador.importa(arquivo, 1, false).desfecho != DesfechoImportacao::Importada)
+        estado.SkipWithError("a importação não gravou o retorno");
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
 }
 

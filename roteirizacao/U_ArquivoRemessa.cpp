@@ -14,7 +14,6 @@
 #include "plataforma/rtl/Conversoes.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "plataforma/rtl/GravacaoAtomica.h"
-#include "plataforma/ui/Dialogos.h"
 
 namespace {
 
@@ -114,9 +113,9 @@ void ExecutaExportacao(const QString& oQue, std::initializer_list<bd::TQuery*> c
     } catch (const std::exception& e) {
         erro = QString::fromUtf8(e.what());
     }
-    ui::dialogos().erro(QStringLiteral("Não foi possível gerar o arquivo de remessa para %1! \n"
-                                       "Ocorreu o seguinte erro: %2")
-                            .arg(oQue, erro));
+    progresso.mensagem(TipoMensagem::Erro, QStringLiteral("Não foi possível gerar o arquivo de remessa para %1! \n"
+                                                          "Ocorreu o seguinte erro: %2")
+                                               .arg(oQue, erro));
     progresso.esconde();
     rtl::Abort();
 }

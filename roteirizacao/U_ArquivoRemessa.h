@@ -1,6 +1,7 @@
 #pragma once
 // What the router file writers share: the field rule of the fixed-width
-// records, the progress they report to the routing window, and the remittance
+// records, the progress and messages they report to the routing window, and
+// the remittance
 // files themselves (named with the server's date and a counter, never written
 // over an existing file).
 #include <QByteArray>
@@ -8,6 +9,8 @@
 #include <QStringList>
 #include <functional>
 #include <initializer_list>
+
+#include "roteirizacao/Mensagem.h"
 
 namespace bd {
 class TQuery;
@@ -31,8 +34,10 @@ QString CampoDelimitado(const QString& texto);
 // The fields joined by ";", each through CampoDelimitado.
 QString LinhaDelimitada(const QStringList& campos);
 
-// Where a writer reports how far it got: the routing window's progress
-// panel, or whatever a test puts in its place.
+// Where a writer reports how far it got and what the user is told (a file
+// written, the error that stopped it): the routing window's progress panel,
+// which shows the messages in its boxes, or whatever a test puts in its
+// place. No writer opens a box of its own.
 class ProgressoExportacao {
 public:
     virtual ~ProgressoExportacao() = default;
@@ -42,6 +47,7 @@ public:
     // The position; the windows repaint.
     virtual void posicao(int valor) = 0;
     virtual void esconde() = 0;
+    virtual void mensagem(TipoMensagem tipo, const QString& texto) = 0;
 };
 
 // A remittance file of the PathFind-style writers. The folder is created
@@ -70,10 +76,11 @@ private:
 };
 
 // The frame of a writer: runs `corpo`, closes the queries whatever happens,
-// and turns any error into the box "Não foi possível gerar o arquivo de
-// remessa para <oQue>! " + line break + "Ocorreu o seguinte erro: " + the
-// error's text, after which the panel is hidden and the silent abort ends the
-// operation, so that no caller records orders without a complete file.
+// and turns any error into the error message "Não foi possível gerar o
+// arquivo de remessa para <oQue>! " + line break + "Ocorreu o seguinte erro:
+// " + the error's text, after which the panel is hidden and the silent abort
+// ends the operation, so that no caller records orders without a complete
+// file.
 void ExecutaExportacao(const QString& oQue, std::initializer_list<bd::TQuery*> consultas,
                        ProgressoExportacao& progresso, const std::function<void()>& corpo);
 

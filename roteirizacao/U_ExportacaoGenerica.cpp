@@ -7,7 +7,6 @@
 #include "plataforma/rtl/ArquivoTexto.h"
 #include "plataforma/rtl/Conversoes.h"
 #include "plataforma/rtl/Excecoes.h"
-#include "plataforma/ui/Dialogos.h"
 #include "roteirizacao/U_ArquivoRemessa.h"
 #include "roteirizacao/U_RegistrosIntegracao.h"
 
@@ -33,7 +32,7 @@ const QString MENSAGEM_SEM_CAMINHO = QStringLiteral(
 
 void ExigeCaminhoExportacao(const QString& Caminho, ProgressoExportacao& progresso) {
     if (!Caminho.trimmed().isEmpty()) return;
-    ui::dialogos().erro(MENSAGEM_SEM_CAMINHO);
+    progresso.mensagem(TipoMensagem::Erro, MENSAGEM_SEM_CAMINHO);
     progresso.esconde();
     rtl::Abort();
 }

@@ -1,7 +1,6 @@
 #include "roteirizacao/U_ExportacaoPathFindPedidos.h"
 
 #include "plataforma/bd/TQuery.h"
-#include "plataforma/ui/Dialogos.h"
 #include "roteirizacao/ConsultasRoteirizacao.h"
 #include "roteirizacao/U_ArquivoRemessa.h"
 
@@ -119,7 +118,7 @@ QString ExportaPedidosPathFind(const QString& Caminho, int CodigoEmpresa, bd::TQ
         });
         nome = arquivo.nome();
         progresso.esconde();
-        ui::dialogos().informacao(QStringLiteral("Arquivos gerados com sucesso!"));
+        progresso.mensagem(roteirizacao::TipoMensagem::Informacao, QStringLiteral("Arquivos gerados com sucesso!"));
     });
     return nome;
 }

@@ -1,7 +1,6 @@
 #include "roteirizacao/U_ExportacaoPathFindProdutos.h"
 
 #include "plataforma/bd/TQuery.h"
-#include "plataforma/ui/Dialogos.h"
 #include "roteirizacao/U_ArquivoRemessa.h"
 
 namespace roteirizacao {
@@ -45,6 +44,6 @@ void ExportaProdutosPathFind(const QString& Caminho, int CodigoEmpresa, bool Car
         ArquivoRemessa arquivo(Caminho, QStringLiteral("REMESSA_PRODUTO"));
         GravaLinhasConsulta(Consulta, arquivo, progresso, RegistroProdutoPathFind);
         progresso.esconde();
-        if (CargaInicial) ui::dialogos().informacao(QStringLiteral("Arquivo gerado com sucesso!"));
+        if (CargaInicial) progresso.mensagem(roteirizacao::TipoMensagem::Informacao, QStringLiteral("Arquivo gerado com sucesso!"));
     });
 }

@@ -1,7 +1,6 @@
 #include "roteirizacao/U_ExportacaoPathFindVeiculos.h"
 
 #include "plataforma/bd/TQuery.h"
-#include "plataforma/ui/Dialogos.h"
 #include "roteirizacao/U_ArquivoRemessa.h"
 
 namespace roteirizacao {
@@ -38,6 +37,6 @@ void ExportaVeiculosPathFind(const QString& Caminho, int /*CodigoEmpresa*/, bd::
         ArquivoRemessa arquivo(Caminho, QStringLiteral("REMESSA_VEICULO"));
         GravaLinhasConsulta(Consulta, arquivo, progresso, RegistroVeiculoPathFind);
         progresso.esconde();
-        ui::dialogos().informacao(QStringLiteral("Arquivo gerado com sucesso!"));
+        progresso.mensagem(roteirizacao::TipoMensagem::Informacao, QStringLiteral("Arquivo gerado com sucesso!"));
     });
 }

@@ -3,7 +3,6 @@
 #include "base/U_RotinasTexto.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rtl/Conversoes.h"
-#include "plataforma/ui/Dialogos.h"
 #include "roteirizacao/U_ArquivoRemessa.h"
 
 namespace roteirizacao {
@@ -54,7 +53,7 @@ QString ExportaPedidosRoadnet(const QString& Caminho, int CodigoEmpresa, bd::TQu
         nome = arquivoPedidos.nome();
         arquivoItens.grava();
         progresso.esconde();
-        ui::dialogos().informacao(QStringLiteral("Arquivos gerados com sucesso!"));
+        progresso.mensagem(roteirizacao::TipoMensagem::Informacao, QStringLiteral("Arquivos gerados com sucesso!"));
     });
     return nome;
 }

@@ -1,7 +1,6 @@
 #include "roteirizacao/U_ExportacaoRoadnetProdutos.h"
 
 #include "plataforma/bd/TQuery.h"
-#include "plataforma/ui/Dialogos.h"
 #include "roteirizacao/U_ArquivoRemessa.h"
 
 void ExportaProdutosRoadnet(const QString& Caminho, int CodigoEmpresa, bool CargaInicial, bd::TQuery& Consulta,
@@ -16,6 +15,6 @@ void ExportaProdutosRoadnet(const QString& Caminho, int CodigoEmpresa, bool Carg
                                     q.FieldByName(QStringLiteral("DESCRICAO")).AsString(), QString()});
         });
         progresso.esconde();
-        ui::dialogos().informacao(QStringLiteral("Arquivo gerado com sucesso!"));
+        progresso.mensagem(roteirizacao::TipoMensagem::Informacao, QStringLiteral("Arquivo gerado com sucesso!"));
     });
 }

@@ -2,56 +2,32 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QStyle>
-#include <QToolButton>
-#include <sqlite3.h>
 
 #include "base/U_RotinasBD.h"
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/DataSql.h"
 #include "plataforma/bd/Instrucao.h"
-#include "plataforma/bd/Sessao.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/Transacao.h"
 #include "plataforma/rtl/Excecoes.h"
-#include "plataforma/ui/Dialogos.h"
-#include "plataforma/ui/GradeDados.h"
+
+using roteirizacao::TipoMensagem;
 
 namespace {
 
-const QString BANCO = QStringLiteral("Data_Base");
-
-void prepara(bd::TQuery& q, const QString& sql) {
-    q.SetDatabaseName(BANCO);
-    q.SQL().SetText(sql);
-}
-
-std::shared_ptr<bd::Conexao> conexaoDoModulo() { return BancoDoModulo().ConexaoAtual(); }
+std::shared_ptr<bd::Conexao> conexaoDoModulo() { return bd::BancoDoModulo().ConexaoAtual(); }
 
 }  // namespace
-
-bd::TDatabase& BancoDoModulo() {
-    bd::TDatabase* banco = bd::Sessao::Default().FindDatabase(BANCO);
-    if (!banco) throw rtl::Exception(QStringLiteral("Banco de dados \"Data_Base\" não encontrado."));
-    return *banco;
-}
 
 QString NomeArquivoSemPasta(const QString& caminho) { return QFileInfo(caminho).fileName(); }
 
 std::optional<QByteArray> ArquivoDoRetorno(double idRetorno) {
-    const auto conexao = conexaoDoModulo();
-    const QString sql =
-        QStringLiteral("SELECT ARQUIVO FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR WHERE ID_RETORNO_ROTEIRIZADOR = ?1");
-    bd::Comando cmd = conexao->Prepara(sql);
-    sqlite3_bind_int64(cmd.stmt(), 1, static_cast<sqlite3_int64>(idRetorno));
-    const int rc = sqlite3_step(cmd.stmt());
-    if (rc == SQLITE_DONE) return std::nullopt;
-    if (rc != SQLITE_ROW) conexao->Falha(sql);
-    if (sqlite3_column_type(cmd.stmt(), 0) == SQLITE_NULL) return std::nullopt;
-    const auto* dados = static_cast<const char*>(sqlite3_column_blob(cmd.stmt(), 0));
-    return QByteArray(dados, sqlite3_column_bytes(cmd.stmt(), 0));
+    bd::Instrucao arquivo(conexaoDoModulo(), QStringLiteral("SELECT ARQUIVO FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR "
+                                                            "WHERE ID_RETORNO_ROTEIRIZADOR = ?1"));
+    arquivo.ligaInteiro(1, static_cast<qint64>(idRetorno));
+    if (!arquivo.proxima() || arquivo.nulo(0)) return std::nullopt;
+    return arquivo.bytes(0);
 }
 
 // The statements an import runs once per order or route, prepared once.
@@ -109,21 +85,10 @@ struct ImportacaoRotasBase::Instrucoes {
 };
 
 ImportacaoRotasBase::ImportacaoRotasBase() {
-    prepara(qryVeiculo_,
+    bd::ConsultaNoModulo(qryVeiculo_,
             QStringLiteral("SELECT E.CODIGO_EQUIPAMENTO, E.NUMERO_PLACA FROM KAVRO_FRO.EQUIPAMENTO E "
                            "LEFT JOIN KAVRO_FRO.MODELO M ON M.CODIGO_MODELO = E.CODIGO_MODELO "
                            "WHERE E.ATIVO_INATIVO = 'A' ORDER BY E.CODIGO_EQUIPAMENTO"));
-    // The list lives only in the form: its rows come from memory, one bound
-    // text, never from a table.
-    prepara(qryInconsistencias,
-            QStringLiteral("SELECT json_extract(value, '$.id') AS ID_INCONSISTENCIA, "
-                           "json_extract(value, '$.romaneio') AS SEQUENCIAL_ROMANEIO, "
-                           "json_extract(value, '$.pedido') AS SEQUENCIAL_PEDIDO, "
-                           "json_extract(value, '$.descricao') AS DESCRICAO_INCONSISTENCIA, "
-                           "json_extract(value, '$.empresa') AS CODIGO_EMPRESA, "
-                           "json_extract(value, '$.data') AS DATA_IMPORTACAO, "
-                           "json_extract(value, '$.placa') AS PLACA "
-                           "FROM json_each(:LINHAS) ORDER BY CAST(key AS INTEGER)"));
 }
 
 ImportacaoRotasBase::~ImportacaoRotasBase() {
@@ -165,11 +130,38 @@ QByteArray ImportacaoRotasBase::leArquivoResposta(const QString& caminho) {
     return arquivo.readAll();
 }
 
-double ImportacaoRotasBase::falhaNaImportacao(const std::exception& erro) {
-    const auto* doSistema = dynamic_cast<const rtl::Exception*>(&erro);
-    ui::dialogos().erro(QStringLiteral("Não foi possível importar o arquivo. Ocorreu o seguinte erro: ") +
-                        (doSistema ? doSistema->Message() : QString::fromLocal8Bit(erro.what())));
+double ResultadoImportacao::valorDaRotina() const {
+    switch (desfecho) {
+        case DesfechoImportacao::Importada: return static_cast<double>(idRetorno);
+        case DesfechoImportacao::PedidosRecusados: return 0;
+        case DesfechoImportacao::Recusada:
+        case DesfechoImportacao::Falhou: break;
+    }
     return -1;
+}
+
+ResultadoImportacao ImportacaoRotasBase::falhaNaImportacao(const std::exception& erro) {
+    const auto* doSistema = dynamic_cast<const rtl::Exception*>(&erro);
+    ResultadoImportacao r;
+    r.desfecho = DesfechoImportacao::Falhou;
+    r.mensagem = {TipoMensagem::Erro, QStringLiteral("Não foi possível importar o arquivo. Ocorreu o seguinte erro: ") +
+                                          (doSistema ? doSistema->Message() : QString::fromLocal8Bit(erro.what()))};
+    return r;
+}
+
+ResultadoImportacao ImportacaoRotasBase::recusa(DesfechoImportacao desfecho, roteirizacao::TipoMensagem tipo,
+                                                const QString& texto) {
+    ResultadoImportacao r;
+    r.desfecho = desfecho;
+    r.recusados = inconsistencias_;
+    r.mensagem = {tipo, texto};
+    return r;
+}
+
+ResultadoImportacao ImportacaoRotasBase::pedidosRecusados() {
+    return recusa(DesfechoImportacao::PedidosRecusados, TipoMensagem::Erro,
+                  QStringLiteral("Os pedidos listados não foram importados, existe(m) inconsistência(s) nos dados! "
+                                 "Favor verique."));
 }
 
 void ImportacaoRotasBase::carregaPedidos(const QList<qint64>& numeros) {
@@ -224,8 +216,8 @@ void ImportacaoRotasBase::confirmaImportacao(bd::TransacaoGuard& transacao) {
         for (const RomaneioPendente& r : romaneios_) {
             const DadosRomaneio& d = r.dados;
             linhas.linha()
-                .inteiro(static_cast<qint64>(d.romaneio))
-                .inteiro(d.empresa)
+                .inteiro(d.romaneio)
+                .inteiro(d.codigoEmpresa)
                 .texto(d.tipoTransporte)
                 .texto(d.modalidadeFrete)
                 .texto(d.frete)
@@ -256,45 +248,37 @@ void ImportacaoRotasBase::confirmaImportacao(bd::TransacaoGuard& transacao) {
 void ImportacaoRotasBase::registraInconsistencia(double romaneio, double pedido, const QString& descricao,
                                                  int empresa, const QString& placa) {
     InconsistenciaRota i;
-    i.id = ProximoSequencial(QStringLiteral("KAVRO_VEN.SQ_RETORNO_ROTEIRIZADOR_INCON"));
-    i.romaneio = romaneio;
-    i.pedido = pedido;
+    const double id = ProximoSequencial(QStringLiteral("KAVRO_VEN.SQ_RETORNO_ROTEIRIZADOR_INCON"));
+    i.id = static_cast<qint64>(id);
+    i.romaneio = static_cast<qint64>(romaneio);
+    i.pedido = static_cast<qint64>(pedido);
     i.descricao = descricao;
-    i.empresa = empresa;
+    i.codigoEmpresa = empresa;
     i.data = DataHoraServidor();
     i.placa = placa;
     inconsistencias_.push_back(i);
-    InsereClausulaIn(1, rtl::Variant(i.id));
+    InsereClausulaIn(1, rtl::Variant(id));
     // A row of the order stored from here on must go at its next check.
     inconsistenciasLimpas_.remove(static_cast<qint64>(pedido));
 }
 
 void ImportacaoRotasBase::mostraInconsistencias() {
-    QJsonArray linhas;
+    // The list lives only in memory: it is never written to a table.
+    bd::LinhasMemoria linhas(7);
+    linhas.reserva(static_cast<qsizetype>(inconsistencias_.size()));
     for (const auto& i : inconsistencias_)
-        linhas.append(QJsonObject{{QStringLiteral("id"), static_cast<qint64>(i.id)},
-                                  {QStringLiteral("romaneio"), static_cast<qint64>(i.romaneio)},
-                                  {QStringLiteral("pedido"), static_cast<qint64>(i.pedido)},
-                                  {QStringLiteral("descricao"), i.descricao.left(250)},
-                                  {QStringLiteral("empresa"), i.empresa},
-                                  {QStringLiteral("data"), i.data.paraQDateTime().toString(
-                                                               QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
-                                  {QStringLiteral("placa"), i.placa}});
-    qryInconsistencias.Close();
-    qryInconsistencias.ParamByName(QStringLiteral("LINHAS"))
-        .SetAsString(QString::fromUtf8(QJsonDocument(linhas).toJson(QJsonDocument::Compact)));
-    qryInconsistencias.Open();
-}
-
-void ImportacaoRotasBase::montaGradeInconsistencias(ui::GradeDados& grade, QToolButton& exportar) {
-    exportar.setIcon(exportar.style()->standardIcon(QStyle::SP_DialogSaveButton));
-    qryInconsistencias.AfterOpen = [&grade](bd::TQuery&) { grade.atualiza(); };
-    qryInconsistencias.AfterClose = [&grade](bd::TQuery&) { grade.atualiza(); };
-    grade.defineConsulta(qryInconsistencias,
-                         {{.campo = QStringLiteral("SEQUENCIAL_PEDIDO"), .titulo = QStringLiteral("Pedido"), .largura = 90},
-                          {.campo = QStringLiteral("PLACA"), .titulo = QStringLiteral("Placa"), .largura = 90},
-                          {.campo = QStringLiteral("DESCRICAO_INCONSISTENCIA"), .titulo = QStringLiteral("Mensagem"),
-                           .largura = 520}});
+        linhas.linha()
+            .inteiro(i.id)
+            .inteiro(i.romaneio)
+            .inteiro(i.pedido)
+            .texto(i.descricao.left(250))
+            .inteiro(i.codigoEmpresa)
+            .texto(bd::TextoDataSql(i.data))
+            .texto(i.placa);
+    qryInconsistencias.AbreLinhas(linhas, {QStringLiteral("ID_INCONSISTENCIA"), QStringLiteral("SEQUENCIAL_ROMANEIO"),
+                                           QStringLiteral("SEQUENCIAL_PEDIDO"), QStringLiteral("DESCRICAO_INCONSISTENCIA"),
+                                           QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("DATA_IMPORTACAO"),
+                                           QStringLiteral("PLACA")});
 }
 
 void ImportacaoRotasBase::limpaInconsistenciaPedido(double /*romaneio*/, double pedido) {
@@ -372,9 +356,24 @@ double ImportacaoRotasBase::insereRetorno(int empresa, const QString& nomeArquiv
 
 void ImportacaoRotasBase::insereRomaneio(const DadosRomaneio& d) { romaneios_.push_back({d, {}}); }
 
+void ImportacaoRotasBase::insereRomaneioDoArquivo(qint64 romaneio, qint64 codigoEmpresa, qint64 veiculo,
+                                                  double distancia, double pedagio) {
+    DadosRomaneio r;
+    r.romaneio = romaneio;
+    r.codigoEmpresa = codigoEmpresa;
+    r.tipoTransporte = QStringLiteral("PR");
+    r.frete = QStringLiteral("E");
+    r.modalidadeFrete = fretePadrao.isEmpty() ? QStringLiteral("0") : fretePadrao;
+    r.veiculo = veiculo;
+    r.distancia = distancia;
+    r.pedagio = rtl::Variant(pedagio);
+    insereRomaneio(r);
+    guardaRomaneioNovo(static_cast<double>(romaneio));
+}
+
 void ImportacaoRotasBase::gravaPolylineRomaneio(double romaneio, const QString& polyline) {
     for (auto r = romaneios_.rbegin(); r != romaneios_.rend(); ++r)
-        if (r->dados.romaneio == romaneio) {
+        if (r->dados.romaneio == static_cast<qint64>(romaneio)) {
             r->polyline = polyline;
             return;
         }
@@ -419,28 +418,31 @@ void ImportacaoRotasBase::gravaArquivoRetorno(double idRetorno, const QByteArray
 void ImportacaoRotasBase::AjustaOrdemPedidos() {
     // One block for every load record: it commits or fails as a whole, not
     // record by record.
-    bd::TransacaoGuard transacao(BancoDoModulo());
+    bd::TransacaoGuard transacao(bd::BancoDoModulo());
     bd::TQuery q;
-    prepara(q, QStringLiteral("SELECT \"KAVRO_VEN.PKG_ROMANEIO.AJUSTA_SEQUENCIA_PEDIDOS\"(NUMERO) "
+    bd::ConsultaNoModulo(q, QStringLiteral("SELECT \"KAVRO_VEN.PKG_ROMANEIO.AJUSTA_SEQUENCIA_PEDIDOS\"(NUMERO) "
                               "FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 2 ORDER BY NUMERO"));
     q.ExecSQL();
     transacao.Commit();
 }
 
-void ImportacaoRotasBase::concluiImportacao(double idRetorno, const QByteArray& conteudo) {
-    QStringList pendentes;
+ResultadoImportacao ImportacaoRotasBase::concluiImportacao(double idRetorno, const QByteArray& conteudo) {
+    ResultadoImportacao r;
+    r.desfecho = DesfechoImportacao::Importada;
+    r.idRetorno = static_cast<qint64>(idRetorno);
     try {
         gravaArquivoRetorno(idRetorno, conteudo);
     } catch (const rtl::Exception& e) {
-        pendentes << QStringLiteral("O arquivo foi importado, mas não foi possível gravar o seu conteúdo no "
-                                    "retorno. Ocorreu o seguinte erro: ") + e.Message();
+        r.naoConcluidas.push_back({EtapaImportacao::GravaArquivo,
+                                   QStringLiteral("O arquivo foi importado, mas não foi possível gravar o seu conteúdo "
+                                                  "no retorno. Ocorreu o seguinte erro: ") + e.Message()});
     }
     try {
         AjustaOrdemPedidos();
     } catch (const rtl::Exception& e) {
-        pendentes << QStringLiteral("O arquivo foi importado, mas não foi possível ajustar a sequência dos "
-                                    "pedidos nos romaneios. Ocorreu o seguinte erro: ") + e.Message();
+        r.naoConcluidas.push_back({EtapaImportacao::AjustaSequencia,
+                                   QStringLiteral("O arquivo foi importado, mas não foi possível ajustar a sequência "
+                                                  "dos pedidos nos romaneios. Ocorreu o seguinte erro: ") + e.Message()});
     }
-    if (pendentes.isEmpty()) ui::dialogos().informacao(QStringLiteral("Arquivo importado com sucesso!"));
-    for (const QString& texto : pendentes) ui::dialogos().aviso(texto);
+    return r;
 }

@@ -7,8 +7,9 @@
 // the answer; where they differ stands in the members marked virtual and in
 // the values they pass.
 //
-// Result convention of the imports: the new return's key; 0 when orders were
-// refused (the form then lists them); -1 after an error.
+// No window here: an import reports through ResultadoImportacao, which the
+// import form shows and turns into the value of its routine (the new return's
+// key; 0 when orders were refused and the form lists them; -1 otherwise).
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -23,37 +24,60 @@
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rtl/TDateTime.h"
 #include "plataforma/rtl/Variant.h"
+#include "roteirizacao/Mensagem.h"
 
 namespace bd {
-class TDatabase;
 class TransacaoGuard;
-}
-
-class QToolButton;
-
-namespace ui {
-class GradeDados;
 }
 
 // One refused order (pedido > 0) or route (pedido 0), as the list shows it.
 struct InconsistenciaRota {
-    double id = 0;
-    double romaneio = 0;
-    double pedido = 0;
+    qint64 id = 0;
+    qint64 romaneio = 0;
+    qint64 pedido = 0;
     QString descricao;
-    int empresa = 0;
+    qint64 codigoEmpresa = 0;
     rtl::TDateTime data;
     QString placa;
 };
 
+// How an import ended.
+enum class DesfechoImportacao {
+    Importada,         // written and committed: the new return's key
+    PedidosRecusados,  // nothing written; the refused orders are listed
+    Recusada,          // nothing written: the answer is refused as a whole
+    Falhou,            // an error stopped it; nothing written
+};
+
+// One step after the commit, done on its own: when it fails the import
+// stays and the user is told which step did not complete.
+enum class EtapaImportacao { GravaArquivo, AjustaSequencia };
+
+struct EtapaNaoConcluida {
+    EtapaImportacao etapa;
+    QString texto;  // what the user is told, with the error
+};
+
+// What an import tells its form.
+struct ResultadoImportacao {
+    DesfechoImportacao desfecho = DesfechoImportacao::Falhou;
+    qint64 idRetorno = 0;                         // Importada
+    std::vector<InconsistenciaRota> recusados;    // as the list shows them
+    roteirizacao::Mensagem mensagem;              // why, unless Importada
+    std::vector<EtapaNaoConcluida> naoConcluidas; // Importada only
+
+    // The value of the Part's routine: the key, 0 for refused orders, -1.
+    double valorDaRotina() const;
+};
+
 // The load record of one route, as the file imports insert it.
 struct DadosRomaneio {
-    double romaneio = 0;
-    int empresa = 0;
+    qint64 romaneio = 0;
+    qint64 codigoEmpresa = 0;
     QString tipoTransporte;      // "PR" for the file imports
     QString frete;               // "E" for the file imports, empty when not set
     QString modalidadeFrete;     // FRETE_PADRAO of the settings row as text
-    int veiculo = 0;             // 0 leaves CODIGO_VEICULO empty
+    qint64 veiculo = 0;          // 0 leaves CODIGO_VEICULO empty
     double distancia = 0;        // KM_FINAL and KM_TOTAL_VIAGEM_ROTEIRIZACAO
     rtl::Variant pedagio;        // VALOR_PEDAGIO; Null when the import sets none
 };
@@ -105,9 +129,13 @@ protected:
     // file cannot be read.
     static QByteArray leArquivoResposta(const QString& caminho);
     // An error that stopped the import: "Não foi possível importar o
-    // arquivo. Ocorreu o seguinte erro: " and its text, in an error box.
-    // The result of the import (-1).
-    static double falhaNaImportacao(const std::exception& erro);
+    // arquivo. Ocorreu o seguinte erro: " and its text.
+    static ResultadoImportacao falhaNaImportacao(const std::exception& erro);
+    // Nothing written, for the reason given; the inconsistencies recorded go
+    // with it, and the list shows them.
+    ResultadoImportacao recusa(DesfechoImportacao desfecho, roteirizacao::TipoMensagem tipo, const QString& texto);
+    // Orders refused: "Os pedidos listados não foram importados, ...".
+    ResultadoImportacao pedidosRecusados();
     // Inside the import's transaction, before its first order: the state of
     // the orders the answer names, read at once, and their stored
     // inconsistency rows cleared at once. An order left out is read when it
@@ -130,6 +158,10 @@ protected:
     // The load record of a new route, written with the others of the import
     // by confirmaImportacao.
     void insereRomaneio(const DadosRomaneio& dados);
+    // The same for a route of an answer file ("PR", freight "E", the default
+    // freight), kept for key 2 and the re-sequencing.
+    void insereRomaneioDoArquivo(qint64 romaneio, qint64 codigoEmpresa, qint64 veiculo, double distancia,
+                                 double pedagio);
     // The router's polyline of a load record of this import.
     void gravaPolylineRomaneio(double romaneio, const QString& polyline);
     // The return's row of an accepted order. Like the assignment below, it is
@@ -146,13 +178,8 @@ protected:
     void mostraInconsistencias();
 
     // The steps after the commit, each on its own: the answer stored, the
-    // load records re-sequenced. Shows the success message, or which step did
-    // not complete; the import stays.
-    void concluiImportacao(double idRetorno, const QByteArray& conteudo);
-
-    // The refused-orders grid of an import form: its columns, kept current
-    // with the list while the form lives, and the icon of its Excel button.
-    void montaGradeInconsistencias(ui::GradeDados& grade, QToolButton& exportar);
+    // load records re-sequenced. The import stays whichever fails.
+    ResultadoImportacao concluiImportacao(double idRetorno, const QByteArray& conteudo);
 
 private:
     // An order as the checks and the assignment see it.
@@ -190,8 +217,6 @@ private:
     bool veiculosLidos_ = false;
 };
 
-// The module's database ("Data_Base"), where the imports run their transaction.
-bd::TDatabase& BancoDoModulo();
 // The file name of a path, without its folders.
 QString NomeArquivoSemPasta(const QString& caminho);
 // The answer stored with a return, byte for byte; none when ARQUIVO is null

@@ -1,8 +1,7 @@
 #include "roteirizacao/U_RegistrosIntegracao.h"
 
 #include "base/U_RotinasBD.h"
-#include "plataforma/bd/EDatabaseError.h"
-#include "plataforma/bd/Sessao.h"
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/bd/Transacao.h"
@@ -12,7 +11,6 @@
 
 namespace {
 
-const QString BANCO = QStringLiteral("Data_Base");
 const QString BRANCO = QStringLiteral(" ");
 const QString NUMERO_GENERICO = QStringLiteral("000000000.000000");
 
@@ -24,26 +22,13 @@ QString numero(const bd::TQuery& lista, const char* coluna) {
     return rtl::FormatFloat(NUMERO_GENERICO, lista.FieldByName(QString::fromLatin1(coluna)).AsFloat());
 }
 
-bd::TDatabase& banco() {
-    bd::TDatabase* db = bd::Sessao::Default().FindDatabase(BANCO);
-    if (!db) throw bd::EDatabaseError(QStringLiteral("Banco de dados \"%1\" não encontrado.").arg(BANCO));
-    return *db;
-}
-
 // Updates the row, inserts it when the update touched none; both or neither.
 void atualizaOuInsere(bd::TQuery& atualiza, bd::TQuery& insere) {
-    bd::TransacaoGuard transacao(banco());
+    bd::TransacaoGuard transacao(bd::BancoDoModulo());
     atualiza.ExecSQL();
     if (atualiza.RowsAffected() == 0) insere.ExecSQL();
     transacao.Commit();
 }
-
-struct Comando : bd::TQuery {
-    explicit Comando(const QString& sql) {
-        SetDatabaseName(BANCO);
-        SQL().SetText(sql);
-    }
-};
 
 }  // namespace
 
@@ -96,12 +81,12 @@ void RegistrosRoteirizador::adicionaLinha(const bd::TQuery& lista) {
 }
 
 void GravaPedidoIntegracao(const std::vector<PedidoIntegrado>& pedidos, const QString& NomeArquivo) {
-    Comando atualiza(QStringLiteral(
+    bd::ConsultaModulo atualiza(QStringLiteral(
         "UPDATE KAVRO_VEN.PEDIDO_INTEGRACAO\n"
         "   SET SITUACAO_PEDIDO = :SITUACAO_PEDIDO, SITUACAO_INTEGRACAO = :SITUACAO_INTEGRACAO,\n"
         "       NOME_ARQUIVO = :NOME_ARQUIVO\n"
         " WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO"));
-    Comando insere(QStringLiteral(
+    bd::ConsultaModulo insere(QStringLiteral(
         "INSERT INTO KAVRO_VEN.PEDIDO_INTEGRACAO\n"
         "  (ID_PEDIDO_INTEGRACAO, SEQUENCIAL_PEDIDO, SITUACAO_PEDIDO, SITUACAO_INTEGRACAO, NOME_ARQUIVO)\n"
         "VALUES (:ID_PEDIDO_INTEGRACAO, :SEQUENCIAL_PEDIDO, :SITUACAO_PEDIDO, :SITUACAO_INTEGRACAO, :NOME_ARQUIVO)"));
@@ -121,11 +106,11 @@ void GravaPedidoIntegracao(const std::vector<PedidoIntegrado>& pedidos, const QS
 }
 
 void GravaClienteIntegracao(const std::vector<TClienteRastreador>& clientes, const QString& NomeArquivo) {
-    Comando atualiza(QStringLiteral(
+    bd::ConsultaModulo atualiza(QStringLiteral(
         "UPDATE KAVRO_VEN.CLIENTE_INTEGRACAO\n"
         "   SET SITUACAO_INTEGRACAO = :SITUACAO_INTEGRACAO, NOME_ARQUIVO = :NOME_ARQUIVO\n"
         " WHERE CODIGO_CLIENTE = :CODIGO_CLIENTE"));
-    Comando insere(QStringLiteral(
+    bd::ConsultaModulo insere(QStringLiteral(
         "INSERT INTO KAVRO_VEN.CLIENTE_INTEGRACAO\n"
         "  (ID_CLIENTE_INTEGRACAO, CODIGO_CLIENTE, SITUACAO_INTEGRACAO, NOME_ARQUIVO)\n"
         "VALUES (:ID_CLIENTE_INTEGRACAO, :CODIGO_CLIENTE, :SITUACAO_INTEGRACAO, :NOME_ARQUIVO)"));

@@ -96,6 +96,11 @@ QString Instrucao::texto(int coluna) const {
     return dados ? QString::fromUtf8(dados, sqlite3_column_bytes(st, coluna)) : QString();
 }
 
+QByteArray Instrucao::bytes(int coluna) const {
+    sqlite3_stmt* st = comando_.stmt();
+    const auto* dados = static_cast<const char*>(sqlite3_column_blob(st, coluna));
+    return dados ? QByteArray(dados, sqlite3_column_bytes(st, coluna)) : QByteArray();
+}
 
 rtl::Variant Instrucao::valor(int coluna) const {
     switch (sqlite3_column_type(comando_.stmt(), coluna)) {

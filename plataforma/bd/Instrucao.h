@@ -48,6 +48,9 @@ public:
     qint64 inteiro(int coluna) const;
     double real(int coluna) const;
     QString texto(int coluna) const;
+    // The bytes as stored, whatever the column holds (a blob, or a text's
+    // UTF-8); empty for Null.
+    QByteArray bytes(int coluna) const;
     // The value as stored: a whole number, a real, a text or Null.
     rtl::Variant valor(int coluna) const;
 

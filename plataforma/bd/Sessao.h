@@ -1,4 +1,23 @@
 #pragma once
+// libkavro_bd, the database engine the host and the module share. Which
+// piece serves which job:
+//   Sessao        the default session: connections by handle, database
+//                 components by name, the host's per-connection hooks.
+//   TDatabase     a named component (the module's is "Data_Base", see
+//                 BancoModulo.h) over one connection; transactions.
+//   TQuery        the dataset of the forms and the reports: named parameters
+//                 (:NOME), every row read into memory, fields by name, the
+//                 columns kept in memory (ticks). AbreLinhas shows rows the
+//                 program built (LinhasMemoria) the same way, with no SQL.
+//   Instrucao     a statement prepared once and run many times with
+//                 positional values (?1), for the paths that run per line of
+//                 a file or per row; reads its result column by column,
+//                 bytes (blobs) included.
+//   LinhasMemoria rows the program holds, read by a statement as the table
+//                 kavro_linhas(?N): many rows written by one statement.
+//   TransacaoGuard a block's transaction, rolled back on every early exit.
+// No subsystem of the module includes <sqlite3.h> or reaches the native
+// connection; only the host, which owns the connection, does.
 #include <QString>
 #include <functional>
 #include <map>

@@ -6,6 +6,7 @@
 #include "plataforma/bd/Conexao.h"
 #include "plataforma/bd/DataSql.h"
 #include "plataforma/bd/EDatabaseError.h"
+#include "plataforma/bd/LinhasMemoria.h"
 #include "plataforma/bd/Sessao.h"
 #include "plataforma/bd/TDatabase.h"
 
@@ -187,22 +188,9 @@ void TQuery::leLinhas(sqlite3_stmt* stmt) {
                      : tipos[c] == TFieldType::ftString   ? LeituraColuna::Texto
                                                             : LeituraColuna::Declarada;
     }
-    // Columns kept in memory: those the statement returns take its values,
-    // the others are appended with their starting value.
     std::vector<int> acrescentadas;
-    for (int m = 0; m < static_cast<int>(camposMemoria_.size()); ++m) {
-        int achada = -1;
-        for (int c = 0; c < colunasSql && achada < 0; ++c)
-            if (nomes[c].compare(camposMemoria_[m].nome, Qt::CaseInsensitive) == 0) achada = c;
-        if (achada >= 0)
-            memoriaDaColuna[achada] = m;
-        else
-            acrescentadas.push_back(m);
-    }
-    const int colunas = colunasSql + static_cast<int>(acrescentadas.size());
-    linhas_.Limpa(colunas);
-    std::vector<Celula> iniciais(acrescentadas.size());
-    for (size_t e = 0; e < acrescentadas.size(); ++e) linhas_.DeVariant(iniciais[e], camposMemoria_[acrescentadas[e]].inicial);
+    std::vector<Celula> iniciais;
+    preparaColunas(nomes, memoriaDaColuna, acrescentadas, iniciais);
 
     // Each value is taken once as the statement's own value and read from
     // there: one call into the statement per cell instead of two or three.
@@ -256,7 +244,31 @@ void TQuery::leLinhas(sqlite3_stmt* stmt) {
         throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))),
                              sqlite3_extended_errcode(sqlite3_db_handle(stmt)), sqlTexto_);
     linhas_.Ajusta();
+    criaCampos(nomes, tipos, memoriaDaColuna, acrescentadas);
+}
 
+void TQuery::preparaColunas(const std::vector<QString>& nomes, std::vector<int>& memoriaDaColuna,
+                            std::vector<int>& acrescentadas, std::vector<Celula>& iniciais) {
+    const int colunasLidas = static_cast<int>(nomes.size());
+    // Columns kept in memory: those the rows bring take their values, the
+    // others are appended with their starting value.
+    for (int m = 0; m < static_cast<int>(camposMemoria_.size()); ++m) {
+        int achada = -1;
+        for (int c = 0; c < colunasLidas && achada < 0; ++c)
+            if (nomes[c].compare(camposMemoria_[m].nome, Qt::CaseInsensitive) == 0) achada = c;
+        if (achada >= 0)
+            memoriaDaColuna[achada] = m;
+        else
+            acrescentadas.push_back(m);
+    }
+    linhas_.Limpa(colunasLidas + static_cast<int>(acrescentadas.size()));
+    iniciais.assign(acrescentadas.size(), Celula{});
+    for (size_t e = 0; e < acrescentadas.size(); ++e) linhas_.DeVariant(iniciais[e], camposMemoria_[acrescentadas[e]].inicial);
+}
+
+void TQuery::criaCampos(const std::vector<QString>& nomes, const std::vector<TFieldType>& tipos,
+                        const std::vector<int>& memoriaDaColuna, const std::vector<int>& acrescentadas) {
+    const int colunasSql = static_cast<int>(nomes.size());
     campos_.clear();
     for (int c = 0; c < colunasSql; ++c) {
         TFieldType tipo = tipos[c];
@@ -276,6 +288,64 @@ void TQuery::leLinhas(sqlite3_stmt* stmt) {
         const CampoMemoria& m = camposMemoria_[acrescentadas[e]];
         campos_.push_back(std::make_unique<TField>(*this, colunasSql + static_cast<int>(e), m.nome, m.tipo, true));
     }
+}
+
+void TQuery::AbreLinhas(const LinhasMemoria& origem, const QStringList& nomes) {
+    Close();
+    if (BeforeOpen) BeforeOpen(*this);
+    if (nomes.size() != origem.colunas())
+        throw EDatabaseError(QStringLiteral("As linhas têm %1 colunas e %2 nomes").arg(origem.colunas()).arg(nomes.size()));
+    const int colunas = origem.colunas();
+    std::vector<QString> nomesColunas(nomes.cbegin(), nomes.cend());
+    std::vector<int> memoriaDaColuna(colunas, -1);
+    std::vector<int> acrescentadas;
+    std::vector<Celula> iniciais;
+    try {
+        preparaColunas(nomesColunas, memoriaDaColuna, acrescentadas, iniciais);
+        for (int l = 0; l < origem.contagem(); ++l) {
+            Celula* linha = linhas_.NovaLinha();
+            for (int c = 0; c < colunas; ++c) {
+                Celula& celula = linha[c];
+                const LinhasMemoria::Valor& v = origem.em(l, c);
+                switch (v.tipo) {
+                    case LinhasMemoria::Valor::Inteiro:
+                        celula.tipo = TipoCelula::Inteiro;
+                        celula.i = v.inteiro;
+                        break;
+                    case LinhasMemoria::Valor::Real:
+                        celula.tipo = TipoCelula::Real;
+                        celula.d = v.real;
+                        break;
+                    case LinhasMemoria::Valor::Texto: {
+                        // As a statement's column without a declared type reads it.
+                        rtl::TDateTime data;
+                        if (LeDataSql(origem.texto(v), static_cast<int>(v.tamanho), data)) {
+                            celula.tipo = TipoCelula::Data;
+                            celula.d = data.dias();
+                        } else {
+                            linhas_.GuardaTexto(celula, origem.texto(v), v.tamanho);
+                        }
+                        break;
+                    }
+                    case LinhasMemoria::Valor::Nulo: celula.tipo = TipoCelula::Nulo; break;
+                }
+            }
+            for (size_t e = 0; e < acrescentadas.size(); ++e) linha[colunas + e] = iniciais[e];
+        }
+        criaCampos(nomesColunas, std::vector<TFieldType>(colunas, TFieldType::ftUnknown), memoriaDaColuna,
+                   acrescentadas);
+    } catch (...) {
+        campos_.clear();
+        linhas_.Limpa(0);
+        throw;
+    }
+    ativa_ = true;
+    estado_ = TDataSetState::dsBrowse;
+    atual_ = 0;
+    bof_ = true;
+    eof_ = IsEmpty();
+    if (AfterOpen) AfterOpen(*this);
+    rolou();
 }
 
 void TQuery::ExecSQL() {

@@ -13,6 +13,7 @@
 
 namespace bd {
 
+class LinhasMemoria;
 class TDatabase;
 class TQuery;
 
@@ -68,6 +69,14 @@ public:
     void LimpaCamposMemoria();
 
     void Open();
+    // Opens over rows the program holds, one name per column, with no
+    // statement and no database: a list the program built (the refused
+    // orders of an import, the answers of a service) shown and walked as any
+    // other. Values read as a statement's columns without a declared type
+    // read (a text shaped like a date is a date); the columns kept in memory
+    // are added as on Open. The rows are copied: after changing them, open
+    // again.
+    void AbreLinhas(const LinhasMemoria& linhas, const QStringList& nomes);
     void ExecSQL();
     void Close();
     bool Active() const { return ativa_; }
@@ -124,6 +133,14 @@ private:
     void textoMudou();
     TDatabase& resolveBanco();
     void leLinhas(sqlite3_stmt* stmt);
+    // What reading rows shares, from a statement or from memory: the columns
+    // kept in memory matched by name (the others appended with their starting
+    // cells), then the fields, a column of unknown type taking its first
+    // value's.
+    void preparaColunas(const std::vector<QString>& nomes, std::vector<int>& memoriaDaColuna,
+                        std::vector<int>& acrescentadas, std::vector<detalhe::Celula>& iniciais);
+    void criaCampos(const std::vector<QString>& nomes, const std::vector<TFieldType>& tipos,
+                    const std::vector<int>& memoriaDaColuna, const std::vector<int>& acrescentadas);
     void exigeAtiva() const;
     void vaiPara(int linha);
     void rolou();

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "plataforma/ui/Progresso.h"
+#include "roteirizacao/janelas/Mensagens.h"
 
 namespace roteirizacao {
 
@@ -27,5 +28,7 @@ void PainelProgresso::posicao(int valor) {
 }
 
 void PainelProgresso::esconde() { painel_->hide(); }
+
+void PainelProgresso::mensagem(TipoMensagem tipo, const QString& texto) { MostraMensagem({tipo, texto}); }
 
 }  // namespace roteirizacao

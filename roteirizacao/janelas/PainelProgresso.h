@@ -8,7 +8,8 @@ class QWidget;
 
 namespace roteirizacao {
 
-// The routing window's panel: pnlProgressBar, cxProgressBar, cxLblProgressBar.
+// The routing window's panel: pnlProgressBar, cxProgressBar, cxLblProgressBar;
+// the writers' messages go to the dialog service.
 class PainelProgresso : public ProgressoExportacao {
 public:
     PainelProgresso(QWidget* painel, QProgressBar* barra, QLabel* rotulo);
@@ -16,6 +17,7 @@ public:
     void rotulo(const QString& texto) override;
     void posicao(int valor) override;
     void esconde() override;
+    void mensagem(TipoMensagem tipo, const QString& texto) override;
 
 private:
     QWidget* painel_;

@@ -1,15 +1,11 @@
 #pragma once
-// The import of PathFind's answer file into load records, in its classic and
-// its monitored (14.6) layout, and the form that lists the orders it refused.
-//
-// The answer: one record a line, Windows-1252. A header record ("HEADER" in
-// positions 1-7) opens a route: plate, deliveries, distance, toll. A record
-// with "POLY" in its first 16 positions carries the route's polyline from
-// position 17 on. Any other line is an order of the route.
+// The form of PathFind's answer import: it runs the import
+// (roteirizacao/ImportadorPathFind.h), shows its result and lists the orders
+// it refused.
 #include <memory>
 
 #include "base/janelas/C_Form5.h"
-#include "roteirizacao/U_ImportacaoRotasBase.h"
+#include "roteirizacao/ImportadorPathFind.h"
 
 class QToolButton;
 
@@ -21,7 +17,7 @@ namespace ui {
 class GradeDados;
 }
 
-class TF_ImportacaoPathFindRotas : public TF_Single_Form5, public ImportacaoRotasBase {
+class TF_ImportacaoPathFindRotas : public TF_Single_Form5, public ImportadorPathFind {
     Q_OBJECT
 public:
     explicit TF_ImportacaoPathFindRotas(QWidget* dono = nullptr);
@@ -39,28 +35,7 @@ public:
 
     void btnExportarExcelClick();
 
-protected:
-    QString normalizaPlaca(const QString& placa) const override;
-
 private:
-    struct Estado;
-    double importa(const QString& caminho, int empresa, bool monitorada);
-    void leCabecalho(Estado& e, const QString& linha);
-    void lePedido(Estado& e, const QString& linha);
-    void gravaPolyline(double romaneio, const QString& linha);
-    void atualizaCoordenadas(int localEntrega, double pedido, double cliente, QStringView latitude,
-                             QStringView longitude);
-    // The toll of a route as the trip's fleet expense, written with the
-    // others by gravaPedagios. Its refusals are route-level inconsistencies,
-    // so the import rolls back.
-    void lancaDespesaPedagio(double romaneio, int veiculo, int empresa, double distancia, double entregas,
-                             double pedagio, rtl::TDateTime data);
-    void gravaPedagios(int empresa);
-
-    QString placaRota_;  // the current route's, for its own inconsistencies
-    // The statements and the fixed toll values of one import.
-    struct Instrucoes;
-    std::unique_ptr<Instrucoes> instrucoes_;
     std::unique_ptr<Ui::TF_ImportacaoPathFindRotas> ui_;
 };
 

@@ -1,17 +1,11 @@
 #pragma once
-// The import of Roadnet's answer file into load records, and the form that
-// lists the orders it refused.
-//
-// The answer: one order a line, Windows-1252, no header; fields separated by
-// ";" and trimmed: plate; distance in km (decimal comma or point); the
-// order's sequence in the route; a date yyyy-mm-dd (checked, not stored);
-// the order number; the route number. Fields after the sixth are ignored. A
-// line whose route number differs from the previous line's starts a new load
-// record; the first line always does.
+// The form of Roadnet's answer import: it runs the import
+// (roteirizacao/ImportadorRoadnet.h), shows its result and lists the orders
+// it refused.
 #include <memory>
 
 #include "base/janelas/C_Form5.h"
-#include "roteirizacao/U_ImportacaoRotasBase.h"
+#include "roteirizacao/ImportadorRoadnet.h"
 
 class QToolButton;
 
@@ -23,7 +17,7 @@ namespace ui {
 class GradeDados;
 }
 
-class TF_ImportacaoRoadnetRotas : public TF_Single_Form5, public ImportacaoRotasBase {
+class TF_ImportacaoRoadnetRotas : public TF_Single_Form5, public ImportadorRoadnet {
     Q_OBJECT
 public:
     explicit TF_ImportacaoRoadnetRotas(QWidget* dono = nullptr);
@@ -39,17 +33,7 @@ public:
 
     void btnExportarExcelClick();
 
-protected:
-    // Trimmed, without any "-" or blank.
-    QString normalizaPlaca(const QString& placa) const override;
-
 private:
-    struct Linha;
-    struct Estado;
-    static Linha leLinha(const QString& texto);
-    void iniciaRota(Estado& e, const Linha& l);
-    void lePedido(Estado& e, const Linha& l);
-
     std::unique_ptr<Ui::TF_ImportacaoRoadnetRotas> ui_;
 };
 

@@ -19,6 +19,7 @@
 #include "base/janelas/NumEdit.h"
 #include "base/janelas/U_ExportaGrade.h"
 #include "base/U_RotinasBD.h"
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "plataforma/ui/Dialogos.h"
 #include "plataforma/ui/GradeDados.h"
@@ -36,6 +37,7 @@
 #include "roteirizacao/U_ExportacaoRoadnetClientes.h"
 #include "roteirizacao/U_ExportacaoRoadnetPedidos.h"
 #include "roteirizacao/janelas/U_ImportacaoRoadnetRotas.h"
+#include "roteirizacao/Roteirizadores.h"
 #include "roteirizacao/U_RegistrosIntegracao.h"
 #include "roteirizacao/janelas/U_RetornoRoteirizacao.h"
 #include "roteirizacao/janelas/U_RoteirizadosDetalhes.h"
@@ -106,82 +108,32 @@ TF_IntegracaoPedidosRoteirizacao::TF_IntegracaoPedidosRoteirizacao(QWidget* dono
     : TF_Single_Form5(dono), ui_(std::make_unique<Ui::TF_IntegracaoPedidosRoteirizacao>()) {
     auto& f = *ui_;
     f.setupUi(this);
-    B_Localizar = f.B_Localizar;
-    B_Gerar = f.B_Gerar;
-    B_ProcessarRetorno = f.B_ProcessarRetorno;
-    pgPrincipal = f.pgPrincipal;
-    tabPedidos = f.tabPedidos;
-    tbCargaInicial = f.tbCargaInicial;
-    pgPedidos = f.pgPedidos;
-    tabPedidoPendente = f.tabPedidoPendente;
-    tabPedidosInconsistente = f.tabPedidosInconsistente;
-    tabPedidoEnviado = f.tabPedidoEnviado;
-    tabPedidoRoteirizado = f.tabPedidoRoteirizado;
-    pgCargaInicial = f.pgCargaInicial;
-    tbProdutos = f.tbProdutos;
-    tbVeiculos = f.tbVeiculos;
-    tbCargaClientes = f.tbCargaClientes;
-    pnlTop = f.pnlTop;
-    cmbEmpresa = f.cmbEmpresa;
-    edtDataInicial = f.edtDataInicial;
-    edtDataFinal = f.edtDataFinal;
-    cbJanela = f.cbJanela;
-    edtJanela = f.edtJanela;
-    btnJanela = f.btnJanela;
-    lblJanela = f.lblJanela;
-    cxGridPendentes = f.cxGridPendentes;
-    cxGridInconsistentes = f.cxGridInconsistentes;
-    cxGridEnviados = f.cxGridEnviados;
-    cxGridRota = f.cxGridRota;
-    b_SelecionarTodos = f.b_SelecionarTodos;
-    b_DesmarcarTodos = f.b_DesmarcarTodos;
-    b_InverterSelecao = f.b_InverterSelecao;
-    btnExportaExcel = f.btnExportaExcel;
-    b_SelecionarTodosEnviados = f.b_SelecionarTodosEnviados;
-    b_DesmarcarTodosEnviados = f.b_DesmarcarTodosEnviados;
-    b_InverterSelecaoEnviados = f.b_InverterSelecaoEnviados;
-    SpeedButton1 = f.SpeedButton1;
-    SpeedButton3 = f.SpeedButton3;
-    btnDetalhesRota = f.btnDetalhesRota;
-    btnExcluirRota = f.btnExcluirRota;
-    btnVisualizarArq = f.btnVisualizarArq;
-    cxGridProdutos = f.cxGridProdutos;
-    cxGridVeiculos = f.cxGridVeiculos;
-    cxGridClientes = f.cxGridClientes;
-    btnCargaProdutos = f.btnCargaProdutos;
-    btnCargaVeiculos = f.btnCargaVeiculos;
-    SpeedButton2 = f.SpeedButton2;
-    cxDtInicialCargaDados = f.cxDtInicialCargaDados;
-    cxDtFinalCargaDados = f.cxDtFinalCargaDados;
-    pnlProgressBar = f.pnlProgressBar;
-    cxProgressBar = f.cxProgressBar;
-    cxLblProgressBar = f.cxLblProgressBar;
 
-    adicionaBotao(B_Localizar);
-    adicionaBotao(B_Gerar);
-    adicionaBotao(B_ProcessarRetorno);
-    B_Localizar->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    B_Gerar->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    B_ProcessarRetorno->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    b_SelecionarTodos->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-    b_SelecionarTodosEnviados->setIcon(b_SelecionarTodos->icon());
-    b_DesmarcarTodos->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    b_DesmarcarTodosEnviados->setIcon(b_DesmarcarTodos->icon());
-    b_InverterSelecao->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    b_InverterSelecaoEnviados->setIcon(b_InverterSelecao->icon());
-    btnExportaExcel->setIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
-    SpeedButton1->setIcon(btnExportaExcel->icon());
-    SpeedButton3->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
-    btnDetalhesRota->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    btnExcluirRota->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-    btnVisualizarArq->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
+    adicionaBotao(ui_->B_Localizar);
+    adicionaBotao(ui_->B_Gerar);
+    adicionaBotao(ui_->B_ProcessarRetorno);
+    ui_->B_Localizar->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    ui_->B_Gerar->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    ui_->B_ProcessarRetorno->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    ui_->b_SelecionarTodos->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    ui_->b_SelecionarTodosEnviados->setIcon(ui_->b_SelecionarTodos->icon());
+    ui_->b_DesmarcarTodos->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    ui_->b_DesmarcarTodosEnviados->setIcon(ui_->b_DesmarcarTodos->icon());
+    ui_->b_InverterSelecao->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    ui_->b_InverterSelecaoEnviados->setIcon(ui_->b_InverterSelecao->icon());
+    ui_->btnExportaExcel->setIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
+    ui_->SpeedButton1->setIcon(ui_->btnExportaExcel->icon());
+    ui_->SpeedButton3->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    ui_->btnDetalhesRota->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    ui_->btnExcluirRota->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    ui_->btnVisualizarArq->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
     colocaNoConteudo(f.pnlPrincipal);
     setWindowState(windowState() | Qt::WindowMaximized);
 
-    edtJanela->setDecimals(0);
-    edtJanela->setShowSeparator(false);
-    edtJanela->setAlignment(Qt::AlignRight);
-    edtJanela->installEventFilter(this);
+    ui_->edtJanela->setDecimals(0);
+    ui_->edtJanela->setShowSeparator(false);
+    ui_->edtJanela->setAlignment(Qt::AlignRight);
+    ui_->edtJanela->installEventFilter(this);
 
     montaConsultas();
     montaGrades();
@@ -203,36 +155,33 @@ TF_IntegracaoPedidosRoteirizacao::~TF_IntegracaoPedidosRoteirizacao() {
 }
 
 void TF_IntegracaoPedidosRoteirizacao::montaConsultas() {
-    const QString banco = QStringLiteral("Data_Base");
-    for (bd::TQuery* q : {&Q_Empresa, &Q_Parametros, &Q_Pedidos, &Q_PedidosInconsistente, &Q_PedidosEnviados,
-                          &qryRetorno, &qryVeiculos})
-        q->SetDatabaseName(banco);
-    Q_Empresa.SQL().SetText(roteirizacao::SqlEmpresas());
-    Q_Parametros.SQL().SetText(roteirizacao::SqlParametros());
-    Q_Pedidos.SQL().SetText(roteirizacao::SqlListaPedidos(ListaPedidos::Pendentes));
-    Q_PedidosInconsistente.SQL().SetText(roteirizacao::SqlListaPedidos(ListaPedidos::Inconsistentes));
-    Q_PedidosEnviados.SQL().SetText(roteirizacao::SqlListaPedidos(ListaPedidos::Enviados));
-    qryRetorno.SQL().SetText(roteirizacao::SqlRetornos());
-    qryVeiculos.SQL().SetText(roteirizacao::SqlVeiculos());
-    const std::pair<bd::TQuery*, QString> remessas[] = {
+    const std::pair<bd::TQuery*, QString> consultas[] = {
+        {&Q_Empresa, roteirizacao::SqlEmpresas()},
+        {&Q_Parametros, roteirizacao::SqlParametros()},
+        {&Q_Pedidos, roteirizacao::SqlListaPedidos(ListaPedidos::Pendentes)},
+        {&Q_PedidosInconsistente, roteirizacao::SqlListaPedidos(ListaPedidos::Inconsistentes)},
+        {&Q_PedidosEnviados, roteirizacao::SqlListaPedidos(ListaPedidos::Enviados)},
+        {&qryRetorno, roteirizacao::SqlRetornos()},
+        {&qryVeiculos, roteirizacao::SqlVeiculos()},
         {&qryRemessaCliente, roteirizacao::SqlRemessaCliente()},
         {&qryRemessaPedido, roteirizacao::SqlRemessaPedido()},
         {&qryRemessaProduto, roteirizacao::SqlRemessaProduto()},
         {&qryRemessaItensPedido, roteirizacao::SqlRemessaItensPedido()},
         {&qryRemessaVeiculo, roteirizacao::SqlRemessaVeiculo()}};
-    for (const auto& [q, sql] : remessas) {
-        q->SetDatabaseName(banco);
-        q->SQL().SetText(sql);
-    }
+    for (const auto& [q, sql] : consultas) bd::ConsultaNoModulo(*q, sql);
     // The ticks live in the lists' memory only.
     for (bd::TQuery* q : {&Q_Pedidos, &Q_PedidosEnviados, &qryVeiculos})
         q->DeclaraCampoMemoria(SELECIONADO, bd::TFieldType::ftInteger, rtl::Variant(0));
 
     Q_Parametros.AfterOpen = [this](bd::TQuery&) { Q_ParametrosAfterOpen(); };
     const std::pair<bd::TQuery*, ui::GradeDados*> listas[] = {
-        {&Q_Pedidos, cxGridPendentes}, {&Q_PedidosInconsistente, cxGridInconsistentes},
-        {&Q_PedidosEnviados, cxGridEnviados}};
-    for (const auto& [lista, grade] : listas) {
+        {&Q_Pedidos, ui_->cxGridPendentes}, {&Q_PedidosInconsistente, ui_->cxGridInconsistentes},
+        {&Q_PedidosEnviados, ui_->cxGridEnviados}};
+    // Plain names, not a structured binding: a lambda may not capture one
+    // under clang 14.
+    for (const auto& par : listas) {
+        bd::TQuery* lista = par.first;
+        ui::GradeDados* grade = par.second;
         lista->BeforeOpen = [this](bd::TQuery& q) { Q_PedidosBeforeOpen(q); };
         lista->AfterOpen = [this, grade = grade](bd::TQuery& q) {
             Q_PedidosAfterOpen(q);
@@ -241,80 +190,80 @@ void TF_IntegracaoPedidosRoteirizacao::montaConsultas() {
         lista->AfterClose = [grade = grade](bd::TQuery&) { grade->atualiza(); };
     }
     qryRetorno.BeforeOpen = [this](bd::TQuery&) { qryRetornoBeforeOpen(); };
-    qryRetorno.AfterOpen = [this](bd::TQuery&) { cxGridRota->atualiza(); };
+    qryRetorno.AfterOpen = [this](bd::TQuery&) { ui_->cxGridRota->atualiza(); };
     qryRetorno.AfterClose = [this](bd::TQuery&) {
-        cxGridRota->atualiza();
+        ui_->cxGridRota->atualiza();
         cxGridRotaDBTableView1CustomDrawCell();
     };
     qryRetorno.AfterScroll = [this](bd::TQuery&) { cxGridRotaDBTableView1CustomDrawCell(); };
-    qryVeiculos.AfterOpen = [this](bd::TQuery&) { cxGridVeiculos->atualiza(); };
-    qryVeiculos.AfterClose = [this](bd::TQuery&) { cxGridVeiculos->atualiza(); };
+    qryVeiculos.AfterOpen = [this](bd::TQuery&) { ui_->cxGridVeiculos->atualiza(); };
+    qryVeiculos.AfterClose = [this](bd::TQuery&) { ui_->cxGridVeiculos->atualiza(); };
 }
 
 void TF_IntegracaoPedidosRoteirizacao::montaGrades() {
-    cxGridPendentes->defineConsulta(Q_Pedidos, [] {
+    ui_->cxGridPendentes->defineConsulta(Q_Pedidos, [] {
         auto c = colunasPedidos(true, "Razão Social", false);
         c.push_back(coluna("NOME", "Região Venda", 110));
         return c;
     }());
-    cxGridInconsistentes->defineConsulta(Q_PedidosInconsistente, [] {
+    ui_->cxGridInconsistentes->defineConsulta(Q_PedidosInconsistente, [] {
         auto c = colunasPedidos(false, "Razão Social", true);
         c.push_back(coluna("NOME", "Região Venda", 110));
         return c;
     }());
-    cxGridEnviados->defineConsulta(Q_PedidosEnviados, [] {
+    ui_->cxGridEnviados->defineConsulta(Q_PedidosEnviados, [] {
         auto c = colunasPedidos(true, "Cliente", false);
         c.push_back(coluna("NOME_ARQUIVO", "Arquivo", 220));
         return c;
     }());
-    cxGridRota->defineConsulta(qryRetorno, {coluna("ID_RETORNO_ROTEIRIZADOR", "Código", 70),
+    ui_->cxGridRota->defineConsulta(qryRetorno, {coluna("ID_RETORNO_ROTEIRIZADOR", "Código", 70),
                                             coluna("DATA_IMPORTACAO", "Data Importação", 130),
                                             coluna("INCONSISTENCIAS", "Inconsistências", 600)});
-    cxGridVeiculos->defineConsulta(qryVeiculos, {marcacao(), coluna("CODIGO", "Código", 70),
+    ui_->cxGridVeiculos->defineConsulta(qryVeiculos, {marcacao(), coluna("CODIGO", "Código", 70),
                                                  coluna("ID_INTEGRACAO_RAVEX", "ID Ravex", 110),
                                                  coluna("DENOMINACAO", "Descrição", 200),
                                                  coluna("NUMERO_PLACA", "Placa", 80), coluna("UF_PLACA", "UF", 40),
                                                  coluna("MODELO", "Modelo", 160),
                                                  coluna("PROPRIETARIO", "Proprietário", 200)});
     // "ID Ravex" is only for the REST layout (see aplicaLayoutInicial).
-    cxGridVeiculos->tabela()->setColumnHidden(cxGridVeiculos->modelo().colunaDoCampo(QStringLiteral("ID_INTEGRACAO_RAVEX")),
+    ui_->cxGridVeiculos->tabela()->setColumnHidden(ui_->cxGridVeiculos->modelo().colunaDoCampo(QStringLiteral("ID_INTEGRACAO_RAVEX")),
                                               true);
 
-    cxGridPendentes->modelo().defineCorTexto(
+    ui_->cxGridPendentes->modelo().defineCorTexto(
         [this](const ui::ModeloGrade& m, int linha) { return cxGridPendentesDBTVCustomDrawCell(m, linha); });
-    cxGridEnviados->modelo().defineCorTexto(
+    ui_->cxGridEnviados->modelo().defineCorTexto(
         [this](const ui::ModeloGrade& m, int linha) { return cxGridEnviadosDBTVCustomDrawCell(m, linha); });
     // The inconsistent and routed lists are read-only.
-    for (ui::GradeDados* g : {cxGridPendentes, cxGridInconsistentes, cxGridEnviados, cxGridRota, cxGridVeiculos})
+    for (ui::GradeDados* g : {ui_->cxGridPendentes, ui_->cxGridInconsistentes, ui_->cxGridEnviados, ui_->cxGridRota, ui_->cxGridVeiculos})
         g->tabela()->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
 void TF_IntegracaoPedidosRoteirizacao::conectaHandlers() {
     using T = TF_IntegracaoPedidosRoteirizacao;
-    ui::conecta(B_Localizar, &QToolButton::clicked, this, &T::B_LocalizarClick);
-    ui::conecta(B_Gerar, &QToolButton::clicked, this, &T::B_GerarClick);
-    ui::conecta(cmbEmpresa, &QComboBox::activated, this, &T::cmbEmpresaCloseUp);
-    ui::conecta(pgPedidos, &QTabWidget::currentChanged, this, &T::pgPedidosChange);
-    ui::conecta(pgPrincipal, &QTabWidget::currentChanged, this, &T::pgPrincipalChange);
-    ui::conecta(pgCargaInicial, &QTabWidget::currentChanged, this, &T::pgCargaInicialChange);
-    ui::conecta(b_SelecionarTodos, &QToolButton::clicked, this, &T::b_SelecionarTodosClick);
-    ui::conecta(b_DesmarcarTodos, &QToolButton::clicked, this, &T::b_DesmarcarTodosClick);
-    ui::conecta(b_InverterSelecao, &QToolButton::clicked, this, &T::b_InverterSelecaoClick);
-    ui::conecta(b_SelecionarTodosEnviados, &QToolButton::clicked, this, &T::b_SelecionarTodosEnviadosClick);
-    ui::conecta(b_DesmarcarTodosEnviados, &QToolButton::clicked, this, &T::b_DesmarcarTodosEnviadosClick);
-    ui::conecta(b_InverterSelecaoEnviados, &QToolButton::clicked, this, &T::b_InverterSelecaoEnviadosClick);
-    ui::conecta(btnExportaExcel, &QToolButton::clicked, this, &T::btnExportaExcelClick);
-    ui::conecta(SpeedButton1, &QToolButton::clicked, this, &T::SpeedButton1Click);
-    ui::conecta(SpeedButton3, &QToolButton::clicked, this, &T::SpeedButton3Click);
-    ui::conecta(cbJanela, &QCheckBox::clicked, this, &T::cbJanelaClick);
-    ui::conecta(edtJanela, &TNumEdit::OnExit, this, &T::edtJanelaExit);
-    ui::conecta(btnJanela, &QToolButton::clicked, this, &T::btnJanelaClick);
-    ui::conecta(B_ProcessarRetorno, &QToolButton::clicked, this, &T::B_ProcessarRetornoClick);
-    ui::conecta(btnDetalhesRota, &QToolButton::clicked, this, &T::btnDetalhesRotaClick);
-    ui::conecta(cxGridRota, &ui::GradeDados::duploClique, this, &T::cxGridRotaDBTableView1DblClick);
-    ui::conecta(btnExcluirRota, &QToolButton::clicked, this, &T::btnExcluirRotaClick);
-    ui::conecta(btnVisualizarArq, &QToolButton::clicked, this, &T::btnVisualizarArqClick);
-    ui::conecta(cxGridRota->tabela(), &QAbstractItemView::clicked, this,
+    ui::conecta(ui_->B_Localizar, &QToolButton::clicked, this, &T::B_LocalizarClick);
+    ui::conecta(ui_->B_Gerar, &QToolButton::clicked, this, &T::B_GerarClick);
+    ui::conecta(ui_->cmbEmpresa, &QComboBox::activated, this, &T::cmbEmpresaCloseUp);
+    ui::conecta(ui_->pgPedidos, &QTabWidget::currentChanged, this, &T::pgPedidosChange);
+    ui::conecta(ui_->pgPrincipal, &QTabWidget::currentChanged, this, &T::pgPrincipalChange);
+    ui::conecta(ui_->pgCargaInicial, &QTabWidget::currentChanged, this, &T::pgCargaInicialChange);
+    ui::conecta(ui_->b_SelecionarTodos, &QToolButton::clicked, this, &T::b_SelecionarTodosClick);
+    ui::conecta(ui_->b_DesmarcarTodos, &QToolButton::clicked, this, &T::b_DesmarcarTodosClick);
+    ui::conecta(ui_->b_InverterSelecao, &QToolButton::clicked, this, &T::b_InverterSelecaoClick);
+    ui::conecta(ui_->b_SelecionarTodosEnviados, &QToolButton::clicked, this, &T::b_SelecionarTodosEnviadosClick);
+    ui::conecta(ui_->b_DesmarcarTodosEnviados, &QToolButton::clicked, this, &T::b_DesmarcarTodosEnviadosClick);
+    ui::conecta(ui_->b_InverterSelecaoEnviados, &QToolButton::clicked, this, &T::b_InverterSelecaoEnviadosClick);
+    ui::conecta(ui_->btnExportaExcel, &QToolButton::clicked, this, &T::btnExportaExcelClick);
+    ui::conecta(ui_->SpeedButton1, &QToolButton::clicked, this, &T::SpeedButton1Click);
+    ui::conecta(ui_->SpeedButton3, &QToolButton::clicked, this, &T::SpeedButton3Click);
+    ui::conecta(ui_->cbJanela, &QCheckBox::clicked, this, &T::cbJanelaClick);
+    ui::conecta(ui_->edtJanela, &TNumEdit::OnExit, this, &T::edtJanelaExit);
+    ui::conecta(ui_->btnJanela, &QToolButton::clicked, this, &T::btnJanelaClick);
+    ui::conecta(ui_->B_ProcessarRetorno, &QToolButton::clicked, this, &T::B_ProcessarRetornoClick);
+    ui::conecta(ui_->btnDetalhesRota, &QToolButton::clicked, this, &T::btnDetalhesRotaClick);
+    ui::conecta(ui_->cxGridRota, &ui::GradeDados::duploClique, this, &T::cxGridRotaDBTableView1DblClick);
+    ui::conecta(ui_->btnExcluirRota, &QToolButton::clicked, this, &T::btnExcluirRotaClick);
+    ui::conecta(ui_->btnVisualizarArq, &QToolButton::clicked, this, &T::btnVisualizarArqClick);
+    ui::conecta(ui_->cxGridRota->tabela(), &QAbstractItemView::clicked, this,
                 [this](const QModelIndex& indice) { mostraInconsistenciasRota(indice); });
 }
 
@@ -322,7 +271,7 @@ void TF_IntegracaoPedidosRoteirizacao::conectaHandlers() {
 
 void TF_IntegracaoPedidosRoteirizacao::FormCreate() {
     // The base form's FormCreate ran in its constructor.
-    selecionaAba(pgPedidos, tabPedidoPendente);
+    selecionaAba(ui_->pgPedidos, ui_->tabPedidoPendente);
     F_RoteirizadosDetalhes = new TF_RoteirizadosDetalhes(this);
 }
 
@@ -347,14 +296,14 @@ void TF_IntegracaoPedidosRoteirizacao::FormShow() {
     abreParametros();
 
     const rtl::TDateTime hoje = DataHoraServidor().data();
-    edtDataInicial->setDate((hoje - 30).paraQDate());
-    edtDataFinal->setDate(hoje.paraQDate());
-    cxDtInicialCargaDados->setDate((hoje - 360).paraQDate());
-    cxDtFinalCargaDados->setDate(hoje.paraQDate());
+    ui_->edtDataInicial->setDate((hoje - 30).paraQDate());
+    ui_->edtDataFinal->setDate(hoje.paraQDate());
+    ui_->cxDtInicialCargaDados->setDate((hoje - 360).paraQDate());
+    ui_->cxDtFinalCargaDados->setDate(hoje.paraQDate());
 
     aplicaLayoutInicial();
-    selecionaAba(pgPrincipal, tabPedidos);
-    selecionaAba(pgPedidos, tabPedidoPendente);
+    selecionaAba(ui_->pgPrincipal, ui_->tabPedidos);
+    selecionaAba(ui_->pgPedidos, ui_->tabPedidoPendente);
     ajustaControlesJanela();
     EscondeProgresso();
 }
@@ -364,10 +313,10 @@ void TF_IntegracaoPedidosRoteirizacao::FormShow() {
 void TF_IntegracaoPedidosRoteirizacao::preencheEmpresas() {
     Q_Empresa.Close();
     Q_Empresa.Open();
-    const QSignalBlocker bloqueio(cmbEmpresa);
-    cmbEmpresa->clear();
+    const QSignalBlocker bloqueio(ui_->cmbEmpresa);
+    ui_->cmbEmpresa->clear();
     for (Q_Empresa.First(); !Q_Empresa.Eof(); Q_Empresa.Next())
-        cmbEmpresa->addItem(Q_Empresa.FieldByName(QStringLiteral("RAZAO_SOCIAL")).AsString(),
+        ui_->cmbEmpresa->addItem(Q_Empresa.FieldByName(QStringLiteral("RAZAO_SOCIAL")).AsString(),
                             Q_Empresa.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsInteger());
     Q_Empresa.First();
 }
@@ -378,15 +327,19 @@ void TF_IntegracaoPedidosRoteirizacao::escolheEmpresa(int codigo) {
     const QString campo = QStringLiteral("CODIGO_EMPRESA");
     if (Q_Empresa.Active() && !Q_Empresa.IsEmpty() && !Q_Empresa.Locate(campo, rtl::Variant(codigo)))
         Q_Empresa.First();
-    codigoEmpresa_ = Q_Empresa.Active() && !Q_Empresa.IsEmpty() ? Q_Empresa.FieldByName(campo).AsInteger() : 0;
-    const QSignalBlocker bloqueio(cmbEmpresa);
-    cmbEmpresa->setCurrentIndex(cmbEmpresa->findData(codigoEmpresa_));
+    codigoEmpresa_ = Q_Empresa.Active() && !Q_Empresa.IsEmpty() ? Q_Empresa.FieldByName(campo).AsLargeInt() : 0;
+    const QSignalBlocker bloqueio(ui_->cmbEmpresa);
+    ui_->cmbEmpresa->setCurrentIndex(ui_->cmbEmpresa->findData(CodigoEmpresa()));
 }
 
 void TF_IntegracaoPedidosRoteirizacao::abreParametros() {
     Q_Parametros.Close();
-    Q_Parametros.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsInteger(codigoEmpresa_);
+    Q_Parametros.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsInteger(CodigoEmpresa());
     Q_Parametros.Open();
+}
+
+const roteirizacao::DescricaoRoteirizador& TF_IntegracaoPedidosRoteirizacao::roteirizador() const {
+    return roteirizacao::DescricaoDoLayout(LayoutExportacao());
 }
 
 int TF_IntegracaoPedidosRoteirizacao::LayoutExportacao() const {
@@ -396,41 +349,34 @@ int TF_IntegracaoPedidosRoteirizacao::LayoutExportacao() const {
 }
 
 void TF_IntegracaoPedidosRoteirizacao::cmbEmpresaCloseUp() {
-    escolheEmpresa(cmbEmpresa->currentData().toInt());
+    escolheEmpresa(ui_->cmbEmpresa->currentData().toInt());
     abreParametros();
 }
 
 void TF_IntegracaoPedidosRoteirizacao::Q_ParametrosAfterOpen() {
-    const int layout = LayoutExportacao();
-    const bool temRetorno = layout >= 2 && layout <= 5;
-    const bool temCargaInicial = layout >= 3 && layout <= 5;
-    B_ProcessarRetorno->setVisible(temRetorno);
+    const bool temRetorno = roteirizador().retorno;
+    const bool temCargaInicial = roteirizador().cargaInicial;
+    ui_->B_ProcessarRetorno->setVisible(temRetorno);
     {
         // Hiding the active tab moves to another one; that is no change by the user.
-        const QSignalBlocker b1(pgPedidos), b2(pgPrincipal);
-        pgPedidos->setTabVisible(pgPedidos->indexOf(tabPedidoRoteirizado), temRetorno);
-        pgPrincipal->setTabVisible(pgPrincipal->indexOf(tbCargaInicial), temCargaInicial);
+        const QSignalBlocker b1(ui_->pgPedidos), b2(ui_->pgPrincipal);
+        ui_->pgPedidos->setTabVisible(ui_->pgPedidos->indexOf(ui_->tabPedidoRoteirizado), temRetorno);
+        ui_->pgPrincipal->setTabVisible(ui_->pgPrincipal->indexOf(ui_->tbCargaInicial), temCargaInicial);
     }
     ajustaControlesJanela();
 }
 
 // Captions are set once, for the company the window opened with.
 void TF_IntegracaoPedidosRoteirizacao::aplicaLayoutInicial() {
-    const int layout = LayoutExportacao();
-    static const char* const titulos[] = {nullptr,
-                                          "Integração Pedidos Roteirizador",
-                                          "Integração Pedidos - Visilog",
-                                          "Integração Pedidos Pathfind",
-                                          "Integração Pedidos Ravex 2.0",
-                                          "Integração Pedidos Roadnet"};
-    if (layout >= 1 && layout <= 5) setWindowTitle(QString::fromUtf8(titulos[layout]));
-    if (layout != 4) return;
-    B_Gerar->setText(QStringLiteral("Enviar"));
-    btnCargaVeiculos->setText(QStringLiteral("Enviar"));
-    const QSignalBlocker bloqueio(pgCargaInicial);
-    pgCargaInicial->setTabVisible(pgCargaInicial->indexOf(tbProdutos), false);
-    pgCargaInicial->setTabVisible(pgCargaInicial->indexOf(tbCargaClientes), false);
-    cxGridVeiculos->tabela()->setColumnHidden(cxGridVeiculos->modelo().colunaDoCampo(QStringLiteral("ID_INTEGRACAO_RAVEX")),
+    const roteirizacao::DescricaoRoteirizador& d = roteirizador();
+    if (d.titulo) setWindowTitle(QString::fromUtf8(d.titulo));
+    if (!d.envioPorServico) return;
+    ui_->B_Gerar->setText(QStringLiteral("Enviar"));
+    ui_->btnCargaVeiculos->setText(QStringLiteral("Enviar"));
+    const QSignalBlocker bloqueio(ui_->pgCargaInicial);
+    ui_->pgCargaInicial->setTabVisible(ui_->pgCargaInicial->indexOf(ui_->tbProdutos), false);
+    ui_->pgCargaInicial->setTabVisible(ui_->pgCargaInicial->indexOf(ui_->tbCargaClientes), false);
+    ui_->cxGridVeiculos->tabela()->setColumnHidden(ui_->cxGridVeiculos->modelo().colunaDoCampo(QStringLiteral("ID_INTEGRACAO_RAVEX")),
                                               false);
 }
 
@@ -439,21 +385,21 @@ void TF_IntegracaoPedidosRoteirizacao::aplicaLayoutInicial() {
 void TF_IntegracaoPedidosRoteirizacao::B_LocalizarClick() { AtualizaListas(); }
 
 void TF_IntegracaoPedidosRoteirizacao::AtualizaListas() {
-    if (pgPrincipal->currentWidget() == tbCargaInicial) {
+    if (ui_->pgPrincipal->currentWidget() == ui_->tbCargaInicial) {
         EscondeProgresso();
         return;
     }
     bd::TQuery* lista = nullptr;
-    QWidget* aba = pgPedidos->currentWidget();
-    if (aba == tabPedidoPendente) lista = &Q_Pedidos;
-    else if (aba == tabPedidoEnviado) lista = &Q_PedidosEnviados;
-    else if (aba == tabPedidosInconsistente) lista = &Q_PedidosInconsistente;
+    QWidget* aba = ui_->pgPedidos->currentWidget();
+    if (aba == ui_->tabPedidoPendente) lista = &Q_Pedidos;
+    else if (aba == ui_->tabPedidoEnviado) lista = &Q_PedidosEnviados;
+    else if (aba == ui_->tabPedidosInconsistente) lista = &Q_PedidosInconsistente;
     if (lista) {
         lista->Close();
-        lista->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsInteger(codigoEmpresa_);
-        lista->ParamByName(QStringLiteral("DATA_INICIAL")).SetAsDateTime(rtl::TDateTime::de(edtDataInicial->date()));
+        lista->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsInteger(CodigoEmpresa());
+        lista->ParamByName(QStringLiteral("DATA_INICIAL")).SetAsDateTime(rtl::TDateTime::de(ui_->edtDataInicial->date()));
         lista->ParamByName(QStringLiteral("DATA_FINAL"))
-            .SetAsDateTime(roteirizacao::FimDoDia(rtl::TDateTime::de(edtDataFinal->date())));
+            .SetAsDateTime(roteirizacao::FimDoDia(rtl::TDateTime::de(ui_->edtDataFinal->date())));
         lista->Open();
     }
     qryRetorno.Close();
@@ -463,7 +409,7 @@ void TF_IntegracaoPedidosRoteirizacao::AtualizaListas() {
 }
 
 void TF_IntegracaoPedidosRoteirizacao::Q_PedidosBeforeOpen(bd::TQuery& lista) {
-    const int janela = cbJanela->isChecked() ? static_cast<int>(edtJanela->Value()) : 0;
+    const int janela = ui_->cbJanela->isChecked() ? static_cast<int>(ui_->edtJanela->Value()) : 0;
     lista.ParamByName(QStringLiteral("ID_JANELA_ENTREGA")).SetAsInteger(janela);
 }
 
@@ -473,10 +419,10 @@ void TF_IntegracaoPedidosRoteirizacao::Q_PedidosAfterOpen(bd::TQuery& lista) {
 }
 
 void TF_IntegracaoPedidosRoteirizacao::qryRetornoBeforeOpen() {
-    qryRetorno.ParamByName(QStringLiteral("codigo_empresa")).SetAsInteger(codigoEmpresa_);
-    qryRetorno.ParamByName(QStringLiteral("data_inicial")).SetAsDateTime(rtl::TDateTime::de(edtDataInicial->date()));
+    qryRetorno.ParamByName(QStringLiteral("codigo_empresa")).SetAsInteger(CodigoEmpresa());
+    qryRetorno.ParamByName(QStringLiteral("data_inicial")).SetAsDateTime(rtl::TDateTime::de(ui_->edtDataInicial->date()));
     qryRetorno.ParamByName(QStringLiteral("data_final"))
-        .SetAsDateTime(roteirizacao::FimDoDia(rtl::TDateTime::de(edtDataFinal->date())));
+        .SetAsDateTime(roteirizacao::FimDoDia(rtl::TDateTime::de(ui_->edtDataFinal->date())));
 }
 
 int TF_IntegracaoPedidosRoteirizacao::GravaPedidosSelecionados(bd::TQuery& lista) {
@@ -504,25 +450,25 @@ void TF_IntegracaoPedidosRoteirizacao::pgPedidosChange() {
 }
 
 void TF_IntegracaoPedidosRoteirizacao::pgPrincipalChange() {
-    if (pgPrincipal->currentWidget() == tabPedidos) {
+    if (ui_->pgPrincipal->currentWidget() == ui_->tabPedidos) {
         tabPedidosShow();
         return;
     }
-    if (LayoutExportacao() == 5) {
-        const QSignalBlocker bloqueio(pgCargaInicial);
-        pgCargaInicial->setTabVisible(pgCargaInicial->indexOf(tbCargaClientes), true);
-        pgCargaInicial->setTabVisible(pgCargaInicial->indexOf(tbProdutos), true);
-        pgCargaInicial->setTabVisible(pgCargaInicial->indexOf(tbVeiculos), false);
+    if (roteirizador().cargaSemVeiculos) {
+        const QSignalBlocker bloqueio(ui_->pgCargaInicial);
+        ui_->pgCargaInicial->setTabVisible(ui_->pgCargaInicial->indexOf(ui_->tbCargaClientes), true);
+        ui_->pgCargaInicial->setTabVisible(ui_->pgCargaInicial->indexOf(ui_->tbProdutos), true);
+        ui_->pgCargaInicial->setTabVisible(ui_->pgCargaInicial->indexOf(ui_->tbVeiculos), false);
     }
     pgCargaInicialChange();
 }
 
 void TF_IntegracaoPedidosRoteirizacao::pgCargaInicialChange() {
-    if (pgCargaInicial->currentWidget() == tbVeiculos && !qryVeiculos.Active()) qryVeiculos.Open();
+    if (ui_->pgCargaInicial->currentWidget() == ui_->tbVeiculos && !qryVeiculos.Active()) qryVeiculos.Open();
 }
 
 void TF_IntegracaoPedidosRoteirizacao::tabPedidosShow() {
-    selecionaAba(pgPedidos, tabPedidoPendente);
+    selecionaAba(ui_->pgPedidos, ui_->tabPedidoPendente);
     ajustaControlesJanela();
 }
 
@@ -533,17 +479,17 @@ void TF_IntegracaoPedidosRoteirizacao::alteraMarcacao(ui::GradeDados& grade, ui:
     grade.seguePosicaoDaConsulta();
 }
 
-void TF_IntegracaoPedidosRoteirizacao::b_SelecionarTodosClick() { alteraMarcacao(*cxGridPendentes, ui::Marcacao::Marcar); }
-void TF_IntegracaoPedidosRoteirizacao::b_DesmarcarTodosClick() { alteraMarcacao(*cxGridPendentes, ui::Marcacao::Desmarcar); }
-void TF_IntegracaoPedidosRoteirizacao::b_InverterSelecaoClick() { alteraMarcacao(*cxGridPendentes, ui::Marcacao::Inverter); }
+void TF_IntegracaoPedidosRoteirizacao::b_SelecionarTodosClick() { alteraMarcacao(*ui_->cxGridPendentes, ui::Marcacao::Marcar); }
+void TF_IntegracaoPedidosRoteirizacao::b_DesmarcarTodosClick() { alteraMarcacao(*ui_->cxGridPendentes, ui::Marcacao::Desmarcar); }
+void TF_IntegracaoPedidosRoteirizacao::b_InverterSelecaoClick() { alteraMarcacao(*ui_->cxGridPendentes, ui::Marcacao::Inverter); }
 void TF_IntegracaoPedidosRoteirizacao::b_SelecionarTodosEnviadosClick() {
-    alteraMarcacao(*cxGridEnviados, ui::Marcacao::Marcar);
+    alteraMarcacao(*ui_->cxGridEnviados, ui::Marcacao::Marcar);
 }
 void TF_IntegracaoPedidosRoteirizacao::b_DesmarcarTodosEnviadosClick() {
-    alteraMarcacao(*cxGridEnviados, ui::Marcacao::Desmarcar);
+    alteraMarcacao(*ui_->cxGridEnviados, ui::Marcacao::Desmarcar);
 }
 void TF_IntegracaoPedidosRoteirizacao::b_InverterSelecaoEnviadosClick() {
-    alteraMarcacao(*cxGridEnviados, ui::Marcacao::Inverter);
+    alteraMarcacao(*ui_->cxGridEnviados, ui::Marcacao::Inverter);
 }
 
 void TF_IntegracaoPedidosRoteirizacao::exportaLista(ui::GradeDados& grade) {
@@ -551,8 +497,8 @@ void TF_IntegracaoPedidosRoteirizacao::exportaLista(ui::GradeDados& grade) {
     if (lista.Active() && !lista.IsEmpty()) ExportaGridExcel(grade);
 }
 
-void TF_IntegracaoPedidosRoteirizacao::btnExportaExcelClick() { exportaLista(*cxGridPendentes); }
-void TF_IntegracaoPedidosRoteirizacao::SpeedButton1Click() { exportaLista(*cxGridEnviados); }
+void TF_IntegracaoPedidosRoteirizacao::btnExportaExcelClick() { exportaLista(*ui_->cxGridPendentes); }
+void TF_IntegracaoPedidosRoteirizacao::SpeedButton1Click() { exportaLista(*ui_->cxGridEnviados); }
 
 void TF_IntegracaoPedidosRoteirizacao::SpeedButton3Click() {
     if (!Q_PedidosInconsistente.Active() || Q_PedidosInconsistente.IsEmpty()) {
@@ -561,7 +507,7 @@ void TF_IntegracaoPedidosRoteirizacao::SpeedButton3Click() {
     }
     ui::ImpressaoGrade impressao;  // A4 landscape, 12.7 mm margins, 6.35 mm header and footer, grey shading
     impressao.titulo = windowTitle();
-    ui::visualizaGrade(cxGridInconsistentes->visao(), impressao, this);
+    ui::visualizaGrade(ui_->cxGridInconsistentes->visao(), impressao, this);
 }
 
 // ---- Cell drawing ----
@@ -579,21 +525,21 @@ QColor TF_IntegracaoPedidosRoteirizacao::cxGridEnviadosDBTVCustomDrawCell(const 
 void TF_IntegracaoPedidosRoteirizacao::cxGridRotaDBTableView1CustomDrawCell() {
     const bool temArquivo = qryRetorno.Active() && !qryRetorno.IsEmpty() &&
                             !qryRetorno.FieldByName(QStringLiteral("ARQUIVO")).IsNull();
-    btnVisualizarArq->setEnabled(temArquivo);
+    ui_->btnVisualizarArq->setEnabled(temArquivo);
 }
 
 // The routed list's "Inconsistências" opens as a read-only memo 800 pixels wide.
 void TF_IntegracaoPedidosRoteirizacao::mostraInconsistenciasRota(const QModelIndex& indice) {
-    const int coluna = cxGridRota->modelo().colunaDoCampo(QStringLiteral("INCONSISTENCIAS"));
+    const int coluna = ui_->cxGridRota->modelo().colunaDoCampo(QStringLiteral("INCONSISTENCIAS"));
     if (!indice.isValid() || indice.column() != coluna) return;
-    const int linha = cxGridRota->visao().mapToSource(indice).row();
+    const int linha = ui_->cxGridRota->visao().mapToSource(indice).row();
     auto* memo = new QTextEdit(this);
     memo->setWindowFlags(Qt::Popup);
     memo->setAttribute(Qt::WA_DeleteOnClose);
     memo->setReadOnly(true);
-    memo->setPlainText(cxGridRota->modelo().valor(linha, coluna).toString());
+    memo->setPlainText(ui_->cxGridRota->modelo().valor(linha, coluna).toString());
     memo->resize(800, 200);
-    QTableView* tabela = cxGridRota->tabela();
+    QTableView* tabela = ui_->cxGridRota->tabela();
     memo->move(tabela->viewport()->mapToGlobal(tabela->visualRect(indice).bottomLeft()));
     memo->show();
 }
@@ -601,45 +547,45 @@ void TF_IntegracaoPedidosRoteirizacao::mostraInconsistenciasRota(const QModelInd
 // ---- Delivery window ----
 
 void TF_IntegracaoPedidosRoteirizacao::ajustaControlesJanela() {
-    const bool roteirizados = pgPedidos->currentWidget() == tabPedidoRoteirizado;
-    cbJanela->setEnabled(!roteirizados);
-    const bool ativo = !roteirizados && cbJanela->isChecked();
-    edtJanela->setEnabled(ativo);
-    btnJanela->setEnabled(ativo);
-    lblJanela->setEnabled(ativo);
-    QPalette cores = edtJanela->palette();
+    const bool roteirizados = ui_->pgPedidos->currentWidget() == ui_->tabPedidoRoteirizado;
+    ui_->cbJanela->setEnabled(!roteirizados);
+    const bool ativo = !roteirizados && ui_->cbJanela->isChecked();
+    ui_->edtJanela->setEnabled(ativo);
+    ui_->btnJanela->setEnabled(ativo);
+    ui_->lblJanela->setEnabled(ativo);
+    QPalette cores = ui_->edtJanela->palette();
     cores.setColor(QPalette::Base, QApplication::palette().color(ativo ? QPalette::Base : QPalette::Button));
-    edtJanela->setPalette(cores);
+    ui_->edtJanela->setPalette(cores);
 }
 
 void TF_IntegracaoPedidosRoteirizacao::cbJanelaClick() {
     ajustaControlesJanela();
-    if (cbJanela->isChecked()) return;
-    edtJanela->setValue(0);
-    lblJanela->setText(QStringLiteral("<Todas>"));
+    if (ui_->cbJanela->isChecked()) return;
+    ui_->edtJanela->setValue(0);
+    ui_->lblJanela->setText(QStringLiteral("<Todas>"));
 }
 
 void TF_IntegracaoPedidosRoteirizacao::edtJanelaExit() {
-    const double janela = edtJanela->Value();
+    const double janela = ui_->edtJanela->Value();
     if (janela <= 0) {
-        lblJanela->setText(QStringLiteral("<Todas>"));
+        ui_->lblJanela->setText(QStringLiteral("<Todas>"));
         return;
     }
     const rtl::Variant descricao =
         BuscaValor(QStringLiteral("KAVRO_VEN.JANELA_ENTREGA"), QStringLiteral("DESCRICAO"),
                    QStringLiteral("ID_JANELA_ENTREGA"), QStringLiteral("COALESCE(ATIVO, 0) = 1"),
                    rtl::Variant(static_cast<int>(janela)));
-    lblJanela->setText(descricao.isNullOrEmpty() ? QString() : descricao.toString());
+    ui_->lblJanela->setText(descricao.isNullOrEmpty() ? QString() : descricao.toString());
 }
 
 bool TF_IntegracaoPedidosRoteirizacao::edtJanelaKeyDown(QKeyEvent* tecla) {
-    if (tecla->key() != Qt::Key_F3 || !btnJanela->isEnabled()) return false;
-    btnJanela->click();
+    if (tecla->key() != Qt::Key_F3 || !ui_->btnJanela->isEnabled()) return false;
+    ui_->btnJanela->click();
     return true;
 }
 
 bool TF_IntegracaoPedidosRoteirizacao::eventFilter(QObject* objeto, QEvent* evento) {
-    if (objeto == edtJanela && evento->type() == QEvent::KeyPress) {
+    if (objeto == ui_->edtJanela && evento->type() == QEvent::KeyPress) {
         bool tratada = false;
         ui::executaHandler([&] { tratada = edtJanelaKeyDown(static_cast<QKeyEvent*>(evento)); });
         if (tratada) return true;
@@ -648,32 +594,32 @@ bool TF_IntegracaoPedidosRoteirizacao::eventFilter(QObject* objeto, QEvent* even
 }
 
 void TF_IntegracaoPedidosRoteirizacao::btnJanelaClick() {
-    edtJanela->setFocus();
+    ui_->edtJanela->setFocus();
     const rtl::Variant escolhida = F_PesquisaGlobal5->Open(
         QStringLiteral("SELECT '<Todas>' AS \"Descrição\", 0 AS \"Código\" FROM DUAL\n"
                        "UNION ALL\n"
                        "SELECT DESCRICAO, ID_JANELA_ENTREGA FROM KAVRO_VEN.JANELA_ENTREGA WHERE COALESCE(ATIVO, 0) = 1"),
         2, 1, 1, pgWordSearch);
     if (escolhida.isNullOrEmpty()) {
-        edtJanela->setValue(0);
-        lblJanela->setText(QStringLiteral("<Todas>"));
+        ui_->edtJanela->setValue(0);
+        ui_->lblJanela->setText(QStringLiteral("<Todas>"));
         return;
     }
-    edtJanela->setValue(escolhida.toDouble());
+    ui_->edtJanela->setValue(escolhida.toDouble());
     edtJanelaExit();
 }
 
 // ---- Progress panel ----
 
 void TF_IntegracaoPedidosRoteirizacao::MostraProgresso(const QString& rotulo, int maximo) {
-    cxProgressBar->setRange(0, maximo);
-    cxProgressBar->setValue(0);
-    cxLblProgressBar->setText(rotulo);
-    pnlProgressBar->show();
+    ui_->cxProgressBar->setRange(0, maximo);
+    ui_->cxProgressBar->setValue(0);
+    ui_->cxLblProgressBar->setText(rotulo);
+    ui_->pnlProgressBar->show();
     ui::processaEventosPendentes();
 }
 
-void TF_IntegracaoPedidosRoteirizacao::EscondeProgresso() { pnlProgressBar->hide(); }
+void TF_IntegracaoPedidosRoteirizacao::EscondeProgresso() { ui_->pnlProgressBar->hide(); }
 
 // ---- Export run ----
 
@@ -702,22 +648,21 @@ void gravaEAtualiza(TF_IntegracaoPedidosRoteirizacao& janela, const std::vector<
 void TF_IntegracaoPedidosRoteirizacao::B_GerarClick() {
     MostraProgresso(QString(), 100);
     // The pending list repaints again and the panel hides however the run ends.
-    cxGridPendentes->setUpdatesEnabled(false);
+    ui_->cxGridPendentes->setUpdatesEnabled(false);
     struct Encerra {
         TF_IntegracaoPedidosRoteirizacao* janela;
         ~Encerra() {
-            janela->cxGridPendentes->setUpdatesEnabled(true);
+            janela->ui_->cxGridPendentes->setUpdatesEnabled(true);
             janela->EscondeProgresso();
         }
     } encerra{this};
 
-    const int layout = LayoutExportacao();
-    if (layout == 4) recusaLayoutIndisponivel(layout);
-    QWidget* aba = pgPedidos->currentWidget();
-    if (aba == tabPedidoPendente) {
+    if (roteirizador().envioPorServico) recusaLayoutIndisponivel(LayoutExportacao());
+    QWidget* aba = ui_->pgPedidos->currentWidget();
+    if (aba == ui_->tabPedidoPendente) {
         GeraArquivosRemessa();
         AtualizaListas();
-    } else if (aba == tabPedidoEnviado) {
+    } else if (aba == ui_->tabPedidoEnviado) {
         RegeraArquivosRemessa();
     }
 }
@@ -726,23 +671,14 @@ void TF_IntegracaoPedidosRoteirizacao::GeraArquivosRemessa() {
     if (!ui::dialogos().confirma(
             QStringLiteral("Confirma a geração dos Arquivos de Roteirização de Remessa para os pedidos selecionados?")))
         return;
-    switch (const int layout = LayoutExportacao()) {
-    case 1: exportaGenerico(Q_Pedidos); break;
-    case 2: recusaLayoutIndisponivel(layout); break;
-    case 5: exportaRoadnet(Q_Pedidos); break;
-    default: exportaPathFind(Q_Pedidos); break;
-    }
+    exporta(roteirizador().geraPendentes, Q_Pedidos);
 }
 
 void TF_IntegracaoPedidosRoteirizacao::RegeraArquivosRemessa() {
     if (!ui::dialogos().confirma(
             QStringLiteral("Confima a geração dos Arquivos de Remessa para os pedidos selecionados?")))
         return;
-    switch (const int layout = LayoutExportacao()) {
-    case 1: exportaGenerico(Q_PedidosEnviados); break;
-    case 2: recusaLayoutIndisponivel(layout); break;
-    default: exportaPathFind(Q_PedidosEnviados); break;  // Roadnet's sent orders too
-    }
+    exporta(roteirizador().geraEnviados, Q_PedidosEnviados);
 }
 
 // Until its writers exist a layout records nothing rather than half a run.
@@ -755,58 +691,58 @@ void TF_IntegracaoPedidosRoteirizacao::recusaLayoutIndisponivel(int layout) {
 }
 
 // The files and the records are of the same orders: every ticked row of the
-// list, also the rows a grid filter hides.
-void TF_IntegracaoPedidosRoteirizacao::exportaGenerico(bd::TQuery& lista) {
-    roteirizacao::PainelProgresso painel(pnlProgressBar, cxProgressBar, cxLblProgressBar);
+// list, also the rows a grid filter hides. The PathFind-style layouts need
+// the folder first, and store the ticked orders for their writers' queries
+// ("no order" is refused there); the generic one writes from the rows
+// collected and refuses an empty folder in its writer.
+void TF_IntegracaoPedidosRoteirizacao::exporta(roteirizacao::ExportacaoRoteirizador tipo, bd::TQuery& lista) {
+    using roteirizacao::ExportacaoRoteirizador;
+    if (tipo == ExportacaoRoteirizador::Indisponivel) recusaLayoutIndisponivel(LayoutExportacao());
+    roteirizacao::PainelProgresso painel(ui_->pnlProgressBar, ui_->cxProgressBar, ui_->cxLblProgressBar);
+    const QString caminho = Q_Parametros.FieldByName(QStringLiteral("CAMINHO_GRAVACAO_ARQUIVO_EXP")).AsString();
+    const int empresa = CodigoEmpresa();  // as the writers take it
+    const bool generica = tipo == ExportacaoRoteirizador::Generica;
+    if (!generica) roteirizacao::ExigeCaminhoExportacao(caminho, painel);
+
     RegistrosRoteirizador registros;
+    std::vector<TPedidoRoadnet> pedidosRoadnet;
     if (lista.Active())
-        for (lista.First(); !lista.Eof(); lista.Next())
-            if (marcada(lista)) registros.adicionaLinha(lista);
-    if (registros.pedidos.empty()) return;
-    const QString caminho = Q_Parametros.FieldByName(QStringLiteral("CAMINHO_GRAVACAO_ARQUIVO_EXP")).AsString();
-    if (!registros.clientes.empty()) GravaArquivoRemessa(registros.clientes, caminho, painel);
-    const QString nome = GravaArquivoRemessa(registros.pedidos, caminho, painel);
-    gravaEAtualiza(*this, registros.pedidos, nome);
-    ui::dialogos().informacao(QStringLiteral("Arquivo gerado com sucesso!"));
-}
-
-void TF_IntegracaoPedidosRoteirizacao::exportaPathFind(bd::TQuery& lista) {
-    roteirizacao::PainelProgresso painel(pnlProgressBar, cxProgressBar, cxLblProgressBar);
-    const QString caminho = Q_Parametros.FieldByName(QStringLiteral("CAMINHO_GRAVACAO_ARQUIVO_EXP")).AsString();
-    roteirizacao::ExigeCaminhoExportacao(caminho, painel);
-    std::vector<TPedidoRoteirizador> pedidos;
-    if (lista.Active())
-        for (lista.First(); !lista.Eof(); lista.Next())
-            if (marcada(lista)) pedidos.push_back(PedidoRoteirizadorDaLinha(lista));
-    if (GravaPedidosSelecionados(lista) == 0) {
+        for (lista.First(); !lista.Eof(); lista.Next()) {
+            if (!marcada(lista)) continue;
+            if (generica) registros.adicionaLinha(lista);
+            else if (tipo == ExportacaoRoteirizador::Roadnet) pedidosRoadnet.push_back(PedidoRoadnetDaLinha(lista));
+            else registros.pedidos.push_back(PedidoRoteirizadorDaLinha(lista));
+        }
+    if (!generica && GravaPedidosSelecionados(lista) == 0) {
         ui::dialogos().erro(SEM_PEDIDO);
         EscondeProgresso();
         rtl::Abort();
     }
-    ExportaClientesPathFind(caminho, codigoEmpresa_, qryRemessaCliente, painel);
-    ExportaProdutosPathFind(caminho, codigoEmpresa_, false, qryRemessaProduto, painel);
-    const QString nome = ExportaPedidosPathFind(caminho, codigoEmpresa_, qryRemessaPedido, qryRemessaItensPedido, painel);
-    gravaEAtualiza(*this, pedidos, nome);
-}
+    if (registros.pedidos.empty() && pedidosRoadnet.empty()) return;
 
-// As PathFind, with the Roadnet records and files; no product file.
-void TF_IntegracaoPedidosRoteirizacao::exportaRoadnet(bd::TQuery& lista) {
-    roteirizacao::PainelProgresso painel(pnlProgressBar, cxProgressBar, cxLblProgressBar);
-    const QString caminho = Q_Parametros.FieldByName(QStringLiteral("CAMINHO_GRAVACAO_ARQUIVO_EXP")).AsString();
-    roteirizacao::ExigeCaminhoExportacao(caminho, painel);
-    std::vector<TPedidoRoadnet> pedidos;
-    if (lista.Active())
-        for (lista.First(); !lista.Eof(); lista.Next())
-            if (marcada(lista)) pedidos.push_back(PedidoRoadnetDaLinha(lista));
-    if (GravaPedidosSelecionados(lista) == 0) {
-        ui::dialogos().erro(SEM_PEDIDO);
-        EscondeProgresso();
-        rtl::Abort();
+    switch (tipo) {
+        case ExportacaoRoteirizador::Generica: {
+            if (!registros.clientes.empty()) GravaArquivoRemessa(registros.clientes, caminho, painel);
+            gravaEAtualiza(*this, registros.pedidos, GravaArquivoRemessa(registros.pedidos, caminho, painel));
+            ui::dialogos().informacao(QStringLiteral("Arquivo gerado com sucesso!"));
+            break;
+        }
+        case ExportacaoRoteirizador::PathFind: {
+            ExportaClientesPathFind(caminho, empresa, qryRemessaCliente, painel);
+            ExportaProdutosPathFind(caminho, empresa, false, qryRemessaProduto, painel);
+            gravaEAtualiza(*this, registros.pedidos,
+                           ExportaPedidosPathFind(caminho, empresa, qryRemessaPedido, qryRemessaItensPedido, painel));
+            break;
+        }
+        case ExportacaoRoteirizador::Roadnet: {
+            // No product file.
+            ExportaClientesRoadnet(caminho, empresa, qryRemessaCliente, painel);
+            gravaEAtualiza(*this, pedidosRoadnet,
+                           ExportaPedidosRoadnet(caminho, empresa, qryRemessaPedido, qryRemessaItensPedido, painel));
+            break;
+        }
+        case ExportacaoRoteirizador::Indisponivel: break;
     }
-    if (pedidos.empty()) return;
-    ExportaClientesRoadnet(caminho, codigoEmpresa_, qryRemessaCliente, painel);
-    const QString nome = ExportaPedidosRoadnet(caminho, codigoEmpresa_, qryRemessaPedido, qryRemessaItensPedido, painel);
-    gravaEAtualiza(*this, pedidos, nome);
 }
 
 // ---- Router answers ----
@@ -818,7 +754,7 @@ void TF_IntegracaoPedidosRoteirizacao::B_ProcessarRetornoClick() {
     contexto.layout = LayoutExportacao();
     contexto.codigoEmpresa = codigoEmpresa_;
     contexto.focaEmpresa = [this] {
-        if (cmbEmpresa->isEnabled() && cmbEmpresa->isVisible()) cmbEmpresa->setFocus();
+        if (ui_->cmbEmpresa->isEnabled() && ui_->cmbEmpresa->isVisible()) ui_->cmbEmpresa->setFocus();
     };
     contexto.reabreRetornos = [this] {
         qryRetorno.Close();

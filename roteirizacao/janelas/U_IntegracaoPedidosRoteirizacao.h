@@ -28,6 +28,11 @@ namespace Ui {
 class TF_IntegracaoPedidosRoteirizacao;
 }
 
+namespace roteirizacao {
+struct DescricaoRoteirizador;
+enum class ExportacaoRoteirizador;
+}  // namespace roteirizacao
+
 namespace ui {
 class GradeDados;
 class ModeloGrade;
@@ -40,67 +45,7 @@ public:
     explicit TF_IntegracaoPedidosRoteirizacao(QWidget* dono = nullptr);
     ~TF_IntegracaoPedidosRoteirizacao() override;
 
-    // Tool bar.
-    QToolButton* B_Localizar;
-    QToolButton* B_Gerar;
-    QToolButton* B_ProcessarRetorno;
-
-    // Pages.
-    QTabWidget* pgPrincipal;
-    QWidget* tabPedidos;
-    QWidget* tbCargaInicial;
-    QTabWidget* pgPedidos;
-    QWidget* tabPedidoPendente;
-    QWidget* tabPedidosInconsistente;
-    QWidget* tabPedidoEnviado;
-    QWidget* tabPedidoRoteirizado;
-    QTabWidget* pgCargaInicial;
-    QWidget* tbProdutos;
-    QWidget* tbVeiculos;
-    QWidget* tbCargaClientes;
-
-    // Company, period and delivery window.
-    QFrame* pnlTop;
-    QComboBox* cmbEmpresa;
-    QDateEdit* edtDataInicial;
-    QDateEdit* edtDataFinal;
-    QCheckBox* cbJanela;
-    TNumEdit* edtJanela;
-    QToolButton* btnJanela;
-    QLabel* lblJanela;
-
-    // Lists and their bars.
-    ui::GradeDados* cxGridPendentes;
-    ui::GradeDados* cxGridInconsistentes;
-    ui::GradeDados* cxGridEnviados;
-    ui::GradeDados* cxGridRota;
-    QToolButton* b_SelecionarTodos;
-    QToolButton* b_DesmarcarTodos;
-    QToolButton* b_InverterSelecao;
-    QToolButton* btnExportaExcel;
-    QToolButton* b_SelecionarTodosEnviados;
-    QToolButton* b_DesmarcarTodosEnviados;
-    QToolButton* b_InverterSelecaoEnviados;
-    QToolButton* SpeedButton1;
-    QToolButton* SpeedButton3;
-    QToolButton* btnDetalhesRota;
-    QToolButton* btnExcluirRota;
-    QToolButton* btnVisualizarArq;
-
-    // Initial loads.
-    ui::GradeDados* cxGridProdutos;
-    ui::GradeDados* cxGridVeiculos;
-    ui::GradeDados* cxGridClientes;
-    QToolButton* btnCargaProdutos;
-    QToolButton* btnCargaVeiculos;
-    QToolButton* SpeedButton2;
-    QDateEdit* cxDtInicialCargaDados;
-    QDateEdit* cxDtFinalCargaDados;
-
-    // Progress panel, shown only while a long operation runs.
-    QFrame* pnlProgressBar;
-    QProgressBar* cxProgressBar;
-    QLabel* cxLblProgressBar;
+    // The widgets are the form's own (ui_), reached by their object names.
 
     bd::TQuery Q_Empresa;
     bd::TQuery Q_Parametros;
@@ -119,7 +64,7 @@ public:
 
     // The chosen company: the combo's key, always the current row of Q_Empresa
     // (0 when there is no company to choose).
-    int CodigoEmpresa() const { return codigoEmpresa_; }
+    int CodigoEmpresa() const { return static_cast<int>(codigoEmpresa_); }
     // LAYOUT_EXPORTACAO_DADOS of the current settings row; 0 without one.
     // What a run does is decided here, never by a caption.
     int LayoutExportacao() const;
@@ -199,14 +144,15 @@ private:
     void alteraMarcacao(ui::GradeDados& grade, ui::Marcacao acao);
     void exportaLista(ui::GradeDados& grade);
     void mostraInconsistenciasRota(const QModelIndex& indice);
-    // The runs of "&Gerar" per layout, over the ticked rows of `lista`.
-    void exportaGenerico(bd::TQuery& lista);
-    void exportaPathFind(bd::TQuery& lista);
-    void exportaRoadnet(bd::TQuery& lista);
+    // The router of the current settings row.
+    const roteirizacao::DescricaoRoteirizador& roteirizador() const;
+    // The run of "&Gerar" over the ticked rows of `lista`, as the router's
+    // row says.
+    void exporta(roteirizacao::ExportacaoRoteirizador tipo, bd::TQuery& lista);
     void recusaLayoutIndisponivel(int layout);
 
     std::unique_ptr<Ui::TF_IntegracaoPedidosRoteirizacao> ui_;
-    int codigoEmpresa_ = 0;
+    qint64 codigoEmpresa_ = 0;
 };
 
 extern TF_IntegracaoPedidosRoteirizacao* F_IntegracaoPedidosRoteirizacao;

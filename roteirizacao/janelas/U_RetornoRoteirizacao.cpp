@@ -1,23 +1,19 @@
 #include "roteirizacao/janelas/U_RetornoRoteirizacao.h"
 
-#include <QRegularExpression>
 #include <memory>
 
 #include "base/U_RotinasTexto.h"
 #include "plataforma/bd/TQuery.h"
-#include "plataforma/bd/Transacao.h"
-#include "plataforma/rtl/ArquivoTexto.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "plataforma/ui/Dialogos.h"
 #include "roteirizacao/janelas/U_ImportacaoPathFindRotas.h"
+#include "roteirizacao/RetornoRoteirizador.h"
+#include "roteirizacao/Roteirizadores.h"
 #include "roteirizacao/U_ImportacaoRotasBase.h"
 
 namespace {
 
-constexpr int LAYOUT_VISILOG = 2;
-constexpr int LAYOUT_PATHFIND = 3;
-constexpr int LAYOUT_REST = 4;
-constexpr int LAYOUT_ROADNET = 5;
+using roteirizacao::ImportacaoRetorno;
 
 rtl::Variant campo(const bd::TQuery& q, const QString& nome) {
     const bd::TField* f = q.Active() && !q.IsEmpty() ? q.FindField(nome) : nullptr;
@@ -37,8 +33,8 @@ void importaPathFind(const ContextoRetorno& c, const QString& arquivo) {
     F_ImportacaoPathFindRotas = form.get();
     form->idTipoDespesaPedagio = c.idTipoDespesaPedagio;
     form->fretePadrao = c.fretePadrao;
-    const double resultado = c.monitoramentoViagem ? form->processaRetorno14_6(arquivo, c.codigoEmpresa)
-                                                   : form->processaRetorno(arquivo, c.codigoEmpresa);
+    const double resultado = c.monitoramentoViagem ? form->processaRetorno14_6(arquivo, static_cast<int>(c.codigoEmpresa))
+                                                   : form->processaRetorno(arquivo, static_cast<int>(c.codigoEmpresa));
     if (resultado == 0) form->exec();
     if (c.reabreRetornos) c.reabreRetornos();
 }
@@ -58,27 +54,29 @@ ContextoRetorno ContextoDosParametros(const bd::TQuery& Q_Parametros) {
 
 void ProcessaRetorno(const ContextoRetorno& c) {
     if (!ui::dialogos().confirma(QStringLiteral("Deseja Confirmar o Processo de Retorno?"))) return;
-    if (c.layout < LAYOUT_VISILOG || c.layout > LAYOUT_ROADNET) return;
+    const ImportacaoRetorno retorno = roteirizacao::DescricaoDoLayout(c.layout).processaRetorno;
+    if (retorno == ImportacaoRetorno::Nenhum) return;
     if (c.codigoEmpresa == 0) {
         ui::dialogos().informacao(QStringLiteral("Atenção! Selecione a empresa que deseja fazer a importação."));
         if (c.focaEmpresa) c.focaEmpresa();
         return;
     }
-    switch (c.layout) {
-    case LAYOUT_PATHFIND:
-    case LAYOUT_ROADNET: {
+    switch (retorno) {
+    case ImportacaoRetorno::ArquivoPathFind:
+    case ImportacaoRetorno::ArquivoRoadnet: {
         const QString arquivo = escolheArquivoRetorno();
         if (arquivo.isEmpty()) return;
-        if (c.layout == LAYOUT_PATHFIND) importaPathFind(c, arquivo);
+        if (retorno == ImportacaoRetorno::ArquivoPathFind) importaPathFind(c, arquivo);
         else if (c.importaRoadnet) c.importaRoadnet(arquivo);
         break;
     }
-    case LAYOUT_VISILOG:
+    case ImportacaoRetorno::Visilog:
         if (c.importaVisilog) c.importaVisilog();
         break;
-    case LAYOUT_REST:
+    case ImportacaoRetorno::Rest:
         if (c.buscaRotasRest) c.buscaRotasRest();
         break;
+    case ImportacaoRetorno::Nenhum: break;
     }
 }
 
@@ -87,23 +85,12 @@ void DesfazRotaImportada(bd::TQuery& qryRetorno, int layout, const QString& titu
     if (!ui::dialogos().simNao(ui::Icone::Pergunta, QStringLiteral("Deseja desfazer a rota importada pelo sistema?"),
                                titulo))
         return;
-    if (layout == LAYOUT_REST) {
+    if (!roteirizacao::DescricaoDoLayout(layout).desfazRota) {
         ui::dialogos().informacao(QStringLiteral("Processo desfazer rota Ravex não permitido."), titulo);
         rtl::Abort();
     }
     const rtl::Variant id = qryRetorno.FieldByName(QStringLiteral("ID_RETORNO_ROTEIRIZADOR")).AsVariant();
-    try {
-        bd::TransacaoGuard transacao(BancoDoModulo());
-        bd::TQuery qryDesfazerRoteirizador;
-        qryDesfazerRoteirizador.SetDatabaseName(QStringLiteral("Data_Base"));
-        qryDesfazerRoteirizador.SQL().Add(
-            QStringLiteral("SELECT \"KAVRO_VEN.PKG_ROMANEIO.DESFAZER_ROTEIRIZADOS\"(:P_ID_RETORNO_ROTEIRIZADOR)"));
-        qryDesfazerRoteirizador.ParamByName(QStringLiteral("P_ID_RETORNO_ROTEIRIZADOR")).SetValue(id);
-        qryDesfazerRoteirizador.ExecSQL();
-        transacao.Commit();
-    } catch (const rtl::Exception&) {
-        // The procedure's refusal is judged by whether the return is still there.
-    }
+    roteirizacao::DesfazRetornoImportado(id);
     qryRetorno.Close();
     qryRetorno.Open();
     if (qryRetorno.Locate(QStringLiteral("ID_RETORNO_ROTEIRIZADOR"), id))
@@ -113,20 +100,10 @@ void DesfazRotaImportada(bd::TQuery& qryRetorno, int layout, const QString& titu
         ui::dialogos().informacao(QStringLiteral("Processo desfazer rota concluído."), titulo);
 }
 
-QString NomeArquivoVisualizado(const QString& nomeArmazenado) {
-    // Stored names may carry either kind of separator.
-    QString nome = nomeArmazenado.mid(nomeArmazenado.lastIndexOf(QRegularExpression(QStringLiteral("[/\\\\]"))) + 1)
-                       .trimmed();
-    if (nome.isEmpty() || nome == QLatin1String(".") || nome == QLatin1String("..")) nome = QStringLiteral("retorno.txt");
-    return nome;
-}
-
 void VisualizaArquivoRetorno(const bd::TQuery& qryRetorno) {
     const rtl::Variant id = campo(qryRetorno, QStringLiteral("ID_RETORNO_ROTEIRIZADOR"));
     if (id.isNullOrEmpty()) return;
-    const std::optional<QByteArray> conteudo = ArquivoDoRetorno(id.toDouble());
-    if (!conteudo) return;
-    const QString caminho = rtl::GravaArquivoPrivado(
-        NomeArquivoVisualizado(campo(qryRetorno, QStringLiteral("NOME_ARQUIVO")).toString()), *conteudo);
-    ui::dialogos().abreComProgramaAssociado(caminho);
+    const std::optional<QString> caminho = roteirizacao::GravaArquivoVisualizado(
+        id.toInt64(), campo(qryRetorno, QStringLiteral("NOME_ARQUIVO")).toString());
+    if (caminho) ui::dialogos().abreComProgramaAssociado(*caminho);
 }

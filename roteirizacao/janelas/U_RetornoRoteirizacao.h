@@ -19,7 +19,7 @@ struct ContextoRetorno {
     QWidget* dono = nullptr;  // owner of the import form
     QString titulo;           // the window's caption
     int layout = 0;           // LAYOUT_EXPORTACAO_DADOS of the settings row
-    int codigoEmpresa = 0;    // CODIGO_EMPRESA of Q_Empresa's current row
+    qint64 codigoEmpresa = 0; // CODIGO_EMPRESA of Q_Empresa's current row
     // UTILIZA_MONITORAMENTO_VIAGEM = 1 and LAYOUT_INTEGRACAO = "P": PathFind's 14.6 answer.
     bool monitoramentoViagem = false;
     rtl::Variant idTipoDespesaPedagio = rtl::Variant(0);  // ID_TIPO_DESPESA_PEDAGIO, 0 when empty
@@ -44,8 +44,6 @@ ContextoRetorno ContextoDosParametros(const bd::TQuery& Q_Parametros);
 void ProcessaRetorno(const ContextoRetorno& contexto);
 // btnExcluirRotaClick over the routed list's current row.
 void DesfazRotaImportada(bd::TQuery& qryRetorno, int layout, const QString& titulo);
-// btnVisualizarArqClick over the routed list's current row.
+// btnVisualizarArqClick over the routed list's current row. The work of
+// these is in roteirizacao/RetornoRoteirizador.h.
 void VisualizaArquivoRetorno(const bd::TQuery& qryRetorno);
-// The name the viewed answer gets in the private folder: the stored name
-// without any folder part.
-QString NomeArquivoVisualizado(const QString& nomeArmazenado);

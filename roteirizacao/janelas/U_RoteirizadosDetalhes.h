@@ -10,7 +10,7 @@
 // that list's current row. The settings row read is the routing window's.
 #include <memory>
 
-#include "base/C_Form5.h"
+#include "base/janelas/C_Form5.h"
 #include "plataforma/bd/TDataSource.h"
 #include "plataforma/bd/TQuery.h"
 

@@ -5,13 +5,14 @@
 #include <sqlite3.h>
 
 #include "host/FuncoesHost.h"
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/Conexao.h"
 #include "plataforma/rtl/ArquivoTexto.h"
 
 namespace apoio {
 
 BaseImportacao::BaseImportacao() {
-    db.SetDatabaseName(QStringLiteral("Data_Base"));
+    db.SetDatabaseName(bd::NomeBancoModulo());
     db.AdotaHandle(host.Handle());
     const QStringList semente = {
         "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CNPJ) VALUES (1, 'Laticínios Campo Verde', '11222333000181')",
@@ -79,7 +80,7 @@ QString BaseImportacao::retrato() {
 }
 
 QString BaseImportacao::dados(const QString& nome) {
-    return QStringLiteral(KAVRO_RAIZ "/tests/dados/importacao/") + nome;
+    return QStringLiteral(KAVRO_RAIZ "/tests/dados/") + nome;
 }
 
 QByteArray BaseImportacao::leArquivo(const QString& caminho) {

@@ -1,6 +1,7 @@
 #include "Apoio.h"
 
 #include "plataforma/bd/Instrucao.h"
+#include "plataforma/bd/DataSql.h"
 #include "plataforma/bd/LinhasMemoria.h"
 
 namespace {
@@ -55,6 +56,76 @@ TEST_F(Instrucao, ResultadoLinhaALinhaEErroDoMotor) {
 
     // The rows table without its rows has nothing to walk.
     EXPECT_FALSE(erroDe([&] { bd::Instrucao(conexao(), QStringLiteral("SELECT C0 FROM kavro_linhas")); }).isEmpty());
+}
+
+// Bytes come back as stored: a blob with zeros and bytes that are no UTF-8,
+// a text's UTF-8, nothing for a null.
+TEST_F(Instrucao, BytesComoGravados) {
+    executa(QStringLiteral("CREATE TABLE KAVRO.ANEXOS (ID INTEGER PRIMARY KEY, CONTEUDO BLOB)"));
+    const QByteArray binario("a\0\xE7\xFF\r\n", 6);
+    bd::Instrucao insere(conexao(), QStringLiteral("INSERT INTO KAVRO.ANEXOS VALUES (?1, ?2)"));
+    insere.ligaInteiro(1, 1).ligaBlob(2, binario).executa();
+    insere.ligaInteiro(1, 2).ligaTexto(2, QStringLiteral("ação")).executa();
+    insere.ligaInteiro(1, 3).ligaNulo(2).executa();
+    bd::Instrucao le(conexao(), QStringLiteral("SELECT CONTEUDO FROM KAVRO.ANEXOS ORDER BY ID"));
+    ASSERT_TRUE(le.proxima());
+    EXPECT_EQ(le.bytes(0), binario);
+    ASSERT_TRUE(le.proxima());
+    EXPECT_EQ(le.bytes(0), QStringLiteral("ação").toUtf8());
+    ASSERT_TRUE(le.proxima());
+    EXPECT_TRUE(le.nulo(0));
+    EXPECT_TRUE(le.bytes(0).isEmpty());
+}
+
+// Rows held in memory open as a dataset, read as a statement over
+// kavro_linhas reads them: kinds, a date-shaped text as a date, an empty
+// text as null, the columns kept in memory added; no database is needed.
+TEST_F(Instrucao, ConsultaSobreLinhasDaMemoria) {
+    bd::LinhasMemoria linhas(4);
+    linhas.linha().inteiro(10).texto(QStringLiteral("Veículo não cadastrado.")).real(2.5).texto(
+        QStringLiteral("2026-12-14 22:15:30"));
+    linhas.linha().nulo().texto(QString()).inteiro(3).texto(QStringLiteral("2026-12-14"));
+    const QStringList nomes = {QStringLiteral("ID"), QStringLiteral("DESCRICAO"), QStringLiteral("VALOR"),
+                               QStringLiteral("DATA")};
+
+    // What a statement over kavro_linhas reads of the same rows.
+    bd::Instrucao referencia(conexao(), QStringLiteral("SELECT C0, C1, C2, C3 FROM kavro_linhas(?1)"));
+    referencia.ligaLinhas(1, linhas);
+
+    bd::TQuery lista;  // no database
+    lista.DeclaraCampoMemoria(QStringLiteral("SELECIONADO"), bd::TFieldType::ftInteger, rtl::Variant(0));
+    int aberturas = 0;
+    lista.AfterOpen = [&](bd::TQuery&) { ++aberturas; };
+    lista.AbreLinhas(linhas, nomes);
+    ASSERT_TRUE(lista.Active());
+    EXPECT_EQ(aberturas, 1);
+    ASSERT_EQ(lista.RecordCount(), 2);
+    ASSERT_EQ(lista.FieldCount(), 5);
+    for (int l = 0; l < 2; ++l) {
+        ASSERT_TRUE(referencia.proxima());
+        for (int c = 0; c < 4; ++c) {
+            const rtl::Variant esperado = referencia.valor(c);
+            const rtl::Variant lido = lista.ValorEm(l, c);
+            if (c == 3) {
+                rtl::TDateTime data;
+                ASSERT_TRUE(bd::LeDataSql(esperado.toString(), data));
+                EXPECT_EQ(lido.toDateTime().dias(), data.dias());
+            } else {
+                EXPECT_EQ(lido.isNull(), esperado.isNull()) << l << ' ' << c;
+                EXPECT_EQ(lido.toString(), esperado.toString()) << l << ' ' << c;
+            }
+        }
+    }
+    EXPECT_EQ(lista.FieldByName(QStringLiteral("DATA")).DataType(), bd::TFieldType::ftDateTime);
+    EXPECT_EQ(lista.FieldByName(QStringLiteral("SELECIONADO")).AsInteger(), 0);
+
+    // Changed rows show after the next opening; a name per column is required.
+    linhas.limpa();
+    lista.AbreLinhas(linhas, nomes);
+    EXPECT_TRUE(lista.IsEmpty());
+    EXPECT_EQ(aberturas, 2);
+    EXPECT_FALSE(erroDe([&] { lista.AbreLinhas(linhas, {QStringLiteral("ID")}); }).isEmpty());
+    EXPECT_FALSE(lista.Active());
 }
 
 }  // namespace

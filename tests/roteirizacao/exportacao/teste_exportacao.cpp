@@ -7,6 +7,7 @@
 
 #include "base/U_RotinasBD.h"
 #include "host/FuncoesHost.h"
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rtl/Excecoes.h"
@@ -19,26 +20,11 @@
 #include "roteirizacao/U_RegistrosIntegracao.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/HostTeste.h"
+#include "tests/apoio/ProgressoTeste.h"
 
 namespace {
 
-using roteirizacao::ProgressoExportacao;
-
 const QString DADOS = QStringLiteral(KAVRO_DADOS_TESTE "/exportacao/");
-
-// What a writer told the progress panel.
-class ProgressoGravado : public ProgressoExportacao {
-public:
-    void maximo(int valor) override { maximoAtual = valor; }
-    void rotulo(const QString& texto) override { rotulos << texto; }
-    void posicao(int valor) override { ultimaPosicao = valor; }
-    void esconde() override { escondido = true; }
-
-    int maximoAtual = -1;
-    int ultimaPosicao = -1;
-    QStringList rotulos;
-    bool escondido = false;
-};
 
 QByteArray conteudo(const QString& caminho) {
     QFile f(caminho);
@@ -61,7 +47,7 @@ void comparaComDourado(const QString& caminho, const QString& dourado) {
 class Exportacao : public ::testing::Test {
 protected:
     Exportacao() {
-        db.SetDatabaseName(QStringLiteral("Data_Base"));
+        db.SetDatabaseName(bd::NomeBancoModulo());
         db.AdotaHandle(host.Handle());
         relogioAnterior = rtl::TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30)); });
         host::EstadoHost::instancia().defineDeslocamentoRelogio(0);
@@ -73,7 +59,7 @@ protected:
     }
 
     void consulta(bd::TQuery& q, const QString& sql) {
-        q.SetDatabaseName(QStringLiteral("Data_Base"));
+        q.SetDatabaseName(bd::NomeBancoModulo());
         q.SQL().SetText(sql);
     }
 
@@ -147,7 +133,7 @@ protected:
     rtl::TDateTime::Relogio relogioAnterior;
     QTemporaryDir saida;
     QString pasta;
-    ProgressoGravado progresso;
+    apoio::ProgressoGravado progresso;
     apoio::DialogosRoteiro dialogos;
 };
 

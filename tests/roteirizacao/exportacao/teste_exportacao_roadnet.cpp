@@ -9,6 +9,7 @@
 
 #include "base/U_RotinasBD.h"
 #include "host/FuncoesHost.h"
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rtl/Excecoes.h"
@@ -21,23 +22,12 @@
 #include "roteirizacao/U_ExportacaoRoadnetProdutos.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/HostTeste.h"
+#include "tests/apoio/ProgressoTeste.h"
 
 namespace {
 
 const QString DADOS = QStringLiteral(KAVRO_DADOS_TESTE "/roadnet/");
 const QString DATA = QStringLiteral("14-12-2026");
-
-class ProgressoGravado : public roteirizacao::ProgressoExportacao {
-public:
-    void maximo(int valor) override { maximoAtual = valor; }
-    void rotulo(const QString& texto) override { rotulos << texto; }
-    void posicao(int) override {}
-    void esconde() override { escondido = true; }
-
-    int maximoAtual = -1;
-    QStringList rotulos;
-    bool escondido = false;
-};
 
 QByteArray conteudo(const QString& caminho) {
     QFile f(caminho);
@@ -63,7 +53,7 @@ private:
 class Roadnet : public ::testing::Test {
 protected:
     Roadnet() {
-        db.SetDatabaseName(QStringLiteral("Data_Base"));
+        db.SetDatabaseName(bd::NomeBancoModulo());
         db.AdotaHandle(host.Handle());
         relogioAnterior = rtl::TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30)); });
         host::EstadoHost::instancia().defineDeslocamentoRelogio(0);
@@ -75,7 +65,7 @@ protected:
     }
 
     void consulta(bd::TQuery& q, const QString& sql) {
-        q.SetDatabaseName(QStringLiteral("Data_Base"));
+        q.SetDatabaseName(bd::NomeBancoModulo());
         q.SQL().SetText(sql);
     }
 
@@ -153,7 +143,7 @@ protected:
     rtl::TDateTime::Relogio relogioAnterior;
     QTemporaryDir saida;
     QString pasta;
-    ProgressoGravado progresso;
+    apoio::ProgressoGravado progresso;
     apoio::DialogosRoteiro dialogos;
 };
 
@@ -221,12 +211,12 @@ TEST(LinhasRoadnet, SeparadoresDoModuloESemCampoDeslocado) {
     };
     apoio::HostTeste host;
     bd::TDatabase db;
-    db.SetDatabaseName(QStringLiteral("Data_Base"));
+    db.SetDatabaseName(bd::NomeBancoModulo());
     db.AdotaHandle(host.Handle());
     for (const Caso& c : casos) {
         Separadores separadores(c.decimal, c.milhar);
         bd::TQuery q;
-        q.SetDatabaseName(QStringLiteral("Data_Base"));
+        q.SetDatabaseName(bd::NomeBancoModulo());
         q.SQL().SetText(QStringLiteral("SELECT 1001 AS SEQUENCIAL_PEDIDO, 123 AS CODIGO_CLIENTE, 7 AS CODIGO_REPRESENTANTE,"
                                        " 'A; B' || CHAR(9) || 'C' AS NOME_REPRESENTANTE, '1234.500' AS TOTAL_PESO,"
                                        " %1 AS PESO_CCO, '12.50' AS TOTAL_QTDE")

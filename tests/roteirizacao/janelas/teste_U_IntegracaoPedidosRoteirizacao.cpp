@@ -14,10 +14,12 @@
 #include "base/U_RotinasBD.h"
 #include "host/BancoHost.h"
 #include "host/FuncoesHost.h"
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/ui/GradeDados.h"
 #include "roteirizacao/janelas/U_IntegracaoPedidosRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
+#include "tests/apoio/Filhos.h"
 #include "tests/apoio/HostTeste.h"
 
 namespace {
@@ -41,7 +43,7 @@ class Roteirizacao : public ::testing::Test {
 protected:
     Roteirizacao() {
         relogioAnterior_ = rtl::TDateTime::trocaRelogio(&relogioFixo);
-        db_.SetDatabaseName(QStringLiteral("Data_Base"));
+        db_.SetDatabaseName(bd::NomeBancoModulo());
         db_.AdotaHandle(host.Handle());
         cadastraBase();
     }
@@ -131,10 +133,10 @@ protected:
     // Shows the list tab as the user would (which refreshes) and returns its list.
     bd::TQuery& lista(QWidget* aba) {
         auto& j = *janela;
-        if (j.pgPedidos->currentWidget() == aba) j.B_Localizar->click();
-        else j.pgPedidos->setCurrentWidget(aba);
-        if (aba == j.tabPedidoEnviado) return j.Q_PedidosEnviados;
-        if (aba == j.tabPedidosInconsistente) return j.Q_PedidosInconsistente;
+        if (apoio::filho<QTabWidget>(j, "pgPedidos")->currentWidget() == aba) apoio::filho<QToolButton>(j, "B_Localizar")->click();
+        else apoio::filho<QTabWidget>(j, "pgPedidos")->setCurrentWidget(aba);
+        if (aba == apoio::filho<QWidget>(j, "tabPedidoEnviado")) return j.Q_PedidosEnviados;
+        if (aba == apoio::filho<QWidget>(j, "tabPedidosInconsistente")) return j.Q_PedidosInconsistente;
         return j.Q_Pedidos;
     }
 
@@ -184,15 +186,15 @@ TEST_F(Roteirizacao, CadaListaTomaOsPedidosDaSuaRegra) {
     pedido(117, {{"CODIGO_EMPRESA", inteiro(2)}});
 
     auto& j = abre();
-    EXPECT_EQ(pedidosDe(lista(j.tabPedidoPendente)), (Pedidos{101, 108, 109, 115, 116}));
-    EXPECT_EQ(pedidosDe(lista(j.tabPedidosInconsistente)), (Pedidos{103}));
-    EXPECT_EQ(pedidosDe(lista(j.tabPedidoEnviado)), (Pedidos{102, 106}));
+    EXPECT_EQ(pedidosDe(lista(apoio::filho<QWidget>(j, "tabPedidoPendente"))), (Pedidos{101, 108, 109, 115, 116}));
+    EXPECT_EQ(pedidosDe(lista(apoio::filho<QWidget>(j, "tabPedidosInconsistente"))), (Pedidos{103}));
+    EXPECT_EQ(pedidosDe(lista(apoio::filho<QWidget>(j, "tabPedidoEnviado"))), (Pedidos{102, 106}));
 
     bd::TQuery& enviados = j.Q_PedidosEnviados;
     ASSERT_TRUE(enviados.Locate(QStringLiteral("SEQUENCIAL_PEDIDO"), inteiro(102)));
     EXPECT_EQ(enviados.FieldByName(QStringLiteral("NOME_ARQUIVO")).AsString(), QStringLiteral("REMESSA_PEDIDO_1.txt"));
     // Cancelled and returned orders are drawn red in the sent grid.
-    const ui::ModeloGrade& modeloEnviados = j.cxGridEnviados->modelo();
+    const ui::ModeloGrade& modeloEnviados = apoio::filho<ui::GradeDados>(j, "cxGridEnviados")->modelo();
     for (int linha = 0; linha < modeloEnviados.linhas(); ++linha) {
         const bool devolvido = modeloEnviados.valor(linha, QStringLiteral("SEQUENCIAL_PEDIDO")).toInt() == 106;
         EXPECT_EQ(modeloEnviados.data(modeloEnviados.index(linha, 1), Qt::ForegroundRole).value<QColor>(),
@@ -200,12 +202,12 @@ TEST_F(Roteirizacao, CadaListaTomaOsPedidosDaSuaRegra) {
     }
 
     bd::TQuery& inconsistentes = j.Q_PedidosInconsistente;
-    lista(j.tabPedidosInconsistente);
+    lista(apoio::filho<QWidget>(j, "tabPedidosInconsistente"));
     EXPECT_EQ(inconsistentes.FieldByName(QStringLiteral("SITUACAO_SINTEGRA")).AsString(),
               QStringLiteral("Bloqueado na SEFAZ"));
     EXPECT_EQ(inconsistentes.FindField(QStringLiteral("CONSULTA_SEFAZ")), nullptr);
 
-    bd::TQuery& pendentes = lista(j.tabPedidoPendente);
+    bd::TQuery& pendentes = lista(apoio::filho<QWidget>(j, "tabPedidoPendente"));
     struct Endereco { int pedido; const char* cliente; const char* endereco; const char* numero; const char* bairro;
                       const char* cidade; const char* estado; const char* cep; const char* telefone; };
     const Endereco enderecos[] = {
@@ -250,7 +252,7 @@ TEST_F(Roteirizacao, CondicaoDeProducaoDaEmpresa) {
         if (c.linha)
             host.Executa(QStringLiteral("INSERT INTO KAVRO_PCP.PARAMETROS (CODIGO_EMPRESA, UTILIZA_PRODUCAO_ENCOMENDA) "
                                         "VALUES (1, %1)").arg(QLatin1String(c.linha)));
-        EXPECT_EQ(pedidosDe(lista(j.tabPedidoPendente)), c.esperados) << (c.linha ? c.linha : "sem linha");
+        EXPECT_EQ(pedidosDe(lista(apoio::filho<QWidget>(j, "tabPedidoPendente"))), c.esperados) << (c.linha ? c.linha : "sem linha");
     }
 }
 
@@ -264,12 +266,12 @@ TEST_F(Roteirizacao, DataDoPeriodoEscolhidaPeloParametro) {
     for (const Caso& c : casos) {
         host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET ROTEIRIZAR_PEDIDOS_FILTRO = '%1'")
                          .arg(QLatin1String(c.filtro)));
-        EXPECT_EQ(pedidosDe(lista(j.tabPedidoPendente)), c.esperados) << c.filtro;
+        EXPECT_EQ(pedidosDe(lista(apoio::filho<QWidget>(j, "tabPedidoPendente"))), c.esperados) << c.filtro;
     }
     // A period that starts after it ends lists nothing, without a word.
-    j.edtDataInicial->setDate(QDate(2026, 12, 20));
+    apoio::filho<QDateEdit>(j, "edtDataInicial")->setDate(QDate(2026, 12, 20));
     host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET ROTEIRIZAR_PEDIDOS_FILTRO = 'E'"));
-    EXPECT_TRUE(lista(j.tabPedidoPendente).IsEmpty());
+    EXPECT_TRUE(lista(apoio::filho<QWidget>(j, "tabPedidoPendente")).IsEmpty());
     EXPECT_TRUE(dialogos.textos().isEmpty());
 }
 
@@ -279,22 +281,22 @@ TEST_F(Roteirizacao, JanelaDeEntregaFiltraAsListas) {
     pedido(401);                                         // client 1, window 2
     pedido(402, {{"CODIGO_CLIENTE", inteiro(2)}});       // client 2, no window
     auto& j = abre();
-    j.cbJanela->click();
-    EXPECT_TRUE(j.edtJanela->isEnabled());
+    apoio::filho<QCheckBox>(j, "cbJanela")->click();
+    EXPECT_TRUE(apoio::filho<TNumEdit>(j, "edtJanela")->isEnabled());
     struct Caso { double janela; const char* rotulo; Pedidos esperados; };
     const Caso casos[] = {{2, "Tarde", {401}}, {3, "", {}}, {0, "<Todas>", {401, 402}}};
     for (const Caso& c : casos) {
-        j.edtJanela->setValue(c.janela);
+        apoio::filho<TNumEdit>(j, "edtJanela")->setValue(c.janela);
         j.edtJanelaExit();
-        EXPECT_EQ(j.lblJanela->text(), QString::fromUtf8(c.rotulo)) << c.janela;
-        EXPECT_EQ(pedidosDe(lista(j.tabPedidoPendente)), c.esperados) << c.janela;
+        EXPECT_EQ(apoio::filho<QLabel>(j, "lblJanela")->text(), QString::fromUtf8(c.rotulo)) << c.janela;
+        EXPECT_EQ(pedidosDe(lista(apoio::filho<QWidget>(j, "tabPedidoPendente"))), c.esperados) << c.janela;
     }
-    j.edtJanela->setValue(2);
-    j.cbJanela->click();  // unticked: every window again
-    EXPECT_FALSE(j.edtJanela->isEnabled());
-    EXPECT_EQ(j.edtJanela->Value(), 0.0);
-    EXPECT_EQ(j.lblJanela->text(), QStringLiteral("<Todas>"));
-    EXPECT_EQ(pedidosDe(lista(j.tabPedidoPendente)), (Pedidos{401, 402}));
+    apoio::filho<TNumEdit>(j, "edtJanela")->setValue(2);
+    apoio::filho<QCheckBox>(j, "cbJanela")->click();  // unticked: every window again
+    EXPECT_FALSE(apoio::filho<TNumEdit>(j, "edtJanela")->isEnabled());
+    EXPECT_EQ(apoio::filho<TNumEdit>(j, "edtJanela")->Value(), 0.0);
+    EXPECT_EQ(apoio::filho<QLabel>(j, "lblJanela")->text(), QStringLiteral("<Todas>"));
+    EXPECT_EQ(pedidosDe(lista(apoio::filho<QWidget>(j, "tabPedidoPendente"))), (Pedidos{401, 402}));
 }
 
 TEST_F(Roteirizacao, TotaisDoPedidoPorItem) {
@@ -351,7 +353,7 @@ TEST_F(Roteirizacao, TotaisDoPedidoPorItem) {
         item(numero, {{"SEQUENCIAL_PRODUTO", NULO}, {"QUANTIDADE", real(100)}});  // no product: not counted
     }
     auto& j = abre();
-    bd::TQuery& pendentes = lista(j.tabPedidoPendente);
+    bd::TQuery& pendentes = lista(apoio::filho<QWidget>(j, "tabPedidoPendente"));
     numero = 500;
     for (const Caso& c : casos) {
         ASSERT_TRUE(pendentes.Locate(QStringLiteral("SEQUENCIAL_PEDIDO"), inteiro(++numero))) << c.nome;
@@ -360,7 +362,7 @@ TEST_F(Roteirizacao, TotaisDoPedidoPorItem) {
         EXPECT_NEAR(pendentes.FieldByName(QStringLiteral("VALOR_TOTAL")).AsFloat(), c.valor, 1e-9) << c.nome;
     }
     // The grid shows them with the lists' masks.
-    const ui::ModeloGrade& modelo = j.cxGridPendentes->modelo();
+    const ui::ModeloGrade& modelo = apoio::filho<ui::GradeDados>(j, "cxGridPendentes")->modelo();
     EXPECT_EQ(modelo.texto(0, modelo.colunaDoCampo(QStringLiteral("TOTAL_PESO"))), QStringLiteral("12,50"));
     EXPECT_EQ(modelo.texto(0, modelo.colunaDoCampo(QStringLiteral("TOTAL_QTDE"))), QStringLiteral("8"));
 }
@@ -371,19 +373,19 @@ TEST_F(Roteirizacao, AberturaMostraEmpresaDaSessaoEPeriodoDoServidor) {
     auto& j = abre();
     EXPECT_EQ(j.windowTitle(), QStringLiteral("Integração Pedidos Pathfind"));
     QStringList empresas;
-    for (int i = 0; i < j.cmbEmpresa->count(); ++i) empresas << j.cmbEmpresa->itemText(i);
+    for (int i = 0; i < apoio::filho<QComboBox>(j, "cmbEmpresa")->count(); ++i) empresas << apoio::filho<QComboBox>(j, "cmbEmpresa")->itemText(i);
     EXPECT_EQ(empresas, (QStringList{QStringLiteral(" 01 - Alfa Distribuidora"), QStringLiteral(" 02 - Beta Alimentos"),
                                      QStringLiteral(" 03 - Gama Sem Parâmetros")}));
-    EXPECT_EQ(j.cmbEmpresa->currentText(), QStringLiteral(" 01 - Alfa Distribuidora"));
+    EXPECT_EQ(apoio::filho<QComboBox>(j, "cmbEmpresa")->currentText(), QStringLiteral(" 01 - Alfa Distribuidora"));
     EXPECT_EQ(j.CodigoEmpresa(), 1);
     EXPECT_EQ(j.Q_Empresa.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsInteger(), 1);
-    EXPECT_EQ(j.edtDataInicial->date(), QDate(2026, 11, 17));
-    EXPECT_EQ(j.edtDataFinal->date(), QDate(2026, 12, 17));
-    EXPECT_EQ(j.cxDtInicialCargaDados->date(), QDate(2025, 12, 22));
-    EXPECT_EQ(j.cxDtFinalCargaDados->date(), QDate(2026, 12, 17));
-    EXPECT_EQ(j.pgPrincipal->currentWidget(), j.tabPedidos);
-    EXPECT_EQ(j.pgPedidos->currentWidget(), j.tabPedidoPendente);
-    EXPECT_FALSE(j.pnlProgressBar->isVisible());
+    EXPECT_EQ(apoio::filho<QDateEdit>(j, "edtDataInicial")->date(), QDate(2026, 11, 17));
+    EXPECT_EQ(apoio::filho<QDateEdit>(j, "edtDataFinal")->date(), QDate(2026, 12, 17));
+    EXPECT_EQ(apoio::filho<QDateEdit>(j, "cxDtInicialCargaDados")->date(), QDate(2025, 12, 22));
+    EXPECT_EQ(apoio::filho<QDateEdit>(j, "cxDtFinalCargaDados")->date(), QDate(2026, 12, 17));
+    EXPECT_EQ(apoio::filho<QTabWidget>(j, "pgPrincipal")->currentWidget(), apoio::filho<QWidget>(j, "tabPedidos"));
+    EXPECT_EQ(apoio::filho<QTabWidget>(j, "pgPedidos")->currentWidget(), apoio::filho<QWidget>(j, "tabPedidoPendente"));
+    EXPECT_FALSE(apoio::filho<QFrame>(j, "pnlProgressBar")->isVisible());
     for (bd::TQuery* q : {&j.Q_Pedidos, &j.Q_PedidosInconsistente, &j.Q_PedidosEnviados, &j.qryRetorno})
         EXPECT_FALSE(q->Active());
     EXPECT_TRUE(dialogos.textos().isEmpty());
@@ -393,7 +395,7 @@ TEST_F(Roteirizacao, EmpresaDaSessaoSemPermissaoDaLugarAPrimeira) {
     host.Executa(QStringLiteral("SELECT \"KAVRO.PKG_KAVRO.SET_EMPRESA\"(4)"));
     auto& j = abre();
     EXPECT_EQ(j.CodigoEmpresa(), 1);
-    EXPECT_EQ(j.cmbEmpresa->currentIndex(), 0);
+    EXPECT_EQ(apoio::filho<QComboBox>(j, "cmbEmpresa")->currentIndex(), 0);
     EXPECT_EQ(j.Q_Empresa.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsInteger(), 1);
     EXPECT_EQ(j.Q_Parametros.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsInteger(), 1);
 }
@@ -422,15 +424,15 @@ TEST_F(Roteirizacao, BotoesAbasETituloPorLayout) {
         auto& j = abre();
         const bool rest = c.layout && QLatin1String(c.layout) == QLatin1String("4");
         EXPECT_EQ(j.windowTitle(), QString::fromUtf8(c.titulo)) << nome;
-        EXPECT_EQ(j.B_ProcessarRetorno->isVisible(), c.retorno) << nome;
-        EXPECT_EQ(j.pgPedidos->isTabVisible(j.pgPedidos->indexOf(j.tabPedidoRoteirizado)), c.retorno) << nome;
-        EXPECT_EQ(j.pgPrincipal->isTabVisible(j.pgPrincipal->indexOf(j.tbCargaInicial)), c.cargaInicial) << nome;
-        EXPECT_EQ(j.B_Gerar->text(), rest ? QStringLiteral("Enviar") : QStringLiteral("&Gerar")) << nome;
-        EXPECT_EQ(j.btnCargaVeiculos->text(), rest ? QStringLiteral("Enviar") : QStringLiteral("Gerar Carga")) << nome;
-        EXPECT_EQ(j.pgCargaInicial->isTabVisible(j.pgCargaInicial->indexOf(j.tbProdutos)), !rest) << nome;
-        EXPECT_EQ(j.pgCargaInicial->isTabVisible(j.pgCargaInicial->indexOf(j.tbCargaClientes)), !rest) << nome;
-        const int idRavex = j.cxGridVeiculos->modelo().colunaDoCampo(QStringLiteral("ID_INTEGRACAO_RAVEX"));
-        EXPECT_EQ(j.cxGridVeiculos->tabela()->isColumnHidden(idRavex), !rest) << nome;
+        EXPECT_EQ(apoio::filho<QToolButton>(j, "B_ProcessarRetorno")->isVisible(), c.retorno) << nome;
+        EXPECT_EQ(apoio::filho<QTabWidget>(j, "pgPedidos")->isTabVisible(apoio::filho<QTabWidget>(j, "pgPedidos")->indexOf(apoio::filho<QWidget>(j, "tabPedidoRoteirizado"))), c.retorno) << nome;
+        EXPECT_EQ(apoio::filho<QTabWidget>(j, "pgPrincipal")->isTabVisible(apoio::filho<QTabWidget>(j, "pgPrincipal")->indexOf(apoio::filho<QWidget>(j, "tbCargaInicial"))), c.cargaInicial) << nome;
+        EXPECT_EQ(apoio::filho<QToolButton>(j, "B_Gerar")->text(), rest ? QStringLiteral("Enviar") : QStringLiteral("&Gerar")) << nome;
+        EXPECT_EQ(apoio::filho<QToolButton>(j, "btnCargaVeiculos")->text(), rest ? QStringLiteral("Enviar") : QStringLiteral("Gerar Carga")) << nome;
+        EXPECT_EQ(apoio::filho<QTabWidget>(j, "pgCargaInicial")->isTabVisible(apoio::filho<QTabWidget>(j, "pgCargaInicial")->indexOf(apoio::filho<QWidget>(j, "tbProdutos"))), !rest) << nome;
+        EXPECT_EQ(apoio::filho<QTabWidget>(j, "pgCargaInicial")->isTabVisible(apoio::filho<QTabWidget>(j, "pgCargaInicial")->indexOf(apoio::filho<QWidget>(j, "tbCargaClientes"))), !rest) << nome;
+        const int idRavex = apoio::filho<ui::GradeDados>(j, "cxGridVeiculos")->modelo().colunaDoCampo(QStringLiteral("ID_INTEGRACAO_RAVEX"));
+        EXPECT_EQ(apoio::filho<ui::GradeDados>(j, "cxGridVeiculos")->tabela()->isColumnHidden(idRavex), !rest) << nome;
         EXPECT_EQ(j.LayoutExportacao(), c.layout ? QString::fromLatin1(c.layout).toInt() : 0) << nome;
     }
 }
@@ -438,25 +440,25 @@ TEST_F(Roteirizacao, BotoesAbasETituloPorLayout) {
 TEST_F(Roteirizacao, TrocaDeEmpresaSegueOLayoutMasMantemOsTitulos) {
     host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET LAYOUT_EXPORTACAO_DADOS = 4 WHERE CODIGO_EMPRESA = 1"));
     auto& j = abre();
-    j.pgPedidos->setCurrentWidget(j.tabPedidoRoteirizado);
-    j.cmbEmpresa->setCurrentIndex(1);
-    Q_EMIT j.cmbEmpresa->activated(1);  // the user closes the combo on company 2 (generic files)
+    apoio::filho<QTabWidget>(j, "pgPedidos")->setCurrentWidget(apoio::filho<QWidget>(j, "tabPedidoRoteirizado"));
+    apoio::filho<QComboBox>(j, "cmbEmpresa")->setCurrentIndex(1);
+    Q_EMIT apoio::filho<QComboBox>(j, "cmbEmpresa")->activated(1);  // the user closes the combo on company 2 (generic files)
 
     EXPECT_EQ(j.CodigoEmpresa(), 2);
     EXPECT_EQ(j.Q_Empresa.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsInteger(), 2);
     EXPECT_EQ(j.Q_Parametros.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsInteger(), 2);
     EXPECT_EQ(j.LayoutExportacao(), 1);
-    EXPECT_FALSE(j.B_ProcessarRetorno->isVisible());
-    EXPECT_FALSE(j.pgPedidos->isTabVisible(j.pgPedidos->indexOf(j.tabPedidoRoteirizado)));
-    EXPECT_FALSE(j.pgPrincipal->isTabVisible(j.pgPrincipal->indexOf(j.tbCargaInicial)));
-    EXPECT_NE(j.pgPedidos->currentWidget(), j.tabPedidoRoteirizado);
+    EXPECT_FALSE(apoio::filho<QToolButton>(j, "B_ProcessarRetorno")->isVisible());
+    EXPECT_FALSE(apoio::filho<QTabWidget>(j, "pgPedidos")->isTabVisible(apoio::filho<QTabWidget>(j, "pgPedidos")->indexOf(apoio::filho<QWidget>(j, "tabPedidoRoteirizado"))));
+    EXPECT_FALSE(apoio::filho<QTabWidget>(j, "pgPrincipal")->isTabVisible(apoio::filho<QTabWidget>(j, "pgPrincipal")->indexOf(apoio::filho<QWidget>(j, "tbCargaInicial"))));
+    EXPECT_NE(apoio::filho<QTabWidget>(j, "pgPedidos")->currentWidget(), apoio::filho<QWidget>(j, "tabPedidoRoteirizado"));
     // The captions stay those of the company the window opened with; no list was refreshed.
     EXPECT_EQ(j.windowTitle(), QStringLiteral("Integração Pedidos Ravex 2.0"));
-    EXPECT_EQ(j.B_Gerar->text(), QStringLiteral("Enviar"));
+    EXPECT_EQ(apoio::filho<QToolButton>(j, "B_Gerar")->text(), QStringLiteral("Enviar"));
     EXPECT_FALSE(j.Q_Pedidos.Active());
 
-    j.cmbEmpresa->setCurrentIndex(2);
-    Q_EMIT j.cmbEmpresa->activated(2);  // company 3 has no settings row
+    apoio::filho<QComboBox>(j, "cmbEmpresa")->setCurrentIndex(2);
+    Q_EMIT apoio::filho<QComboBox>(j, "cmbEmpresa")->activated(2);  // company 3 has no settings row
     EXPECT_EQ(j.CodigoEmpresa(), 3);
     EXPECT_TRUE(j.Q_Parametros.IsEmpty());
     EXPECT_EQ(j.LayoutExportacao(), 0);
@@ -466,15 +468,15 @@ TEST_F(Roteirizacao, MarcasSomemAoAtualizarEAoTrocarDeAba) {
     pedido(701);
     pedido(702);
     auto& j = abre();
-    bd::TQuery& pendentes = lista(j.tabPedidoPendente);
-    j.b_SelecionarTodos->click();
+    bd::TQuery& pendentes = lista(apoio::filho<QWidget>(j, "tabPedidoPendente"));
+    apoio::filho<QToolButton>(j, "b_SelecionarTodos")->click();
     EXPECT_EQ(marcas(pendentes), (std::vector<int>{1, 1}));
-    j.B_Localizar->click();
+    apoio::filho<QToolButton>(j, "B_Localizar")->click();
     EXPECT_EQ(marcas(pendentes), (std::vector<int>{0, 0}));
 
-    j.b_InverterSelecao->click();
-    lista(j.tabPedidoEnviado);
-    lista(j.tabPedidoPendente);
+    apoio::filho<QToolButton>(j, "b_InverterSelecao")->click();
+    lista(apoio::filho<QWidget>(j, "tabPedidoEnviado"));
+    lista(apoio::filho<QWidget>(j, "tabPedidoPendente"));
     EXPECT_EQ(marcas(pendentes), (std::vector<int>{0, 0}));
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN")), 0);  // no tick ever reaches the database
 }
@@ -485,17 +487,17 @@ TEST_F(Roteirizacao, InverterComFiltroSoAlteraAsLinhasVisiveis) {
     pedido(803);
     pedido(804, {{"SEQUENCIAL_LOCAL_ENTREGA", inteiro(1)}});
     auto& j = abre();
-    bd::TQuery& pendentes = lista(j.tabPedidoPendente);
-    ui::ModeloGrade& modelo = j.cxGridPendentes->modelo();
+    bd::TQuery& pendentes = lista(apoio::filho<QWidget>(j, "tabPedidoPendente"));
+    ui::ModeloGrade& modelo = apoio::filho<ui::GradeDados>(j, "cxGridPendentes")->modelo();
     modelo.alteraValor(0, QStringLiteral("SELECIONADO"), inteiro(1));  // 801
     modelo.alteraValor(1, QStringLiteral("SELECIONADO"), inteiro(1));  // 802
-    j.cxGridPendentes->visao().defineFiltro(modelo.colunaDoCampo(QStringLiteral("CIDADE")), QStringLiteral("Campinas"));
+    apoio::filho<ui::GradeDados>(j, "cxGridPendentes")->visao().defineFiltro(modelo.colunaDoCampo(QStringLiteral("CIDADE")), QStringLiteral("Campinas"));
 
-    j.b_InverterSelecao->click();
+    apoio::filho<QToolButton>(j, "b_InverterSelecao")->click();
     EXPECT_EQ(marcas(pendentes), (std::vector<int>{0, 1, 1, 0}));
-    j.b_SelecionarTodos->click();
+    apoio::filho<QToolButton>(j, "b_SelecionarTodos")->click();
     EXPECT_EQ(marcas(pendentes), (std::vector<int>{1, 1, 1, 0}));
-    j.b_DesmarcarTodos->click();
+    apoio::filho<QToolButton>(j, "b_DesmarcarTodos")->click();
     EXPECT_EQ(marcas(pendentes), (std::vector<int>{0, 1, 0, 0}));
 
     // Storing the ticks takes every ticked row, also those the filter hides.
@@ -518,15 +520,15 @@ TEST_F(Roteirizacao, InverterComFiltroSoAlteraAsLinhasVisiveis) {
 
 TEST_F(Roteirizacao, ImpressaoEExcelDasListas) {
     auto& j = abre();
-    j.SpeedButton3->click();  // the inconsistent list is closed
-    j.btnExportaExcel->click();  // an empty list exports nothing and asks nothing
+    apoio::filho<QToolButton>(j, "SpeedButton3")->click();  // the inconsistent list is closed
+    apoio::filho<QToolButton>(j, "btnExportaExcel")->click();  // an empty list exports nothing and asks nothing
     EXPECT_EQ(dialogos.textos(),
               QStringList{QStringLiteral("ATENÇÃO! Não existem dados inconsistentes visíveis para a impressão")});
 
     pedido(901, {{"SITUACAO_SINTEGRA", texto("B")}});
     dialogos.limpa();
-    lista(j.tabPedidosInconsistente);
-    j.SpeedButton3->click();
+    lista(apoio::filho<QWidget>(j, "tabPedidosInconsistente"));
+    apoio::filho<QToolButton>(j, "SpeedButton3")->click();
     ASSERT_EQ(dialogos.mostrados().size(), 1u);
     EXPECT_EQ(dialogos.mostrados()[0].tipo, apoio::TipoDialogo::Previa);
 }
@@ -540,9 +542,9 @@ TEST_F(Roteirizacao, ListaDeRotasDoPeriodoEArquivoDoRetorno) {
         "(3, 1, '2026-12-16 21:00:00', 'F', 'ROTA', 'b.txt', NULL),"
         "(4, 2, '2026-12-01 10:00:00', 'F', NULL, NULL, NULL)"));
     auto& j = abre();
-    j.pgPedidos->setCurrentWidget(j.tabPedidoRoteirizado);
+    apoio::filho<QTabWidget>(j, "pgPedidos")->setCurrentWidget(apoio::filho<QWidget>(j, "tabPedidoRoteirizado"));
     EXPECT_FALSE(j.Q_Pedidos.Active());
-    EXPECT_FALSE(j.cbJanela->isEnabled());
+    EXPECT_FALSE(apoio::filho<QCheckBox>(j, "cbJanela")->isEnabled());
     bd::TQuery& rotas = j.qryRetorno;
     std::vector<QString> situacoes;
     for (rotas.First(); !rotas.Eof(); rotas.Next())
@@ -550,9 +552,9 @@ TEST_F(Roteirizacao, ListaDeRotasDoPeriodoEArquivoDoRetorno) {
                             rotas.FieldByName(QStringLiteral("SITUACAODESC")).AsString());
     EXPECT_EQ(situacoes, (std::vector<QString>{QStringLiteral("2=Pendente"), QStringLiteral("3=Finalizado")}));
     rotas.First();
-    EXPECT_FALSE(j.btnVisualizarArq->isEnabled());
+    EXPECT_FALSE(apoio::filho<QToolButton>(j, "btnVisualizarArq")->isEnabled());
     rotas.Next();
-    EXPECT_TRUE(j.btnVisualizarArq->isEnabled());
+    EXPECT_TRUE(apoio::filho<QToolButton>(j, "btnVisualizarArq")->isEnabled());
 }
 
 // The demonstration database fills every list of the window; with
@@ -578,18 +580,18 @@ TEST_F(Roteirizacao, DemonstracaoPreencheTodasAsListas) {
     };
     EXPECT_EQ(j.windowTitle(), QStringLiteral("Integração Pedidos Pathfind"));
     captura("abertura");
-    const std::pair<QWidget*, const char*> abas[] = {{j.tabPedidoPendente, "pendentes"},
-                                                     {j.tabPedidosInconsistente, "inconsistentes"},
-                                                     {j.tabPedidoEnviado, "enviados"}};
+    const std::pair<QWidget*, const char*> abas[] = {{apoio::filho<QWidget>(j, "tabPedidoPendente"), "pendentes"},
+                                                     {apoio::filho<QWidget>(j, "tabPedidosInconsistente"), "inconsistentes"},
+                                                     {apoio::filho<QWidget>(j, "tabPedidoEnviado"), "enviados"}};
     for (const auto& [aba, nome] : abas) {
         EXPECT_FALSE(lista(aba).IsEmpty()) << nome;
         captura(nome);
     }
-    j.pgPedidos->setCurrentWidget(j.tabPedidoRoteirizado);
+    apoio::filho<QTabWidget>(j, "pgPedidos")->setCurrentWidget(apoio::filho<QWidget>(j, "tabPedidoRoteirizado"));
     EXPECT_FALSE(j.qryRetorno.IsEmpty());
     captura("roteirizados");
-    j.pgPrincipal->setCurrentWidget(j.tbCargaInicial);
-    j.pgCargaInicial->setCurrentWidget(j.tbVeiculos);
+    apoio::filho<QTabWidget>(j, "pgPrincipal")->setCurrentWidget(apoio::filho<QWidget>(j, "tbCargaInicial"));
+    apoio::filho<QTabWidget>(j, "pgCargaInicial")->setCurrentWidget(apoio::filho<QWidget>(j, "tbVeiculos"));
     EXPECT_FALSE(j.qryVeiculos.IsEmpty());
     captura("veiculos");
     EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join(u'\n').toStdString();

@@ -13,11 +13,14 @@
 #include <set>
 
 #include "host/FuncoesHost.h"
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/ui/GradeDados.h"
 #include "plataforma/ui/ModeloGrade.h"
 #include "roteirizacao/janelas/U_IntegracaoPedidosRoteirizacao.h"
+#include "tests/apoio/CadastroRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
+#include "tests/apoio/Filhos.h"
 #include "tests/apoio/HostTeste.h"
 
 namespace {
@@ -36,7 +39,7 @@ protected:
     Geracao() {
         relogioAnterior = rtl::TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30)); });
         host::EstadoHost::instancia().defineDeslocamentoRelogio(0);
-        db.SetDatabaseName(QStringLiteral("Data_Base"));
+        db.SetDatabaseName(bd::NomeBancoModulo());
         db.AdotaHandle(host.Handle());
         pasta = QDir(saida.path()).filePath(QStringLiteral("roteirizador"));
         cadastra();
@@ -48,33 +51,13 @@ protected:
     }
 
     void cadastra() {
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Alfa'), (2, 'Beta')"));
-        host.Executa(QStringLiteral(
-                         "INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_EXPORTACAO_DADOS, ROTEIRIZAR_PEDIDOS,"
-                         " ROTEIRIZAR_PEDIDOS_FILTRO, CAMINHO_GRAVACAO_ARQUIVO_EXP) VALUES (1, 3, 'L', 'E', ?1), (2, 1, 'L', 'E', ?1)"),
-                     {rtl::Variant(pasta)});
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_MAT.ESTADO (UF, NOME) VALUES ('SP', 'São Paulo')"));
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_FIN.REPRESENTANTE (CODIGO_REPRESENTANTE, RAZAO_SOCIAL, NOME_FANTASIA) VALUES (1, 'Carlos Vendas', 'Carlos')"));
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.CATEGORIA_PEDIDO (CODIGO_CATEGORIA_PEDIDO) VALUES (1)"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, ENDERECO, NUMERO, CIDADE, UF, CEP) VALUES"
-            " (1, 'Açougue São José', 'Rua Um', '5', 'Campinas', 'SP', '13000-000')"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, PESO_LIQUIDO, TIPO_UNIDADE_MEDIDA)"
-            " VALUES (1, 'P1', 'Linguiça', 1, 'U')"));
-        for (int pedido : {501, 502, 503}) cadastraPedido(pedido, 1);
-        cadastraPedido(601, 2);
-        cadastraPedido(602, 2);
-    }
-    void cadastraPedido(int pedido, int empresa) {
-        host.Executa(QStringLiteral(
-                         "INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, CODIGO_CATEGORIA_PEDIDO,"
-                         " CODIGO_REPRESENTANTE, FECHADO, SITUACAO, DATA_EMISSAO) VALUES (?1, ?2, 1, 1, 1, 1, 'L', '2026-12-10 09:00:00')"),
-                     {rtl::Variant(pedido), rtl::Variant(empresa)});
-        host.Executa(QStringLiteral(
-                         "INSERT INTO KAVRO_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO,"
-                         " QUANTIDADE, VALOR_UNITARIO) VALUES (?1, ?1, 1, 2, 10)"),
-                     {rtl::Variant(pedido)});
+        apoio::CadastroRoteirizacao cadastro(host);
+        cadastro.empresa(1, QStringLiteral("Alfa"), 3, pasta)
+            .empresa(2, QStringLiteral("Beta"), 1, pasta)
+            .cadastrosDosPedidos()
+            .cliente(1, QStringLiteral("Açougue São José"));
+        for (int pedido : {501, 502, 503}) cadastro.pedido(pedido, 1);
+        for (int pedido : {601, 602}) cadastro.pedido(pedido, 2);
     }
 
     TF_IntegracaoPedidosRoteirizacao& abre(int empresa = 1) {
@@ -82,10 +65,10 @@ protected:
         janela->show();
         QApplication::processEvents();
         if (empresa != 1) {
-            janela->cmbEmpresa->setCurrentIndex(janela->cmbEmpresa->findData(empresa));
+            apoio::filho<QComboBox>(*janela, "cmbEmpresa")->setCurrentIndex(apoio::filho<QComboBox>(*janela, "cmbEmpresa")->findData(empresa));
             janela->cmbEmpresaCloseUp();
         }
-        janela->B_Localizar->click();
+        apoio::filho<QToolButton>(*janela, "B_Localizar")->click();
         return *janela;
     }
 
@@ -112,7 +95,7 @@ protected:
     Pedidos integrados(const char* arquivo) {
         Pedidos r;
         bd::TQuery q;
-        q.SetDatabaseName(QStringLiteral("Data_Base"));
+        q.SetDatabaseName(bd::NomeBancoModulo());
         q.SQL().SetText(QStringLiteral("SELECT SEQUENCIAL_PEDIDO FROM KAVRO_VEN.PEDIDO_INTEGRACAO WHERE NOME_ARQUIVO = :N"));
         q.ParamByName(QStringLiteral("N")).SetAsString(QString::fromUtf8(arquivo).replace(QStringLiteral("$"), pasta));
         q.Open();
@@ -139,20 +122,20 @@ private:
 TEST_F(Geracao, SemPedidoMarcadoRecusaENadaGrava) {
     auto& j = abre();
     dialogos.responde(true);
-    j.B_Gerar->click();
+    apoio::filho<QToolButton>(j, "B_Gerar")->click();
     EXPECT_EQ(dialogos.textos(), (QStringList{CONFIRMA, SEM_PEDIDO}));
     EXPECT_EQ(linhasIntegracao(), 0);
     EXPECT_FALSE(QFileInfo::exists(pasta));
-    EXPECT_FALSE(j.pnlProgressBar->isVisible());
+    EXPECT_FALSE(apoio::filho<QFrame>(j, "pnlProgressBar")->isVisible());
 }
 
 TEST_F(Geracao, PedidoMarcadoEscondidoPeloFiltroEGravadoERegistrado) {
     auto& j = abre();
     marca(j.Q_Pedidos, {501, 502});
-    j.cxGridPendentes->visao().defineFiltro(1, QStringLiteral("501"));  // "Pedido"
-    ASSERT_EQ(j.cxGridPendentes->visao().linhasVisiveis().size(), 1u);
+    apoio::filho<ui::GradeDados>(j, "cxGridPendentes")->visao().defineFiltro(1, QStringLiteral("501"));  // "Pedido"
+    ASSERT_EQ(apoio::filho<ui::GradeDados>(j, "cxGridPendentes")->visao().linhasVisiveis().size(), 1u);
     dialogos.responde(true);
-    j.B_Gerar->click();
+    apoio::filho<QToolButton>(j, "B_Gerar")->click();
 
     const QString pedidos = QStringLiteral("REMESSA_PEDIDO-14-12-2026.txt");
     EXPECT_EQ(dialogos.textos(), (QStringList{CONFIRMA, QStringLiteral("Arquivos gerados com sucesso!")}));
@@ -160,7 +143,7 @@ TEST_F(Geracao, PedidoMarcadoEscondidoPeloFiltroEGravadoERegistrado) {
     EXPECT_EQ(integrados("$/REMESSA_PEDIDO-14-12-2026.txt"), (Pedidos{501, 502}));
     EXPECT_EQ(pedidosDe(j.Q_Pedidos), (Pedidos{503}));
     EXPECT_EQ(marcados(j.Q_Pedidos), 0);
-    EXPECT_FALSE(j.pnlProgressBar->isVisible());
+    EXPECT_FALSE(apoio::filho<QFrame>(j, "pnlProgressBar")->isVisible());
 
     // The same day again: "_1", the first file untouched.
     QFile primeiro(QDir(pasta).filePath(pedidos));
@@ -169,7 +152,7 @@ TEST_F(Geracao, PedidoMarcadoEscondidoPeloFiltroEGravadoERegistrado) {
     marca(j.Q_Pedidos, {503});
     dialogos.limpa();
     dialogos.responde(true);
-    j.B_Gerar->click();
+    apoio::filho<QToolButton>(j, "B_Gerar")->click();
     EXPECT_EQ(integrados("$/REMESSA_PEDIDO-14-12-2026_1.txt"), (Pedidos{503}));
     primeiro.seek(0);
     EXPECT_EQ(primeiro.readAll(), antes);
@@ -179,15 +162,15 @@ TEST_F(Geracao, RegeracaoMantemAChaveETrocaOArquivo) {
     auto& j = abre();
     marca(j.Q_Pedidos, {501});
     dialogos.responde(true);
-    j.B_Gerar->click();
+    apoio::filho<QToolButton>(j, "B_Gerar")->click();
     const auto chave = host.Valor(QStringLiteral("SELECT ID_PEDIDO_INTEGRACAO FROM KAVRO_VEN.PEDIDO_INTEGRACAO")).toInt64();
 
-    j.pgPedidos->setCurrentWidget(j.tabPedidoEnviado);
+    apoio::filho<QTabWidget>(j, "pgPedidos")->setCurrentWidget(apoio::filho<QWidget>(j, "tabPedidoEnviado"));
     ASSERT_EQ(pedidosDe(j.Q_PedidosEnviados), (Pedidos{501}));
     marca(j.Q_PedidosEnviados, {501});
     dialogos.limpa();
     dialogos.responde(true);
-    j.B_Gerar->click();
+    apoio::filho<QToolButton>(j, "B_Gerar")->click();
 
     EXPECT_EQ(dialogos.textos().first(),
               QStringLiteral("Confima a geração dos Arquivos de Remessa para os pedidos selecionados?"));
@@ -204,12 +187,12 @@ TEST_F(Geracao, PastaSemGravacaoMostraAMensagemENadaRegistra) {
     auto& j = abre();
     marca(j.Q_Pedidos, {501});
     dialogos.responde(true);
-    j.B_Gerar->click();
+    apoio::filho<QToolButton>(j, "B_Gerar")->click();
 
     ASSERT_EQ(dialogos.textos().size(), 2);
     EXPECT_TRUE(dialogos.textos()[1].startsWith(QStringLiteral("Não foi possível gerar o arquivo de remessa para clientes! ")));
     EXPECT_EQ(linhasIntegracao(), 0);
-    EXPECT_FALSE(j.pnlProgressBar->isVisible());
+    EXPECT_FALSE(apoio::filho<QFrame>(j, "pnlProgressBar")->isVisible());
 }
 
 TEST_F(Geracao, LayoutGenericoGravaPedidosEClientesComNomeSemPasta) {
@@ -217,7 +200,7 @@ TEST_F(Geracao, LayoutGenericoGravaPedidosEClientesComNomeSemPasta) {
     auto& j = abre(2);
     marca(j.Q_Pedidos, {601, 602});
     dialogos.responde(true);
-    j.B_Gerar->click();
+    apoio::filho<QToolButton>(j, "B_Gerar")->click();
 
     EXPECT_EQ(dialogos.textos(), (QStringList{CONFIRMA, QStringLiteral("Arquivo gerado com sucesso!")}));
     EXPECT_EQ(linhasDoArquivo(QStringLiteral("PED14122026_221530.txt")), 2);
@@ -227,7 +210,7 @@ TEST_F(Geracao, LayoutGenericoGravaPedidosEClientesComNomeSemPasta) {
     // Answering No writes and records nothing more.
     dialogos.limpa();
     dialogos.responde(false);
-    j.B_Gerar->click();
+    apoio::filho<QToolButton>(j, "B_Gerar")->click();
     EXPECT_EQ(dialogos.textos(), QStringList{CONFIRMA});
     EXPECT_EQ(linhasIntegracao(), 2);
 }
@@ -243,13 +226,13 @@ TEST_F(Geracao, LayoutsSemEscritorRecusamENadaGravam) {
         marca(j.Q_Pedidos, {501});
         dialogos.limpa();
         if (pergunta) dialogos.responde(true);
-        j.B_Gerar->click();
+        apoio::filho<QToolButton>(j, "B_Gerar")->click();
         const QString recusa = QStringLiteral(
             "OPERAÇÃO NÃO PERMITIDA! A integração do layout %1 ainda não está disponível nesta versão do módulo.").arg(layout);
         const QStringList esperados = pergunta ? QStringList{CONFIRMA, recusa} : QStringList{recusa};
         EXPECT_EQ(dialogos.textos(), esperados) << layout;
         EXPECT_EQ(linhasIntegracao(), 0) << layout;
-        EXPECT_FALSE(j.pnlProgressBar->isVisible()) << layout;
+        EXPECT_FALSE(apoio::filho<QFrame>(j, "pnlProgressBar")->isVisible()) << layout;
     }
     EXPECT_TRUE(QDir(pasta).isEmpty());
 }

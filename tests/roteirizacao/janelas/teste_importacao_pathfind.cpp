@@ -39,7 +39,7 @@ protected:
 };
 
 TEST_F(ImportacaoPathFind, ClassicoGravaRomaneiosPedidosPedagioECoordenadas) {
-    const QString arquivo = dados(QStringLiteral("pathfind_classico.txt"));
+    const QString arquivo = dados(QStringLiteral("resposta_pathfind_classico/rotas/pathfind_classico.txt"));
     const double id = form.processaRetorno(arquivo, 1);
 
     ASSERT_GT(id, 0) << dialogos.textos().join(u'\n').toStdString();
@@ -96,7 +96,7 @@ TEST_F(ImportacaoPathFind, ClassicoGravaRomaneiosPedidosPedagioECoordenadas) {
 }
 
 TEST_F(ImportacaoPathFind, FinsDeLinhaCrLfELfDaoOMesmoResultado) {
-    const QByteArray original = leArquivo(dados(QStringLiteral("pathfind_classico.txt")));
+    const QByteArray original = leArquivo(dados(QStringLiteral("resposta_pathfind_classico/rotas/pathfind_classico.txt")));
     QByteArray soLf = original;
     soLf.replace("\r\n", "\n");
     for (const QByteArray& conteudo : {original, soLf}) {
@@ -113,7 +113,7 @@ TEST_F(ImportacaoPathFind, FinsDeLinhaCrLfELfDaoOMesmoResultado) {
 }
 
 TEST_F(ImportacaoPathFind, Variante14_6GravaARotaDeMonitoramento) {
-    const double id = form.processaRetorno14_6(dados(QStringLiteral("pathfind_14_6.txt")), 1);
+    const double id = form.processaRetorno14_6(dados(QStringLiteral("resposta_pathfind_14_6/rota_monitorada/pathfind_14_6.txt")), 1);
     ASSERT_GT(id, 0) << dialogos.textos().join(u'\n').toStdString();
     EXPECT_EQ(dialogos.textos(), QStringList{SUCESSO});
     EXPECT_EQ(valor("SELECT group_concat(SEQUENCIAL_PEDIDO || ':' || ROTA_MONITORAMENTO_ID || ':' || "
@@ -127,7 +127,7 @@ TEST_F(ImportacaoPathFind, Variante14_6GravaARotaDeMonitoramento) {
 
 TEST_F(ImportacaoPathFind, Variante14_6ComDoisIdRouteNaoGravaNada) {
     const QString antes = retrato();
-    EXPECT_EQ(form.processaRetorno14_6(dados(QStringLiteral("pathfind_14_6_dois_idroute.txt")), 1), -1);
+    EXPECT_EQ(form.processaRetorno14_6(dados(QStringLiteral("resposta_pathfind_14_6/dois_idroute/pathfind_14_6_dois_idroute.txt")), 1), -1);
     EXPECT_EQ(dialogos.textos(), QStringList{QStringLiteral("Atenção, todos os pedidos devem ter o mesmo idRoute.")});
     EXPECT_EQ(retrato(), antes);
 }
@@ -147,7 +147,7 @@ TEST_F(ImportacaoPathFind, PedidosRecusadosListadosENadaGravado) {
     EXPECT_EQ(form.processaRetorno(arquivo, 1), 0);
     EXPECT_EQ(dialogos.textos(), QStringList{RECUSADOS});
     ASSERT_FALSE(form.inconsistencias().empty());
-    const QString primeiro = QString::number(form.inconsistencias().front().romaneio, 'f', 0);
+    const QString primeiro = QString::number(form.inconsistencias().front().romaneio);
     EXPECT_EQ(linhasDaGrade(), (QStringList{
                                    "2001|ABC-1234|O pedido não é da empresa selecionada.",
                                    "1011|ABC-1234|O pedido já está vinculado ao romaneio 77.",
@@ -266,7 +266,7 @@ TEST_F(ImportacaoPathFind, ErroDoBancoNoPedagioRecusaAImportacao) {
 TEST_F(ImportacaoPathFind, FalhaDepoisDoCommitMantemAImportacao) {
     host::EstadoHost::instancia().falhaEm(QStringLiteral("KAVRO_VEN.PKG_ROMANEIO.AJUSTA_SEQUENCIA_PEDIDOS"),
                                           QStringLiteral("ORA-06550: pacote inválido"));
-    const double id = form.processaRetorno(dados(QStringLiteral("pathfind_classico.txt")), 1);
+    const double id = form.processaRetorno(dados(QStringLiteral("resposta_pathfind_classico/rotas/pathfind_classico.txt")), 1);
     EXPECT_GT(id, 0);
     ASSERT_EQ(dialogos.textos().size(), 1);
     EXPECT_TRUE(dialogos.textos().first().startsWith(

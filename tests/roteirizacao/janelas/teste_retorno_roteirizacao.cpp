@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "host/FuncoesHost.h"
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rtl/ArquivoTexto.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "roteirizacao/janelas/U_ImportacaoPathFindRotas.h"
+#include "roteirizacao/RetornoRoteirizador.h"
 #include "roteirizacao/janelas/U_RetornoRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/ApoioImportacao.h"
@@ -22,7 +24,7 @@ class RetornoRoteirizacao : public apoio::BaseImportacao {
 protected:
     RetornoRoteirizacao() {
         qputenv("XDG_RUNTIME_DIR", host.Pasta().toUtf8());
-        qryRetorno.SetDatabaseName(QStringLiteral("Data_Base"));
+        qryRetorno.SetDatabaseName(bd::NomeBancoModulo());
         qryRetorno.SQL().Add(QStringLiteral(
             "SELECT ID_RETORNO_ROTEIRIZADOR, NOME_ARQUIVO, INCONSISTENCIAS FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR "
             "WHERE CODIGO_EMPRESA = 1 ORDER BY ID_RETORNO_ROTEIRIZADOR"));
@@ -40,7 +42,7 @@ protected:
     double importaClassico() {
         TF_ImportacaoPathFindRotas form;
         apoio::DialogosRoteiro silencio;
-        const double id = form.processaRetorno(dados(QStringLiteral("pathfind_classico.txt")), 1);
+        const double id = form.processaRetorno(dados(QStringLiteral("resposta_pathfind_classico/rotas/pathfind_classico.txt")), 1);
         qryRetorno.Close();
         qryRetorno.Open();
         return id;
@@ -67,7 +69,7 @@ TEST_F(RetornoRoteirizacao, ContextoLidoDosParametros) {
                                   ? QStringLiteral("NULL")
                                   : u'\'' + QString::fromLatin1(c.layoutIntegracao) + u'\''));
         bd::TQuery parametros;
-        parametros.SetDatabaseName(QStringLiteral("Data_Base"));
+        parametros.SetDatabaseName(bd::NomeBancoModulo());
         parametros.SQL().Add(QStringLiteral("SELECT * FROM KAVRO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = 1"));
         parametros.Open();
         const ContextoRetorno lido = ContextoDosParametros(parametros);
@@ -104,7 +106,7 @@ TEST_F(RetornoRoteirizacao, NaoCancelamentoEEmpresaZeroNaoImportam) {
 
 TEST_F(RetornoRoteirizacao, ImportaPelaVarianteDosParametrosEMostraRecusados) {
     contexto.monitoramentoViagem = true;
-    dialogos.responde(true).respondeArquivo(dados(QStringLiteral("pathfind_14_6.txt")));
+    dialogos.responde(true).respondeArquivo(dados(QStringLiteral("resposta_pathfind_14_6/rota_monitorada/pathfind_14_6.txt")));
     ProcessaRetorno(contexto);
     EXPECT_EQ(dialogos.textos(), (QStringList{CONFIRMA, QStringLiteral("Arquivos de Texto (*.txt)|*.TXT"),
                                               QStringLiteral("Arquivo importado com sucesso!")}));
@@ -127,7 +129,7 @@ TEST_F(RetornoRoteirizacao, ImportaPelaVarianteDosParametrosEMostraRecusados) {
     });
     fecha.start();
     dialogos.limpa();
-    dialogos.responde(true).respondeArquivo(dados(QStringLiteral("pathfind_14_6.txt")));
+    dialogos.responde(true).respondeArquivo(dados(QStringLiteral("resposta_pathfind_14_6/rota_monitorada/pathfind_14_6.txt")));
     ProcessaRetorno(contexto);
     EXPECT_EQ(linhasMostradas, 3);
     EXPECT_EQ(reaberturas, 2);
@@ -196,7 +198,7 @@ TEST_F(RetornoRoteirizacao, VisualizarGravaSoONomeBaseNaPastaPrivada) {
     ASSERT_EQ(dialogos.mostrados().size(), 2u);
     EXPECT_EQ(dialogos.mostrados().back().tipo, apoio::TipoDialogo::ProgramaAssociado);
     EXPECT_EQ(dialogos.mostrados().back().texto, esperado);
-    EXPECT_EQ(leArquivo(esperado), leArquivo(dados(QStringLiteral("pathfind_classico.txt"))));
+    EXPECT_EQ(leArquivo(esperado), leArquivo(dados(QStringLiteral("resposta_pathfind_classico/rotas/pathfind_classico.txt"))));
     EXPECT_EQ(QFileInfo(esperado).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
     EXPECT_FALSE(QFileInfo::exists(host.Pasta() + QStringLiteral("/fora/retorno.txt")));
 
@@ -209,6 +211,7 @@ TEST_F(RetornoRoteirizacao, VisualizarGravaSoONomeBaseNaPastaPrivada) {
 }
 
 TEST(NomeVisualizado, SemPastas) {
+    using roteirizacao::NomeArquivoVisualizado;
     const std::pair<const char*, const char*> casos[] = {
         {"retorno.txt", "retorno.txt"},     {"../../etc/passwd", "passwd"}, {"..\\..\\x.TXT", "x.TXT"},
         {"pasta/", "retorno.txt"},         {"..", "retorno.txt"},          {"", "retorno.txt"},

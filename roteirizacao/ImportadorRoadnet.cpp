@@ -1,0 +1,135 @@
+#include "roteirizacao/ImportadorRoadnet.h"
+
+#include <vector>
+
+#include "base/U_RotinasBD.h"
+#include "plataforma/bd/BancoModulo.h"
+#include "plataforma/bd/Instrucao.h"
+#include "plataforma/bd/TDatabase.h"
+#include "plataforma/bd/Transacao.h"
+#include "plataforma/rtl/ArquivoTexto.h"
+#include "plataforma/rtl/Conversoes.h"
+#include "plataforma/rtl/Excecoes.h"
+#include "plataforma/rtl/FormatSettings.h"
+
+namespace roteirizacao {
+
+QStringList LinhasRespostaRoadnet(const QByteArray& conteudo) {
+    QStringList linhas = rtl::divideLinhas(rtl::deWindows1252(conteudo));
+    // Blank lines (a last line break, say) carry no order.
+    linhas.removeIf([](const QString& l) { return l.trimmed().isEmpty(); });
+    return linhas;
+}
+
+LinhaRoadnet LeLinhaRoadnet(const QString& texto) {
+    QStringList campos = texto.split(u';');
+    for (QString& c : campos) c = c.trimmed();
+    while (campos.size() < 6) campos << QString();
+    LinhaRoadnet l;
+    l.placa = campos[0];
+    l.distancia = rtl::StrToFloat(QString(campos[1]).replace(u',', u'.'));
+    l.ordem = rtl::StrToInt(campos[2]);
+    const QStringList data = campos[3].split(u'-');
+    if (data.size() != 3)
+        throw rtl::EConvertError(QStringLiteral("'%1' não é uma data válida").arg(campos[3]));
+    rtl::TDateTime::EncodeDate(rtl::StrToInt(data[0]), rtl::StrToInt(data[1]), rtl::StrToInt(data[2]));
+    l.pedido = rtl::StrToFloat(campos[4]);
+    l.rota = rtl::StrToFloat(campos[5]);
+    return l;
+}
+
+}  // namespace roteirizacao
+
+using namespace roteirizacao;
+
+// The keys are whole numbers; see ImportadorPathFind's.
+struct ImportadorRoadnet::Estado {
+    qint64 empresa = 0;
+    qint64 idRetorno = 0;
+    qint64 romaneio = 0;
+    int veiculo = 0;
+    int recusados = 0;
+    bool primeira = true;
+    double rotaAnterior = 0;
+    bd::Instrucao* ordem = nullptr;  // the loading and delivery order of an accepted order
+};
+
+QString ImportadorRoadnet::normalizaPlaca(const QString& placa) const {
+    QString r = placa.trimmed();
+    r.remove(u'-').remove(u' ');
+    return r;
+}
+
+ResultadoImportacao ImportadorRoadnet::importa(const QString& caminho, qint64 codigoEmpresa) {
+    const int empresa = static_cast<int>(codigoEmpresa);
+    // Numbers of the answer are read with a point, whatever the module uses.
+    const rtl::SeparadorDecimalTemporario separador(u'.');
+    try {
+        iniciaImportacao();
+
+        const QByteArray conteudo = leArquivoResposta(caminho);
+        const QStringList linhas = LinhasRespostaRoadnet(conteudo);
+        if (linhas.isEmpty()) throw rtl::Exception(QStringLiteral("O arquivo selecionado está vazio."));
+
+        bd::TransacaoGuard transacao(bd::BancoDoModulo());
+        Estado e;
+        e.empresa = empresa;
+        e.idRetorno = static_cast<qint64>(insereRetorno(empresa, NomeArquivoSemPasta(caminho)));
+        std::vector<LinhaRoadnet> lidas;
+        lidas.reserve(linhas.size());
+        QList<qint64> pedidos;
+        for (const QString& texto : linhas) {
+            lidas.push_back(LeLinhaRoadnet(texto));
+            pedidos.append(static_cast<qint64>(lidas.back().pedido));
+        }
+        carregaPedidos(pedidos);
+        bd::Instrucao ordem(bd::BancoDoModulo().ConexaoAtual(),
+                            QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET ORDEM_CARREGAMENTO = ?1, ORDEM_ENTREGA = ?1 "
+                                           "WHERE SEQUENCIAL_PEDIDO = ?2"));
+        e.ordem = &ordem;
+        for (const LinhaRoadnet& l : lidas) {
+            // The first line always opens a route, whatever its number.
+            if (e.primeira || l.rota != e.rotaAnterior) abreRota(e, l);
+            e.primeira = false;
+            e.rotaAnterior = l.rota;
+            lePedido(e, l);
+        }
+
+        if (e.recusados > 0 || !inconsistencias().empty()) {
+            transacao.Rollback();
+            mostraInconsistencias();
+            return pedidosRecusados();
+        }
+        confirmaImportacao(transacao);
+        return concluiImportacao(e.idRetorno, conteudo);
+    } catch (const rtl::EAbort&) {
+        throw;
+    } catch (const std::exception& erro) {
+        return falhaNaImportacao(erro);
+    }
+}
+
+void ImportadorRoadnet::abreRota(Estado& e, const LinhaRoadnet& l) {
+    iniciaRota();
+    e.romaneio = static_cast<qint64>(ProximoSequencial(QStringLiteral("KAVRO_VEN.SQ_ROMANEIO")));
+    e.veiculo = codigoVeiculo(e.romaneio, e.empresa, l.placa);
+
+    insereRomaneioDoArquivo(e.romaneio, e.empresa, e.veiculo, l.distancia, 0);
+}
+
+void ImportadorRoadnet::lePedido(Estado& e, const LinhaRoadnet& l) {
+    if (pedidoNaoEhEmpresaCorrente(e.romaneio, l.pedido, e.empresa, l.placa) ||
+        pedidoTemRomaneio(e.romaneio, l.pedido, e.empresa, l.placa) ||
+        pedidoCancelado(e.romaneio, l.pedido, e.empresa, l.placa)) {
+        ++e.recusados;
+        return;
+    }
+    // The route's "Veículo não cadastrado." stands for its orders.
+    if (e.veiculo == 0) {
+        ++e.recusados;
+        return;
+    }
+    inserePedidoRetorno(e.idRetorno, e.empresa, l.placa, rtl::Variant(l.ordem), l.pedido);
+    atribuiPedido(l.pedido, e.romaneio, RotaMonitoramento{});
+    e.ordem->ligaInteiro(1, l.ordem).ligaInteiro(2, static_cast<qint64>(l.pedido)).executa();
+}

@@ -1,0 +1,95 @@
+#include "roteirizacao/RespostaPathFind.h"
+
+#include "plataforma/rtl/Conversoes.h"
+
+namespace roteirizacao {
+
+namespace {
+
+constexpr int TAMANHO_CABECALHO = 90;
+
+// A field of a record by its 1-based positions, trimmed; a line shorter than
+// the field gives what it has.
+QString campo(const QString& linha, int de, int ate) { return linha.mid(de - 1, ate - de + 1).trimmed(); }
+// The same field seen in place, for the order lines' many fields.
+QStringView vistaCampo(const QString& linha, int de, int ate) {
+    return QStringView(linha).mid(de - 1, ate - de + 1).trimmed();
+}
+
+// A number field: whole numbers read directly, anything else (or an error)
+// as the run-time conversion gives it.
+double numero(const QString& linha, int de, int ate) {
+    const QStringView texto = vistaCampo(linha, de, ate);
+    // Plain digits, what the router writes, added up on the spot.
+    if (!texto.isEmpty() && texto.size() <= 15) {
+        qint64 n = 0;
+        qsizetype i = 0;
+        for (; i < texto.size() && texto[i] >= u'0' && texto[i] <= u'9'; ++i) n = n * 10 + (texto[i].unicode() - u'0');
+        if (i == texto.size()) return static_cast<double>(n);
+    }
+    bool inteiro = false;
+    const qint64 n = texto.toLongLong(&inteiro);
+    return inteiro ? static_cast<double>(n) : rtl::StrToFloat(texto.toString());
+}
+
+// The order record's fields in each layout (1-based, inclusive).
+struct LayoutPedido {
+    int ordemDe, ordemAte, clienteDe, clienteAte, pedidoDe, pedidoAte, latDe, latAte, lonDe, lonAte, placaDe, placaAte;
+};
+constexpr LayoutPedido CLASSICO{17, 19, 20, 34, 44, 58, 62, 71, 73, 82, 8, 15};
+constexpr LayoutPedido MONITORADO{44, 46, 47, 61, 71, 85, 105, 114, 116, 125, 35, 42};
+
+}  // namespace
+
+bool EhCabecalhoPathFind(const QString& linha) { return vistaCampo(linha, 1, 7) == QLatin1String("HEADER"); }
+bool EhPolylinePathFind(const QString& linha) { return QStringView(linha).left(16).contains(QLatin1String("POLY")); }
+
+std::optional<QString> RecusaRespostaPathFind(const QStringList& linhas) {
+    // An empty file has no header either.
+    const QString primeira = linhas.isEmpty() ? QString() : linhas.first();
+    const QString recusa = QStringLiteral("Não foi possível importar o arquivo!\n");
+    if (primeira.size() != TAMANHO_CABECALHO)
+        return recusa + QStringLiteral("O arquivo selecionado não é válido. Cabeçalho com tamanho diferente de 90");
+    if (!EhCabecalhoPathFind(primeira))
+        return recusa +
+               QStringLiteral("O arquivo selecionado não é um arquivo de retorno. Cabeçalho não inicia como HEADER");
+    return std::nullopt;
+}
+
+CabecalhoPathFind LeCabecalhoPathFind(const QString& linha) {
+    CabecalhoPathFind c;
+    c.placa = campo(linha, 8, 15);
+    c.entregas = rtl::StrToFloat(campo(linha, 25, 26));
+    c.distancia = rtl::StrToFloat(campo(linha, 76, 83));
+    const QString textoPedagio = campo(linha, 84, 90);
+    c.pedagio = textoPedagio.isEmpty() ? 0 : rtl::StrToFloat(textoPedagio);
+    return c;
+}
+
+QString PolylinePathFind(const QString& linha) { return linha.mid(16); }
+
+PedidoPathFind LePedidoPathFind(const QString& linha, bool monitorada) {
+    const LayoutPedido& l = monitorada ? MONITORADO : CLASSICO;
+    PedidoPathFind p;
+    p.pedido = numero(linha, l.pedidoDe, l.pedidoAte);
+    p.cliente = numero(linha, l.clienteDe, l.clienteAte);
+    p.ordem = vistaCampo(linha, l.ordemDe, l.ordemAte);
+    p.placa = vistaCampo(linha, l.placaDe, l.placaAte);
+    p.latitude = vistaCampo(linha, l.latDe, l.latAte);
+    p.longitude = vistaCampo(linha, l.lonDe, l.lonAte);
+    if (monitorada) {
+        p.codigoRota = campo(linha, 1, 9);
+        p.idRota = campo(linha, 10, 34);
+        p.poiRota = campo(linha, 87, 101);
+    }
+    return p;
+}
+
+std::optional<qint64> NumeroPedidoPathFind(const QString& linha, bool monitorada) {
+    const LayoutPedido& l = monitorada ? MONITORADO : CLASSICO;
+    bool ok = false;
+    const qint64 pedido = vistaCampo(linha, l.pedidoDe, l.pedidoAte).toLongLong(&ok);
+    return ok ? std::optional<qint64>(pedido) : std::nullopt;
+}
+
+}  // namespace roteirizacao

@@ -1,0 +1,51 @@
+#pragma once
+// Reading PathFind's answer file, in its classic and its monitored (14.6)
+// layout: what each record says, without a database or a window.
+//
+// The answer: one record a line, Windows-1252. A header record ("HEADER" in
+// positions 1-7) opens a route: plate, deliveries, distance, toll. A record
+// with "POLY" in its first 16 positions carries the route's polyline from
+// position 17 on (a header may carry one too). Any other line is an order of
+// the route.
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <optional>
+
+namespace roteirizacao {
+
+// A header record opens a route; a polyline record names its positions.
+bool EhCabecalhoPathFind(const QString& linha);
+bool EhPolylinePathFind(const QString& linha);
+
+// Why the answer is refused before anything is read: its first line is not a
+// header of 90 characters ("Não foi possível importar o arquivo!" and the
+// reason); none when it is one.
+std::optional<QString> RecusaRespostaPathFind(const QStringList& linhas);
+
+struct CabecalhoPathFind {
+    QString placa;
+    double entregas = 0;
+    double distancia = 0;
+    double pedagio = 0;  // 0 when the field is blank
+};
+// A field that does not convert raises the conversion's error.
+CabecalhoPathFind LeCabecalhoPathFind(const QString& linha);
+
+// The route's polyline: the record from position 17 on.
+QString PolylinePathFind(const QString& linha);
+
+// An order record. The texts are views into the line, trimmed.
+struct PedidoPathFind {
+    double pedido = 0;
+    double cliente = 0;
+    QStringView ordem, placa, latitude, longitude;
+    // The monitored layout's route: code, id (idRoute) and point of interest.
+    QString codigoRota, idRota, poiRota;
+};
+// A number field that does not convert raises the conversion's error.
+PedidoPathFind LePedidoPathFind(const QString& linha, bool monitorada);
+// The order number of an order record, when it converts as a whole number.
+std::optional<qint64> NumeroPedidoPathFind(const QString& linha, bool monitorada);
+
+}  // namespace roteirizacao

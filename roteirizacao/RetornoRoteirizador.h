@@ -1,0 +1,23 @@
+#pragma once
+// The work on a route return behind the "Roteirizados" list's buttons:
+// undoing an imported return and writing its stored answer for viewing.
+#include <QString>
+#include <optional>
+
+#include "plataforma/rtl/Variant.h"
+
+namespace roteirizacao {
+
+// Runs the host's undo of the return in one transaction. The procedure's
+// refusal raises nothing: whether the return is still there tells.
+void DesfazRetornoImportado(const rtl::Variant& idRetorno);
+
+// The name the viewed answer gets in the private folder: the stored name
+// without any folder part.
+QString NomeArquivoVisualizado(const QString& nomeArmazenado);
+// The answer stored with the return, written byte for byte into the user's
+// private folder under NomeArquivoVisualizado; the file's path, none when
+// the return has no stored answer.
+std::optional<QString> GravaArquivoVisualizado(qint64 idRetorno, const QString& nomeArmazenado);
+
+}  // namespace roteirizacao

@@ -1,0 +1,36 @@
+#include "roteirizacao/Roteirizadores.h"
+
+namespace roteirizacao {
+
+namespace {
+
+using E = ExportacaoRoteirizador;
+using R = ImportacaoRetorno;
+using L = LayoutRoteirizador;
+
+// Without a router the window behaves as for PathFind's files, with no
+// return and no initial loads.
+constexpr DescricaoRoteirizador ROTEIRIZADORES[] = {
+    {L::Nenhum, nullptr, false, false, false, false, E::PathFind, E::PathFind, R::Nenhum, true},
+    {L::Generico, "Integração Pedidos Roteirizador", false, false, false, false, E::Generica, E::Generica, R::Nenhum,
+     true},
+    {L::Visilog, "Integração Pedidos - Visilog", true, false, false, false, E::Indisponivel, E::Indisponivel,
+     R::Visilog, true},
+    {L::PathFind, "Integração Pedidos Pathfind", true, true, false, false, E::PathFind, E::PathFind,
+     R::ArquivoPathFind, true},
+    {L::Rest, "Integração Pedidos Ravex 2.0", true, true, true, false, E::Indisponivel, E::Indisponivel, R::Rest,
+     false},
+    // Roadnet's sent orders are regenerated as PathFind's.
+    {L::Roadnet, "Integração Pedidos Roadnet", true, true, false, true, E::Roadnet, E::PathFind, R::ArquivoRoadnet,
+     true},
+};
+
+}  // namespace
+
+const DescricaoRoteirizador& DescricaoDoLayout(int layout) {
+    for (const DescricaoRoteirizador& d : ROTEIRIZADORES)
+        if (static_cast<int>(d.layout) == layout) return d;
+    return ROTEIRIZADORES[0];
+}
+
+}  // namespace roteirizacao

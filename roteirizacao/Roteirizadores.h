@@ -1,0 +1,51 @@
+#pragma once
+// The routers the module integrates with, by the company's
+// LAYOUT_EXPORTACAO_DADOS, and what the routing window shows and does for
+// each: one row per router, asked by the window instead of comparing codes.
+namespace roteirizacao {
+
+enum class LayoutRoteirizador { Nenhum = 0, Generico = 1, Visilog = 2, PathFind = 3, Rest = 4, Roadnet = 5 };
+
+// The run of "&Gerar" on a list.
+enum class ExportacaoRoteirizador {
+    Generica,      // the generic layout's order and client files
+    PathFind,      // PathFind's client, product and order files
+    Roadnet,       // Roadnet's client and order files
+    Indisponivel,  // refused: "A integração do layout N ainda não está disponível"
+};
+
+// What "&Processar Retorno" runs.
+enum class ImportacaoRetorno {
+    Nenhum,          // nothing, after the confirmation
+    ArquivoPathFind, // the answer file picked, PathFind's import
+    ArquivoRoadnet,  // the answer file picked, Roadnet's import
+    Visilog,         // Visilog's own import
+    Rest,            // the routes fetched from the REST service
+};
+
+struct DescricaoRoteirizador {
+    LayoutRoteirizador layout;
+    // The window's caption; none keeps the form's.
+    const char* titulo;
+    // "&Processar Retorno" and the "Roteirizados" tab.
+    bool retorno;
+    // The "Carga Inicial" tab.
+    bool cargaInicial;
+    // Sent through the REST service: "Enviar" on "&Gerar" and on the vehicles'
+    // load, no products or clients tab, the vehicles' "ID Ravex" column, and
+    // "&Gerar" refused before either list is looked at.
+    bool envioPorServico;
+    // The initial loads are clients and products, no vehicles.
+    bool cargaSemVeiculos;
+    ExportacaoRoteirizador geraPendentes;  // "&Gerar" on "Pendentes"
+    ExportacaoRoteirizador geraEnviados;   // "&Gerar" on "Enviados"
+    ImportacaoRetorno processaRetorno;
+    // Whether an imported route may be undone.
+    bool desfazRota;
+};
+
+// The row of a LAYOUT_EXPORTACAO_DADOS; a code of no router (0 when there is
+// no settings row) gets the row of Nenhum.
+const DescricaoRoteirizador& DescricaoDoLayout(int layout);
+
+}  // namespace roteirizacao
