@@ -58,6 +58,7 @@ class ClienteSoap {
 public:
     explicit ClienteSoap(Contrato contrato, std::shared_ptr<ClienteHttp> http = {});  // own HTTP client when none
 
+    void defineContrato(const Contrato& contrato) { contrato_ = contrato; }
     void defineEndereco(const QString& endereco) { endereco_ = endereco; }
     const QString& endereco() const { return endereco_; }
     void defineTempoLimite(int ms) { tempoLimiteMs_ = ms; }
