@@ -43,15 +43,20 @@ void TF_IntegracaoMonitoramentoViagens::showEvent(QShowEvent* evento) {
 }
 
 void TF_IntegracaoMonitoramentoViagens::FormShow() {
+    // The core reads the settings row and reopens the load record's rows.
     const QString legenda = nucleo_->abreParametros();
     if (!legenda.isEmpty()) setWindowTitle(legenda);
-    CarregaDadosRomaneio(nucleo_->vCodigoEmpresa, nucleo_->vSequencialRomaneio);
+    mostraRomaneio();
 }
 
 void TF_IntegracaoMonitoramentoViagens::CarregaDadosRomaneio(double CodigoEmpresa, double SequencialRomaneio) {
-    // FormShow has just reopened Q_Romaneio: the panel shows its first row.
-    bd::TQuery& q = nucleo_->Q_Romaneio;
-    if (!q.Active()) nucleo_->CarregaDadosRomaneio(CodigoEmpresa, SequencialRomaneio);
+    nucleo_->CarregaDadosRomaneio(CodigoEmpresa, SequencialRomaneio);
+    mostraRomaneio();
+}
+
+void TF_IntegracaoMonitoramentoViagens::mostraRomaneio() {
+    // The panel shows the first row of Q_Romaneio.
+    const bd::TQuery& q = nucleo_->Q_Romaneio;
     auto valor = [&q](const QString& campo) {
         return q.Active() && !q.IsEmpty() ? q.FieldByName(campo).AsString() : QString();
     };

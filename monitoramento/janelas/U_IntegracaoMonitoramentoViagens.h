@@ -34,6 +34,8 @@ protected:
     void showEvent(QShowEvent* evento) override;
 
 private:
+    void mostraRomaneio();
+
     std::unique_ptr<Ui::TF_IntegracaoMonitoramentoViagens> ui_;
     std::unique_ptr<monitoramento::IntegracaoMonitoramentoViagens> nucleo_;
 };
