@@ -3,6 +3,8 @@
 #include "base/U_RotinasBD.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "tests/apoio/ConsoleMonitoramento.h"
+#include "tests/apoio/pares/AutoridadeTeste.h"
+#include "tests/apoio/pares/ConfiguracaoTeste.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -262,6 +264,26 @@ TEST_F(Console, PathFindEnviaLoginJsonEMascaraOUuid) {
     EXPECT_EQ(s(ultimoLog("JSON_ENVIO")), "{\"operationCode\":\"OP01\",\"userCode\":\"pf.usuario\",\"uuid\":\"********\"}");
     EXPECT_EQ(s(ultimoLog("JSON_RETORNO")), "{\"token\":\"********\"}");
     EXPECT_THAT(s(tudoQueSaiu()), Not(HasSubstr(UUID_PATHFIND)));
+}
+
+TEST_F(Console, TokenPorHttpsComACertificadoraDaInstalacao) {
+    apoio::AutoridadeTeste ca;
+    apoio::ParLocal seguro{apoio::ParLocal::Opcoes{&ca}};
+    seguro.responde("POST", "/ravex/token", RespostaRoteiro::texto(200, "{\"access_token\":\"tls-token\"}"));
+    host.Executa(QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_API SET URL = ?1 WHERE ID_INTEGRACAO_API = 10"),
+                 {rtl::Variant(seguro.endereco() + QStringLiteral("/ravex/"))});
+    {
+        // Without the deployment's CA the certificate is refused: no token, the failure logged.
+        auto& f = abre(1);
+        EXPECT_FALSE(f.Autenticacao(f.vIdApi, QStringLiteral("Authenticate")));
+        EXPECT_EQ(s(f.vIdentificador), "Validação Token Pendente");
+        EXPECT_TRUE(seguro.recebidas().empty());
+    }
+    apoio::ConfiguracaoTeste configuracao(&ca);
+    auto& f = abre(1);
+    EXPECT_TRUE(f.Autenticacao(f.vIdApi, QStringLiteral("Authenticate")));
+    EXPECT_EQ(s(f.accessToken), "tls-token");
+    ASSERT_EQ(seguro.recebidas().size(), 1u);
 }
 
 TEST_F(Console, TokenReusadoAte120MinutosDoPonteiro) {
