@@ -234,3 +234,29 @@ INSERT OR IGNORE INTO KAVRO_VEN.ITEM_PEDIDO_LOTE (SEQUENCIAL_ITEM_PEDIDO_LOTE, S
     DATA_INCLUSAO, USUARIO_INCLUSAO)
 SELECT 1, MIN(SEQUENCIAL_ITEM_PEDIDO), 'L2026-1214', 10, DATETIME('now', 'localtime', '-1 hours'), 'KAVRO'
 FROM KAVRO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 400008;
+
+-- Integration console: the three REST services of trip monitoring, each on
+-- the host's stand-in peer for it (Ravex 18431, PathFind API 18432,
+-- Trafegus 18433 on the loopback), with the resources the operations call.
+INSERT OR IGNORE INTO KAVRO_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, DOMINIO, USUARIO, SENHA, TOKEN) VALUES
+  (1, 'Ravex', 'http://127.0.0.1:18431/api/', NULL, 'serra.azul', 'demonstracao-ravex', NULL),
+  (2, 'PathFind API', 'http://127.0.0.1:18432/pathfind/', 'OPERACAO01', 'vale.rio', 'demonstracao-pathfind', NULL),
+  (3, 'Trafegus', 'http://127.0.0.1:18433/ws_rest/public/api/', NULL, 'campo.verde', 'demonstracao-trafegus', NULL);
+INSERT OR IGNORE INTO KAVRO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO,
+    STORED_PROCEDURE, PONTEIRO_INTEGRACAO, FREQUENCIA) VALUES
+  (1, 1, 'Authenticate', 'token', NULL, 120),
+  (2, 1, 'obterRotas', 'roteiro/obterRotas', NULL, 10),
+  (3, 1, 'enviarPedido', 'pedido', NULL, 0),
+  (4, 1, 'enviarVeiculo', 'veiculo', NULL, 0),
+  (5, 2, 'Authenticate', 'login', NULL, 120),
+  (6, 2, 'liberarViagem', 'viagem/:id_viagem/liberar', NULL, 0),
+  (7, 3, 'Authenticate', 'login', NULL, 0),
+  (8, 3, 'viagem', 'viagem', NULL, 0);
+-- Ravex for the REST router (4) and for monitoring at Serra Azul (1), the
+-- PathFind API at Vale do Rio, Trafegus at Campo Verde.
+UPDATE KAVRO_VEN.PARAMETROS SET ID_API_RAVEX = 1, ID_EMPRESA_RAVEX = '1001', ID_EMBARCADOR_RAVEX = '501'
+  WHERE CODIGO_EMPRESA IN (1, 4) AND ID_API_RAVEX IS NULL;
+UPDATE KAVRO_VEN.PARAMETROS SET LAYOUT_INTEGRACAO = 'P', ID_API_CARGA_PATHFIND = 2
+  WHERE CODIGO_EMPRESA = 2 AND LAYOUT_INTEGRACAO IS NULL;
+UPDATE KAVRO_VEN.PARAMETROS SET LAYOUT_INTEGRACAO = 'T', ID_API_CARGA_TRAFEGUS = 3, CODIGO_PGR_PADRAO = 12
+  WHERE CODIGO_EMPRESA = 3 AND LAYOUT_INTEGRACAO IS NULL;

@@ -29,7 +29,7 @@ namespace {
 // fault after the field makes the answer unreadable as a whole.
 class BuscaCampo : public nlohmann::json_sax<Json> {
 public:
-    explicit BuscaCampo(QString nome) : nome_(std::move(nome)) {}
+    BuscaCampo(QString nome, bool arrayIlegivelFalha) : nome_(std::move(nome)), estrito_(arrayIlegivelFalha) {}
 
     QString resultado() const { return achado_ ? valor_ : QString(); }
 
@@ -49,6 +49,8 @@ public:
     bool binary(binary_t&) override { return escalar(QString()); }
 
     bool start_object(std::size_t) override {
+        if (!pilha_.empty() && !pilha_.back().objeto && pilha_.back().buscando && pilha_.back().elementos == 0)
+            pilha_.back().primeiroObjeto = true;
         pilha_.push_back({true, abreBusca(), 0});
         return true;
     }
@@ -64,10 +66,15 @@ public:
         // An array is searched only as a pair's value, never inside an array.
         const bool dentroDeArray = !pilha_.empty() && !pilha_.back().objeto;
         const bool busca = abreBusca() && !dentroDeArray;
-        pilha_.push_back({false, busca, 0});
+        pilha_.push_back({false, busca, 0, busca});
         return true;
     }
     bool end_array() override {
+        const Nivel& nivel = pilha_.back();
+        if (estrito_ && nivel.pesquisado && !nivel.primeiroObjeto && !terminou_) {
+            invalido_ = true;  // an array searched that cannot be read as one of objects
+            return false;
+        }
         fecha();
         return true;
     }
@@ -83,6 +90,8 @@ private:
         bool objeto;
         bool buscando;  // an object searched, or an array whose first element is
         int elementos;
+        bool pesquisado = false;      // an array that belonged to the search when it began
+        bool primeiroObjeto = false;  // whose first element is an object
     };
 
     // Whether the value starting now belongs to the search.
@@ -127,6 +136,7 @@ private:
     }
 
     QString nome_;
+    bool estrito_;
     QString chave_;
     std::vector<Nivel> pilha_;
     QString valor_;
@@ -140,13 +150,15 @@ public:
 
 }  // namespace
 
-QString campoJson(const QByteArray& texto, const QString& nome) {
-    BuscaCampo busca(nome.trimmed());
+QString campoJson(const QByteArray& texto, const QString& nome, bool arrayIlegivelFalha) {
+    BuscaCampo busca(nome.trimmed(), arrayIlegivelFalha);
     const bool ok = Json::sax_parse(texto.constBegin(), texto.constEnd(), &busca);
     if (!ok || busca.invalido() || busca.topoNaoObjeto_) return QString();
     return busca.resultado();
 }
 
-QString campoJson(const QString& texto, const QString& nome) { return campoJson(texto.toUtf8(), nome); }
+QString campoJson(const QString& texto, const QString& nome, bool arrayIlegivelFalha) {
+    return campoJson(texto.toUtf8(), nome, arrayIlegivelFalha);
+}
 
 }  // namespace rede

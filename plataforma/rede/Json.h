@@ -23,8 +23,11 @@ QByteArray textoJson(const Json& valor);
 // match ending the search only when it is not empty. Strings without their
 // quotes, booleans "true"/"false", null "", numbers exactly as the text wrote
 // them. Empty when there is no such field, the text is not JSON or its top
-// level is not an object.
-QString campoJson(const QByteArray& texto, const QString& nome);
-QString campoJson(const QString& texto, const QString& nome);
+// level is not an object. With arrayIlegivelFalha, an array met before the
+// field that is empty or whose first element is not an object makes the
+// whole text unreadable (empty), as a reader that takes the first element as
+// an object fails there.
+QString campoJson(const QByteArray& texto, const QString& nome, bool arrayIlegivelFalha = false);
+QString campoJson(const QString& texto, const QString& nome, bool arrayIlegivelFalha = false);
 
 }  // namespace rede

@@ -52,6 +52,22 @@ TEST(CampoJson, primeiraOcorrenciaNaOrdemDoTexto) {
             << c.json << " / " << c.nome;
 }
 
+TEST(CampoJson, arrayIlegivelAntesDoCampoDaTextoVazioQuandoPedido) {
+    const CasoCampo casos[] = {
+        CasoCampo{R"({"data": [], "id": 5})", "id", ""},
+        CasoCampo{R"({"data": [1, {"id": 9}], "id": 5})", "id", ""},
+        CasoCampo{R"({"data": [[{"id": 9}]], "id": 5})", "id", ""},
+        CasoCampo{R"({"a": {"b": []}, "id": 5})", "id", ""},
+        // An array of objects is read as before; one after the match does not matter.
+        CasoCampo{R"({"data": [{"x": 1}, 2], "id": 5})", "id", "5"},
+        CasoCampo{R"({"id": 4, "data": []})", "id", "4"},
+        CasoCampo{R"({"success": true, "data": [{"id": 7}]})", "id", "7"},
+    };
+    for (const CasoCampo& c : casos)
+        EXPECT_EQ(rede::campoJson(QByteArray(c.json), QString::fromUtf8(c.nome), true).toStdString(), c.esperado)
+            << c.json;
+}
+
 TEST(LeJson, mantemOrdemDosMembrosEInteirosExatos) {
     const rede::Json j = rede::leJson(QByteArray(R"({"z": 1, "a": 9007199254740993, "m": [true, null]})"));
     EXPECT_EQ(rede::textoJson(j), QByteArray(R"({"z":1,"a":9007199254740993,"m":[true,null]})"));
