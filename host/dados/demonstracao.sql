@@ -179,3 +179,19 @@ INSERT OR IGNORE INTO KAVRO_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA,
   (103, 4, 'QRM2J45', 'PR', 3, 2, 3, 12000, 48, 'A', 'a81f3c2e-77d0-4b1e-9d1a-0c9e5f6b2d11'),
   (104, 4, 'BEE5C32', 'PR', 2, 2, 1, 4000, 20, 'I', NULL),
   (105, 5, 'OVA8D17', 'BA', 1, 1, 1, 4500, 22, 'A', NULL);
+
+-- Taxpayer-registry query: the CNPJ as the invoicing side reads it, one
+-- parameters row per route (1 the NF-e manager with authentication, 2 the
+-- state registry with the company's certificate, 3 the manager without
+-- authentication) and a few municipalities for answers without a city name.
+UPDATE KAVRO_FIS.EMPRESA SET CGC = CNPJ WHERE CGC IS NULL;
+INSERT OR IGNORE INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, EDOC_HOST, EDOC_PORTA, EDOC_GRUPO, EDOC_USUARIO,
+    EDOC_SENHA, MENSAGEIRO, CAMINHO_CERTIFICADO, SENHA_CERTIFICADO) VALUES
+  (1, '127.0.0.1', '8081', 'SERRAAZUL', 'admin', 'demonstracao', 'M', NULL, NULL),
+  (2, '127.0.0.1', '8081', 'VALEDORIO', NULL, NULL, 'N', 'certificados/vale_do_rio.pfx', 'demonstracao'),
+  (3, 'http://127.0.0.1', '8081', 'CAMPOVERDE', NULL, NULL, 'S', NULL, NULL);
+INSERT OR IGNORE INTO KAVRO_FIN.CIDADE (ID_CIDADE, CODIGO, DESCRICAO, UF, CODIGO_MUNICIPIO_IBGE) VALUES
+  (1, 1, 'CAMPINAS', 'SP', 3509502),
+  (2, 2, 'SAO PAULO', 'SP', 3550308),
+  (3, 3, 'ANAPOLIS', 'GO', 5201108),
+  (4, 4, 'UBERLANDIA', 'MG', 3170206);
