@@ -329,6 +329,69 @@ TEST_F(ConsultaGerente, CacheDe24HorasNoRelogioDoServidor) {
     EXPECT_GT(host.Valor(QStringLiteral("SELECT DATA FROM KAVRO.CACHE_CADASTRO")).toString(), gravadaEm);
 }
 
+TEST_F(ConsultaGerente, ErrosDoBanco) {
+    GerenteNFeTeste gerente;
+    gerente.responde({RespostaRoteiro::texto(200, resposta111("1"), "text/xml")});
+    parametros(QStringLiteral("127.0.0.1"), gerente.porta(), QStringLiteral("M"));
+    auto& estado = host::EstadoHost::instancia();
+    {
+        // The parameters cannot be read: no status, no reason.
+        estado.falhaEm(QStringLiteral("KAVRO.PKG_KAVRO.GET_EMPRESA"), QStringLiteral("ORA-03113: fim de arquivo"));
+        AvisoGravado aviso;
+        ConsultaCadastro consulta(&aviso);
+        EXPECT_EQ(consulta.ConsultaCNPJ(1, apoio::CNPJ_CLIENTE, QStringLiteral("SP")), 9);
+        EXPECT_EQ(aviso.progressos.last(), QStringLiteral("Conexão com eDoc falhou"));
+        EXPECT_EQ(consulta.XMLCadastro.textos(), QStringList(16));
+        EXPECT_TRUE(gerente.recebidas().empty());
+        estado.limpaFalhas();
+    }
+    {
+        // The cache write fails after its deletes: all of it is undone, and
+        // the answer counts as not obtained.
+        host.Executa(QStringLiteral("INSERT INTO KAVRO.CACHE_CADASTRO (CNPJ, UF, XML, DATA) VALUES ('1', 'SP', "
+                                    "'<cStat>111</cStat>', '2000-01-01 00:00:00')"));
+        host.Executa(QStringLiteral("CREATE TRIGGER KAVRO.CACHE_CHEIO BEFORE INSERT ON CACHE_CADASTRO "
+                                    "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
+        ConsultaCadastro consulta;
+        EXPECT_EQ(consulta.ConsultaCNPJ(1, apoio::CNPJ_CLIENTE, QStringLiteral("SP")), 9);
+        EXPECT_TRUE(consulta.XMLCadastro.MotivoRetorno.contains(QStringLiteral("disco cheio")))
+            << consulta.XMLCadastro.MotivoRetorno.toStdString();
+        EXPECT_EQ(consulta.XMLCadastro.XML, QString::fromUtf8(resposta111("1")));
+        EXPECT_TRUE(consulta.XMLCadastro.SituacaoRetorno.isEmpty());
+        ASSERT_EQ(cache().size(), 1u);
+        EXPECT_EQ(cache()[0].cnpj, QStringLiteral("1"));
+        host.Executa(QStringLiteral("DROP TRIGGER KAVRO.CACHE_CHEIO"));
+    }
+    {
+        // In the several-registrations walk the client's lookup is the error that reaches the caller.
+        gerente.responde({RespostaRoteiro::texto(
+            200,
+            retConsCad(QStringLiteral("112"), motivo112, QStringLiteral("SP"), apoio::CNPJ_CLIENTE,
+                       {apoio::blocoCliente(QStringLiteral("1"), QStringLiteral("1"))}),
+            "text/xml")});
+        host.Executa(QStringLiteral("DELETE FROM KAVRO.CACHE_CADASTRO"));
+        estado.falhaEm(QStringLiteral("KAVRO.SO_NUMERO"), QStringLiteral("ORA-00942: tabela ou visão não existe"), -1);
+        ConsultaCadastro consulta;
+        EXPECT_THROW(consulta.ConsultaCNPJ(1, apoio::CNPJ_CLIENTE, QStringLiteral("SP")), std::exception);
+        estado.limpaFalhas();
+    }
+}
+
+TEST_F(ConsultaGerente, CookiesDoGerenteVoltamNaProximaPergunta) {
+    GerenteNFeTeste gerente;
+    RespostaRoteiro comCookie = RespostaRoteiro::texto(200, resposta111("1"), "text/xml");
+    comCookie.cabecalhos.append(qMakePair(QByteArray("Set-Cookie"), QByteArray("JSESSIONID=abc123; Path=/")));
+    gerente.responde({comCookie});
+    parametros(QStringLiteral("127.0.0.1"), gerente.porta(), QStringLiteral("M"));
+    ConsultaCadastro consulta;
+    EXPECT_EQ(consulta.ConsultaCNPJ(1, apoio::CNPJ_CLIENTE, QStringLiteral("SP")), 0);
+    EXPECT_EQ(consulta.ConsultaCNPJ(1, apoio::CNPJ_CLIENTE, QStringLiteral("RJ")), 0);
+    const auto recebidas = gerente.recebidas();
+    ASSERT_EQ(recebidas.size(), 2u);
+    EXPECT_FALSE(recebidas[0].temCabecalho("Cookie"));
+    EXPECT_EQ(recebidas[1].cabecalho("Cookie"), "JSESSIONID=abc123");
+}
+
 class ConsultaEstadual : public ::testing::Test, protected apoio::BancoCadastro {
 protected:
     apoio::AutoridadeTeste autoridade;
