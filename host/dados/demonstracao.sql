@@ -260,3 +260,19 @@ UPDATE KAVRO_VEN.PARAMETROS SET LAYOUT_INTEGRACAO = 'P', ID_API_CARGA_PATHFIND =
   WHERE CODIGO_EMPRESA = 2 AND LAYOUT_INTEGRACAO IS NULL;
 UPDATE KAVRO_VEN.PARAMETROS SET LAYOUT_INTEGRACAO = 'T', ID_API_CARGA_TRAFEGUS = 3, CODIGO_PGR_PADRAO = 12
   WHERE CODIGO_EMPRESA = 3 AND LAYOUT_INTEGRACAO IS NULL;
+
+-- Taxpayer-registry query: the CNPJ as the invoicing side reads it, one
+-- parameters row per route (1 the NF-e manager with authentication, 2 the
+-- state registry with the company's certificate, 3 the manager without
+-- authentication) and a few municipalities for answers without a city name.
+UPDATE KAVRO_FIS.EMPRESA SET CGC = CNPJ WHERE CGC IS NULL;
+INSERT OR IGNORE INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, EDOC_HOST, EDOC_PORTA, EDOC_GRUPO, EDOC_USUARIO,
+    EDOC_SENHA, MENSAGEIRO, CAMINHO_CERTIFICADO, SENHA_CERTIFICADO) VALUES
+  (1, '127.0.0.1', '8081', 'SERRAAZUL', 'admin', 'demonstracao', 'M', NULL, NULL),
+  (2, '127.0.0.1', '8081', 'VALEDORIO', NULL, NULL, 'N', 'certificados/vale_do_rio.pfx', 'demonstracao'),
+  (3, 'http://127.0.0.1', '8081', 'CAMPOVERDE', NULL, NULL, 'S', NULL, NULL);
+INSERT OR IGNORE INTO KAVRO_FIN.CIDADE (ID_CIDADE, CODIGO, DESCRICAO, UF, CODIGO_MUNICIPIO_IBGE) VALUES
+  (1, 1, 'CAMPINAS', 'SP', 3509502),
+  (2, 2, 'SAO PAULO', 'SP', 3550308),
+  (3, 3, 'ANAPOLIS', 'GO', 5201108),
+  (4, 4, 'UBERLANDIA', 'MG', 3170206);

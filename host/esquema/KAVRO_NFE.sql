@@ -1,1 +1,17 @@
 -- Schema KAVRO_NFE: tables come with the features that use them.
+
+-- The electronic-invoice settings of a company: its NF-e manager (address,
+-- port, group, credentials), how registry questions go (MENSAGEIRO: 'M' the
+-- manager with authentication, 'N' straight to the state registry, else the
+-- manager without authentication) and its digital certificate.
+CREATE TABLE IF NOT EXISTS KAVRO_NFE.PARAMETROS (
+  CODIGO_EMPRESA       NUMBER(4) PRIMARY KEY,
+  EDOC_HOST            VARCHAR2(255),
+  EDOC_PORTA           VARCHAR2(10),
+  EDOC_GRUPO           VARCHAR2(60),
+  EDOC_USUARIO         VARCHAR2(60),
+  EDOC_SENHA           VARCHAR2(60),
+  MENSAGEIRO           VARCHAR2(1),
+  CAMINHO_CERTIFICADO  VARCHAR2(255),
+  SENHA_CERTIFICADO    VARCHAR2(60)
+);

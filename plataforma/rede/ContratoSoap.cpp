@@ -39,7 +39,7 @@ ObjetoSoap::~ObjetoSoap() = default;
 
 namespace {
 
-bool escalar(Tipo t) { return t != Tipo::texto && t != Tipo::contrato && t != Tipo::lista; }
+bool escalar(Tipo t) { return t != Tipo::texto && t != Tipo::contrato && t != Tipo::lista && t != Tipo::xml; }
 
 void faixa(const DescritorCampo& campo, qint64 v) {
     qint64 minimo = std::numeric_limits<qint64>::min(), maximo = std::numeric_limits<qint64>::max();
@@ -82,6 +82,7 @@ void ObjetoSoap::defineObjeto(int i, std::shared_ptr<ObjetoSoap> v) {
     escreve(i, Tipo::contrato).valor = std::move(v);
 }
 void ObjetoSoap::defineLista(int i, Lista v) { escreve(i, Tipo::lista).valor = std::move(v); }
+void ObjetoSoap::defineXml(int i, const QString& v) { escreve(i, Tipo::xml).valor = v; }
 
 void ObjetoSoap::anula(int i) {
     const DescritorCampo& campo = *descritor_->todos().at(size_t(i)).campo;

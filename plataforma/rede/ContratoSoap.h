@@ -16,7 +16,11 @@
 
 namespace rede::soap {
 
-enum class Tipo { texto, curto, inteiro, longo, octeto, booleano, duplo, dataHora, decimal, contrato, lista };
+// `xml`: an element of another vocabulary carried whole as its XML text (a
+// message that travels inside the SOAP body with its own namespace and
+// attributes). The field's name is the element's; written as it stands,
+// read back as the text of the element received.
+enum class Tipo { texto, curto, inteiro, longo, octeto, booleano, duplo, dataHora, decimal, contrato, lista, xml };
 
 class ObjetoSoap;
 struct DescritorContrato;
@@ -96,6 +100,7 @@ public:
     void defineDecimal(int indice, const Decimal& v);
     void defineObjeto(int indice, std::shared_ptr<ObjetoSoap> v);
     void defineLista(int indice, Lista v);
+    void defineXml(int indice, const QString& v);
     void anula(int indice);  // nil; refused for a field that is not nillable
     void limpa(int indice);  // back to absent
 

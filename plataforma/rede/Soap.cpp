@@ -118,13 +118,14 @@ private:
         const QString& ns = c.dono->espacoNomes;
         if (v.presenca == Presenca::ausente) return;
         if (v.presenca == Presenca::nulo) {
-            if (codificado())
+            if (codificado() || d.tipo == Tipo::xml)
                 w_.writeEmptyElement(d.nome);
             else
                 w_.writeEmptyElement(ns, d.nome);
             w_.writeAttribute(nsXsi, QStringLiteral("nil"), QStringLiteral("true"));
             return;
         }
+        if (d.tipo == Tipo::xml) return elementoXml(std::get<QString>(v.valor), d.nome);
         abre(ns, d.nome);
         switch (d.tipo) {
         case Tipo::contrato: {
@@ -161,6 +162,54 @@ private:
         w_.writeEndElement();
     }
 
+    // The element is copied token by token, so what goes out is well formed
+    // whatever the text held; a DOCTYPE or a second root is refused.
+    void elementoXml(const QString& xml, const QString& campo) {
+        QXmlStreamReader r(xml);
+        int profundidade = 0, raizes = 0;
+        auto recusa = [&](const QString& motivo) {
+            throw rtl::Exception(QStringLiteral("O campo %1 não traz um elemento XML válido (%2); a requisição não foi "
+                                                "enviada.")
+                                     .arg(campo, motivo));
+        };
+        while (!r.atEnd()) {
+            switch (r.readNext()) {
+            case QXmlStreamReader::DTD: recusa(QStringLiteral("DOCTYPE")); break;
+            case QXmlStreamReader::StartElement: {
+                if (profundidade == 0 && (++raizes > 1 || r.name() != campo))
+                    recusa(QStringLiteral("elemento %1").arg(r.name()));
+                ++profundidade;
+                // As written, its own declarations on itself (declared before
+                // the start they would go to the enclosing element).
+                w_.writeStartElement(r.qualifiedName().toString());
+                const QXmlStreamNamespaceDeclarations declaracoes = r.namespaceDeclarations();
+                for (const auto& n : declaracoes) {
+                    if (n.prefix().isEmpty())
+                        w_.writeDefaultNamespace(n.namespaceUri().toString());
+                    else
+                        w_.writeNamespace(n.namespaceUri().toString(), n.prefix().toString());
+                }
+                for (const QXmlStreamAttribute& a : r.attributes())
+                    if (a.namespaceUri().isEmpty())
+                        w_.writeAttribute(a.name().toString(), a.value().toString());
+                    else
+                        w_.writeAttribute(a.namespaceUri().toString(), a.name().toString(), a.value().toString());
+                break;
+            }
+            case QXmlStreamReader::EndElement:
+                --profundidade;
+                w_.writeEndElement();
+                break;
+            case QXmlStreamReader::Characters:
+                if (profundidade > 0) texto(r.text().toString(), campo);
+                break;
+            default: break;  // declaration, comments, processing instructions
+            }
+        }
+        if (r.hasError()) recusa(r.errorString());
+        if (raizes == 0) recusa(QStringLiteral("vazio"));
+    }
+
     static QString escalar(Tipo t, const ValorCampo& v) {
         switch (t) {
         case Tipo::texto:
@@ -191,7 +240,7 @@ public:
                 continue;
             }
             const auto& c = d.todos()[size_t(i)];
-            confereNamespace(c.dono->espacoNomes);
+            if (c.campo->tipo != Tipo::xml) confereNamespace(c.dono->espacoNomes);
             campo(o, i, *c.campo, *c.dono);
         }
     }
@@ -225,6 +274,9 @@ private:
             o.defineObjeto(i, std::move(filho));
             return;
         }
+        case Tipo::xml:
+            o.defineXml(i, copiaElemento());
+            return;
         case Tipo::lista: {
             const DescritorContrato& item = d.contrato();
             const QString nomeItem = dono.nomeItem(d);
@@ -303,6 +355,42 @@ private:
             break;
         default: break;
         }
+    }
+
+    // The current element as text: each element in its namespace as the
+    // default one (no prefixes), attributes and text as received.
+    QString copiaElemento() {
+        QString xml;
+        QXmlStreamWriter w(&xml);
+        QStringList padroes{QString()};
+        int profundidade = 0;
+        do {
+            switch (r_.tokenType()) {
+            case QXmlStreamReader::StartElement: {
+                const QString ns = r_.namespaceUri().toString();
+                w.writeStartElement(r_.name().toString());
+                if (ns != padroes.back()) w.writeDefaultNamespace(ns);
+                padroes.append(ns);
+                for (const QXmlStreamAttribute& a : r_.attributes())
+                    if (a.namespaceUri().isEmpty())
+                        w.writeAttribute(a.name().toString(), a.value().toString());
+                    else
+                        w.writeAttribute(a.namespaceUri().toString(), a.name().toString(), a.value().toString());
+                ++profundidade;
+                break;
+            }
+            case QXmlStreamReader::EndElement:
+                w.writeEndElement();
+                padroes.removeLast();
+                --profundidade;
+                break;
+            case QXmlStreamReader::Characters: w.writeCharacters(r_.text().toString()); break;
+            default: break;
+            }
+            if (profundidade == 0) break;
+            r_.readNext();
+        } while (!r_.atEnd() && !r_.hasError());
+        return xml;
     }
 
     QXmlStreamReader& r_;

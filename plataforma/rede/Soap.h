@@ -58,7 +58,8 @@ class ClienteSoap {
 public:
     explicit ClienteSoap(Contrato contrato, std::shared_ptr<ClienteHttp> http = {});  // own HTTP client when none
 
-    void defineContrato(const Contrato& contrato) { contrato_ = contrato; }
+    // A client given by a caller takes on the contract of the service it serves.
+    void defineContrato(Contrato contrato) { contrato_ = std::move(contrato); }
     void defineEndereco(const QString& endereco) { endereco_ = endereco; }
     const QString& endereco() const { return endereco_; }
     void defineTempoLimite(int ms) { tempoLimiteMs_ = ms; }

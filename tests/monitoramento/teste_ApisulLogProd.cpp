@@ -275,6 +275,7 @@ void preenche(ObjetoSoap& o, int nivel, std::set<QString>& vistos, int& n) {
             o.defineLista(i, std::move(itens));
             break;
         }
+        case Tipo::xml: break;  // this contract carries no whole elements
         }
     }
 }

@@ -1,0 +1,97 @@
+#include "CadastroSefazTeste.h"
+
+#include <QXmlStreamWriter>
+
+#include "AutoridadeTeste.h"
+
+namespace apoio {
+
+namespace {
+const QString nsNfe = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
+const QString nsServico = QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/CadConsultaCadastro4");
+
+ParLocal::Opcoes opcoesHttps(const AutoridadeTeste& a, const ParChaves* c, bool exige) {
+    ParLocal::Opcoes o;
+    o.autoridade = &a;
+    o.certificado = c;
+    o.exigeCertificadoCliente = exige;
+    return o;
+}
+}  // namespace
+
+QByteArray retConsCad(const QString& cStat, const QString& xMotivo, const QString& uf, const QString& cnpj,
+                      const std::vector<BlocoCadastro>& blocos) {
+    QByteArray xml;
+    QXmlStreamWriter w(&xml);
+    auto elemento = [&](const char* nome, const QString& valor) {
+        if (!valor.isNull()) w.writeTextElement(QString::fromLatin1(nome), valor);
+    };
+    w.writeStartElement(QStringLiteral("retConsCad"));
+    w.writeDefaultNamespace(nsNfe);
+    w.writeAttribute(QStringLiteral("versao"), QStringLiteral("2.00"));
+    w.writeStartElement(QStringLiteral("infCons"));
+    elemento("verAplic", QStringLiteral("SP_NFE_PL_008i2"));
+    elemento("cStat", cStat);
+    elemento("xMotivo", xMotivo);
+    elemento("UF", uf);
+    elemento("CNPJ", cnpj);
+    elemento("dhCons", QStringLiteral("2026-12-16T10:00:00-03:00"));
+    elemento("cUF", QStringLiteral("35"));
+    for (const BlocoCadastro& b : blocos) {
+        w.writeStartElement(QStringLiteral("infCad"));
+        elemento("IE", b.IE);
+        elemento("CNPJ", b.CNPJ);
+        elemento("UF", b.UF);
+        elemento("cSit", b.cSit);
+        elemento("indCredNFe", QStringLiteral("1"));
+        elemento("indCredCTe", QStringLiteral("4"));
+        elemento("xNome", b.xNome);
+        elemento("xFant", b.xFant);
+        elemento("xRegApur", b.xRegApur);
+        elemento("CNAE", b.CNAE);
+        elemento("dIniAtiv", QStringLiteral("2001-05-10"));
+        if (b.ender) {
+            w.writeStartElement(QStringLiteral("ender"));
+            elemento("xLgr", b.ender->xLgr);
+            elemento("nro", b.ender->nro);
+            elemento("xCpl", b.ender->xCpl);
+            elemento("xBairro", b.ender->xBairro);
+            elemento("cMun", b.ender->cMun);
+            elemento("xMun", b.ender->xMun);
+            elemento("CEP", b.ender->CEP);
+            w.writeEndElement();
+        }
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    w.writeEndElement();
+    return xml;
+}
+
+GerenteNFeTeste::GerenteNFeTeste() = default;
+GerenteNFeTeste::GerenteNFeTeste(const AutoridadeTeste& autoridade) : par_(opcoesHttps(autoridade, nullptr, false)) {}
+
+const QString CadastroEstadualTeste::acao = nsServico + QStringLiteral("/consultaCadastro");
+
+CadastroEstadualTeste::CadastroEstadualTeste(const AutoridadeTeste& autoridade, const ParChaves* certificado,
+                                             bool exigeCertificadoCliente)
+    : par_(opcoesHttps(autoridade, certificado, exigeCertificadoCliente)) {}
+
+RespostaRoteiro CadastroEstadualTeste::resposta(const QByteArray& ret) {
+    return RespostaRoteiro::texto(200,
+                                  "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
+                                  "<nfeResultMsg xmlns=\"" + nsServico.toUtf8() + "\">" + ret +
+                                      "</nfeResultMsg></soap:Body></soap:Envelope>",
+                                  "application/soap+xml; charset=utf-8");
+}
+
+RespostaRoteiro CadastroEstadualTeste::falha(const QString& motivo) {
+    return RespostaRoteiro::texto(500,
+                                  "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
+                                  "<soap:Fault><soap:Code><soap:Value>soap:Receiver</soap:Value></soap:Code>"
+                                  "<soap:Reason><soap:Text xml:lang=\"pt-BR\">" + motivo.toHtmlEscaped().toUtf8() +
+                                      "</soap:Text></soap:Reason></soap:Fault></soap:Body></soap:Envelope>",
+                                  "application/soap+xml; charset=utf-8");
+}
+
+}  // namespace apoio

@@ -1,0 +1,69 @@
+#pragma once
+// Stand-ins of the taxpayer-registry services: the answers of the state
+// registry's registration query (retConsCad) built from a few fields, the
+// NF-e manager's HTTP query and the state registry's SOAP 1.2 web service
+// (HTTPS that requires a client certificate of the test run's CA).
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "ParLocal.h"
+
+namespace apoio {
+
+struct EnderecoCadastro {
+    QString xLgr, nro, xCpl, xBairro, cMun, xMun, CEP;
+};
+
+// One infCad block, its elements in the layout's order.
+struct BlocoCadastro {
+    QString IE, CNPJ, UF, cSit = QStringLiteral("1"), xNome, xFant, xRegApur, CNAE;
+    std::optional<EnderecoCadastro> ender;
+};
+
+// A retConsCad as the registry writes it (text values XML-escaped, so an
+// "&" of a name travels as "&amp;").
+QByteArray retConsCad(const QString& cStat, const QString& xMotivo, const QString& uf, const QString& cnpj,
+                      const std::vector<BlocoCadastro>& blocos);
+
+// The NF-e manager: GET /ManagerAPIWeb/nfe/conscad answered from a script.
+class GerenteNFeTeste {
+public:
+    static constexpr const char* caminho = "/ManagerAPIWeb/nfe/conscad";
+
+    GerenteNFeTeste();  // plain HTTP
+    explicit GerenteNFeTeste(const AutoridadeTeste& autoridade);  // HTTPS
+    void responde(const QList<RespostaRoteiro>& respostas) { par_.responde("GET", caminho, respostas); }
+    std::vector<RequisicaoRecebida> recebidas() const { return par_.recebidas(); }
+    void limpa() { par_.limpa(); }
+    QString endereco() const { return par_.endereco(); }  // scheme://127.0.0.1:port
+    quint16 porta() const { return par_.porta(); }
+
+private:
+    ParLocal par_;
+};
+
+// The state registry's CadConsultaCadastro4 service over SOAP 1.2.
+class CadastroEstadualTeste {
+public:
+    static constexpr const char* caminho = "/ws/cadconsultacadastro4.asmx";
+    static const QString acao;  // the operation's action, as the Content-Type carries it
+
+    // Requires a client certificate of the authority unless told otherwise.
+    explicit CadastroEstadualTeste(const AutoridadeTeste& autoridade, const ParChaves* certificado = nullptr,
+                                   bool exigeCertificadoCliente = true);
+    // The retConsCad in a SOAP 1.2 envelope; a fault with its reason.
+    static RespostaRoteiro resposta(const QByteArray& retConsCad);
+    static RespostaRoteiro falha(const QString& motivo);
+    void responde(const QList<RespostaRoteiro>& respostas) { par_.responde("POST", caminho, respostas); }
+    std::vector<RequisicaoRecebida> recebidas() const { return par_.recebidas(); }
+    QString enderecoServico() const { return par_.endereco() + QLatin1String(caminho); }
+
+private:
+    ParLocal par_;
+};
+
+}  // namespace apoio
