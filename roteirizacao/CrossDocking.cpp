@@ -1,5 +1,6 @@
 #include "roteirizacao/CrossDocking.h"
 
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/bd/Transacao.h"
 #include "roteirizacao/ConsultasRoteirizacao.h"
@@ -16,11 +17,9 @@ const QString CARREGAMENTO_INICIADO = QStringLiteral("CARREGAMENTO_INICIADO");
 // The switch's statements in one transaction, committed; any error rolls
 // them all back.
 void executaTroca(qint64 romaneio, std::initializer_list<QString> instrucoes) {
-    bd::TransacaoGuard transacao(BancoDoModulo());
+    bd::TransacaoGuard transacao(bd::BancoDoModulo());
     for (const QString& sql : instrucoes) {
-        bd::TQuery q;
-        q.SetDatabaseName(QStringLiteral("Data_Base"));
-        q.SQL().SetText(sql);
+        bd::ConsultaModulo q(sql);
         q.ParamByName(ROMANEIO).SetAsLargeInt(romaneio);
         q.ExecSQL();
     }

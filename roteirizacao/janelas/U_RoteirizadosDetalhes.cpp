@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "plataforma/ui/Dialogos.h"
 #include "plataforma/ui/GradeMestreDetalhe.h"
@@ -60,7 +61,7 @@ TF_RoteirizadosDetalhes::TF_RoteirizadosDetalhes(QWidget* dono)
     colocaNoConteudo(f.pnlPrincipal);
     setWindowState(windowState() | Qt::WindowMaximized);
 
-    for (bd::TQuery* q : {&qryRomaneios, &qryPedidos}) q->SetDatabaseName(QStringLiteral("Data_Base"));
+    for (bd::TQuery* q : {&qryRomaneios, &qryPedidos}) q->SetDatabaseName(bd::NomeBancoModulo());
     qryRomaneios.SQL().SetText(roteirizacao::SqlRomaneiosDoRetorno());
     qryPedidos.SQL().SetText(roteirizacao::SqlPedidosDoRetorno());
     // The tick lives in the form; the database changes only through the switches.

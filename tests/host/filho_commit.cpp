@@ -94,6 +94,7 @@ public:
     void rotulo(const QString&) override {}
     void posicao(int) override {}
     void esconde() override {}
+    void mensagem(roteirizacao::TipoMensagem, const QString&) override {}
 };
 
 // Pictures the state the operation starts from, in a dry run.

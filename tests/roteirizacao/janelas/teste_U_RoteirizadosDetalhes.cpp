@@ -332,7 +332,9 @@ TEST_F(DetalhesDemonstracao, RetornoComCrossDocking) {
         f.resize(1280, 720);
         QApplication::processEvents();
         const QString pasta = qEnvironmentVariable("KAVRO_CAPTURA_ROTEIRIZACAO");
-        if (!pasta.isEmpty()) EXPECT_TRUE(f.grab().save(QDir(pasta).filePath(QStringLiteral("detalhes_crossdocking.png"))));
+        if (!pasta.isEmpty()) {
+            EXPECT_TRUE(f.grab().save(QDir(pasta).filePath(QStringLiteral("detalhes_crossdocking.png"))));
+        }
     });
 }
 
