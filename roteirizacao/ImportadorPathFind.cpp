@@ -4,6 +4,7 @@
 #include "base/U_RotinasTexto.h"
 #include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/DataSql.h"
+#include "plataforma/bd/EDatabaseError.h"
 #include "plataforma/bd/Instrucao.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/Transacao.h"
@@ -11,6 +12,7 @@
 #include "plataforma/rtl/Conversoes.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "plataforma/rtl/FormatSettings.h"
+#include "roteirizacao/CamposResposta.h"
 #include "roteirizacao/RespostaPathFind.h"
 
 using namespace roteirizacao;
@@ -85,6 +87,7 @@ struct ImportadorPathFind::InstrucoesPathFind {
 // The keys are whole numbers; the checks and the writes the import shares
 // take them as the numbers their routines are declared with.
 struct ImportadorPathFind::Estado {
+    int linha = 0;  // of the record being read, from 1
     qint64 empresa = 0;
     bool monitorada = false;
     bool atualizaCoordenadas = false;
@@ -136,19 +139,27 @@ ResultadoImportacao ImportadorPathFind::importa(const QString& caminho, qint64 c
         // not convert stops the import at its own line below.
         QList<qint64> pedidos;
         for (const QString& linha : linhas) {
-            if (EhCabecalhoPathFind(linha) || EhPolylinePathFind(linha)) continue;
+            if (LinhaEmBranco(linha) || EhCabecalhoPathFind(linha) || EhPolylinePathFind(linha)) continue;
             if (const auto pedido = NumeroPedidoPathFind(linha, monitorada)) pedidos.append(*pedido);
         }
         carregaPedidos(pedidos);
 
-        for (const QString& linha : linhas) {
-            if (EhCabecalhoPathFind(linha)) {
-                leCabecalho(e, linha);
-                if (EhPolylinePathFind(linha)) gravaPolyline(e.romaneio, linha);
-            } else if (EhPolylinePathFind(linha)) {
-                gravaPolyline(e.romaneio, linha);
-            } else {
-                lePedido(e, linha);
+        // Blank lines (a last line break, say) carry nothing.
+        for (qsizetype n = 0; n < linhas.size(); ++n) {
+            const QString& linha = linhas[n];
+            if (LinhaEmBranco(linha)) continue;
+            e.linha = static_cast<int>(n + 1);
+            try {
+                if (EhCabecalhoPathFind(linha)) {
+                    leCabecalho(e, linha);
+                    if (EhPolylinePathFind(linha)) gravaPolyline(e.romaneio, linha);
+                } else if (EhPolylinePathFind(linha)) {
+                    gravaPolyline(e.romaneio, linha);
+                } else {
+                    lePedido(e, linha);
+                }
+            } catch (const ECampoResposta& erro) {
+                throw rtl::Exception(ErroNaLinha(static_cast<int>(n + 1), erro));
             }
         }
 
@@ -177,9 +188,13 @@ void ImportadorPathFind::leCabecalho(Estado& e, const QString& linha) {
     const CabecalhoPathFind cabecalho = LeCabecalhoPathFind(linha);
     e.placa = cabecalho.placa;
     placaRota_ = e.placa;
-    const double entregas = cabecalho.entregas;
+    const double entregas = static_cast<double>(cabecalho.entregas);
     const double distancia = cabecalho.distancia;
     const double pedagio = cabecalho.pedagio;
+    const QString rota = RotaCitada(e.placa);
+    ExigeNaoNegativo(e.linha, rota, QStringLiteral("entregas"), entregas);
+    ExigeNaoNegativo(e.linha, rota, QStringLiteral("distância"), distancia);
+    ExigeNaoNegativo(e.linha, rota, QStringLiteral("pedágio"), pedagio);
     e.veiculo = codigoVeiculo(e.romaneio, e.empresa, e.placa);
 
     insereRomaneioDoArquivo(e.romaneio, e.empresa, e.veiculo, distancia, pedagio);
@@ -195,12 +210,17 @@ void ImportadorPathFind::gravaPolyline(double romaneio, const QString& linha) {
 
 void ImportadorPathFind::lePedido(Estado& e, const QString& linha) {
     PedidoPathFind lido = LePedidoPathFind(linha, e.monitorada);
-    const double pedido = lido.pedido;
-    const double cliente = lido.cliente;
+    const double pedido = static_cast<double>(lido.pedido);
+    const double cliente = static_cast<double>(lido.cliente);
     const QStringView ordem = lido.ordem;
     const QStringView placaPedido = lido.placa;
     const QStringView latitude = lido.latitude;
     const QStringView longitude = lido.longitude;
+    const QString citado = PedidoCitado(lido.pedido);
+    if (!ordem.isEmpty())
+        ExigeNaoNegativo(e.linha, citado, QStringLiteral("ordem de carregamento"), ordem.toString().toDouble());
+    ExigeCoordenada(e.linha, citado, QStringLiteral("latitude"), latitude, 90);
+    ExigeCoordenada(e.linha, citado, QStringLiteral("longitude"), longitude, 180);
     RotaMonitoramento rota;
     if (e.monitorada) {
         rota.grava = true;
@@ -330,6 +350,11 @@ void ImportadorPathFind::gravaPedagios(int empresa) {
                 .ligaTexto(5, i.necessitaAprovacao ? QStringLiteral("P") : QStringLiteral("A"));
         i.alteraItens.executa();
         i.insereItens.executa();
+    } catch (const bd::EDatabaseError& erro) {
+        // A database that cannot store (read-only, full) fails the import
+        // with its text; it is no refusal of the route.
+        if (erro.FalhaDoArmazenamento()) throw;
+        registraInconsistencia(i.primeiroRomaneio, 0, erro.Message(), empresa, i.primeiraPlaca);
     } catch (const rtl::Exception& erro) {
         registraInconsistencia(i.primeiroRomaneio, 0, erro.Message(), empresa, i.primeiraPlaca);
     }

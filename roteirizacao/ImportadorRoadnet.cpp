@@ -1,5 +1,6 @@
 #include "roteirizacao/ImportadorRoadnet.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/U_RotinasBD.h"
@@ -11,13 +12,14 @@
 #include "plataforma/rtl/Conversoes.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "plataforma/rtl/FormatSettings.h"
+#include "roteirizacao/CamposResposta.h"
 
 namespace roteirizacao {
 
 QStringList LinhasRespostaRoadnet(const QByteArray& conteudo) {
     QStringList linhas = rtl::divideLinhas(rtl::deWindows1252(conteudo));
     // Blank lines (a last line break, say) carry no order.
-    linhas.removeIf([](const QString& l) { return l.trimmed().isEmpty(); });
+    linhas.removeIf([](const QString& l) { return LinhaEmBranco(l); });
     return linhas;
 }
 
@@ -27,14 +29,16 @@ LinhaRoadnet LeLinhaRoadnet(const QString& texto) {
     while (campos.size() < 6) campos << QString();
     LinhaRoadnet l;
     l.placa = campos[0];
-    l.distancia = rtl::StrToFloat(QString(campos[1]).replace(u',', u'.'));
-    l.ordem = rtl::StrToInt(campos[2]);
+    l.distancia = RealDaResposta(QString(campos[1]).replace(u',', u'.'), QStringLiteral("distância"));
+    // ORDEM_CARREGAMENTO and ORDEM_ENTREGA are NUMBER(6).
+    l.ordem = static_cast<int>(
+        InteiroDaResposta(campos[2], QStringLiteral("sequência"), maximoDigitos(6), NaoNumero::Inteiro));
     const QStringList data = campos[3].split(u'-');
     if (data.size() != 3)
-        throw rtl::EConvertError(QStringLiteral("'%1' não é uma data válida").arg(campos[3]));
+        throw rtl::EConvertError(QStringLiteral("'%1' não é uma data válida").arg(ValorCitado(campos[3])));
     rtl::TDateTime::EncodeDate(rtl::StrToInt(data[0]), rtl::StrToInt(data[1]), rtl::StrToInt(data[2]));
-    l.pedido = rtl::StrToFloat(campos[4]);
-    l.rota = rtl::StrToFloat(campos[5]);
+    l.pedido = InteiroDaResposta(campos[4], QStringLiteral("pedido"), maximoDigitos(15));
+    l.rota = InteiroDaResposta(campos[5], QStringLiteral("rota"), maximoDigitos(15));
     return l;
 }
 
@@ -68,8 +72,11 @@ ResultadoImportacao ImportadorRoadnet::importa(const QString& caminho, qint64 co
         iniciaImportacao();
 
         const QByteArray conteudo = leArquivoResposta(caminho);
-        const QStringList linhas = LinhasRespostaRoadnet(conteudo);
-        if (linhas.isEmpty()) throw rtl::Exception(QStringLiteral("O arquivo selecionado está vazio."));
+        // Blank lines (a last line break, say) carry no order; the others keep
+        // their numbers for the messages.
+        const QStringList linhas = rtl::divideLinhas(rtl::deWindows1252(conteudo));
+        if (std::all_of(linhas.begin(), linhas.end(), [](const QString& l) { return LinhaEmBranco(l); }))
+            throw rtl::Exception(QStringLiteral("O arquivo selecionado está vazio."));
 
         bd::TransacaoGuard transacao(bd::BancoDoModulo());
         Estado e;
@@ -78,9 +85,19 @@ ResultadoImportacao ImportadorRoadnet::importa(const QString& caminho, qint64 co
         std::vector<LinhaRoadnet> lidas;
         lidas.reserve(linhas.size());
         QList<qint64> pedidos;
-        for (const QString& texto : linhas) {
-            lidas.push_back(LeLinhaRoadnet(texto));
-            pedidos.append(static_cast<qint64>(lidas.back().pedido));
+        for (qsizetype n = 0; n < linhas.size(); ++n) {
+            if (LinhaEmBranco(linhas[n])) continue;
+            const int numero = static_cast<int>(n + 1);
+            try {
+                lidas.push_back(LeLinhaRoadnet(linhas[n]));
+            } catch (const ECampoResposta& erro) {
+                throw rtl::Exception(ErroNaLinha(numero, erro));
+            }
+            const LinhaRoadnet& l = lidas.back();
+            ExigeNaoNegativo(numero, QStringLiteral("rota %1 (placa \"%2\")").arg(l.rota).arg(ValorCitado(l.placa)),
+                             QStringLiteral("distância"), l.distancia);
+            ExigeNaoNegativo(numero, PedidoCitado(l.pedido), QStringLiteral("sequência"), l.ordem);
+            pedidos.append(lidas.back().pedido);
         }
         carregaPedidos(pedidos);
         bd::Instrucao ordem(bd::BancoDoModulo().ConexaoAtual(),
@@ -118,9 +135,10 @@ void ImportadorRoadnet::abreRota(Estado& e, const LinhaRoadnet& l) {
 }
 
 void ImportadorRoadnet::lePedido(Estado& e, const LinhaRoadnet& l) {
-    if (pedidoNaoEhEmpresaCorrente(e.romaneio, l.pedido, e.empresa, l.placa) ||
-        pedidoTemRomaneio(e.romaneio, l.pedido, e.empresa, l.placa) ||
-        pedidoCancelado(e.romaneio, l.pedido, e.empresa, l.placa)) {
+    const double pedido = static_cast<double>(l.pedido);
+    if (pedidoNaoEhEmpresaCorrente(e.romaneio, pedido, e.empresa, l.placa) ||
+        pedidoTemRomaneio(e.romaneio, pedido, e.empresa, l.placa) ||
+        pedidoCancelado(e.romaneio, pedido, e.empresa, l.placa)) {
         ++e.recusados;
         return;
     }
@@ -129,7 +147,7 @@ void ImportadorRoadnet::lePedido(Estado& e, const LinhaRoadnet& l) {
         ++e.recusados;
         return;
     }
-    inserePedidoRetorno(e.idRetorno, e.empresa, l.placa, rtl::Variant(l.ordem), l.pedido);
-    atribuiPedido(l.pedido, e.romaneio, RotaMonitoramento{});
-    e.ordem->ligaInteiro(1, l.ordem).ligaInteiro(2, static_cast<qint64>(l.pedido)).executa();
+    inserePedidoRetorno(e.idRetorno, e.empresa, l.placa, rtl::Variant(l.ordem), pedido);
+    atribuiPedido(pedido, e.romaneio, RotaMonitoramento{});
+    e.ordem->ligaInteiro(1, l.ordem).ligaInteiro(2, l.pedido).executa();
 }

@@ -25,12 +25,13 @@ struct LinhaRoadnet {
     QString placa;
     double distancia = 0;
     int ordem = 0;
-    double pedido = 0;
-    double rota = 0;
+    qint64 pedido = 0;
+    qint64 rota = 0;
 };
-// The six fields of a line; a field that does not convert raises the
-// conversion's error. Numbers are read with a point whatever the module's
-// separator: the caller sets it (the import does).
+// The six fields of a line; a number field that does not convert, or an
+// integer one not within its column, raises ECampoResposta (CamposResposta.h),
+// a date that is none the conversion's error. Numbers are read with a point
+// whatever the module's separator: the caller sets it (the import does).
 LinhaRoadnet LeLinhaRoadnet(const QString& texto);
 
 }  // namespace roteirizacao

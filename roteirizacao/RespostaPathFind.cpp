@@ -1,6 +1,6 @@
 #include "roteirizacao/RespostaPathFind.h"
 
-#include "plataforma/rtl/Conversoes.h"
+#include "roteirizacao/CamposResposta.h"
 
 namespace roteirizacao {
 
@@ -16,21 +16,11 @@ QStringView vistaCampo(const QString& linha, int de, int ate) {
     return QStringView(linha).mid(de - 1, ate - de + 1).trimmed();
 }
 
-// A number field: whole numbers read directly, anything else (or an error)
-// as the run-time conversion gives it.
-double numero(const QString& linha, int de, int ate) {
-    const QStringView texto = vistaCampo(linha, de, ate);
-    // Plain digits, what the router writes, added up on the spot.
-    if (!texto.isEmpty() && texto.size() <= 15) {
-        qint64 n = 0;
-        qsizetype i = 0;
-        for (; i < texto.size() && texto[i] >= u'0' && texto[i] <= u'9'; ++i) n = n * 10 + (texto[i].unicode() - u'0');
-        if (i == texto.size()) return static_cast<double>(n);
-    }
-    bool inteiro = false;
-    const qint64 n = texto.toLongLong(&inteiro);
-    return inteiro ? static_cast<double>(n) : rtl::StrToFloat(texto.toString());
-}
+// The integer columns the fields go into: NUMBER(n) of their tables.
+constexpr qint64 MAXIMO_PEDIDO = maximoDigitos(15);
+constexpr qint64 MAXIMO_CLIENTE = maximoDigitos(10);
+constexpr qint64 MAXIMO_ORDEM = maximoDigitos(6);
+constexpr qint64 MAXIMO_ENTREGAS = maximoDigitos(6);
 
 // The order record's fields in each layout (1-based, inclusive).
 struct LayoutPedido {
@@ -59,10 +49,10 @@ std::optional<QString> RecusaRespostaPathFind(const QStringList& linhas) {
 CabecalhoPathFind LeCabecalhoPathFind(const QString& linha) {
     CabecalhoPathFind c;
     c.placa = campo(linha, 8, 15);
-    c.entregas = rtl::StrToFloat(campo(linha, 25, 26));
-    c.distancia = rtl::StrToFloat(campo(linha, 76, 83));
-    const QString textoPedagio = campo(linha, 84, 90);
-    c.pedagio = textoPedagio.isEmpty() ? 0 : rtl::StrToFloat(textoPedagio);
+    c.entregas = InteiroDaResposta(vistaCampo(linha, 25, 26), QStringLiteral("entregas"), MAXIMO_ENTREGAS);
+    c.distancia = RealDaResposta(vistaCampo(linha, 76, 83), QStringLiteral("distância"));
+    const QStringView textoPedagio = vistaCampo(linha, 84, 90);
+    c.pedagio = textoPedagio.isEmpty() ? 0 : RealDaResposta(textoPedagio, QStringLiteral("pedágio"));
     return c;
 }
 
@@ -71,9 +61,11 @@ QString PolylinePathFind(const QString& linha) { return linha.mid(16); }
 PedidoPathFind LePedidoPathFind(const QString& linha, bool monitorada) {
     const LayoutPedido& l = monitorada ? MONITORADO : CLASSICO;
     PedidoPathFind p;
-    p.pedido = numero(linha, l.pedidoDe, l.pedidoAte);
-    p.cliente = numero(linha, l.clienteDe, l.clienteAte);
+    p.pedido = InteiroDaResposta(vistaCampo(linha, l.pedidoDe, l.pedidoAte), QStringLiteral("pedido"), MAXIMO_PEDIDO);
+    p.cliente =
+        InteiroDaResposta(vistaCampo(linha, l.clienteDe, l.clienteAte), QStringLiteral("cliente"), MAXIMO_CLIENTE);
     p.ordem = vistaCampo(linha, l.ordemDe, l.ordemAte);
+    if (!p.ordem.isEmpty()) InteiroDaResposta(p.ordem, QStringLiteral("ordem de carregamento"), MAXIMO_ORDEM);
     p.placa = vistaCampo(linha, l.placaDe, l.placaAte);
     p.latitude = vistaCampo(linha, l.latDe, l.latAte);
     p.longitude = vistaCampo(linha, l.lonDe, l.lonAte);
@@ -87,9 +79,11 @@ PedidoPathFind LePedidoPathFind(const QString& linha, bool monitorada) {
 
 std::optional<qint64> NumeroPedidoPathFind(const QString& linha, bool monitorada) {
     const LayoutPedido& l = monitorada ? MONITORADO : CLASSICO;
-    bool ok = false;
-    const qint64 pedido = vistaCampo(linha, l.pedidoDe, l.pedidoAte).toLongLong(&ok);
-    return ok ? std::optional<qint64>(pedido) : std::nullopt;
+    try {
+        return InteiroDaResposta(vistaCampo(linha, l.pedidoDe, l.pedidoAte), QString(), MAXIMO_PEDIDO);
+    } catch (const ECampoResposta&) {
+        return std::nullopt;  // refused when the line itself is read
+    }
 }
 
 }  // namespace roteirizacao

@@ -25,11 +25,11 @@ std::optional<QString> RecusaRespostaPathFind(const QStringList& linhas);
 
 struct CabecalhoPathFind {
     QString placa;
-    double entregas = 0;
+    qint64 entregas = 0;
     double distancia = 0;
     double pedagio = 0;  // 0 when the field is blank
 };
-// A field that does not convert raises the conversion's error.
+// A field that does not convert raises ECampoResposta (CamposResposta.h).
 CabecalhoPathFind LeCabecalhoPathFind(const QString& linha);
 
 // The route's polyline: the record from position 17 on.
@@ -37,13 +37,14 @@ QString PolylinePathFind(const QString& linha);
 
 // An order record. The texts are views into the line, trimmed.
 struct PedidoPathFind {
-    double pedido = 0;
-    double cliente = 0;
-    QStringView ordem, placa, latitude, longitude;
+    qint64 pedido = 0;
+    qint64 cliente = 0;
+    QStringView ordem;  // the loading order: empty, or an integer of its column
+    QStringView placa, latitude, longitude;
     // The monitored layout's route: code, id (idRoute) and point of interest.
     QString codigoRota, idRota, poiRota;
 };
-// A number field that does not convert raises the conversion's error.
+// A number field that is not an integer of its column raises ECampoResposta.
 PedidoPathFind LePedidoPathFind(const QString& linha, bool monitorada);
 // The order number of an order record, when it converts as a whole number.
 std::optional<qint64> NumeroPedidoPathFind(const QString& linha, bool monitorada);

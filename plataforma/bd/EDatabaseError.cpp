@@ -1,10 +1,28 @@
 #include "plataforma/bd/EDatabaseError.h"
 
+#include <sqlite3.h>
+
 namespace bd {
 
 EDatabaseError::EDatabaseError(QString mensagem, int codigoEstendido, QString detalhe)
     : rtl::Exception(std::move(mensagem)), codigo_(codigoEstendido), detalhe_(std::move(detalhe)) {}
 
 EDatabaseError::~EDatabaseError() = default;
+
+bool EDatabaseError::FalhaDoArmazenamento() const noexcept {
+    switch (CodigoSqlite()) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_READONLY:
+        case SQLITE_IOERR:
+        case SQLITE_CORRUPT:
+        case SQLITE_FULL:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PROTOCOL:
+        case SQLITE_NOTADB: return true;
+        default: return false;
+    }
+}
 
 }  // namespace bd

@@ -18,6 +18,10 @@ public:
     int CodigoSqlite() const noexcept { return codigo_ & 0xff; }  // primary result code
     int CodigoEstendido() const noexcept { return codigo_; }
     const QString& Detalhe() const noexcept { return detalhe_; }
+    // The engine could not store or reach the data (read-only or full disk,
+    // I/O, lock, memory, damaged file), as opposed to a statement it refused:
+    // the work stops with this error rather than counting it a refusal.
+    bool FalhaDoArmazenamento() const noexcept;
 
 private:
     int codigo_;

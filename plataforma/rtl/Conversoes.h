@@ -12,6 +12,10 @@
 // not what was asked for raises EConvertError with the offending text.
 namespace rtl {
 
+// A value quoted in a message: cut to its first 60 characters and "…", so a
+// huge field never fills the user's box. The conversions' messages quote so.
+KAVRO_API QString ValorCitado(QStringView valor);
+
 // ---- integers
 // Accepted: leading blanks, an optional sign, decimal digits or hexadecimal
 // after "$", "0x" or "x"; nothing after the digits (trailing blanks refused),

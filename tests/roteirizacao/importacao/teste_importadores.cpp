@@ -4,6 +4,7 @@
 
 #include "roteirizacao/ImportadorPathFind.h"
 #include "roteirizacao/ImportadorRoadnet.h"
+#include "plataforma/rtl/ArquivoTexto.h"
 #include "tests/apoio/ApoioImportacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
 
@@ -68,6 +69,149 @@ TEST_F(Importadores, RecusasEFalhasNadaGravam) {
     EXPECT_EQ(r.mensagem.texto, QStringLiteral("Não foi possível importar o arquivo. Ocorreu o seguinte erro: "
                                                "'14/12/2026' não é uma data válida"));
     EXPECT_EQ(retrato(), antes);
+}
+
+// Positions de..ate (1-based) of a record replaced by the text, right-aligned.
+QString comCampo(QString linha, int de, int ate, const QString& texto) {
+    if (linha.size() < ate) linha = linha.leftJustified(ate, u' ');
+    return linha.replace(de - 1, ate - de + 1, texto.rightJustified(ate - de + 1, u' ', true));
+}
+
+const QString FALHA = QStringLiteral("Não foi possível importar o arquivo. Ocorreu o seguinte erro: ");
+
+// Numbers that are no integer of their column, values the router cannot mean
+// and bad coordinates refuse the whole import, naming line and field or the
+// route or order; nothing is written, whatever the earlier lines did.
+TEST_F(Importadores, ValoresImpossiveisRecusamAImportacao) {
+    enum Formato { Classico, Monitorado, Roadnet };
+    const QString cab = cabecalho(QStringLiteral("ABC-1234"), 1, QStringLiteral("10.5"), QStringLiteral("2.5"));
+    const QString ped = pedidoClassico(QStringLiteral("ABC-1234"), 1, 100, 1001, QStringLiteral("-23.5"),
+                                       QStringLiteral("-46.6"));
+    const QString segundo = pedidoClassico(QStringLiteral("ABC-1234"), 2, 101, 1002);
+    const QStringList monitorada =
+        rtl::divideLinhas(QString::fromLatin1(leArquivo(dados(
+            QStringLiteral("resposta_pathfind_14_6/rota_monitorada/pathfind_14_6.txt")))));
+    const QString ped146 = monitorada[2];
+    const QString rn = QStringLiteral("ABC-1234;12,5;1;2026-12-14;1001;7");
+    const auto roadnetCom = [](const QString& distancia, const QString& sequencia, const QString& pedido,
+                               const QString& rota) {
+        return QStringLiteral("ABC-1234;%1;%2;2026-12-14;%3;%4").arg(distancia, sequencia, pedido, rota);
+    };
+    struct Caso {
+        Formato formato;
+        QStringList linhas;
+        QString erro;
+    };
+    const QString noveGrande(200, u'9');
+    const Caso casos[] = {
+        {Classico, {cab, ped, comCampo(segundo, 44, 58, QStringLiteral("1e300"))},
+         "Linha 3, campo \"pedido\": '1e300' não é um valor inteiro válido"},
+        {Classico, {cab, comCampo(ped, 44, 58, QStringLiteral("1001.7"))},
+         "Linha 2, campo \"pedido\": '1001.7' não é um valor inteiro válido"},
+        {Classico, {cab, comCampo(ped, 20, 34, QStringLiteral("99999999999"))},
+         "Linha 2, campo \"cliente\": '99999999999' está fora do intervalo permitido (até 9999999999 em valor "
+         "absoluto)"},
+        {Classico, {cab, comCampo(ped, 17, 19, QStringLiteral("1.5"))},
+         "Linha 2, campo \"ordem de carregamento\": '1.5' não é um valor inteiro válido"},
+        {Classico, {cab, comCampo(ped, 17, 19, QStringLiteral("-1"))},
+         "Linha 2, pedido 1001: valor negativo para ordem de carregamento (-1)."},
+        {Classico, {comCampo(cab, 25, 26, QStringLiteral("-1")), ped},
+         "Linha 1, rota da placa \"ABC-1234\": valor negativo para entregas (-1)."},
+        {Classico, {comCampo(cab, 25, 26, QStringLiteral("1.")), ped},
+         "Linha 1, campo \"entregas\": '1.' não é um valor inteiro válido"},
+        {Classico, {comCampo(cab, 76, 83, QStringLiteral("-10.5")), ped},
+         "Linha 1, rota da placa \"ABC-1234\": valor negativo para distância (-10.5)."},
+        {Classico, {comCampo(cab, 84, 90, QStringLiteral("-2.5")), ped},
+         "Linha 1, rota da placa \"ABC-1234\": valor negativo para pedágio (-2.5)."},
+        {Classico, {cab, comCampo(ped, 62, 71, QStringLiteral("1');DROP--"))},
+         "Linha 2, pedido 1001: latitude '1');DROP--' não é um número entre -90 e 90."},
+        {Classico, {cab, comCampo(ped, 62, 71, QStringLiteral("NaN"))},
+         "Linha 2, pedido 1001: latitude 'NaN' não é um número entre -90 e 90."},
+        {Classico, {cab, comCampo(ped, 62, 71, QStringLiteral("90.5"))},
+         "Linha 2, pedido 1001: latitude '90.5' não é um número entre -90 e 90."},
+        {Classico, {cab, comCampo(ped, 73, 82, QStringLiteral("-180.01"))},
+         "Linha 2, pedido 1001: longitude '-180.01' não é um número entre -180 e 180."},
+        {Monitorado, {monitorada[0], monitorada[1], comCampo(ped146, 71, 85, QStringLiteral("1e300"))},
+         "Linha 3, campo \"pedido\": '1e300' não é um valor inteiro válido"},
+        {Monitorado, {monitorada[0], monitorada[1], comCampo(ped146, 116, 125, QStringLiteral("200"))},
+         "Linha 3, pedido 1001: longitude '200' não é um número entre -180 e 180."},
+        {Monitorado, {monitorada[0], monitorada[1], comCampo(ped146, 44, 46, QStringLiteral("-3"))},
+         "Linha 3, pedido 1001: valor negativo para ordem de carregamento (-3)."},
+        {Roadnet, {rn, roadnetCom("1", "2", QString(45, u'9'), "7")},
+         "Linha 2, campo \"pedido\": '" + QString(45, u'9') +
+             "' está fora do intervalo permitido (até 999999999999999 em valor absoluto)"},
+        {Roadnet, {rn, roadnetCom("1", "2", noveGrande, "7")},
+         "Linha 2, campo \"pedido\": '" + QString(60, u'9') + QChar(0x2026) +
+             "' está fora do intervalo permitido (até 999999999999999 em valor absoluto)"},
+        {Roadnet, {rn, roadnetCom("1", "2", "1002", "1e300")},
+         "Linha 2, campo \"rota\": '1e300' não é um valor inteiro válido"},
+        {Roadnet, {roadnetCom("1", "1", "1001.7", "7")},
+         "Linha 1, campo \"pedido\": '1001.7' não é um valor inteiro válido"},
+        {Roadnet, {rn, QString(), roadnetCom("1", "-2", "1002", "7")},
+         "Linha 3, pedido 1002: valor negativo para sequência (-2)."},
+        {Roadnet, {rn, roadnetCom("1", "1234567", "1002", "7")},
+         "Linha 2, campo \"sequência\": '1234567' está fora do intervalo permitido (até 999999 em valor absoluto)"},
+        {Roadnet, {roadnetCom("-3", "1", "1001", "7")},
+         "Linha 1, rota 7 (placa \"ABC-1234\"): valor negativo para distância (-3)."},
+        {Roadnet, {QStringLiteral("ABC-1234;1;1;") + noveGrande + QStringLiteral(";1001;7")},
+         "'" + QString(60, u'9') + QChar(0x2026) + "' não é uma data válida"},
+    };
+    const QString antes = retrato();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.erro.toStdString());
+        const QString arquivo = escreve(QStringLiteral("ruim.txt"), apoio::comFinais(c.linhas));
+        const ResultadoImportacao r = c.formato == Roadnet ? roadnet.importa(arquivo, 1)
+                                                           : pathFind.importa(arquivo, 1, c.formato == Monitorado);
+        EXPECT_EQ(r.desfecho, DesfechoImportacao::Falhou);
+        EXPECT_EQ(r.mensagem.texto, FALHA + c.erro);
+        EXPECT_EQ(retrato(), antes);
+    }
+}
+
+// A database that cannot store (here a full schema file while the toll is
+// written) fails the import with the engine's text; no route is refused.
+TEST_F(Importadores, BancoCheioEErroDaImportacao) {
+    host.Executa(QStringLiteral("CREATE TABLE KAVRO_FRO.ENCHIMENTO (B BLOB)"));
+    host.Executa(QStringLiteral("CREATE TRIGGER KAVRO_FRO.ENCHE BEFORE INSERT ON LANCAMENTO_DESPESA "
+                                "BEGIN INSERT INTO ENCHIMENTO VALUES (zeroblob(1000000)); END"));
+    const qint64 paginas = valor(QStringLiteral("PRAGMA KAVRO_FRO.page_count")).toInt64();
+    ASSERT_GT(paginas, 0);
+    host.Executa(QStringLiteral("PRAGMA KAVRO_FRO.max_page_count = %1").arg(paginas));
+    const QString antes = retrato();
+    const QString arquivo = escreve(
+        QStringLiteral("cheio.txt"),
+        apoio::comFinais({cabecalho(QStringLiteral("ABC-1234"), 1, QStringLiteral("10.5"), QStringLiteral("2.5")),
+                          pedidoClassico(QStringLiteral("ABC-1234"), 1, 100, 1001)}));
+    const ResultadoImportacao r = pathFind.importa(arquivo, 1, false);
+    host.Executa(QStringLiteral("PRAGMA KAVRO_FRO.max_page_count = 1073741823"));
+    EXPECT_EQ(r.desfecho, DesfechoImportacao::Falhou);
+    EXPECT_TRUE(r.mensagem.texto.startsWith(FALHA)) << r.mensagem.texto.toStdString();
+    EXPECT_TRUE(r.mensagem.texto.contains(QStringLiteral("database or disk is full"))) << r.mensagem.texto.toStdString();
+    EXPECT_TRUE(r.recusados.empty());
+    EXPECT_EQ(retrato(), antes);
+}
+
+// Blank lines carry nothing, in either answer: a last line break twice, a
+// blank line between routes.
+TEST_F(Importadores, LinhasEmBrancoSaoIgnoradas) {
+    const QString arquivo = escreve(
+        QStringLiteral("brancos.txt"),
+        apoio::comFinais({cabecalho(QStringLiteral("ABC-1234"), 1, QStringLiteral("10.5"), QStringLiteral("0")),
+                          pedidoClassico(QStringLiteral("ABC-1234"), 1, 100, 1001), QString(), QStringLiteral("   "),
+                          cabecalho(QStringLiteral("DEF-5678"), 1, QStringLiteral("3"), QStringLiteral("0")),
+                          pedidoClassico(QStringLiteral("DEF-5678"), 1, 101, 1002), QString()}));
+    const ResultadoImportacao r = pathFind.importa(arquivo, 1, false);
+    ASSERT_EQ(r.desfecho, DesfechoImportacao::Importada) << r.mensagem.texto.toStdString();
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO IN (1001, 1002) "
+                                   "AND SEQUENCIAL_ROMANEIO IS NOT NULL")),
+              2);
+
+    const QString roadnetArquivo = escreve(QStringLiteral("brancos_roadnet.txt"),
+                                           apoio::comFinais({QStringLiteral("ABC-1234;1;1;2026-12-14;1003;7"),
+                                                             QString(), QStringLiteral("ABC-1234;1;2;2026-12-14;1004;7"),
+                                                             QString()}));
+    const ResultadoImportacao rr = roadnet.importa(roadnetArquivo, 1);
+    ASSERT_EQ(rr.desfecho, DesfechoImportacao::Importada) << rr.mensagem.texto.toStdString();
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+#include "roteirizacao/CamposResposta.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "plataforma/rtl/Conversoes.h"
+
+namespace roteirizacao {
+
+ECampoResposta::ECampoResposta(QString campo, const QString& mensagem)
+    : rtl::EConvertError(mensagem), campo_(std::move(campo)) {}
+ECampoResposta::~ECampoResposta() = default;
+
+qint64 InteiroDaResposta(QStringView bruto, const QString& campo, qint64 maximo, NaoNumero naoNumero) {
+    const QStringView texto = bruto.trimmed();
+    qsizetype i = texto.startsWith(u'-') ? 1 : 0;
+    const bool digitos = texto.size() > i && std::all_of(texto.begin() + i, texto.end(),
+                                                         [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (digitos) {
+        // Added up with the range checked at each digit: no overflow.
+        qint64 n = 0;
+        for (; i < texto.size(); ++i) {
+            n = n * 10 + (texto[i].unicode() - u'0');
+            if (n > maximo)
+                throw ECampoResposta(campo, QStringLiteral("'%1' está fora do intervalo permitido (até %2 em valor "
+                                                           "absoluto)")
+                                                .arg(ValorCitado(texto))
+                                                .arg(maximo));
+        }
+        return texto.startsWith(u'-') ? -n : n;
+    }
+    double real = 0;
+    if (naoNumero == NaoNumero::Inteiro || rtl::TryStrToFloat(texto.toString(), real))
+        throw ECampoResposta(campo, QStringLiteral("'%1' não é um valor inteiro válido").arg(ValorCitado(texto)));
+    throw ECampoResposta(campo, QStringLiteral("'%1' não é um valor numérico válido").arg(ValorCitado(texto)));
+}
+
+double RealDaResposta(QStringView texto, const QString& campo) {
+    double valor = 0;
+    if (!rtl::TryStrToFloat(texto.toString(), valor) || !std::isfinite(valor))
+        throw ECampoResposta(campo, QStringLiteral("'%1' não é um valor numérico válido").arg(ValorCitado(texto.trimmed())));
+    return valor;
+}
+
+void ExigeNaoNegativo(int linha, const QString& quem, const QString& oQue, double valor) {
+    if (valor >= 0) return;
+    throw rtl::Exception(QStringLiteral("Linha %1, %2: valor negativo para %3 (%4).")
+                             .arg(linha)
+                             .arg(quem, oQue, QString::number(valor, 'g', 15)));
+}
+
+void ExigeCoordenada(int linha, const QString& quem, const QString& oQue, QStringView texto, double limite) {
+    if (texto.isEmpty()) return;
+    double valor = 0;
+    if (rtl::TryStrToFloat(texto.toString(), valor) && std::isfinite(valor) && std::fabs(valor) <= limite) return;
+    // One pass: the quoted texts come from the file and are not read again.
+    throw rtl::Exception(QStringLiteral("Linha %1, %2: %3 '%4' não é um número entre -%5 e %5.")
+                             .arg(QString::number(linha), quem, oQue, ValorCitado(texto), QString::number(limite)));
+}
+
+QString RotaCitada(QStringView placa) { return QStringLiteral("rota da placa \"%1\"").arg(ValorCitado(placa)); }
+
+QString PedidoCitado(qint64 pedido) { return QStringLiteral("pedido %1").arg(pedido); }
+
+QString ErroNaLinha(int linha, const ECampoResposta& erro) {
+    return QStringLiteral("Linha %1, campo \"%2\": %3").arg(linha).arg(erro.campo(), erro.Message());
+}
+
+}  // namespace roteirizacao
