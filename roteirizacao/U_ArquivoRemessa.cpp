@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 
 #include "base/U_RotinasBD.h"
@@ -94,6 +96,16 @@ void ArquivoRemessa::grava() {
     }
     throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
                              .arg(QDir::toNativeSeparators(nome_), QStringLiteral("o arquivo não pôde ser renomeado.")));
+}
+
+ArquivosDaExecucao::~ArquivosDaExecucao() {
+    if (mantidos_) return;
+    for (const QString& c : caminhos_) QFile::remove(c);
+}
+
+const QString& ArquivosDaExecucao::adiciona(const QString& caminho) {
+    if (!caminho.isEmpty()) caminhos_ << caminho;
+    return caminho;
 }
 
 void ExecutaExportacao(const QString& oQue, std::initializer_list<bd::TQuery*> consultas,

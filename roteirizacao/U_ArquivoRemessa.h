@@ -75,6 +75,25 @@ private:
     QByteArray conteudo_;
 };
 
+// The files one export run wrote, by path. Unless the run keeps them (its
+// records committed), they are removed when it ends, so a failing run leaves
+// the folder with nothing of it.
+class ArquivosDaExecucao {
+public:
+    ArquivosDaExecucao() = default;
+    ~ArquivosDaExecucao();
+    ArquivosDaExecucao(const ArquivosDaExecucao&) = delete;
+    ArquivosDaExecucao& operator=(const ArquivosDaExecucao&) = delete;
+
+    // The path given, noted; an empty one (no file written) is not.
+    const QString& adiciona(const QString& caminho);
+    void mantem() { mantidos_ = true; }
+
+private:
+    QStringList caminhos_;
+    bool mantidos_ = false;
+};
+
 // The frame of a writer: runs `corpo`, closes the queries whatever happens,
 // and turns any error into the error message "Não foi possível gerar o
 // arquivo de remessa para <oQue>! " + line break + "Ocorreu o seguinte erro:

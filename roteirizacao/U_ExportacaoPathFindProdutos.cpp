@@ -36,14 +36,17 @@ QString RegistroProdutoPathFind(const bd::TQuery& q) {
 
 }  // namespace roteirizacao
 
-void ExportaProdutosPathFind(const QString& Caminho, int CodigoEmpresa, bool CargaInicial, bd::TQuery& Consulta,
-                             roteirizacao::ProgressoExportacao& progresso) {
+QString ExportaProdutosPathFind(const QString& Caminho, int CodigoEmpresa, bool CargaInicial, bd::TQuery& Consulta,
+                                roteirizacao::ProgressoExportacao& progresso) {
     using namespace roteirizacao;
+    QString nome;
     ExecutaExportacao(QStringLiteral("produtos"), {&Consulta}, progresso, [&] {
         AbreConsultaEmpresa(Consulta, CodigoEmpresa, !CargaInicial);
         ArquivoRemessa arquivo(Caminho, QStringLiteral("REMESSA_PRODUTO"));
         GravaLinhasConsulta(Consulta, arquivo, progresso, RegistroProdutoPathFind);
+        nome = arquivo.nome();
         progresso.esconde();
         if (CargaInicial) progresso.mensagem(roteirizacao::TipoMensagem::Informacao, QStringLiteral("Arquivo gerado com sucesso!"));
     });
+    return nome;
 }

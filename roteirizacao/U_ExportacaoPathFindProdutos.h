@@ -13,10 +13,10 @@ class ProgressoExportacao;
 
 // In the export run (CargaInicial false) sets CODIGO_EMPRESA; the initial load
 // sets no parameter. Hides the panel at the end; the initial load then shows
-// "Arquivo gerado com sucesso!". On failure: the writer's message, then the
-// silent abort.
-void ExportaProdutosPathFind(const QString& Caminho, int CodigoEmpresa, bool CargaInicial, bd::TQuery& Consulta,
-                             roteirizacao::ProgressoExportacao& progresso);
+// "Arquivo gerado com sucesso!". Returns the file's name with its folder. On
+// failure: the writer's message, then the silent abort.
+QString ExportaProdutosPathFind(const QString& Caminho, int CodigoEmpresa, bool CargaInicial, bd::TQuery& Consulta,
+                                roteirizacao::ProgressoExportacao& progresso);
 
 namespace roteirizacao {
 // qryRemessaProduto: the active products of the items of the ticked orders

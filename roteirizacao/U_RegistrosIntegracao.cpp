@@ -22,12 +22,11 @@ QString numero(const bd::TQuery& lista, const char* coluna) {
     return rtl::FormatFloat(NUMERO_GENERICO, lista.FieldByName(QString::fromLatin1(coluna)).AsFloat());
 }
 
-// Updates the row, inserts it when the update touched none; both or neither.
+// Updates the row, inserts it when the update touched none; inside the
+// caller's transaction, which makes them both or neither.
 void atualizaOuInsere(bd::TQuery& atualiza, bd::TQuery& insere) {
-    bd::TransacaoGuard transacao(bd::BancoDoModulo());
     atualiza.ExecSQL();
     if (atualiza.RowsAffected() == 0) insere.ExecSQL();
-    transacao.Commit();
 }
 
 }  // namespace
@@ -91,6 +90,9 @@ void GravaPedidoIntegracao(const std::vector<PedidoIntegrado>& pedidos, const QS
         "  (ID_PEDIDO_INTEGRACAO, SEQUENCIAL_PEDIDO, SITUACAO_PEDIDO, SITUACAO_INTEGRACAO, NOME_ARQUIVO)\n"
         "VALUES (:ID_PEDIDO_INTEGRACAO, :SEQUENCIAL_PEDIDO, :SITUACAO_PEDIDO, :SITUACAO_INTEGRACAO, :NOME_ARQUIVO)"));
     const QString nome = NomeArquivo.left(100);
+    // The run's records are one commit: each commit over the schema files
+    // costs its disk syncs, and a failure leaves none of the run recorded.
+    bd::TransacaoGuard transacao(bd::BancoDoModulo());
     for (const PedidoIntegrado& p : pedidos) {
         const double chave = ProximoSequencial(QStringLiteral("KAVRO_VEN.SQ_PEDIDO_INTEGRACAO"));
         const qint64 pedido = p.numeroPedido.trimmed().toLongLong();
@@ -103,6 +105,7 @@ void GravaPedidoIntegracao(const std::vector<PedidoIntegrado>& pedidos, const QS
         insere.ParamByName(QStringLiteral("ID_PEDIDO_INTEGRACAO")).SetAsFloat(chave);
         atualizaOuInsere(atualiza, insere);
     }
+    transacao.Commit();
 }
 
 void GravaClienteIntegracao(const std::vector<TClienteRastreador>& clientes, const QString& NomeArquivo) {
@@ -114,6 +117,7 @@ void GravaClienteIntegracao(const std::vector<TClienteRastreador>& clientes, con
         "INSERT INTO KAVRO_VEN.CLIENTE_INTEGRACAO\n"
         "  (ID_CLIENTE_INTEGRACAO, CODIGO_CLIENTE, SITUACAO_INTEGRACAO, NOME_ARQUIVO)\n"
         "VALUES (:ID_CLIENTE_INTEGRACAO, :CODIGO_CLIENTE, :SITUACAO_INTEGRACAO, :NOME_ARQUIVO)"));
+    bd::TransacaoGuard transacao(bd::BancoDoModulo());  // one commit, as the orders'
     for (const TClienteRastreador& c : clientes) {
         const double chave = ProximoSequencial(QStringLiteral("KAVRO_VEN.SQ_CLIENTE_INTEGRACAO"));
         for (bd::TQuery* q : {static_cast<bd::TQuery*>(&atualiza), static_cast<bd::TQuery*>(&insere)}) {
@@ -124,4 +128,5 @@ void GravaClienteIntegracao(const std::vector<TClienteRastreador>& clientes, con
         insere.ParamByName(QStringLiteral("ID_CLIENTE_INTEGRACAO")).SetAsFloat(chave);
         atualizaOuInsere(atualiza, insere);
     }
+    transacao.Commit();
 }

@@ -163,10 +163,10 @@ TClienteRoteirizador ClienteRoteirizadorDaLinha(const bd::TQuery& lista);
 TPedidoRoadnet PedidoRoadnetDaLinha(const bd::TQuery& lista);
 
 // One row per order, in list order: a new key is drawn from
-// KAVRO_VEN.SQ_PEDIDO_INTEGRACAO (also when the row exists), then in one
-// transaction the order's row gets the situation, "E" and the first 100
-// characters of the file name, or is inserted when there was none. The first
-// failure ends the loop and goes on; the orders before it stay recorded.
+// KAVRO_VEN.SQ_PEDIDO_INTEGRACAO (also when the row exists), then the order's
+// row gets the situation, "E" and the first 100 characters of the file name,
+// or is inserted when there was none. All the rows are one transaction: the
+// first failure ends the loop and goes on with none of them recorded.
 void GravaPedidoIntegracao(const std::vector<PedidoIntegrado>& pedidos, const QString& NomeArquivo);
 template <class Registro>
 void GravaPedidoIntegracao(const std::vector<Registro>& pedidos, const QString& NomeArquivo) {
@@ -177,5 +177,5 @@ void GravaPedidoIntegracao(const std::vector<Registro>& pedidos, const QString& 
 }
 
 // One row per client, keyed from KAVRO_VEN.SQ_CLIENTE_INTEGRACAO, updated or
-// inserted in one transaction, with the whole workbook name.
+// inserted, with the whole workbook name; all in one transaction.
 void GravaClienteIntegracao(const std::vector<TClienteRastreador>& clientes, const QString& NomeArquivo);

@@ -19,7 +19,11 @@ namespace rtl {
 
 namespace {
 
-Exception falhaGravacao(const QString& caminho, const QString& motivo) {
+// Qt's text, or the system's own where Qt has none to give ("Unknown error").
+Exception falhaGravacao(const QString& caminho, QString motivo) {
+    const int erro = errno;
+    if ((motivo.isEmpty() || motivo == QLatin1String("Unknown error")) && erro != 0)
+        motivo = QString::fromLocal8Bit(std::strerror(erro));
     return Exception(
         QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(QDir::toNativeSeparators(caminho), MotivoEmPortugues(motivo)));
 }

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -720,25 +721,38 @@ void TF_IntegracaoPedidosRoteirizacao::exporta(roteirizacao::ExportacaoRoteiriza
     }
     if (registros.pedidos.empty() && pedidosRoadnet.empty()) return;
 
+    // The folder ends with the whole set of the run and its records, or with
+    // nothing of it: a failing writer or recording removes what was written.
+    roteirizacao::ArquivosDaExecucao arquivos;
     switch (tipo) {
         case ExportacaoRoteirizador::Generica: {
-            if (!registros.clientes.empty()) GravaArquivoRemessa(registros.clientes, caminho, painel);
-            gravaEAtualiza(*this, registros.pedidos, GravaArquivoRemessa(registros.pedidos, caminho, painel));
+            // The generic writers hand back the bare name.
+            const auto naPasta = [&](const QString& nome) { return QDir(caminho).filePath(nome); };
+            if (!registros.clientes.empty())
+                arquivos.adiciona(naPasta(GravaArquivoRemessa(registros.clientes, caminho, painel)));
+            const QString nome = GravaArquivoRemessa(registros.pedidos, caminho, painel);
+            arquivos.adiciona(naPasta(nome));
+            gravaEAtualiza(*this, registros.pedidos, nome);
+            arquivos.mantem();
             ui::dialogos().informacao(QStringLiteral("Arquivo gerado com sucesso!"));
             break;
         }
         case ExportacaoRoteirizador::PathFind: {
-            ExportaClientesPathFind(caminho, empresa, qryRemessaCliente, painel);
-            ExportaProdutosPathFind(caminho, empresa, false, qryRemessaProduto, painel);
+            arquivos.adiciona(ExportaClientesPathFind(caminho, empresa, qryRemessaCliente, painel));
+            arquivos.adiciona(ExportaProdutosPathFind(caminho, empresa, false, qryRemessaProduto, painel));
             gravaEAtualiza(*this, registros.pedidos,
-                           ExportaPedidosPathFind(caminho, empresa, qryRemessaPedido, qryRemessaItensPedido, painel));
+                           arquivos.adiciona(
+                               ExportaPedidosPathFind(caminho, empresa, qryRemessaPedido, qryRemessaItensPedido, painel)));
+            arquivos.mantem();
             break;
         }
         case ExportacaoRoteirizador::Roadnet: {
             // No product file.
-            ExportaClientesRoadnet(caminho, empresa, qryRemessaCliente, painel);
+            arquivos.adiciona(ExportaClientesRoadnet(caminho, empresa, qryRemessaCliente, painel));
             gravaEAtualiza(*this, pedidosRoadnet,
-                           ExportaPedidosRoadnet(caminho, empresa, qryRemessaPedido, qryRemessaItensPedido, painel));
+                           arquivos.adiciona(ExportaPedidosRoadnet(caminho, empresa, qryRemessaPedido,
+                                                                   qryRemessaItensPedido, painel)));
+            arquivos.mantem();
             break;
         }
         case ExportacaoRoteirizador::Indisponivel: break;

@@ -347,15 +347,15 @@ TEST_F(Integracao, RegravarMantemAChaveETrocaArquivoESituacao) {
     EXPECT_EQ(host.Valor(QStringLiteral("SELECT ULTIMO FROM SEQUENCIA WHERE NOME = 'KAVRO_VEN.SQ_PEDIDO_INTEGRACAO'")).toInt(), 3);
 }
 
-TEST_F(Integracao, FalhaNoMeioMantemOsAnterioresEParaOLaco) {
+// The run's records are one commit: a failure leaves none of them.
+TEST_F(Integracao, FalhaNoMeioNaoRegistraNenhumEParaOLaco) {
     host.Executa(QStringLiteral(
         "CREATE TRIGGER KAVRO_VEN.RECUSA_1002 BEFORE INSERT ON PEDIDO_INTEGRACAO WHEN NEW.SEQUENCIAL_PEDIDO = 1002"
         " BEGIN SELECT RAISE(ABORT, 'recusado'); END"));
     EXPECT_THROW(GravaPedidoIntegracao(std::vector{pedido("1001", "L"), pedido("1002", "L"), pedido("1003", "L")},
                                        QStringLiteral("PED.txt")),
                  rtl::Exception);
-    EXPECT_EQ(linha(1001).arquivo, QStringLiteral("PED.txt"));
-    EXPECT_EQ(host.Valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO_INTEGRACAO")).toInt(), 1);
+    EXPECT_EQ(host.Valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO_INTEGRACAO")).toInt(), 0);
 }
 
 TEST_F(Integracao, ClientesGravadosUmaVezEAtualizados) {

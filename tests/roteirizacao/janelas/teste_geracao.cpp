@@ -215,6 +215,60 @@ TEST_F(Geracao, LayoutGenericoGravaPedidosEClientesComNomeSemPasta) {
     EXPECT_EQ(linhasIntegracao(), 2);
 }
 
+// A run that fails at its second or third file, or at recording its
+// orders, leaves the folder with nothing of it and records nothing; the
+// error names the file and the system's reason.
+TEST_F(Geracao, FalhaNoMeioDaExecucaoNaoDeixaArquivosNemRegistros) {
+    QDir().mkpath(pasta);
+    {
+        // Generic layout: the client file is written, the order file cannot
+        // be (a folder stands under its name).
+        QDir().mkpath(QDir(pasta).filePath(QStringLiteral("PED14122026_221530.txt")));
+        auto& j = abre(2);
+        marca(j.Q_Pedidos, {601, 602});
+        dialogos.responde(true);
+        apoio::filho<QToolButton>(j, "B_Gerar")->click();
+        ASSERT_EQ(dialogos.textos().size(), 2);
+        const QString esperado = QStringLiteral("Não foi possível gravar o arquivo \"%1\": ")
+                                     .arg(QDir::toNativeSeparators(QDir(pasta).filePath(QStringLiteral("PED14122026_221530.txt"))));
+        EXPECT_TRUE(dialogos.textos()[1].startsWith(esperado)) << dialogos.textos()[1].toStdString();
+        EXPECT_GT(dialogos.textos()[1].size(), esperado.size());
+        EXPECT_FALSE(dialogos.textos()[1].contains(QStringLiteral("Unknown error")));
+        EXPECT_EQ(QDir(pasta).entryList(QDir::Files | QDir::Hidden), QStringList{});
+        EXPECT_EQ(linhasIntegracao(), 0);
+        QDir(QDir(pasta).filePath(QStringLiteral("PED14122026_221530.txt"))).removeRecursively();
+    }
+    {
+        // PathFind: clients and products written, the order file fails.
+        auto& j = abre();
+        j.qryRemessaPedido.SQL().SetText(QStringLiteral("SELECT * FROM KAVRO_VEN.TABELA_QUE_NAO_EXISTE"));
+        marca(j.Q_Pedidos, {501, 502});
+        dialogos.limpa();
+        dialogos.responde(true);
+        apoio::filho<QToolButton>(j, "B_Gerar")->click();
+        ASSERT_EQ(dialogos.textos().size(), 2);
+        EXPECT_TRUE(dialogos.textos()[1].startsWith(
+            QStringLiteral("Não foi possível gerar o arquivo de remessa para pedidos! ")));
+        EXPECT_EQ(QDir(pasta).entryList(QDir::Files | QDir::Hidden), QStringList{});
+        EXPECT_EQ(linhasIntegracao(), 0);
+    }
+    {
+        // PathFind: the three files written, the recording of 502 fails.
+        host.Executa(QStringLiteral(
+            "CREATE TRIGGER KAVRO_VEN.RECUSA_502 BEFORE INSERT ON PEDIDO_INTEGRACAO WHEN NEW.SEQUENCIAL_PEDIDO = 502"
+            " BEGIN SELECT RAISE(ABORT, 'recusado'); END"));
+        auto& j = abre();
+        marca(j.Q_Pedidos, {501, 502});
+        dialogos.limpa();
+        dialogos.responde(true);
+        apoio::filho<QToolButton>(j, "B_Gerar")->click();
+        EXPECT_EQ(dialogos.textos().size(), 3) << dialogos.textos().join(u'|').toStdString();
+        EXPECT_EQ(QDir(pasta).entryList(QDir::Files | QDir::Hidden), QStringList{});
+        EXPECT_EQ(linhasIntegracao(), 0);
+        EXPECT_EQ(pedidosDe(j.Q_Pedidos), (Pedidos{501, 502, 503}));
+    }
+}
+
 TEST_F(Geracao, LayoutsSemEscritorRecusamENadaGravam) {
     QDir().mkpath(pasta);
     // Layout 4 hands the orders to another window and asks nothing here.
