@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <QDir>
 #include <QFile>
@@ -163,6 +166,33 @@ TEST(ArquivoPrivado, PastaEArquivoSoDoUsuario) {
 
     EXPECT_THROW(GravaArquivoPrivado(QStringLiteral("../fora.txt"), "x"), Exception);
     EXPECT_THROW(GravaArquivoPrivado(QString(), "x"), Exception);
+}
+
+// A full disk while the answer is written again: the earlier file stays
+// whole and no temporary is left. The limit on file sizes makes the write
+// fail as a full disk does.
+TEST(ArquivoPrivado, FalhaNaGravacaoPreservaOAnterior) {
+    PastaDeExecucao execucao;
+    const QString arquivo = GravaArquivoPrivado(QStringLiteral("resposta.txt"), "primeira");
+    struct rlimit antes;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &antes), 0);
+    const auto sinal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limite = antes;
+    limite.rlim_cur = 4;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limite), 0);
+    QString mensagem;
+    try {
+        GravaArquivoPrivado(QStringLiteral("resposta.txt"), "segunda, maior que o limite");
+    } catch (const Exception& e) {
+        mensagem = e.Message();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &antes);
+    std::signal(SIGXFSZ, sinal);
+    EXPECT_TRUE(mensagem.startsWith(QStringLiteral("Não foi possível gravar o arquivo \"") + arquivo + "\": "))
+        << mensagem.toStdString();
+    EXPECT_GT(mensagem.size(), arquivo.size() + 40);  // the system's reason follows
+    EXPECT_EQ(conteudo(arquivo), QByteArray("primeira"));
+    EXPECT_EQ(QDir(PastaPrivada()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("resposta.txt")});
 }
 
 TEST(ArquivoPrivado, RecusaLinkPlantado) {
