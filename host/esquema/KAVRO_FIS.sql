@@ -4,6 +4,7 @@ CREATE TABLE IF NOT EXISTS KAVRO_FIS.EMPRESA (
   RAZAO_SOCIAL     VARCHAR2(60) NOT NULL,
   NOME_FANTASIA    VARCHAR2(60),
   CNPJ             VARCHAR2(14),
+  CGC              VARCHAR2(18),   -- the CNPJ as the invoicing side reads it
   INSCRICAO_ESTADUAL VARCHAR2(20),
   UF               VARCHAR2(2),
   CIDADE           VARCHAR2(60),
