@@ -8,7 +8,9 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -82,6 +84,11 @@ public:
     void responde(const QByteArray& metodo, const QByteArray& caminho, const RespostaRoteiro& resposta);
     // A SOAP service on one path: the answers of a POST per SOAPAction.
     void respondeSoap(const QByteArray& caminho, const QString& acao, const QList<RespostaRoteiro>& respostas);
+
+    // A peer that answers from what it received: asked first, for every
+    // request; no answer (nullopt) leaves the request to the scripts.
+    using Tratador = std::function<std::optional<RespostaRoteiro>(const RequisicaoRecebida&)>;
+    void trata(Tratador tratador);
 
     std::vector<RequisicaoRecebida> recebidas() const;
     void limpa();
