@@ -4,12 +4,7 @@
 
 #include "base/BuscaCep.h"
 #include "base/WS_CEP.h"
-#include "host/FuncoesHost.h"
-#include "plataforma/bd/TDatabase.h"
-#include "tests/apoio/HostTeste.h"
-#include "tests/apoio/pares/AutoridadeTeste.h"
-#include "tests/apoio/pares/ConfiguracaoTeste.h"
-#include "tests/apoio/pares/ServicoCepTeste.h"
+#include "tests/apoio/AmbienteCep.h"
 
 using apoio::RegistroCep;
 using apoio::ServicoCepTeste;
@@ -42,32 +37,7 @@ QByteArray envelope(const char* operacao, const QByteArray& parametros) {
            "></soap:Body></soap:Envelope>\n";
 }
 
-// The host's session as after DBSync, a company with its CNPJ, and the
-// service on loopback with its settings.
-class Cep : public ::testing::Test {
-protected:
-    Cep() {
-        db.SetDatabaseName(QStringLiteral("Data_Base"));
-        db.AdotaHandle(host.Handle());
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC) "
-                                    "VALUES (1, 'Empresa', '12.345.678/0001-90')"));
-        host::EstadoHost::instancia().defineNomeBanco(QStringLiteral("kavrodb"));
-    }
-    ~Cep() override {
-        db.LiberaHandle();
-        host::EstadoHost::instancia().defineNomeBanco(QStringLiteral("kavro"));
-    }
-
-    qint64 conta(const char* tabela) {
-        return host.Valor(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(tabela)).toInt64();
-    }
-
-    apoio::HostTeste host;
-    bd::TDatabase db;
-    apoio::AutoridadeTeste ca;
-    apoio::ConfiguracaoTeste configuracao{&ca};
-    ServicoCepTeste servico{ca, configuracao, QStringLiteral("KAVRODB12345678000190")};
-};
+class Cep : public ::testing::Test, protected apoio::AmbienteCep {};
 
 TEST_F(Cep, ProvaDeAcessoESessao) {
     EXPECT_EQ(IdentificacaoBase(), QStringLiteral("KAVRODB12345678000190"));
