@@ -116,6 +116,35 @@ TEST_F(Cep, PedidoDeConsultaEnderecoByteAByte) {
     }
 }
 
+TEST_F(Cep, EnderecoPeloWsdl) {
+    auto wsdl = [](const QString& local) {
+        return QStringLiteral("<definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\" "
+                              "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\">"
+                              "<service name=\"Outro\"><port name=\"IQVBCepPort\"><soap:address location=\"%1/x\"/>"
+                              "</port></service><service name=\"IQVBCepservice\"><port name=\"IQVBCepPort\">"
+                              "<soap:address location=\"%1%2\"/></port></service></definitions>")
+            .arg(local, QString::fromLatin1(ServicoCepTeste::CAMINHO))
+            .toUtf8();
+    };
+    configuracao.define(QStringLiteral("cep/wsdl"), servico.par.endereco() + QStringLiteral("/wsdl"));
+    servico.par.responde("GET", "/wsdl", apoio::RespostaRoteiro::texto(200, wsdl(servico.par.endereco()), "text/xml"));
+    servico.respondeCom({PRACA, RUA});
+    const cep::CepStructArray r = cep::GetIQVBCep(true)->ConsultaCep(PROVA, QStringLiteral("12345678"), QString());
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[1]->bairro(), QStringLiteral("Vila Ema"));
+    const auto recebidas = servico.par.recebidas();
+    ASSERT_EQ(recebidas.size(), 2u);
+    EXPECT_EQ(recebidas[0].caminho, QByteArray("/wsdl"));
+    EXPECT_EQ(recebidas[1].caminho, ServicoCepTeste::CAMINHO);
+    // An endpoint without TLS is refused before any call.
+    QString simples = servico.par.endereco();
+    simples.replace(QStringLiteral("https:"), QStringLiteral("http:"));
+    servico.par.responde("GET", "/wsdl", apoio::RespostaRoteiro::texto(200, wsdl(simples), "text/xml"));
+    servico.par.limpa();
+    EXPECT_THROW(cep::GetIQVBCep(true)->ConsultaCep(PROVA, QStringLiteral("12345678"), QString()), rtl::Exception);
+    EXPECT_EQ(servico.par.recebidas().size(), 1u);
+}
+
 TEST_F(Cep, ConsultaEmTabela) {
     enum class Servico { registros, vazio, falha, recusa, silencio };
     enum class Banco { normal, cidadeConhecida, cepConhecido, falhaNoSegundoInsert };

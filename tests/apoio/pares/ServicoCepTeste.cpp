@@ -32,8 +32,8 @@ ServicoCepTeste::ServicoCepTeste(const AutoridadeTeste& ca, ConfiguracaoTeste& c
     par.trata([this](const RequisicaoRecebida& r) -> std::optional<RespostaRoteiro> {
         QByteArray acao = r.cabecalho("SOAPAction");
         acao.replace('"', "");
-        if (r.metodo != "POST" || r.caminho != CAMINHO || !acao.startsWith(ACAO))
-            return RespostaRoteiro::texto(404, "desconhecido", "text/plain");
+        // Anything else (a WSDL document) is left to the peer's scripts.
+        if (r.metodo != "POST" || r.caminho != CAMINHO || !acao.startsWith(ACAO)) return std::nullopt;
         const QString operacao = QString::fromLatin1(acao.mid(ACAO.size()));
         static const QRegularExpression hash(QStringLiteral("<pHashAut[^>]*>([^<]*)</pHashAut>"));
         if (hash.match(QString::fromUtf8(r.corpo)).captured(1) != provaEsperada())
