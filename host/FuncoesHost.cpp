@@ -1,5 +1,7 @@
 #include "host/FuncoesHost.h"
 
+#include <QSysInfo>
+
 #include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
@@ -29,6 +31,8 @@ bool EstadoHost::senhaPapelConfere(const QString& senha) const {
 }
 void EstadoHost::defineUsuario(const QString& nome, int uid) { std::lock_guard l(mutex_); usuario_ = nome; uid_ = uid; }
 QString EstadoHost::usuario() const { std::lock_guard l(mutex_); return usuario_; }
+void EstadoHost::defineNomeBanco(const QString& nome) { std::lock_guard l(mutex_); nomeBanco_ = nome; }
+QString EstadoHost::nomeBanco() const { std::lock_guard l(mutex_); return nomeBanco_; }
 int EstadoHost::uid() const { std::lock_guard l(mutex_); return uid_; }
 
 void EstadoHost::falhaEm(const QString& funcao, const QString& mensagem, int vezes) {
@@ -186,6 +190,22 @@ void fnUser(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 void fnUid(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (!entra(ctx, "UID", argc, argv)) return;
     sqlite3_result_int(ctx, EstadoHost::instancia().uid());
+}
+
+// SYS_CONTEXT('USERENV', parameter): the session's context as the server
+// tells it; an unknown parameter fails as Oracle does.
+void fnSysContext(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (!entra(ctx, "SYS_CONTEXT", argc, argv)) return;
+    const QString espaco = textoDe(argv[0]).toUpper(), parametro = textoDe(argv[1]).toUpper();
+    const QString maquina = QSysInfo::machineHostName();
+    QString valor;
+    if (espaco != QLatin1String("USERENV")) return sqlite3_result_error(ctx, "ORA-02003: parâmetro USERENV inválido", -1);
+    if (parametro == QLatin1String("DB_NAME")) valor = EstadoHost::instancia().nomeBanco();
+    else if (parametro == QLatin1String("SERVER_HOST") || parametro == QLatin1String("HOST")) valor = maquina;
+    else if (parametro == QLatin1String("OS_USER")) valor = qEnvironmentVariable("USER");
+    else if (parametro == QLatin1String("SESSION_USER")) valor = EstadoHost::instancia().usuario().toUpper();
+    else return sqlite3_result_error(ctx, "ORA-02003: parâmetro USERENV inválido", -1);
+    resultadoTexto(ctx, valor);
 }
 
 void fnGetEmpresa(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -505,6 +525,7 @@ void registraFuncoesHost(bd::Conexao& conexao) {
         {"SYSDATE", 0, fnSysdate},
         {"USER", 0, fnUser},
         {"UID", 0, fnUid},
+        {"SYS_CONTEXT", 2, fnSysContext},
         {"KAVRO.PKG_KAVRO.GET_EMPRESA", 0, fnGetEmpresa},
         {"KAVRO.PKG_KAVRO.SET_EMPRESA", 1, fnSetEmpresa},
         {"KAVRO.SET_NLS_PARAMETERS", 0, fnSetNls},

@@ -42,6 +42,10 @@ public:
     QString usuario() const;
     int uid() const;
 
+    // The database's name (SYS_CONTEXT('USERENV', 'DB_NAME')).
+    void defineNomeBanco(const QString& nome);
+    QString nomeBanco() const;
+
     // The next call of `funcao` (upper-case dotted name) raises `mensagem`;
     // `vezes` < 0 fails every call until cleared.
     void falhaEm(const QString& funcao, const QString& mensagem, int vezes = 1);
@@ -62,6 +66,7 @@ private:
     QString senhaPapel_;
     QString usuario_ = QStringLiteral("KAVRO");
     int uid_ = 101;
+    QString nomeBanco_ = QStringLiteral("kavro");
     struct Falha { QString mensagem; int vezes; };
     std::map<QString, Falha> falhas_;
     std::deque<ChamadaHost> chamadas_;  // the latest LIMITE_CHAMADAS

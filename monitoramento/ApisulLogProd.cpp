@@ -3,7 +3,6 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QUrl>
-#include <QXmlStreamReader>
 
 #include "plataforma/bd/Configuracao.h"
 #include "plataforma/rede/Endereco.h"
@@ -267,19 +266,7 @@ private:
         req.endereco = wsdl_;
         req.aceita = "text/xml";
         const rede::RespostaHttp r = cliente_->http().executa(req);
-        QXmlStreamReader x(r.corpo);
-        bool servico = false, porta = false;
-        QString local;
-        while (!x.atEnd() && local.isEmpty()) {
-            const auto t = x.readNext();
-            if (t == QXmlStreamReader::DTD) break;
-            if (t != QXmlStreamReader::StartElement) continue;
-            const auto nome = x.attributes().value(QStringLiteral("name"));
-            if (x.name() == QLatin1String("service")) servico = nome == QLatin1String("SMP");
-            else if (x.name() == QLatin1String("port")) porta = servico && nome == QLatin1String("BasicHttpBinding_ISMP");
-            else if (x.name() == QLatin1String("address") && porta)
-                local = x.attributes().value(QStringLiteral("location")).toString();
-        }
+        const QString local = rede::soap::enderecoDoWsdl(r.corpo, QStringLiteral("SMP"), QStringLiteral("BasicHttpBinding_ISMP"));
         if (r.status != 200 || local.isEmpty())
             throw rede::soap::ErroSoap(
                 QStringLiteral("O WSDL do serviço ApisulLog não informa o endereço do serviço SMP (status %1).")

@@ -503,6 +503,21 @@ std::unique_ptr<ObjetoSoap> leEnvelope(const Contrato& contrato, const Descritor
     return objeto;
 }
 
+QString enderecoDoWsdl(const QByteArray& wsdl, const QString& servico, const QString& porta) {
+    QXmlStreamReader x(wsdl);
+    bool noServico = false, naPorta = false;
+    while (!x.atEnd()) {
+        const auto t = x.readNext();
+        if (t == QXmlStreamReader::DTD) break;
+        if (t != QXmlStreamReader::StartElement) continue;
+        const auto nome = x.attributes().value(QStringLiteral("name"));
+        if (x.name() == QLatin1String("service")) noServico = nome == servico;
+        else if (x.name() == QLatin1String("port")) naPorta = noServico && nome == porta;
+        else if (x.name() == QLatin1String("address") && naPorta) return x.attributes().value(QStringLiteral("location")).toString();
+    }
+    return QString();
+}
+
 ClienteSoap::ClienteSoap(Contrato contrato, std::shared_ptr<ClienteHttp> http)
     : contrato_(std::move(contrato)), http_(http ? std::move(http) : std::make_shared<ClienteHttp>()) {}
 

@@ -54,6 +54,10 @@ QByteArray escreveEnvelope(const Contrato& contrato, const ObjetoSoap& pedido);
 std::unique_ptr<ObjetoSoap> leEnvelope(const Contrato& contrato, const DescritorContrato& resposta,
                                        const QByteArray& xml, int status = 200);
 
+// The endpoint a WSDL document names for a service's port (the location of
+// its address element); empty when it names none. A DOCTYPE ends the reading.
+QString enderecoDoWsdl(const QByteArray& wsdl, const QString& servico, const QString& porta);
+
 class ClienteSoap {
 public:
     explicit ClienteSoap(Contrato contrato, std::shared_ptr<ClienteHttp> http = {});  // own HTTP client when none

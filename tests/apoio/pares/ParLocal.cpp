@@ -90,6 +90,7 @@ struct ParLocal::Impl {
     std::map<std::pair<QByteArray, QByteArray>, std::pair<QList<RespostaRoteiro>, int>> roteiros;
     std::vector<RequisicaoRecebida> recebidas;
     ParLocal::Atendente demais;
+    Tratador tratador;
 
     // Waits up to ms, or until the peer stops; false when it stopped.
     bool espera(int ms) {
@@ -119,11 +120,17 @@ struct ParLocal::Impl {
         {
             std::lock_guard<std::mutex> l(trava);
             recebidas.push_back(r);
+            if (tratador) {
+                if (std::optional<RespostaRoteiro> calculada = tratador(r)) {
+                    resposta = *calculada;
+                    roteirizada = true;
+                }
+            }
             QByteArray acao = r.cabecalho("SOAPAction");
             if (acao.startsWith('"') && acao.endsWith('"') && acao.size() >= 2) acao = acao.mid(1, acao.size() - 2);
             auto it = roteiros.find({r.metodo, r.caminho + ' ' + acao});
             if (it == roteiros.end()) it = roteiros.find({r.metodo, r.caminho});
-            if (it != roteiros.end() && !it->second.first.isEmpty()) {
+            if (!roteirizada && it != roteiros.end() && !it->second.first.isEmpty()) {
                 auto& [lista, proxima] = it->second;
                 resposta = lista.at(std::min<int>(proxima, int(lista.size()) - 1));
                 ++proxima;
@@ -255,6 +262,11 @@ void ParLocal::atendeDemais(Atendente atendente) {
 
 void ParLocal::respondeSoap(const QByteArray& caminho, const QString& acao, const QList<RespostaRoteiro>& respostas) {
     responde("POST", caminho + ' ' + acao.toUtf8(), respostas);
+}
+
+void ParLocal::trata(Tratador tratador) {
+    std::lock_guard<std::mutex> l(d->trava);
+    d->tratador = std::move(tratador);
 }
 
 std::vector<RequisicaoRecebida> ParLocal::recebidas() const {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -89,6 +90,11 @@ public:
     // know in advance. Without one such requests answer 404.
     using Atendente = std::function<RespostaRoteiro(const RequisicaoRecebida&)>;
     void atendeDemais(Atendente atendente);
+
+    // A peer that answers from what it received: asked first, for every
+    // request; no answer (nullopt) leaves the request to the scripts.
+    using Tratador = std::function<std::optional<RespostaRoteiro>(const RequisicaoRecebida&)>;
+    void trata(Tratador tratador);
 
     std::vector<RequisicaoRecebida> recebidas() const;
     void limpa();
