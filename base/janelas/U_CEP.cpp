@@ -8,7 +8,7 @@
 #include <QTableView>
 #include <QToolButton>
 
-#include "base/C_Global_Form5.h"
+#include "base/janelas/C_Global_Form5.h"
 #include "plataforma/ui/Aplicacao.h"
 #include "plataforma/ui/Guarda.h"
 #include "ui_U_CEP.h"

@@ -500,7 +500,7 @@ TEST(CobrancaPix, falhasDeTlsEDeCredenciaisLevantamSemExporSegredos) {
              t.EmissaoQrCode.ArqCertificado.clear();
              t.EmissaoQrCode.ArqChavePrivada.clear();
          },
-         "certificate required"},
+         "certificado digital do cliente"},
         {"segredo errado", [](AmbientePix&, boleto::TcbTitulo& t) { t.EmissaoQrCode.ClientSecret = QStringLiteral("errado"); },
          "O PSP PIX recusou a autenticação do cliente cliente-pix-341 (status 401: invalid_client)."},
         {"token recusado pela API", [](AmbientePix& a, boleto::TcbTitulo&) { a.psp.recusaTokens(true); },

@@ -170,7 +170,7 @@ protected:
 };
 
 TEST_F(CommitAtomico, ImportacaoMortaNoCommitFicaAntesOuDepoisEmTodosOsEsquemas) {
-    const QString resposta = QStringLiteral(KAVRO_DADOS_TESTE "/importacao/pathfind_classico.txt");
+    const QString resposta = QStringLiteral(KAVRO_DADOS_TESTE "/resposta_pathfind_classico/rotas/pathfind_classico.txt");
     const Rastro r = ensaio(QStringLiteral("importacao"), resposta);
     ASSERT_TRUE(r.resultado.contains(QStringLiteral("Arquivo importado com sucesso!"))) << r.resultado.toStdString();
     // The import's own commit writes the load records, the orders, the tolls,
@@ -195,9 +195,10 @@ TEST_F(CommitAtomico, ImportacaoMortaNoCommitFicaAntesOuDepoisEmTodosOsEsquemas)
 TEST_F(CommitAtomico, RegistrosDaExportacaoMortosNoCommitFicamAntesOuDepois) {
     const Rastro r = ensaio(QStringLiteral("exportacao"), arquivos());
     ASSERT_TRUE(r.resultado.startsWith(QStringLiteral("3 "))) << r.resultado.toStdString();
-    ASSERT_GE(r.commits.size(), 3u);
+    // The run's records are one commit: every kill leaves them all or none.
+    ASSERT_EQ(r.commits.size(), 1u);
     const auto deixados = mataEm(QStringLiteral("exportacao"), arquivos(), r, espalha(0, r.passos, 12));
-    EXPECT_GE(deixados.size(), 3u);  // kills spread over the run's commits
+    EXPECT_EQ(deixados.size(), 2u);
 }
 
 }  // namespace
