@@ -53,13 +53,6 @@ const Operacao& consultaEndereco() {
     return op;
 }
 
-QString exigeHttps(const QString& endereco) {
-    const QUrl url(endereco);
-    if (url.scheme() != QLatin1String("https") || url.host().isEmpty())
-        throw rtl::Exception(QStringLiteral("O endereço do serviço de CEP deve usar HTTPS: %1.").arg(rede::origemDe(url)));
-    return endereco;
-}
-
 class ServicoCep final : public IQVBCep {
 public:
     ServicoCep(std::shared_ptr<rede::soap::ClienteSoap> cliente, bool usarWsdl, const QString& endereco)
@@ -103,17 +96,8 @@ private:
     // IQVBCepPort, read once.
     void resolveEndpoint() {
         if (wsdl_.isEmpty() || !cliente_->endereco().isEmpty()) return;
-        rede::RequisicaoHttp req;
-        req.endereco = wsdl_;
-        req.aceita = "text/xml";
-        const rede::RespostaHttp r = cliente_->http().executa(req);
-        const QString local = rede::soap::enderecoDoWsdl(r.corpo, QStringLiteral("IQVBCepservice"), QStringLiteral("IQVBCepPort"));
-        if (r.status != 200 || local.isEmpty())
-            throw rede::soap::ErroSoap(
-                QStringLiteral("O WSDL do serviço de CEP não informa o endereço do serviço IQVBCepservice (status %1).")
-                    .arg(r.status),
-                r.status);
-        cliente_->defineEndereco(exigeHttps(local));
+        cliente_->defineEndereco(rede::soap::enderecoDoWsdlRemoto(*cliente_, wsdl_, QStringLiteral("IQVBCepservice"),
+                                                                 QStringLiteral("IQVBCepPort"), QStringLiteral("de CEP")));
     }
 
     std::shared_ptr<rede::soap::ClienteSoap> cliente_;
@@ -171,7 +155,7 @@ std::shared_ptr<IQVBCep> GetIQVBCep(bool UseWSDL, const QString& Addr, std::shar
     QString endereco = Addr;
     if (endereco.isEmpty()) endereco = UseWSDL ? configuracao.wsdl : configuracao.endereco;
     if (endereco.isEmpty()) throw rtl::Exception(QStringLiteral("Endereço do serviço de CEP não configurado."));
-    exigeHttps(endereco);
+    rede::soap::exigeHttps(endereco, QStringLiteral("de CEP"));
     if (!HTTPRIO) {
         HTTPRIO = std::make_shared<rede::soap::ClienteSoap>(contratoCep());
         HTTPRIO->defineTempoLimite(configuracao.tempoLimiteMs);

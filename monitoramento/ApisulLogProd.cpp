@@ -167,14 +167,6 @@ ISMP::~ISMP() = default;
 
 namespace {
 
-QString exigeHttps(const QString& endereco) {
-    const QUrl url(endereco);
-    if (url.scheme() != QLatin1String("https") || url.host().isEmpty())
-        throw rtl::Exception(QStringLiteral("O endereço do serviço ApisulLog deve usar HTTPS: %1.")
-                                 .arg(rede::origemDe(url)));
-    return endereco;
-}
-
 class ServicoSMP final : public ISMP {
 public:
     ServicoSMP(std::shared_ptr<rede::soap::ClienteSoap> cliente, bool usarWsdl, QString endereco)
@@ -262,17 +254,8 @@ private:
     // read once from the document.
     void resolveEndpoint() {
         if (wsdl_.isEmpty() || !cliente_->endereco().isEmpty()) return;
-        rede::RequisicaoHttp req;
-        req.endereco = wsdl_;
-        req.aceita = "text/xml";
-        const rede::RespostaHttp r = cliente_->http().executa(req);
-        const QString local = rede::soap::enderecoDoWsdl(r.corpo, QStringLiteral("SMP"), QStringLiteral("BasicHttpBinding_ISMP"));
-        if (r.status != 200 || local.isEmpty())
-            throw rede::soap::ErroSoap(
-                QStringLiteral("O WSDL do serviço ApisulLog não informa o endereço do serviço SMP (status %1).")
-                    .arg(r.status),
-                r.status);
-        cliente_->defineEndereco(exigeHttps(local));
+        cliente_->defineEndereco(rede::soap::enderecoDoWsdlRemoto(*cliente_, wsdl_, QStringLiteral("SMP"),
+                                                                 QStringLiteral("BasicHttpBinding_ISMP"), QStringLiteral("ApisulLog")));
     }
 
     std::shared_ptr<rede::soap::ClienteSoap> cliente_;
@@ -297,7 +280,7 @@ std::shared_ptr<ISMP> ObterServicoSMP(bool UsarWSDL, const QString& Endereco,
         while (servidor.endsWith(QLatin1Char('/'))) servidor.chop(1);
         endereco = servidor + caminhoServico + (UsarWSDL ? QStringLiteral("?singleWsdl") : QString());
     }
-    exigeHttps(endereco);
+    rede::soap::exigeHttps(endereco, QStringLiteral("ApisulLog"));
     if (!ClienteSOAP) ClienteSOAP = std::make_shared<rede::soap::ClienteSoap>(contratoSMP());
     return std::make_shared<ServicoSMP>(std::move(ClienteSOAP), UsarWSDL, endereco);
 }

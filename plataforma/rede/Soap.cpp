@@ -1,10 +1,14 @@
 #include "plataforma/rede/Soap.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <cmath>
 #include <optional>
+
+#include "plataforma/rede/Endereco.h"
+#include "plataforma/rtl/Excecoes.h"
 
 namespace rede::soap {
 
@@ -516,6 +520,29 @@ QString enderecoDoWsdl(const QByteArray& wsdl, const QString& servico, const QSt
         else if (x.name() == QLatin1String("address") && naPorta) return x.attributes().value(QStringLiteral("location")).toString();
     }
     return QString();
+}
+
+QString exigeHttps(const QString& endereco, const QString& nomeServico) {
+    const QUrl url(endereco);
+    if (url.scheme() != QLatin1String("https") || url.host().isEmpty())
+        throw rtl::Exception(
+            QStringLiteral("O endereço do serviço %1 deve usar HTTPS: %2.").arg(nomeServico, origemDe(url)));
+    return endereco;
+}
+
+QString enderecoDoWsdlRemoto(ClienteSoap& cliente, const QString& wsdl, const QString& servico, const QString& porta,
+                             const QString& nomeServico) {
+    RequisicaoHttp req;
+    req.endereco = wsdl;
+    req.aceita = "text/xml";
+    const RespostaHttp r = cliente.http().executa(req);
+    const QString local = enderecoDoWsdl(r.corpo, servico, porta);
+    if (r.status != 200 || local.isEmpty())
+        throw ErroSoap(QStringLiteral("O WSDL do serviço %1 não informa o endereço do serviço %2 (status %3).")
+                           .arg(nomeServico, servico)
+                           .arg(r.status),
+                       r.status);
+    return exigeHttps(local, nomeServico);
 }
 
 ClienteSoap::ClienteSoap(Contrato contrato, std::shared_ptr<ClienteHttp> http)

@@ -58,6 +58,10 @@ std::unique_ptr<ObjetoSoap> leEnvelope(const Contrato& contrato, const Descritor
 // its address element); empty when it names none. A DOCTYPE ends the reading.
 QString enderecoDoWsdl(const QByteArray& wsdl, const QString& servico, const QString& porta);
 
+// The address when it is HTTPS with a host; else raises naming the service
+// ("O endereço do serviço " + nomeServico + " deve usar HTTPS: " + origin).
+QString exigeHttps(const QString& endereco, const QString& nomeServico);
+
 class ClienteSoap {
 public:
     explicit ClienteSoap(Contrato contrato, std::shared_ptr<ClienteHttp> http = {});  // own HTTP client when none
@@ -80,5 +84,11 @@ private:
     QString endereco_;
     int tempoLimiteMs_ = 30000;
 };
+
+// The HTTPS endpoint the WSDL at `wsdl` names for the service's port, read
+// through the client's own HTTP client; raises when the document cannot be
+// had or names none, and when the endpoint is not HTTPS.
+QString enderecoDoWsdlRemoto(ClienteSoap& cliente, const QString& wsdl, const QString& servico, const QString& porta,
+                             const QString& nomeServico);
 
 }  // namespace rede::soap
