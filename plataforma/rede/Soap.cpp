@@ -41,6 +41,8 @@ QString textoDataHora(const QDateTime& d) {
     QString s = d.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     if (d.time().msec() != 0) s += QStringLiteral(".%1").arg(d.time().msec(), 3, 10, QLatin1Char('0'));
     if (d.timeSpec() == Qt::UTC) return s + QLatin1Char('Z');
+    // A wall-clock value without a zone goes as it is read back: no offset.
+    if (d.timeSpec() == Qt::LocalTime) return s;
     const int minutos = d.offsetFromUtc() / 60;
     return s + QStringLiteral("%1%2:%3")
                    .arg(minutos < 0 ? QLatin1Char('-') : QLatin1Char('+'))
