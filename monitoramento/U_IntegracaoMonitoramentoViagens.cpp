@@ -121,13 +121,15 @@ IntegracaoMonitoramentoViagens::IntegracaoMonitoramentoViagens(SaidaLog& saida) 
         "LEFT JOIN KAVRO_RH.FUNCIONARIO F ON F.CODIGO_FUNCIONARIO = R.CODIGO_MOTORISTA\n"
         "WHERE R.CODIGO_EMPRESA = :codigo_empresa AND R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio\n"
         "ORDER BY P.SEQUENCIAL_PEDIDO"));
+    preparaConsultasApisul();
     prepara(Q_ValidaStatusRomaneio, QStringLiteral(
         "SELECT COALESCE(STATUS_MONITORAMENTO, 0) AS STATUS_MONITORAMENTO,\n"
+        // Without a "/" the number is null and the year is the whole text.
         "       CASE WHEN INSTR(ID_INTEGRACAO_APISUL, '/') > 0\n"
-        "            THEN SUBSTR(ID_INTEGRACAO_APISUL, 1, INSTR(ID_INTEGRACAO_APISUL, '/') - 1)\n"
-        "            ELSE ID_INTEGRACAO_APISUL END AS NumeroSMP,\n"
+        "            THEN SUBSTR(ID_INTEGRACAO_APISUL, 1, INSTR(ID_INTEGRACAO_APISUL, '/') - 1) END AS NumeroSMP,\n"
         "       CASE WHEN INSTR(ID_INTEGRACAO_APISUL, '/') > 0\n"
-        "            THEN SUBSTR(ID_INTEGRACAO_APISUL, INSTR(ID_INTEGRACAO_APISUL, '/') + 1) END AS AnoSMP\n"
+        "            THEN SUBSTR(ID_INTEGRACAO_APISUL, INSTR(ID_INTEGRACAO_APISUL, '/') + 1)\n"
+        "            ELSE ID_INTEGRACAO_APISUL END AS AnoSMP\n"
         "FROM KAVRO_VEN.ROMANEIO\n"
         "WHERE CODIGO_EMPRESA = :codigo_empresa AND SEQUENCIAL_ROMANEIO = :sequencial_romaneio"));
     prepara(Q_ValidaRotaIdRomaneio, QStringLiteral(

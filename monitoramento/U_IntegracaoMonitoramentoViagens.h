@@ -21,6 +21,10 @@
 #include "plataforma/rede/ClienteHttp.h"
 #include "plataforma/rede/Json.h"
 
+namespace rede::soap {
+class ClienteSoap;
+}
+
 namespace monitoramento {
 
 // The log window's colours: progress (black), failures (red), successes
@@ -31,6 +35,8 @@ class SaidaLog {
 public:
     virtual ~SaidaLog();
     virtual void exibirLog(const QString& texto, CorLog cor) = 0;
+    // Everything the log window holds, as the user sees it.
+    virtual QString textoLog() const = 0;
 };
 
 // The values of credentials in a text (JSON members and form fields named
@@ -153,7 +159,25 @@ public:
 
     QString chaveRomaneio() const;  // the load record as decimal text
 
+    // ---- ApisulLog (layout "A"): the load record's trip request (SMP) ----
+    // Insert, query and cancel, each on the current load record; the
+    // insertion goes through HTTPRIO, whose requests HTTPRIOBeforeExecute
+    // copies into mmRequest with the token masked.
+    bd::TQuery Q_RomaneioApisul, Q_VeiculoApisul, Q_MotoristaApisul, Q_LocalEntregaApisul;
+    QString mmRequest;  // the hidden memo's text
+    std::shared_ptr<rede::soap::ClienteSoap> HTTPRIO;
+    void btnApisulEnviaClick();
+    void btnApisulBuscaClick();
+    void btnApisulCancelaClick();
+    void HTTPRIOBeforeExecute(const QString& MethodName, const QByteArray& SOAPRequest);
+
 private:
+    void preparaConsultasApisul();
+    // The load record's request number and year; False, after saying so,
+    // when it has none.
+    bool numeroSmp(qint32& numero, qint16& ano);
+    bool leTokenSmp(const QString& identificador, const QString& envio);
+
     struct EntradaLog;
     void gravaLog(const QString& Recurso, int Operacao, double IdApi, int StatusCode, const QString& Chave,
                   const QString& JsonEnvio, const QString& JsonRetorno, const QString& Identificador,

@@ -276,3 +276,12 @@ INSERT OR IGNORE INTO KAVRO_FIN.CIDADE (ID_CIDADE, CODIGO, DESCRICAO, UF, CODIGO
   (2, 2, 'SAO PAULO', 'SP', 3550308),
   (3, 3, 'ANAPOLIS', 'GO', 5201108),
   (4, 4, 'UBERLANDIA', 'MG', 3170206);
+
+-- Risk management: the ApisulLog API of the console with its resource "SMP",
+-- whose token the trip requests carry (the service's address is the
+-- settings file's [apisullog] servidor).
+INSERT OR IGNORE INTO KAVRO_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, DOMINIO, USUARIO, SENHA, TOKEN) VALUES
+  (4, 'ApisulLog', NULL, NULL, 'serra.mar', 'demonstracao-apisullog', '482913');
+INSERT OR IGNORE INTO KAVRO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO,
+    STORED_PROCEDURE, PONTEIRO_INTEGRACAO, FREQUENCIA) VALUES
+  (9, 4, 'SMP', NULL, NULL, 0);

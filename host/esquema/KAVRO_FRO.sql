@@ -27,7 +27,17 @@ CREATE TABLE IF NOT EXISTS KAVRO_FRO.EQUIPAMENTO (
   CAPACIDADE_M3        NUMBER(12,2),
   ATIVO_INATIVO        VARCHAR2(1) DEFAULT 'A',
   ID_INTEGRACAO_RAVEX  VARCHAR2(40),
-  TIPO_RODADO          VARCHAR2(2)
+  TIPO_RODADO          VARCHAR2(2),
+  -- Fleet type and tracker, for the risk manager.
+  CODIGO_TIPO          NUMBER(6),
+  RASTREADOR           VARCHAR2(30),
+  ID_FABRICANTE        NUMBER(10),
+  ID_TIPO_COMUNICACAO  NUMBER(3)
+);
+
+CREATE TABLE IF NOT EXISTS KAVRO_FRO.TIPO_FROTA (
+  CODIGO_TIPO  NUMBER(6) PRIMARY KEY,
+  DESCRICAO    VARCHAR2(60)
 );
 
 -- Fleet expenses: the trip of a load record and its expense items (tolls of the route imports).

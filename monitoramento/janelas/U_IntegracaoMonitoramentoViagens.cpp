@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QScopeGuard>
 #include <QShowEvent>
 
 #include "plataforma/bd/TField.h"
@@ -30,6 +31,10 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(QWidget* do
     for (const char* nome : BOTOES_OCULTOS) findChild<QWidget*>(QLatin1String(nome))->hide();
     ui::conecta(ui_->memoRetorno, &QTextEdit::textChanged, this,
                 &TF_IntegracaoMonitoramentoViagens::memoRetornoPropertiesChange);
+    ui::conecta(ui_->btnApisulEnvia, &QPushButton::clicked, this, &TF_IntegracaoMonitoramentoViagens::btnApisulEnviaClick);
+    ui::conecta(ui_->btnApisulBusca, &QPushButton::clicked, this, &TF_IntegracaoMonitoramentoViagens::btnApisulBuscaClick);
+    ui::conecta(ui_->btnApisulCancela, &QPushButton::clicked, this,
+                &TF_IntegracaoMonitoramentoViagens::btnApisulCancelaClick);
 }
 
 TF_IntegracaoMonitoramentoViagens::~TF_IntegracaoMonitoramentoViagens() {
@@ -82,4 +87,16 @@ void TF_IntegracaoMonitoramentoViagens::exibirLog(const QString& texto, CorLog c
     ui_->memoRetorno->adicionaLinha(texto + QStringLiteral("\r\n"), corDe(cor), cor != CorLog::preto);
 }
 
+QString TF_IntegracaoMonitoramentoViagens::textoLog() const { return ui_->memoRetorno->toPlainText(); }
+
 void TF_IntegracaoMonitoramentoViagens::memoRetornoPropertiesChange() {}
+
+void TF_IntegracaoMonitoramentoViagens::btnApisulEnviaClick() {
+    // Also when the insertion ends in a silent abort.
+    const auto copia = qScopeGuard([this] { ui_->mmRequest->setPlainText(nucleo_->mmRequest); });
+    nucleo_->btnApisulEnviaClick();
+}
+
+void TF_IntegracaoMonitoramentoViagens::btnApisulBuscaClick() { nucleo_->btnApisulBuscaClick(); }
+
+void TF_IntegracaoMonitoramentoViagens::btnApisulCancelaClick() { nucleo_->btnApisulCancelaClick(); }

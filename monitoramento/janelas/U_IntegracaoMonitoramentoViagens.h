@@ -24,7 +24,13 @@ public:
     void FormShow();
     void CarregaDadosRomaneio(double CodigoEmpresa, double SequencialRomaneio);
     void exibirLog(const QString& texto, monitoramento::CorLog cor) override;
+    QString textoLog() const override;
     void memoRetornoPropertiesChange();
+    // The hidden ApisulLog buttons: the core's handlers, then the copy of
+    // the last request into mmRequest.
+    void btnApisulEnviaClick();
+    void btnApisulBuscaClick();
+    void btnApisulCancelaClick();
     int ShowModal() { return exec(); }
 
     // The colour of each log colour on this screen.

@@ -28,6 +28,12 @@ struct LinhaLog {
 class SaidaGravada : public monitoramento::SaidaLog {
 public:
     void exibirLog(const QString& texto, monitoramento::CorLog cor) override { linhas.push_back({texto, cor}); }
+    // As the window holds it: each line followed by an empty one.
+    QString textoLog() const override {
+        QString t;
+        for (const auto& l : linhas) t += l.texto + QStringLiteral("\n\n");
+        return t;
+    }
     std::vector<LinhaLog> linhas;
     QStringList textos(monitoramento::CorLog cor) const {
         QStringList r;

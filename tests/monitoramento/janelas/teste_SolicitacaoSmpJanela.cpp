@@ -1,0 +1,45 @@
+// The trip request through the window's hidden ApisulLog buttons.
+#include <gmock/gmock.h>
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include "monitoramento/janelas/U_IntegracaoMonitoramentoViagens.h"
+#include "tests/apoio/ConsoleApisul.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+std::string s(const QString& t) { return t.toStdString(); }
+
+using SolicitacaoSmpJanela = apoio::ConsoleApisul;
+
+TEST_F(SolicitacaoSmpJanela, botoesOcultosEnviamEBuscamComOPedidoMascaradoNoMemo) {
+    TF_IntegracaoMonitoramentoViagens janela;
+    janela.nucleo().vCodigoEmpresa = 5;
+    janela.nucleo().vSequencialRomaneio = 9001;
+    janela.show();
+    auto* envia = janela.findChild<QPushButton*>(QStringLiteral("btnApisulEnvia"));
+    auto* busca = janela.findChild<QPushButton*>(QStringLiteral("btnApisulBusca"));
+    ASSERT_TRUE(envia && busca);
+    EXPECT_FALSE(envia->isVisible());
+
+    // Refused: the memo still gets the request, masked.
+    responde("InsereSMP", apoio::transacaoOk(false) + apoio::mensagensSmp("MensagensErro", {{10, "Placa inválida"}}));
+    envia->click();
+    const QString memo = janela.findChild<QPlainTextEdit*>(QStringLiteral("mmRequest"))->toPlainText();
+    EXPECT_THAT(s(memo), HasSubstr("<tem:token>********</tem:token>"));
+    EXPECT_THAT(s(memo), Not(HasSubstr(apoio::TOKEN_SMP)));
+    const QString log = janela.findChild<QTextEdit*>(QStringLiteral("memoRetorno"))->toPlainText();
+    EXPECT_THAT(s(log), HasSubstr("Enviando Romaneio:9001"));
+    EXPECT_THAT(s(log), HasSubstr("Código: 10 - Mensagem: Placa inválida"));
+    EXPECT_EQ(janela.textoLog(), log);
+
+    busca->click();
+    EXPECT_THAT(s(janela.textoLog()), HasSubstr("Romaneio não possui SMP, necessita ser enviado"));
+}
+
+}  // namespace

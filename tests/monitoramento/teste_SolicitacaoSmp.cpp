@@ -1,0 +1,212 @@
+// The load record's trip request at the risk manager: insertion, query and
+// cancellation against a loopback HTTPS service that speaks the contract.
+#include <gmock/gmock.h>
+
+#include "plataforma/rtl/Excecoes.h"
+#include "tests/apoio/ConsoleApisul.h"
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using apoio::RespostaRoteiro;
+using monitoramento::CorLog;
+
+namespace {
+
+using apoio::mensagensSmp;
+using apoio::respostaSmp;
+using apoio::transacaoOk;
+using SolicitacaoSmp = apoio::ConsoleApisul;
+
+std::string s(const QString& t) { return t.toStdString(); }
+
+const QByteArray ACEITA = transacaoOk(true) + mensagensSmp("MensagensSucesso", {{1, "SMP gerada"}}) +
+                          "<a:AnoSMP>2026</a:AnoSMP><a:NumeroSMP>4455</a:NumeroSMP>";
+
+TEST_F(SolicitacaoSmp, insercaoEnviaOPedidoDoContratoEMarcaORomaneio) {
+    responde("InsereSMP", ACEITA + mensagensSmp("MensagensAviso", {{7, "Rastreador sem sinal"}}));
+    form->btnApisulEnviaClick();
+
+    const auto r = par.recebidas();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].caminho, apoio::CAMINHO_SMP);
+    EXPECT_EQ(r[0].cabecalho("SOAPAction"), "\"http://tempuri.org/ISMP/InsereSMP\"");
+    EXPECT_EQ(r[0].corpo, apoio::goldenApisul("InsereSMP_romaneio.xml"));
+    // The service has the token; the memo and the log have it masked.
+    EXPECT_THAT(r[0].corpo.toStdString(), HasSubstr("<tem:token>4321</tem:token>"));
+    QByteArray mascarado = r[0].corpo;
+    mascarado.replace("<tem:token>4321</tem:token>", "<tem:token>********</tem:token>");
+    EXPECT_EQ(form->mmRequest, QString::fromUtf8(mascarado));
+
+    EXPECT_EQ(s(estado()), "7:4455/2026");
+    EXPECT_THAT(linhas(CorLog::preto), ElementsAre("Enviando Romaneio:9001"));
+    EXPECT_THAT(linhas(CorLog::verde), ElementsAre("Código: 1 - SMP gerada", "SMP Inserido"));
+    EXPECT_THAT(linhas(CorLog::azul), ElementsAre("Código: 7 - Rastreador sem sinal"));
+    const auto l = log();
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_EQ(s(l[0][0]), "InsereSMP INCLUSÃO");
+    EXPECT_EQ(s(l[0][1]), "Integração Concluida");
+    EXPECT_EQ(l[0][2], saida.textoLog());
+    EXPECT_EQ(l[0][3], form->mmRequest);
+    EXPECT_THAT(s(l[0][3] + l[0][2]), Not(HasSubstr(apoio::TOKEN_SMP)));
+
+    // Sent: a second "Envia" refuses without a call.
+    form->btnApisulEnviaClick();
+    EXPECT_EQ(par.recebidas().size(), 1u);
+    EXPECT_EQ(s(linhas(CorLog::verde).last()), "Romaneio já possui SMP");
+}
+
+TEST_F(SolicitacaoSmp, insercaoRecusadaOuComFalhaNaoMarcaORomaneio) {
+    struct Caso {
+        const char* nome;
+        RespostaRoteiro resposta;
+        QStringList vermelhas;
+        const char* situacao;
+        bool aborta;
+    } casos[] = {
+        {"recusada",
+         RespostaRoteiro::soap(200, respostaSmp("InsereSMP", transacaoOk(false) + mensagensSmp("MensagensErro", {{10, "Placa inválida"},
+                                                                                                 {11, "Motorista bloqueado"}}))),
+         {"Código: 10 - Mensagem: Placa inválida", "Código: 11 - Mensagem: Motorista bloqueado"},
+         "Integração Pendente (Cliente)", false},
+        {"falha do serviço", RespostaRoteiro::falhaSoap(QStringLiteral("Erro interno no serviço")),
+         {"Erro: Erro interno no serviço"}, "Integração Pendente (Servidor)", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        saida.linhas.clear();
+        host.Executa(QStringLiteral("DELETE FROM KAVRO_MAT.INTEGRACAO_LOG"));
+        responde("InsereSMP", c.resposta);
+        bool abortou = false;
+        try {
+            form->btnApisulEnviaClick();
+        } catch (const rtl::EAbort&) {
+            abortou = true;
+        }
+        EXPECT_EQ(abortou, c.aborta);
+        EXPECT_EQ(linhas(CorLog::vermelho), c.vermelhas);
+        EXPECT_EQ(s(estado()), "0:-");
+        const auto l = log();
+        ASSERT_EQ(l.size(), 1u);
+        EXPECT_EQ(s(l[0][1]), c.situacao);
+        EXPECT_THAT(s(l[0][3]), HasSubstr("<tem:token>********</tem:token>"));
+    }
+}
+
+TEST_F(SolicitacaoSmp, insercaoAceitaSemMensagensMarcaEMarcacaoFalhaDizONumero) {
+    responde("InsereSMP", transacaoOk(true) + "<a:AnoSMP>2026</a:AnoSMP><a:NumeroSMP>17</a:NumeroSMP>");
+    form->btnApisulEnviaClick();
+    EXPECT_EQ(s(estado()), "7:17/2026");
+
+    // The service accepts, the database refuses the marking.
+    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 0, ID_INTEGRACAO_APISUL = NULL"));
+    host.Executa(QStringLiteral(
+        "CREATE TRIGGER KAVRO_VEN.TRAVA BEFORE UPDATE ON ROMANEIO BEGIN SELECT RAISE(ABORT, 'romaneio travado'); END"));
+    responde("InsereSMP", transacaoOk(true) + "<a:AnoSMP>2026</a:AnoSMP><a:NumeroSMP>18</a:NumeroSMP>");
+    saida.linhas.clear();
+    form->btnApisulEnviaClick();
+    ASSERT_EQ(linhas(CorLog::vermelho).size(), 1);
+    EXPECT_THAT(s(linhas(CorLog::vermelho)[0]), HasSubstr("romaneio travado"));
+    EXPECT_THAT(s(linhas(CorLog::vermelho)[0]), HasSubstr("18/2026"));
+    EXPECT_THAT(linhas(CorLog::verde), Not(::testing::Contains("SMP Inserido")));
+    EXPECT_EQ(s(log().back()[1]), "Integração Pendente (Servidor)");
+}
+
+TEST_F(SolicitacaoSmp, insercaoSemRespostaNoTempoLimite) {
+    RespostaRoteiro calado;
+    calado.modo = RespostaRoteiro::Modo::nuncaResponde;
+    responde("InsereSMP", calado);
+    form->HTTPRIO = std::make_shared<rede::soap::ClienteSoap>(smp::contratoSMP());
+    form->HTTPRIO->defineTempoLimite(300);
+    EXPECT_THROW(form->btnApisulEnviaClick(), rtl::EAbort);
+    ASSERT_EQ(linhas(CorLog::vermelho).size(), 1);
+    EXPECT_THAT(s(linhas(CorLog::vermelho)[0]), HasSubstr("Erro: "));
+    EXPECT_EQ(s(estado()), "0:-");
+    EXPECT_EQ(s(log().back()[1]), "Integração Pendente (Servidor)");
+}
+
+TEST_F(SolicitacaoSmp, tokenQueNaoEInteiroParaSemMostrarOTexto) {
+    host.Executa(QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_API SET TOKEN = 'abc-segredo'"));
+    marca("12/2026");
+    for (auto handler : {&monitoramento::IntegracaoMonitoramentoViagens::btnApisulBuscaClick,
+                         &monitoramento::IntegracaoMonitoramentoViagens::btnApisulCancelaClick}) {
+        (form.get()->*handler)();
+    }
+    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET ID_INTEGRACAO_APISUL = NULL"));
+    form->btnApisulEnviaClick();
+    EXPECT_EQ(par.recebidas().size(), 0u);
+    EXPECT_EQ(linhas(CorLog::vermelho),
+              QStringList(3, QStringLiteral("Atenção! Token do recurso SMP inválido no Console de Integração.")));
+    EXPECT_EQ(log().size(), 3u);
+    for (const auto& l : saida.linhas) EXPECT_THAT(s(l.texto), Not(HasSubstr("segredo")));
+}
+
+TEST_F(SolicitacaoSmp, buscaLiberaORomaneioSoNosEstadosFinais) {
+    struct Caso {
+        const char* status;
+        const char* depois;
+    } casos[] = {{"Cancelada", "0:-"}, {"Não aprovada", "0:-"}, {"Recusada", "0:-"}, {"Em análise", "7:12/2026"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.status);
+        marca("12/2026");
+        saida.linhas.clear();
+        responde("BuscaSMP", transacaoOk(true) + "<a:SMP><m:Status>" + QByteArray(c.status) + "</m:Status></a:SMP>");
+        form->btnApisulBuscaClick();
+        EXPECT_EQ(s(estado()), c.depois);
+        EXPECT_EQ(s(linhas(CorLog::verde).first()), c.status);
+        EXPECT_EQ(s(log().back()[1]), "Integração Concluida");
+        EXPECT_THAT(par.recebidas().back().corpo.toStdString(),
+                    HasSubstr("<tem:buscaSMPModeloIntegracao><c:AnoSMP>2026</c:AnoSMP><c:NumeroSMP>12</c:NumeroSMP>"));
+    }
+    EXPECT_THAT(linhas(CorLog::azul), ElementsAre());
+
+    // Accepted without the request: said, logged as refused, nothing changes.
+    saida.linhas.clear();
+    responde("BuscaSMP", transacaoOk(true));
+    form->btnApisulBuscaClick();
+    EXPECT_THAT(linhas(CorLog::vermelho), ElementsAre("Atenção! Resposta da busca sem SMP."));
+    EXPECT_EQ(s(log().back()[1]), "Integração Pendente (Cliente)");
+    EXPECT_EQ(s(estado()), "7:12/2026");
+}
+
+TEST_F(SolicitacaoSmp, semNumeroDeSmpNaoHaBuscaNemCancelamento) {
+    // Without a "/" the insertion sees a request and the other two see none.
+    marca("998");
+    form->btnApisulEnviaClick();
+    form->btnApisulBuscaClick();
+    form->btnApisulCancelaClick();
+    EXPECT_EQ(par.recebidas().size(), 0u);
+    EXPECT_THAT(linhas(CorLog::verde), ElementsAre("Romaneio já possui SMP"));
+    EXPECT_THAT(linhas(CorLog::azul), ElementsAre("Romaneio não possui SMP, necessita ser enviado",
+                                                  "Romaneio não possui SMP, necessita ser enviado"));
+    EXPECT_TRUE(log().empty());
+}
+
+TEST_F(SolicitacaoSmp, cancelamentoConfirmadoNaoConfirmadoERecusado) {
+    marca("12/2026");
+    responde("CancelaSMP", transacaoOk(true) + "<a:SMPCancelada>false</a:SMPCancelada>");
+    form->btnApisulCancelaClick();
+    EXPECT_EQ(s(estado()), "7:12/2026");
+    EXPECT_THAT(linhas(CorLog::azul), ElementsAre("Cancelamento SMP não confirmado pelo serviço"));
+    EXPECT_EQ(s(log().back()[1]), "Integração Pendente (Cliente)");
+
+    responde("CancelaSMP", transacaoOk(false) + mensagensSmp("MensagensErro", {{30, "SMP em viagem"}}));
+    form->btnApisulCancelaClick();
+    EXPECT_EQ(s(estado()), "7:12/2026");
+    EXPECT_THAT(linhas(CorLog::vermelho), ElementsAre("Código: 30 - Mensagem: SMP em viagem"));
+
+    responde("CancelaSMP", transacaoOk(true) + "<a:SMPCancelada>true</a:SMPCancelada>");
+    form->btnApisulCancelaClick();
+    EXPECT_EQ(s(estado()), "0:-");
+    EXPECT_EQ(s(linhas(CorLog::verde).last()), "Cancelamento SMP Concluído");
+    EXPECT_EQ(s(log().back()[0]), "CancelamentoSMP INCLUSÃO");
+    EXPECT_EQ(s(log().back()[1]), "Integração Concluida");
+    EXPECT_THAT(par.recebidas().back().corpo.toStdString(), HasSubstr("<tem:token>4321</tem:token>"));
+
+    // Freed: a new insertion goes.
+    responde("InsereSMP", ACEITA);
+    form->btnApisulEnviaClick();
+    EXPECT_EQ(s(estado()), "7:4455/2026");
+}
+
+}  // namespace
