@@ -276,3 +276,23 @@ INSERT OR IGNORE INTO KAVRO_FIN.CIDADE (ID_CIDADE, CODIGO, DESCRICAO, UF, CODIGO
   (2, 2, 'SAO PAULO', 'SP', 3550308),
   (3, 3, 'ANAPOLIS', 'GO', 5201108),
   (4, 4, 'UBERLANDIA', 'MG', 3170206);
+
+-- Product families with their groups (one group out of use), the products'
+-- materials, and a client abroad with one order: the initial loads leave it out.
+INSERT OR IGNORE INTO KAVRO_MAT.FAMILIA (CODIGO_FAMILIA, DESCRICAO) VALUES
+  (1, 'Mercearia'), (2, 'Frios e Laticínios'), (3, 'Açúcares');
+INSERT OR IGNORE INTO KAVRO_MAT.GRUPO (CODIGO_FAMILIA, CODIGO_GRUPO, DESCRICAO, ATIVO) VALUES
+  (1, 1, 'Grãos', 1), (1, 2, 'Óleos', 1), (1, 3, 'Enlatados', 0),
+  (2, 1, 'Queijos', 1), (2, 2, 'Embutidos', 1), (3, 1, 'Açúcar Cristal', 1);
+INSERT OR IGNORE INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, DESCRICAO, CODIGO_FAMILIA, CODIGO_GRUPO) VALUES
+  (1, 'Arroz', 1, 1), (2, 'Feijão', 1, 1), (3, 'Óleo de soja', 1, 2),
+  (4, 'Queijo muçarela', 2, 1), (5, 'Presunto', 2, 2), (6, 'Açúcar', 3, 1);
+UPDATE KAVRO_VEN.PRODUTO SET CODIGO_MATERIAL = SEQUENCIAL_PRODUTO
+  WHERE CODIGO_MATERIAL IS NULL AND SEQUENCIAL_PRODUTO BETWEEN 1 AND 6;
+INSERT OR IGNORE INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, NOME_FANTAZIA, CGC, TIPO_PESSOA, ENDERECO, NUMERO,
+    BAIRRO, CIDADE, UF, CODIGO_TIPO_CADASTRO) VALUES
+  (11, 'Importadora del Plata S.A.', 'Del Plata', NULL, 'J', 'Av. Corrientes', '1234', 'San Nicolás', 'Buenos Aires', 'EX', 2);
+INSERT OR IGNORE INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, CODIGO_CATEGORIA_PEDIDO,
+    CODIGO_REPRESENTANTE, FECHADO, SITUACAO, DATA_EMISSAO, DATA_ENTREGA, DATA_FATURAMENTO) VALUES
+  (100901, 1, 11, 1, 1, 1, 'L', DATE('now', 'localtime', '-3 days') || ' 09:00:00',
+   DATE('now', 'localtime', '+5 days') || ' 00:00:00', DATE('now', 'localtime', '-2 days') || ' 10:00:00');
