@@ -78,8 +78,10 @@ void TF_IntegracaoPedidosRoteirizacao::montaCargaInicial() {
     for (ui::GradeDados* g : {ui_->cxGridProdutos, ui_->cxGridClientes})
         g->tabela()->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    for (QToolButton* b : {ui_->btnCargaProdutos, ui_->btnCargaVeiculos, ui_->SpeedButton2})
+    for (QToolButton* b : {ui_->btnCargaProdutos, ui_->btnCargaVeiculos, ui_->SpeedButton2}) {
         b->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
     for (QToolButton* b : {ui_->btnSelecionarTodosProdutos, ui_->btnSelecionarTodosVeiculos})
         b->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     for (QToolButton* b : {ui_->btnDesmarcarTodosProdutos, ui_->btnDesmarcarTodosVeiculos})
