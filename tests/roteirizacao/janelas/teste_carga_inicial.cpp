@@ -357,6 +357,19 @@ TEST_F(CargaInicial, ProdutosSemMarcaOuSemConfirmacaoNadaGravam) {
     EXPECT_FALSE(QFileInfo::exists(pasta(1)));
     EXPECT_FALSE(painelVisivel());
     EXPECT_TRUE(j.qryProdutos.Active());
+
+    // No export folder: the writer refuses, and nothing lands anywhere else.
+    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET CAMINHO_GRAVACAO_ARQUIVO_EXP = NULL"));
+    j.cmbEmpresaCloseUp();  // the settings row read again
+    apoio::filho<ui::GradeDados>(j, "cxGridProdutos")->modelo().alteraValor(0, QStringLiteral("SELECIONADO"), rtl::Variant(1));
+    dialogos.limpa();
+    dialogos.responde(true);
+    clica("btnCargaProdutos");
+    ASSERT_EQ(dialogos.textos().size(), 2);
+    EXPECT_TRUE(dialogos.textos()[1].startsWith(
+        QStringLiteral("Não foi possível gerar o arquivo de remessa para produtos! \nOcorreu o seguinte erro: ")))
+        << dialogos.textos()[1].toStdString();
+    EXPECT_FALSE(painelVisivel());
 }
 
 TEST_F(CargaInicial, MarcasDosVeiculosSeguemOFiltroDaGrade) {
