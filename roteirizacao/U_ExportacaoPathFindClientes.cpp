@@ -15,41 +15,56 @@ QString doEndereco(const char* coluna) {
 
 }  // namespace
 
-QString SqlRemessaCliente() {
-    const QString rua = QStringLiteral("TRIM(COALESCE(%1, ''))").arg(doEndereco("ENDERECO"));
-    const QString numero = QStringLiteral("TRIM(COALESCE(%1, ''))").arg(doEndereco("NUMERO"));
-    const QString uf = doEndereco("UF");
+QString ColunasRegistroCliente(const std::function<QString(const char*)>& endereco,
+                               const std::function<QString(const char*)>& coordenada) {
+    const QString rua = QStringLiteral("TRIM(COALESCE(%1, ''))").arg(endereco("ENDERECO"));
+    const QString numero = QStringLiteral("TRIM(COALESCE(%1, ''))").arg(endereco("NUMERO"));
     // Street, comma and number in 50 characters: the street gives way, the
     // number is always kept whole.
-    const QString endereco =
+    const QString enderecoCompleto =
         QStringLiteral("CASE WHEN LENGTH(%1) + 1 + LENGTH(%2) > 50"
                        " THEN SUBSTR(%1, 1, MAX(MIN(LENGTH(%1), 49) - LENGTH(%2), 0)) ELSE %1 END || ',' || %2")
             .arg(rua, numero);
     return QStringLiteral(
-               "SELECT DISTINCT C.CODIGO_CLIENTE,\n"
-               "       SUBSTR(REPLACE(REPLACE(REPLACE(C.RAZAO_SOCIAL, 'Ç', 'C'), 'Ã', 'A'), 'Õ', 'O'), 1, 30) AS RAZAO_SOCIAL,\n"
+               "C.CODIGO_CLIENTE,\n"
+               "       SUBSTR(%8, 1, 30) AS RAZAO_SOCIAL,\n"
                "       %1 AS ENDERECO,\n"
                "       SUBSTR(%2, 1, 30) AS MUNICIPIO,\n"
                "       SUBSTR(%3, 1, 30) AS BAIRRO,\n"
                "       %4 AS ESTADO,\n"
-               "       \"KAVRO.SO_NUMERO\"(%5) AS CEP,\n"
+               "       SUBSTR(\"KAVRO.SO_NUMERO\"(%5), 1, 10) AS CEP,\n"
                "       SUBSTR(TC.CODIGO, 1, 5) AS CANAL,\n"
                "       CASE WHEN C.SITUACAO = 'A' THEN '0' ELSE '1' END AS SITUACAO,\n"
                "       SUBSTR(%6, 1, 10) AS LATITUDE,\n"
                "       SUBSTR(%7, 1, 10) AS LONGITUDE,\n"
                "       '0000' AS HORA_INICIAL,\n"
                "       '0000' AS HORA_FINAL,\n"
-               "       SUBSTR(REPLACE(REPLACE(REPLACE(C.CGC, '.', ''), '/', ''), '-', ''), 1, 14) AS CNPJ\n"
+               "       SUBSTR(REPLACE(REPLACE(REPLACE(C.CGC, '.', ''), '/', ''), '-', ''), 1, 14) AS CNPJ")
+        .arg(enderecoCompleto, endereco("CIDADE"), endereco("BAIRRO"), endereco("UF"), endereco("CEP"),
+             coordenada("LATITUDE"), coordenada("LONGITUDE"), SemCedilhaETil(QStringLiteral("C.RAZAO_SOCIAL")));
+}
+
+QString SemCedilhaETil(const QString& texto) {
+    return QStringLiteral("REPLACE(REPLACE(REPLACE(%1, 'Ç', 'C'), 'Ã', 'A'), 'Õ', 'O')").arg(texto);
+}
+
+QString EstadoNoPais(const QString& uf) {
+    return QStringLiteral("COALESCE(%1, '') <> '' AND UPPER(%1) <> 'EX'").arg(uf);
+}
+
+QString SqlRemessaCliente() {
+    return QStringLiteral(
+               "SELECT DISTINCT %1\n"
                "FROM KAVRO_VEN.PEDIDO P\n"
                "JOIN KAVRO_FIN.CLIENTE C ON C.CODIGO_CLIENTE = COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE)\n"
                "LEFT JOIN KAVRO_FIN.LOCAL_ENTREGA L ON L.SEQUENCIAL_LOCAL_ENTREGA = P.SEQUENCIAL_LOCAL_ENTREGA\n"
                "LEFT JOIN KAVRO_FIN.TIPO_CADASTRO TC ON TC.CODIGO_TIPO_CADASTRO = C.CODIGO_TIPO_CADASTRO\n"
                "WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
-               "  AND %8\n"
-               "  AND %4 IS NOT NULL AND UPPER(%4) <> 'EX'\n"
+               "  AND %2\n"
+               "  AND %3\n"
                "ORDER BY RAZAO_SOCIAL, C.CODIGO_CLIENTE, ENDERECO")
-        .arg(endereco, doEndereco("CIDADE"), doEndereco("BAIRRO"), uf, doEndereco("CEP"), doEndereco("LATITUDE"),
-             doEndereco("LONGITUDE"), NaClausulaIn(QStringLiteral("P.SEQUENCIAL_PEDIDO"), 1));
+        .arg(ColunasRegistroCliente(doEndereco, doEndereco), NaClausulaIn(QStringLiteral("P.SEQUENCIAL_PEDIDO"), 1),
+             EstadoNoPais(doEndereco("UF")));
 }
 
 QString RegistroClientePathFind(const bd::TQuery& q, bool virgulaDecimal) {

@@ -2,6 +2,7 @@
 // The PathFind client file (REMESSA_CLIENTE): one record of 237 characters
 // per client and delivery address of the ticked orders.
 #include <QString>
+#include <functional>
 
 namespace bd {
 class TQuery;
@@ -22,6 +23,16 @@ namespace roteirizacao {
 // the file's name. On failure: the writer's message, then the silent abort.
 QString GravaArquivoClientes(const QString& Caminho, int CodigoEmpresa, bd::TQuery& Consulta,
                              ProgressoExportacao& progresso, bool virgulaDecimal);
+// The columns of a client file's rows, C being the client and TC its
+// registration type: the address's columns come from `endereco(column)`,
+// the coordinates from `coordenada(column)` (SQL expressions).
+QString ColunasRegistroCliente(const std::function<QString(const char*)>& endereco,
+                               const std::function<QString(const char*)>& coordenada);
+// SQL: the text with "Ç", "Ã", "Õ" as "C", "A", "O".
+QString SemCedilhaETil(const QString& texto);
+// The rows a client file takes: a state that is set and not "EX" (abroad),
+// in any case.
+QString EstadoNoPais(const QString& uf);
 // qryRemessaCliente: the clients of the ticked orders (key 1) of the company
 // CODIGO_EMPRESA, the delivery location's address where the order names one.
 QString SqlRemessaCliente();

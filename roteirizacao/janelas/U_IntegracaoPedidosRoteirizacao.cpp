@@ -28,6 +28,7 @@
 #include "plataforma/ui/Progresso.h"
 #include "plataforma/ui/SaidaGrade.h"
 #include "roteirizacao/ConsultasRoteirizacao.h"
+#include "roteirizacao/janelas/ColunasRoteirizacao.h"
 #include "roteirizacao/U_ArquivoRemessa.h"
 #include "roteirizacao/janelas/PainelProgresso.h"
 #include "roteirizacao/U_ExportacaoGenerica.h"
@@ -52,21 +53,7 @@ namespace {
 
 const QString SELECIONADO = QStringLiteral("SELECIONADO");
 
-ui::ColunaGrade coluna(const char* campo, const char* titulo, int largura = 0, const char* formato = "") {
-    ui::ColunaGrade c;
-    c.campo = QString::fromLatin1(campo);
-    c.titulo = QString::fromUtf8(titulo);
-    c.formato = QString::fromLatin1(formato);
-    c.largura = largura;
-    return c;
-}
-
-ui::ColunaGrade marcacao() {
-    ui::ColunaGrade c;
-    c.campo = SELECIONADO;
-    c.marcacao = true;
-    return c;
-}
+using namespace roteirizacao::colunas;
 
 // The columns of an order list from "Pedido" to "Volumes", with the client
 // column's title and what stands between "Romaneio" and the client.
@@ -139,6 +126,7 @@ TF_IntegracaoPedidosRoteirizacao::TF_IntegracaoPedidosRoteirizacao(QWidget* dono
     montaConsultas();
     montaGrades();
     conectaHandlers();
+    montaCargaInicial();
     FormCreate();
 }
 
@@ -146,7 +134,7 @@ TF_IntegracaoPedidosRoteirizacao::~TF_IntegracaoPedidosRoteirizacao() {
     FormDestroy();
     // The lists go before the grids that show them: no hook may reach a grid now.
     for (bd::TQuery* q : {&Q_Empresa, &Q_Parametros, &Q_Pedidos, &Q_PedidosInconsistente, &Q_PedidosEnviados,
-                          &qryRetorno, &qryVeiculos}) {
+                          &qryRetorno, &qryVeiculos, &qryProdutos, &Q_CargaIinicialCliente}) {
         q->BeforeOpen = nullptr;
         q->AfterOpen = nullptr;
         q->AfterClose = nullptr;
@@ -387,6 +375,7 @@ void TF_IntegracaoPedidosRoteirizacao::B_LocalizarClick() { AtualizaListas(); }
 
 void TF_IntegracaoPedidosRoteirizacao::AtualizaListas() {
     if (ui_->pgPrincipal->currentWidget() == ui_->tbCargaInicial) {
+        AbreClientesCarga();
         EscondeProgresso();
         return;
     }
@@ -465,7 +454,9 @@ void TF_IntegracaoPedidosRoteirizacao::pgPrincipalChange() {
 }
 
 void TF_IntegracaoPedidosRoteirizacao::pgCargaInicialChange() {
-    if (ui_->pgCargaInicial->currentWidget() == ui_->tbVeiculos && !qryVeiculos.Active()) qryVeiculos.Open();
+    QWidget* aba = ui_->pgCargaInicial->currentWidget();
+    if (aba == ui_->tbProdutos && !qryProdutos.Active()) qryProdutos.Open();
+    if (aba == ui_->tbVeiculos && !qryVeiculos.Active()) qryVeiculos.Open();
 }
 
 void TF_IntegracaoPedidosRoteirizacao::tabPedidosShow() {

@@ -113,6 +113,30 @@ public:
     void btnExcluirRotaClick();
     void btnVisualizarArqClick();
 
+    // ---- Initial loads (U_IntegracaoPedidosRoteirizacao_CargaInicial.cpp) ----
+    // The lists of "Carga Inicial" (ticks in memory) and the product file's source.
+    bd::TQuery qryProdutos;
+    bd::TQuery Q_CargaIinicialCliente;
+    bd::TQuery qryCargaInicialProduto;
+    // "Gerar Carga" of "Produtos", of "Veículos" ("Enviar" for the REST
+    // layout) and of "Clientes".
+    void btnCargaProdutosClick();
+    void btnCargaVeiculosClick();
+    void SpeedButton2Click();
+    // Reopens the client list for the chosen company and the load period.
+    void AbreClientesCarga();
+    void btnSelecionarTodosProdutosClick();
+    void btnDesmarcarTodosProdutosClick();
+    void btnInverterSelecaoProdutosClick();
+    void btnSelecionarTodosVeiculosClick();
+    void btnDesmarcarTodosVeiculosClick();
+    void btnInverterSelecaoVeiculosClick();
+    // Keys 3 and 4 (families and groups), key 2 (vehicles) of KAVRO.CLAUSULA_IN.
+    int GravaFamiliasGruposSelecionados(bd::TQuery& lista);
+    int GravaVeiculosSelecionados();
+    // The REST layout's vehicle send, after the ticked vehicles went to key 2.
+    void EnviaVeiculosMonitoramento();
+
 protected:
     void FormCreate();
     void FormShow() override;
@@ -150,6 +174,11 @@ private:
     // row says.
     void exporta(roteirizacao::ExportacaoRoteirizador tipo, bd::TQuery& lista);
     void recusaLayoutIndisponivel(int layout);
+    // Initial loads: the lists, their grids and buttons (constructor).
+    void montaCargaInicial();
+    // The tick buttons of the product and vehicle lists: mode 0 clears, 1
+    // ticks, 2 inverts what the grid shows.
+    void AlteraSelecaoCarga(ui::GradeDados& grade, int modo, bool produtos, bd::TQuery& lista);
 
     std::unique_ptr<Ui::TF_IntegracaoPedidosRoteirizacao> ui_;
     qint64 codigoEmpresa_ = 0;
