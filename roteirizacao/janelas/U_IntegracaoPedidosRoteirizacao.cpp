@@ -684,9 +684,7 @@ void TF_IntegracaoPedidosRoteirizacao::RegeraArquivosRemessa() {
 
 // Until its writers exist a layout records nothing rather than half a run.
 void TF_IntegracaoPedidosRoteirizacao::recusaLayoutIndisponivel(int layout) {
-    ui::dialogos().erro(QStringLiteral("OPERAÇÃO NÃO PERMITIDA! A integração do layout %1 ainda não está disponível "
-                                       "nesta versão do módulo.")
-                            .arg(layout));
+    ui::dialogos().erro(roteirizacao::TextoLayoutIndisponivel(layout));
     EscondeProgresso();
     rtl::Abort();
 }

@@ -24,6 +24,18 @@ QString escolheArquivoRetorno() {
     return ui::dialogos().arquivoParaAbrir(QStringLiteral("Abrir"), QStringLiteral("Arquivos de Texto (*.txt)|*.TXT"));
 }
 
+// Whether the window set the import of the layout's return.
+bool temImportacao(const ContextoRetorno& c, ImportacaoRetorno retorno) {
+    switch (retorno) {
+    case ImportacaoRetorno::ArquivoPathFind: return true;
+    case ImportacaoRetorno::ArquivoRoadnet: return bool(c.importaRoadnet);
+    case ImportacaoRetorno::Visilog: return bool(c.importaVisilog);
+    case ImportacaoRetorno::Rest: return bool(c.buscaRotasRest);
+    case ImportacaoRetorno::Nenhum: break;
+    }
+    return false;
+}
+
 void importaPathFind(const ContextoRetorno& c, const QString& arquivo) {
     // Released on every way out, the unit's reference with it.
     struct Libera {
@@ -56,6 +68,10 @@ void ProcessaRetorno(const ContextoRetorno& c) {
     if (!ui::dialogos().confirma(QStringLiteral("Deseja Confirmar o Processo de Retorno?"))) return;
     const ImportacaoRetorno retorno = roteirizacao::DescricaoDoLayout(c.layout).processaRetorno;
     if (retorno == ImportacaoRetorno::Nenhum) return;
+    if (!temImportacao(c, retorno)) {
+        ui::dialogos().erro(roteirizacao::TextoLayoutIndisponivel(c.layout));
+        return;
+    }
     if (c.codigoEmpresa == 0) {
         ui::dialogos().informacao(QStringLiteral("Atenção! Selecione a empresa que deseja fazer a importação."));
         if (c.focaEmpresa) c.focaEmpresa();

@@ -102,6 +102,19 @@ TEST_F(RetornoRoteirizacao, NaoCancelamentoEEmpresaZeroNaoImportam) {
     EXPECT_TRUE(focou);
     EXPECT_EQ(reaberturas, 0);
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR")), 0);
+
+    // A layout whose return the window has no import for says so.
+    contexto.codigoEmpresa = 1;
+    for (int layout : {2, 4}) {
+        dialogos.limpa();
+        contexto.layout = layout;
+        dialogos.responde(true);
+        ProcessaRetorno(contexto);
+        EXPECT_EQ(dialogos.textos(), (QStringList{CONFIRMA, QStringLiteral("OPERAÇÃO NÃO PERMITIDA! A integração do "
+                                                                           "layout %1 ainda não está disponível nesta "
+                                                                           "versão do módulo.").arg(layout)}));
+        EXPECT_EQ(dialogos.mostrados().back().icone, ui::Icone::Erro);
+    }
 }
 
 TEST_F(RetornoRoteirizacao, ImportaPelaVarianteDosParametrosEMostraRecusados) {
