@@ -1,5 +1,6 @@
 #include "roteirizacao/janelas/U_RetornoRoteirizacao.h"
 
+#include <QDir>
 #include <memory>
 
 #include "base/U_RotinasTexto.h"
@@ -121,5 +122,8 @@ void VisualizaArquivoRetorno(const bd::TQuery& qryRetorno) {
     if (id.isNullOrEmpty()) return;
     const std::optional<QString> caminho = roteirizacao::GravaArquivoVisualizado(
         id.toInt64(), campo(qryRetorno, QStringLiteral("NOME_ARQUIVO")).toString());
-    if (caminho) ui::dialogos().abreComProgramaAssociado(*caminho);
+    if (caminho && !ui::dialogos().abreComProgramaAssociado(*caminho))
+        ui::dialogos().aviso(QStringLiteral("Não foi encontrado um programa para abrir arquivos de texto. O arquivo de "
+                                            "retorno foi gravado em \"%1\".")
+                                 .arg(QDir::toNativeSeparators(*caminho)));
 }
