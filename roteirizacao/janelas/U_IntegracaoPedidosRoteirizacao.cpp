@@ -352,6 +352,9 @@ int TF_IntegracaoPedidosRoteirizacao::LayoutExportacao() const {
 void TF_IntegracaoPedidosRoteirizacao::cmbEmpresaCloseUp() {
     escolheEmpresa(ui_->cmbEmpresa->currentData().toInt());
     abreParametros();
+    // A filter chosen on one company's rows would hide another's.
+    for (ui::GradeDados* grade : findChildren<ui::GradeDados*>())
+        if (grade->temConsulta()) grade->visao().limpaFiltros();
 }
 
 void TF_IntegracaoPedidosRoteirizacao::Q_ParametrosAfterOpen() {
