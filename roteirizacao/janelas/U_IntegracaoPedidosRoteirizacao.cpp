@@ -398,6 +398,12 @@ void TF_IntegracaoPedidosRoteirizacao::AtualizaListas() {
     if (aba == ui_->tabPedidoPendente) lista = &Q_Pedidos;
     else if (aba == ui_->tabPedidoEnviado) lista = &Q_PedidosEnviados;
     else if (aba == ui_->tabPedidosInconsistente) lista = &Q_PedidosInconsistente;
+    // The pending list repaints once, with its new rows, however the reload ends.
+    struct RetomaPintura {
+        QWidget* grade;
+        ~RetomaPintura() { grade->setUpdatesEnabled(true); }
+    } retoma{ui_->cxGridPendentes};
+    ui_->cxGridPendentes->setUpdatesEnabled(false);
     if (lista) {
         lista->Close();
         lista->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsInteger(CodigoEmpresa());
@@ -408,6 +414,7 @@ void TF_IntegracaoPedidosRoteirizacao::AtualizaListas() {
     }
     qryRetorno.Close();
     qryRetorno.Open();
+    ui_->cxGridPendentes->setUpdatesEnabled(true);
     EscondeProgresso();
     ui::processaEventosPendentes();
 }
@@ -651,14 +658,12 @@ void gravaEAtualiza(TF_IntegracaoPedidosRoteirizacao& janela, const std::vector<
 
 void TF_IntegracaoPedidosRoteirizacao::B_GerarClick() {
     MostraProgresso(QString(), 100);
-    // The pending list repaints again and the panel hides however the run ends.
-    ui_->cxGridPendentes->setUpdatesEnabled(false);
+    // The panel hides however the run ends. The pending list stops repainting
+    // only while the lists reload (AtualizaListas), never while a box is up:
+    // a box over a frozen list leaves stale pixels behind it.
     struct Encerra {
         TF_IntegracaoPedidosRoteirizacao* janela;
-        ~Encerra() {
-            janela->ui_->cxGridPendentes->setUpdatesEnabled(true);
-            janela->EscondeProgresso();
-        }
+        ~Encerra() { janela->EscondeProgresso(); }
     } encerra{this};
 
     if (roteirizador().envioPorServico) recusaLayoutIndisponivel(LayoutExportacao());
