@@ -35,7 +35,7 @@ for alvo in "${alvos[@]}"; do
   programa=$(find build/fuzz/tests -type f -name "$alvo" -perm -u+x | head -n 1)
   corpus=build/fuzz/corpus/$alvo achados=build/fuzz/achados/$alvo
   mkdir -p "$corpus" "$achados"
-  semente=${sementes[$alvo]}
+  semente=${sementes[$alvo]:-}
   if [ -n "$semente" ]; then
     # one name per case: the folders hold files of the same name
     find "$semente" -type f ! -name esperado.txt | while read -r f; do cp -n "$f" "$corpus/semente_${f//\//_}"; done
