@@ -14,3 +14,16 @@ function(kavro_teste nome)
   gtest_discover_tests(${nome} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "LC_ALL=pt_BR.UTF-8;QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# kavro_fuzz(<name> SOURCES ... [LIBS ...] [DEFINICOES ...])
+# One libFuzzer target (KAVRO_FUZZ). Alone it covers its own sources; the
+# fuzz preset instruments every unit (-fsanitize=fuzzer-no-link) and adds
+# the sanitizers. scripts/fuzz.sh runs them.
+function(kavro_fuzz nome)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS;DEFINICOES" ${ARGN})
+  add_executable(${nome} ${F_SOURCES})
+  target_compile_options(${nome} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${nome} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${nome} PRIVATE ${F_LIBS})
+  target_compile_definitions(${nome} PRIVATE ${F_DEFINICOES})
+endfunction()

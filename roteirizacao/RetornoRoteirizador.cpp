@@ -34,7 +34,8 @@ QString NomeArquivoVisualizado(const QString& nomeArmazenado) {
 std::optional<QString> GravaArquivoVisualizado(qint64 idRetorno, const QString& nomeArmazenado) {
     const std::optional<QByteArray> conteudo = ArquivoDoRetorno(static_cast<double>(idRetorno));
     if (!conteudo) return std::nullopt;
-    return rtl::GravaArquivoPrivado(NomeArquivoVisualizado(nomeArmazenado), *conteudo);
+    // The routers write Windows-1252; the desktop's editors read UTF-8.
+    return rtl::GravaArquivoPrivado(NomeArquivoVisualizado(nomeArmazenado), rtl::deWindows1252(*conteudo).toUtf8());
 }
 
 }  // namespace roteirizacao

@@ -15,9 +15,10 @@ void DesfazRetornoImportado(const rtl::Variant& idRetorno);
 // The name the viewed answer gets in the private folder: the stored name
 // without any folder part.
 QString NomeArquivoVisualizado(const QString& nomeArmazenado);
-// The answer stored with the return, written byte for byte into the user's
-// private folder under NomeArquivoVisualizado; the file's path, none when
-// the return has no stored answer.
+// The answer stored with the return (Windows-1252, as the router wrote it),
+// written in UTF-8 into the user's private folder under
+// NomeArquivoVisualizado; the file's path, none when the return has no
+// stored answer.
 std::optional<QString> GravaArquivoVisualizado(qint64 idRetorno, const QString& nomeArmazenado);
 
 }  // namespace roteirizacao

@@ -33,4 +33,10 @@ const DescricaoRoteirizador& DescricaoDoLayout(int layout) {
     return ROTEIRIZADORES[0];
 }
 
+QString TextoLayoutIndisponivel(int layout) {
+    return QStringLiteral("OPERAÇÃO NÃO PERMITIDA! A integração do layout %1 ainda não está disponível nesta versão "
+                          "do módulo.")
+        .arg(layout);
+}
+
 }  // namespace roteirizacao

@@ -2,6 +2,8 @@
 // The routers the module integrates with, by the company's
 // LAYOUT_EXPORTACAO_DADOS, and what the routing window shows and does for
 // each: one row per router, asked by the window instead of comparing codes.
+#include <QString>
+
 namespace roteirizacao {
 
 enum class LayoutRoteirizador { Nenhum = 0, Generico = 1, Visilog = 2, PathFind = 3, Rest = 4, Roadnet = 5 };
@@ -47,5 +49,8 @@ struct DescricaoRoteirizador {
 // The row of a LAYOUT_EXPORTACAO_DADOS; a code of no router (0 when there is
 // no settings row) gets the row of Nenhum.
 const DescricaoRoteirizador& DescricaoDoLayout(int layout);
+
+// The refusal of a layout's export or return that this version does not do yet.
+QString TextoLayoutIndisponivel(int layout);
 
 }  // namespace roteirizacao

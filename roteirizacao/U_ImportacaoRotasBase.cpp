@@ -11,6 +11,7 @@
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/Transacao.h"
 #include "plataforma/rtl/Excecoes.h"
+#include "plataforma/rtl/TextosSistema.h"
 
 using roteirizacao::TipoMensagem;
 
@@ -126,7 +127,7 @@ QByteArray ImportacaoRotasBase::leArquivoResposta(const QString& caminho) {
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::ReadOnly))
         throw rtl::Exception(
-            QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(caminho, arquivo.errorString()));
+            QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(caminho, rtl::MotivoDoArquivo(arquivo)));
     return arquivo.readAll();
 }
 

@@ -134,6 +134,10 @@ public:
         return QFontMetricsF(fonteQt(fonte), &referencia_).lineSpacing() * 25.4 / Dpi;
     }
 
+    double larguraMm(const QString& texto, const Fonte& fonte) const {
+        return QFontMetricsF(fonteQt(fonte), &referencia_).horizontalAdvance(texto) * 25.4 / Dpi;
+    }
+
     QStringList linhas(const QString& texto, const Fonte& fonte, double larguraMm, bool quebra) const {
         if (texto.isEmpty()) return {};
         const QStringList paragrafos = texto.split(QLatin1Char('\n'));
@@ -427,6 +431,11 @@ private:
     double limite_ = 0;
     double topoCorpo_ = 0;
 };
+
+double larguraTextoMm(const QString& texto, const Fonte& fonte) {
+    static const Medidor medidor;
+    return medidor.larguraMm(texto, fonte);
+}
 
 Documento Relatorio::prepara() {
     struct Restaura {

@@ -235,4 +235,8 @@ private:
     int linhaAtual_ = -1;
 };
 
+// The width, in millimetres, of one line of text in the font, as the pages
+// measure it when they are laid out: what a box needs so nothing is clipped.
+double larguraTextoMm(const QString& texto, const Fonte& fonte);
+
 }  // namespace relatorio

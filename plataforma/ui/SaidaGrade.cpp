@@ -1,6 +1,7 @@
 #include "plataforma/ui/SaidaGrade.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 
 #include "plataforma/bd/TQuery.h"
@@ -53,6 +54,34 @@ QString textoImpresso(const ModeloGrade& modelo, int linha, int coluna) {
 }
 
 }  // namespace
+
+std::vector<double> largurasDasColunas(const std::vector<double>& naturais, double larguraPagina) {
+    double soma = 0;
+    for (double n : naturais) soma += n;
+    std::vector<double> r = naturais;
+    if (soma <= 0) return r;
+    if (soma <= larguraPagina) {
+        // Room left: every column grows with its share.
+        for (double& l : r) l *= larguraPagina / soma;
+        return r;
+    }
+    // Too wide: the narrow columns keep their width, the widest share what is
+    // left equally, down to the same cap.
+    std::vector<double> ordenadas = naturais;
+    std::sort(ordenadas.begin(), ordenadas.end());
+    double teto = 0, restante = larguraPagina;
+    for (size_t i = 0; i < ordenadas.size(); ++i) {
+        const double igual = restante / static_cast<double>(ordenadas.size() - i);
+        if (ordenadas[i] > igual) {
+            teto = igual;
+            break;
+        }
+        restante -= ordenadas[i];
+        teto = ordenadas[i];
+    }
+    for (double& l : r) l = std::min(l, teto);
+    return r;
+}
 
 void exportaPlanilha(const VisaoGrade& visao, const QString& caminho) {
     auto escritor = planilha::EscritorPlanilha::paraArquivo(caminho);
@@ -128,19 +157,30 @@ relatorio::Documento documentoDaGrade(const VisaoGrade& visao, const ImpressaoGr
     for (int c = 0; c < colunas; ++c) campos << QStringLiteral("C%1").arg(c);
     campos << QStringLiteral("GRUPO");
     FonteDadosLista fonte(campos);
-    std::vector<double> peso(static_cast<size_t>(colunas), 4.0);
+    Fonte titulo;
+    titulo.negrito = true;
+    // Each column as wide as its widest text in the printed font, title
+    // included, and a margin on each side so neighbours never touch.
+    constexpr double Margem = 0.8;
+    std::vector<double> natural(static_cast<size_t>(colunas));
+    std::vector<QSet<QString>> medidos(static_cast<size_t>(colunas));
     for (int c = 0; c < colunas; ++c)
-        peso[static_cast<size_t>(c)] = std::max<double>(peso[static_cast<size_t>(c)], modelo.coluna(c).titulo.size());
+        natural[static_cast<size_t>(c)] = larguraTextoMm(modelo.coluna(c).titulo, titulo);
     for (int linha : visao.linhasVisiveis()) {
         std::vector<rtl::Variant> valores;
         for (int c = 0; c < colunas; ++c) {
             const QString t = textoImpresso(modelo, linha, c);
-            peso[static_cast<size_t>(c)] = std::max<double>(peso[static_cast<size_t>(c)], std::min<qsizetype>(t.size(), 60));
+            auto& n = natural[static_cast<size_t>(c)];
+            if (!medidos[static_cast<size_t>(c)].contains(t)) {
+                medidos[static_cast<size_t>(c)].insert(t);
+                n = std::max(n, larguraTextoMm(t, Fonte{}));
+            }
             valores.emplace_back(t);
         }
         valores.emplace_back(agrupada ? textoDoGrupo(modelo, linha) : QString());
         fonte.adiciona(std::move(valores));
     }
+    for (double& n : natural) n += 2 * Margem;
 
     Relatorio r;
     r.titulo = impressao.titulo;
@@ -153,12 +193,13 @@ relatorio::Documento documentoDaGrade(const VisaoGrade& visao, const ImpressaoGr
     const double larguraPagina =
         (r.orientacao == QPageLayout::Landscape ? pagina.height() : pagina.width()) - r.margensMm.left() -
         r.margensMm.right();
-    double somaPesos = 0;
-    for (double p : peso) somaPesos += p;
+    const std::vector<double> largura = largurasDasColunas(natural, larguraPagina);
+    // Narrowed columns break their texts into lines and their rows grow.
+    const auto estreitada = [&](int c) {
+        return largura[static_cast<size_t>(c)] + 1e-6 < natural[static_cast<size_t>(c)];
+    };
 
     const QColor cinza(0xD9, 0xD9, 0xD9);
-    Fonte titulo;
-    titulo.negrito = true;
     r.adicionaFaixa(TipoFaixa::CabecalhoPagina, impressao.cabecalhoMm);
     Faixa& cabecalho = r.adicionaFaixa(TipoFaixa::CabecalhoColunas, 6);
     Faixa& detalhe = r.adicionaFaixa(TipoFaixa::Detalhe, 4.5);
@@ -167,19 +208,28 @@ relatorio::Documento documentoDaGrade(const VisaoGrade& visao, const ImpressaoGr
         auto& g = grupo.adicionaCampo({}, QRectF(0, 0.5, larguraPagina, 4.5), QStringLiteral("GRUPO"), titulo);
         if (impressao.sombreado) g.fundo = cinza.lighter(110);
     }
+    if (impressao.sombreado) {
+        auto& fundo = cabecalho.adiciona<Retangulo>({}, QRectF(0, 0.5, larguraPagina, 5));
+        fundo.borda = 0;
+        fundo.preenchimento = cinza;
+    }
     double x = 0;
     for (int c = 0; c < colunas; ++c) {
-        const double w = somaPesos > 0 ? larguraPagina * peso[static_cast<size_t>(c)] / somaPesos : 0;
+        const double w = largura[static_cast<size_t>(c)];
+        const QRectF texto(x + Margem, 0.5, std::max(0.0, w - 2 * Margem), 4);
         const Qt::Alignment a = modelo.coluna(c).alinhamentoTitulo;
         const Alinhamento alTitulo = a & Qt::AlignHCenter ? Alinhamento::Centro
                                      : a & Qt::AlignRight  ? Alinhamento::Direita
                                                            : Alinhamento::Esquerda;
-        auto& t = cabecalho.adicionaTexto({}, QRectF(x, 0.5, w, 5), modelo.coluna(c).titulo, titulo, alTitulo);
-        if (impressao.sombreado) t.fundo = cinza;
+        auto& t = cabecalho.adicionaTexto({}, texto.adjusted(0, 0, 0, 1), modelo.coluna(c).titulo, titulo, alTitulo);
         const rtl::Variant exemplo = modelo.linhas() > 0 ? modelo.valor(0, c) : rtl::Variant();
         const Alinhamento alValor = modelo.coluna(c).marcacao ? Alinhamento::Centro
                                     : (exemplo.isNumero() ? Alinhamento::Direita : Alinhamento::Esquerda);
-        detalhe.adicionaCampo({}, QRectF(x, 0.5, w, 4), campos[c], Fonte{}, alValor);
+        auto& v = detalhe.adicionaCampo({}, texto, campos[c], Fonte{}, alValor);
+        if (estreitada(c)) {
+            t.quebraLinha = t.cresce = true;
+            v.quebraLinha = v.cresce = true;
+        }
         x += w;
     }
     r.adicionaFaixa(TipoFaixa::RodapePagina, impressao.rodapeMm);

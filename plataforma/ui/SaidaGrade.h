@@ -5,6 +5,7 @@
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QString>
+#include <vector>
 
 #include "plataforma/relatorio/Desenho.h"
 
@@ -33,7 +34,13 @@ struct ImpressaoGrade {
     bool sombreado = true;      // grey behind the column titles and the group rows
 };
 
-// The grid as printed pages, the columns fitted to the page's width.
+// The widths of the printed columns from the widths their texts need:
+// stretched by the same factor when they fit the page; otherwise the columns
+// wider than an equal share of what the narrower ones leave are cut down to
+// that share (their texts then break into lines).
+std::vector<double> largurasDasColunas(const std::vector<double>& naturais, double larguraPagina);
+// The grid as printed pages, each column as wide as its widest text in the
+// printed font (title included), fitted to the page's width; nothing is cut.
 relatorio::Documento documentoDaGrade(const VisaoGrade& visao, const ImpressaoGrade& impressao);
 // The print preview of the grid, through the dialog service.
 void visualizaGrade(const VisaoGrade& visao, const ImpressaoGrade& impressao, QWidget* pai = nullptr);

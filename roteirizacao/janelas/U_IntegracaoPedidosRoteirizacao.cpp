@@ -340,6 +340,9 @@ int TF_IntegracaoPedidosRoteirizacao::LayoutExportacao() const {
 void TF_IntegracaoPedidosRoteirizacao::cmbEmpresaCloseUp() {
     escolheEmpresa(ui_->cmbEmpresa->currentData().toInt());
     abreParametros();
+    // A filter chosen on one company's rows would hide another's.
+    for (ui::GradeDados* grade : findChildren<ui::GradeDados*>())
+        if (grade->temConsulta()) grade->visao().limpaFiltros();
 }
 
 void TF_IntegracaoPedidosRoteirizacao::Q_ParametrosAfterOpen() {
@@ -384,6 +387,12 @@ void TF_IntegracaoPedidosRoteirizacao::AtualizaListas() {
     if (aba == ui_->tabPedidoPendente) lista = &Q_Pedidos;
     else if (aba == ui_->tabPedidoEnviado) lista = &Q_PedidosEnviados;
     else if (aba == ui_->tabPedidosInconsistente) lista = &Q_PedidosInconsistente;
+    // The pending list repaints once, with its new rows, however the reload ends.
+    struct RetomaPintura {
+        QWidget* grade;
+        ~RetomaPintura() { grade->setUpdatesEnabled(true); }
+    } retoma{ui_->cxGridPendentes};
+    ui_->cxGridPendentes->setUpdatesEnabled(false);
     if (lista) {
         lista->Close();
         lista->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsInteger(CodigoEmpresa());
@@ -394,6 +403,7 @@ void TF_IntegracaoPedidosRoteirizacao::AtualizaListas() {
     }
     qryRetorno.Close();
     qryRetorno.Open();
+    ui_->cxGridPendentes->setUpdatesEnabled(true);
     EscondeProgresso();
     ui::processaEventosPendentes();
 }
@@ -639,14 +649,12 @@ void gravaEAtualiza(TF_IntegracaoPedidosRoteirizacao& janela, const std::vector<
 
 void TF_IntegracaoPedidosRoteirizacao::B_GerarClick() {
     MostraProgresso(QString(), 100);
-    // The pending list repaints again and the panel hides however the run ends.
-    ui_->cxGridPendentes->setUpdatesEnabled(false);
+    // The panel hides however the run ends. The pending list stops repainting
+    // only while the lists reload (AtualizaListas), never while a box is up:
+    // a box over a frozen list leaves stale pixels behind it.
     struct Encerra {
         TF_IntegracaoPedidosRoteirizacao* janela;
-        ~Encerra() {
-            janela->ui_->cxGridPendentes->setUpdatesEnabled(true);
-            janela->EscondeProgresso();
-        }
+        ~Encerra() { janela->EscondeProgresso(); }
     } encerra{this};
 
     if (roteirizador().envioPorServico) recusaLayoutIndisponivel(LayoutExportacao());
@@ -675,9 +683,7 @@ void TF_IntegracaoPedidosRoteirizacao::RegeraArquivosRemessa() {
 
 // Until its writers exist a layout records nothing rather than half a run.
 void TF_IntegracaoPedidosRoteirizacao::recusaLayoutIndisponivel(int layout) {
-    ui::dialogos().erro(QStringLiteral("OPERAÇÃO NÃO PERMITIDA! A integração do layout %1 ainda não está disponível "
-                                       "nesta versão do módulo.")
-                            .arg(layout));
+    ui::dialogos().erro(roteirizacao::TextoLayoutIndisponivel(layout));
     EscondeProgresso();
     rtl::Abort();
 }

@@ -1,5 +1,6 @@
 #include "roteirizacao/janelas/U_RetornoRoteirizacao.h"
 
+#include <QDir>
 #include <memory>
 
 #include "base/U_RotinasTexto.h"
@@ -22,6 +23,18 @@ rtl::Variant campo(const bd::TQuery& q, const QString& nome) {
 
 QString escolheArquivoRetorno() {
     return ui::dialogos().arquivoParaAbrir(QStringLiteral("Abrir"), QStringLiteral("Arquivos de Texto (*.txt)|*.TXT"));
+}
+
+// Whether the window set the import of the layout's return.
+bool temImportacao(const ContextoRetorno& c, ImportacaoRetorno retorno) {
+    switch (retorno) {
+    case ImportacaoRetorno::ArquivoPathFind: return true;
+    case ImportacaoRetorno::ArquivoRoadnet: return bool(c.importaRoadnet);
+    case ImportacaoRetorno::Visilog: return bool(c.importaVisilog);
+    case ImportacaoRetorno::Rest: return bool(c.buscaRotasRest);
+    case ImportacaoRetorno::Nenhum: break;
+    }
+    return false;
 }
 
 void importaPathFind(const ContextoRetorno& c, const QString& arquivo) {
@@ -56,6 +69,10 @@ void ProcessaRetorno(const ContextoRetorno& c) {
     if (!ui::dialogos().confirma(QStringLiteral("Deseja Confirmar o Processo de Retorno?"))) return;
     const ImportacaoRetorno retorno = roteirizacao::DescricaoDoLayout(c.layout).processaRetorno;
     if (retorno == ImportacaoRetorno::Nenhum) return;
+    if (!temImportacao(c, retorno)) {
+        ui::dialogos().erro(roteirizacao::TextoLayoutIndisponivel(c.layout));
+        return;
+    }
     if (c.codigoEmpresa == 0) {
         ui::dialogos().informacao(QStringLiteral("Atenção! Selecione a empresa que deseja fazer a importação."));
         if (c.focaEmpresa) c.focaEmpresa();
@@ -105,5 +122,8 @@ void VisualizaArquivoRetorno(const bd::TQuery& qryRetorno) {
     if (id.isNullOrEmpty()) return;
     const std::optional<QString> caminho = roteirizacao::GravaArquivoVisualizado(
         id.toInt64(), campo(qryRetorno, QStringLiteral("NOME_ARQUIVO")).toString());
-    if (caminho) ui::dialogos().abreComProgramaAssociado(*caminho);
+    if (caminho && !ui::dialogos().abreComProgramaAssociado(*caminho))
+        ui::dialogos().aviso(QStringLiteral("Não foi encontrado um programa para abrir arquivos de texto. O arquivo de "
+                                            "retorno foi gravado em \"%1\".")
+                                 .arg(QDir::toNativeSeparators(*caminho)));
 }

@@ -11,9 +11,7 @@
 
 namespace apoio {
 
-BaseImportacao::BaseImportacao() {
-    db.SetDatabaseName(bd::NomeBancoModulo());
-    db.AdotaHandle(host.Handle());
+void semeiaImportacao(HostTeste& host) {
     const QStringList semente = {
         "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CNPJ) VALUES (1, 'Laticínios Campo Verde', '11222333000181')",
         "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CNPJ) VALUES (2, 'Outra Empresa', '99888777000100')",
@@ -39,6 +37,12 @@ BaseImportacao::BaseImportacao() {
         "VALUES (1011, 1, 100, 'A', 77)",
     };
     for (const QString& sql : semente) host.Executa(sql);
+}
+
+BaseImportacao::BaseImportacao() {
+    db.SetDatabaseName(bd::NomeBancoModulo());
+    db.AdotaHandle(host.Handle());
+    semeiaImportacao(host);
     host::EstadoHost::instancia().limpaChamadas();
     host::EstadoHost::instancia().limpaFalhas();
 }

@@ -18,6 +18,9 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace apoio {
 
+// That database's rows, written on the host's session.
+void semeiaImportacao(HostTeste& host);
+
 class BaseImportacao : public ::testing::Test {
 protected:
     BaseImportacao();

@@ -90,7 +90,7 @@ void DialogosRoteiro::mostraPrevia(QDialog& previa) {
 
 bool DialogosRoteiro::abreComProgramaAssociado(const QString& caminho) {
     mostrados_.push_back({TipoDialogo::ProgramaAssociado, ui::Icone::Informacao, {}, caminho});
-    return true;
+    return temProgramaAssociado_;
 }
 
 }  // namespace apoio

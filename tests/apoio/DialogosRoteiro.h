@@ -40,6 +40,8 @@ public:
     // The next file dialog: the name as the user typed it and the filter
     // (0-based) selected; an empty name cancels.
     DialogosRoteiro& respondeArquivo(const QString& nome, int filtro = 0);
+    // From now on no program opens the files handed to the desktop.
+    void semProgramaAssociado() { temProgramaAssociado_ = false; }
     // Runs on every preview shown (to look at it); the preview then closes.
     void aoMostrarPrevia(std::function<void(QDialog&)> inspeciona) { inspecionaPrevia_ = std::move(inspeciona); }
 
@@ -67,6 +69,7 @@ private:
     std::deque<Resposta> roteiro_;
     std::vector<DialogoMostrado> mostrados_;
     std::function<void(QDialog&)> inspecionaPrevia_;
+    bool temProgramaAssociado_ = true;
 };
 
 }  // namespace apoio

@@ -68,6 +68,16 @@ TEST_F(Importadores, RecusasEFalhasNadaGravam) {
     EXPECT_EQ(r.valorDaRotina(), -1);
     EXPECT_EQ(r.mensagem.texto, QStringLiteral("Não foi possível importar o arquivo. Ocorreu o seguinte erro: "
                                                "'14/12/2026' não é uma data válida"));
+
+    // A file that cannot be read: the system's reason, in Portuguese.
+    const QString sumiu = host.Pasta() + QStringLiteral("/sumiu.txt");
+    for (bool pathFindAqui : {true, false}) {
+        r = pathFindAqui ? pathFind.importa(sumiu, 1, false) : roadnet.importa(sumiu, 1);
+        EXPECT_EQ(r.desfecho, DesfechoImportacao::Falhou);
+        EXPECT_EQ(r.mensagem.texto, QStringLiteral("Não foi possível importar o arquivo. Ocorreu o seguinte erro: "
+                                                   "Não foi possível abrir o arquivo \"%1\": Arquivo ou pasta "
+                                                   "inexistente").arg(sumiu));
+    }
     EXPECT_EQ(retrato(), antes);
 }
 

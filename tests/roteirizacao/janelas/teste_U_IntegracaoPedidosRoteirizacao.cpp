@@ -464,6 +464,22 @@ TEST_F(Roteirizacao, TrocaDeEmpresaSegueOLayoutMasMantemOsTitulos) {
     EXPECT_EQ(j.LayoutExportacao(), 0);
 }
 
+TEST_F(Roteirizacao, TrocaDeEmpresaLimpaOsFiltros) {
+    pedido(701);
+    auto& j = abre();
+    lista(apoio::filho<QWidget>(j, "tabPedidoPendente"));
+    auto* grade = apoio::filho<ui::GradeDados>(j, "cxGridPendentes");
+    grade->visao().defineFiltro(grade->modelo().colunaDoCampo(QStringLiteral("CIDADE")), QStringLiteral("Hortolândia"));
+    ASSERT_EQ(grade->visao().rowCount(), 0);
+    ASSERT_FALSE(apoio::filho<QWidget>(*grade, "barraFiltro")->isHidden());
+
+    apoio::filho<QComboBox>(j, "cmbEmpresa")->setCurrentIndex(1);
+    Q_EMIT apoio::filho<QComboBox>(j, "cmbEmpresa")->activated(1);
+    EXPECT_TRUE(grade->visao().textoFiltro().isEmpty());
+    EXPECT_EQ(grade->visao().rowCount(), 1);
+    EXPECT_TRUE(apoio::filho<QWidget>(*grade, "barraFiltro")->isHidden());
+}
+
 TEST_F(Roteirizacao, MarcasSomemAoAtualizarEAoTrocarDeAba) {
     pedido(701);
     pedido(702);

@@ -158,6 +158,31 @@ TEST_F(Geracao, PedidoMarcadoEscondidoPeloFiltroEGravadoERegistrado) {
     EXPECT_EQ(primeiro.readAll(), antes);
 }
 
+// The pending list repaints while a box is up: a box over a frozen list
+// leaves stale pixels behind it on a real display.
+TEST_F(Geracao, ListaPintaEnquantoUmaCaixaEstaAberta) {
+    struct AnotaPintura : apoio::DialogosRoteiro {
+        QWidget* grade = nullptr;
+        std::vector<bool> pintando;
+        void mostraMensagem(ui::Icone icone, const QString& texto, const QString& titulo) override {
+            pintando.push_back(grade->updatesEnabled());
+            DialogosRoteiro::mostraMensagem(icone, texto, titulo);
+        }
+        bool perguntaSimNao(ui::Icone icone, const QString& texto, const QString& titulo) override {
+            pintando.push_back(grade->updatesEnabled());
+            return DialogosRoteiro::perguntaSimNao(icone, texto, titulo);
+        }
+    } caixas;
+    auto& j = abre();
+    caixas.grade = apoio::filho<QWidget>(j, "cxGridPendentes");
+    marca(j.Q_Pedidos, {501});
+    caixas.responde(true);
+    apoio::filho<QToolButton>(j, "B_Gerar")->click();
+    EXPECT_EQ(caixas.textos(), (QStringList{CONFIRMA, QStringLiteral("Arquivos gerados com sucesso!")}));
+    EXPECT_EQ(caixas.pintando, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(caixas.grade->updatesEnabled());
+}
+
 TEST_F(Geracao, RegeracaoMantemAChaveETrocaOArquivo) {
     auto& j = abre();
     marca(j.Q_Pedidos, {501});

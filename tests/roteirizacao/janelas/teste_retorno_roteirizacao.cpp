@@ -102,6 +102,19 @@ TEST_F(RetornoRoteirizacao, NaoCancelamentoEEmpresaZeroNaoImportam) {
     EXPECT_TRUE(focou);
     EXPECT_EQ(reaberturas, 0);
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR")), 0);
+
+    // A layout whose return the window has no import for says so.
+    contexto.codigoEmpresa = 1;
+    for (int layout : {2, 4}) {
+        dialogos.limpa();
+        contexto.layout = layout;
+        dialogos.responde(true);
+        ProcessaRetorno(contexto);
+        EXPECT_EQ(dialogos.textos(), (QStringList{CONFIRMA, QStringLiteral("OPERAÇÃO NÃO PERMITIDA! A integração do "
+                                                                           "layout %1 ainda não está disponível nesta "
+                                                                           "versão do módulo.").arg(layout)}));
+        EXPECT_EQ(dialogos.mostrados().back().icone, ui::Icone::Erro);
+    }
 }
 
 TEST_F(RetornoRoteirizacao, ImportaPelaVarianteDosParametrosEMostraRecusados) {
@@ -201,6 +214,22 @@ TEST_F(RetornoRoteirizacao, VisualizarGravaSoONomeBaseNaPastaPrivada) {
     EXPECT_EQ(leArquivo(esperado), leArquivo(dados(QStringLiteral("resposta_pathfind_classico/rotas/pathfind_classico.txt"))));
     EXPECT_EQ(QFileInfo(esperado).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
     EXPECT_FALSE(QFileInfo::exists(host.Pasta() + QStringLiteral("/fora/retorno.txt")));
+
+    // The view is in UTF-8, the stored answer stays as the router wrote it;
+    // with no program for text files the user is told where the file is.
+    const QByteArray acentuado("Sumar\xe9 \xc7\r\n");
+    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.RETORNO_ROTEIRIZADOR SET ARQUIVO = X'%1'").arg(QString::fromLatin1(acentuado.toHex())));
+    dialogos.limpa();
+    dialogos.semProgramaAssociado();
+    VisualizaArquivoRetorno(qryRetorno);
+    EXPECT_EQ(leArquivo(esperado), QStringLiteral("Sumaré Ç\r\n").toUtf8());
+    EXPECT_EQ(valor(QStringLiteral("SELECT HEX(ARQUIVO) FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR")).toString(),
+              QString::fromLatin1(acentuado.toHex().toUpper()));
+    ASSERT_EQ(dialogos.mostrados().size(), 2u);
+    EXPECT_EQ(dialogos.mostrados().back().icone, ui::Icone::Aviso);
+    EXPECT_EQ(dialogos.mostrados().back().texto,
+              QStringLiteral("Não foi encontrado um programa para abrir arquivos de texto. O arquivo de retorno foi "
+                             "gravado em \"%1\".").arg(esperado));
 
     // No stored answer: nothing is written or opened.
     host.Executa(QStringLiteral("UPDATE KAVRO_VEN.RETORNO_ROTEIRIZADOR SET ARQUIVO = NULL WHERE ID_RETORNO_ROTEIRIZADOR = ?1"),
