@@ -39,6 +39,7 @@
 #include "roteirizacao/U_ExportacaoRoadnetPedidos.h"
 #include "roteirizacao/U_ExportacaoVisilog.h"
 #include "roteirizacao/janelas/U_ImportacaoRoadnetRotas.h"
+#include "roteirizacao/janelas/U_ImportacaoVisilogRotas.h"
 #include "roteirizacao/Roteirizadores.h"
 #include "roteirizacao/U_RegistrosIntegracao.h"
 #include "roteirizacao/janelas/U_RetornoRoteirizacao.h"
@@ -800,6 +801,13 @@ void TF_IntegracaoPedidosRoteirizacao::B_ProcessarRetornoClick() {
         qryRetorno.Open();
     };
     contexto.importaRoadnet = [&contexto](const QString& arquivo) { ImportaRetornoRoadnet(contexto, arquivo); };
+    contexto.importaVisilog = [this, &contexto] {
+        ImportaRetornoVisilog(contexto, [this] {
+            QString rotas;
+            BuscaRotasVisilog(rotas);
+            return rotas;
+        });
+    };
     ProcessaRetorno(contexto);
 }
 
