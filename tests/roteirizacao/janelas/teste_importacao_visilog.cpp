@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDir>
+
 #include "host/FuncoesHost.h"
 #include "plataforma/rtl/TDateTime.h"
 #include "roteirizacao/janelas/U_ImportacaoVisilogRotas.h"
@@ -131,6 +134,12 @@ TEST_F(ImportacaoVisilog, GuardaORecusadoEGravaOAceito) {
                            "2001|DEF5678|O pedido não é da empresa selecionada.",
                            "2002|DEF5678|O pedido não é da empresa selecionada.",
                            "2003|DEF5678|O pedido não é da empresa selecionada."}));
+    const QString pasta = qEnvironmentVariable("KAVRO_CAPTURA_ROTEIRIZACAO");
+    if (!pasta.isEmpty()) {
+        form.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(form.grab().save(QDir(pasta).filePath(QStringLiteral("importacao_visilog.png"))));
+    }
 }
 
 TEST_F(ImportacaoVisilog, PlacaNaoCadastradaNaoERecusa) {
