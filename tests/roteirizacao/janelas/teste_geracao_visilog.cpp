@@ -361,6 +361,8 @@ TEST_F(GeracaoVisilog, SobrescreveComSimENadaMarcadoNadaFaz) {
     dialogos.responde(true).responde(true);
     apoio::filho<QToolButton>(j, "B_Gerar")->click();
     EXPECT_EQ(dialogos.textos(), (QStringList{CONFIRMA, SOBRESCREVE, SUCESSO}));
+    EXPECT_EQ(dialogos.mostrados()[1].tipo, apoio::TipoDialogo::SimNao);
+    EXPECT_EQ(dialogos.mostrados()[1].icone, ui::Icone::Aviso);
     EXPECT_EQ(arquivos(), QStringList{PED});
     EXPECT_EQ(linha(leXls(caminho(PED)).at(0), 1).at({0, 0}), "T:703");
 }

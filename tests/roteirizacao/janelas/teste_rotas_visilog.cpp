@@ -134,6 +134,7 @@ TEST_F(RotasVisilog, FalhaDoServicoChegaAoDialogoDeErro) {
         {"falha SOAP", [this] { servico.respondeFalha(QStringLiteral("Lote inexistente")); },
          QStringLiteral("Lote inexistente")},
         {"HTTP 500", [this] { servico.respondeErroHttp(500); }, QStringLiteral("500")},
+        {"sem resposta", [this] { servico.naoResponde(); }, QStringLiteral("não respondeu dentro do tempo limite")},
         {"sem conta configurada", [this] { configuracao.remove(QStringLiteral("visilog/conta")); },
          QStringLiteral("A conta e o local do serviço de rotas Visilog não estão configurados")},
     };
