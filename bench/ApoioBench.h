@@ -11,6 +11,7 @@
 #include "plataforma/bd/Conexao.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/ui/Dialogos.h"
+#include "roteirizacao/U_ArquivoRemessa.h"
 
 namespace apoio_bench {
 
@@ -26,6 +27,18 @@ protected:
     EscolhaArquivo escolheArquivo(ModoArquivo, const QString&, const QList<ui::FiltroArquivo>&, const QString&) override {
         return {};
     }
+};
+
+// A writer's progress that nobody watches; an overwrite question is
+// answered with yes, since a run names its file by the second.
+class ProgressoMudo : public roteirizacao::ProgressoExportacao {
+public:
+    void maximo(int) override {}
+    void rotulo(const QString&) override {}
+    void posicao(int) override {}
+    void esconde() override {}
+    void mensagem(roteirizacao::TipoMensagem, const QString&) override {}
+    bool pergunta(roteirizacao::TipoMensagem, const QString&) override { return true; }
 };
 
 struct BancoBench {

@@ -27,15 +27,6 @@ namespace {
 
 constexpr int PENDENTES = 20000;
 
-class SemProgresso : public roteirizacao::ProgressoExportacao {
-public:
-    void maximo(int) override {}
-    void rotulo(const QString&) override {}
-    void posicao(int) override {}
-    void esconde() override {}
-    void mensagem(roteirizacao::TipoMensagem, const QString&) override {}
-};
-
 struct Banco : apoio_bench::BancoBench {
     Banco() {
         db.ConexaoAtual()->ExecutaScript(
@@ -80,7 +71,7 @@ void ExportaERegistra(benchmark::State& estado) {
     consulta(produtos, roteirizacao::SqlRemessaProduto());
     consulta(pedidos, roteirizacao::SqlRemessaPedido());
     consulta(itens, roteirizacao::SqlRemessaItensPedido());
-    SemProgresso progresso;
+    apoio_bench::ProgressoMudo progresso;
     for (auto _ : estado) {
         estado.PauseTiming();
         QTemporaryDir saida;

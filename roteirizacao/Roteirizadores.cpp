@@ -14,7 +14,7 @@ constexpr DescricaoRoteirizador ROTEIRIZADORES[] = {
     {L::Nenhum, nullptr, false, false, false, false, E::PathFind, E::PathFind, R::Nenhum, true},
     {L::Generico, "Integração Pedidos Roteirizador", false, false, false, false, E::Generica, E::Generica, R::Nenhum,
      true},
-    {L::Visilog, "Integração Pedidos - Visilog", true, false, false, false, E::Indisponivel, E::Indisponivel,
+    {L::Visilog, "Integração Pedidos - Visilog", true, false, false, false, E::Visilog, E::VisilogReenvio,
      R::Visilog, true},
     {L::PathFind, "Integração Pedidos Pathfind", true, true, false, false, E::PathFind, E::PathFind,
      R::ArquivoPathFind, true},

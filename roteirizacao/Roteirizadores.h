@@ -13,6 +13,8 @@ enum class ExportacaoRoteirizador {
     Generica,      // the generic layout's order and client files
     PathFind,      // PathFind's client, product and order files
     Roadnet,       // Roadnet's client and order files
+    Visilog,       // the spreadsheet router's workbooks, clients not yet sent
+    VisilogReenvio,  // the same, every client of the orders sent again
     Indisponivel,  // refused: "A integração do layout N ainda não está disponível"
 };
 

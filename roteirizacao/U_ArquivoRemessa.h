@@ -48,6 +48,9 @@ public:
     virtual void posicao(int valor) = 0;
     virtual void esconde() = 0;
     virtual void mensagem(TipoMensagem tipo, const QString& texto) = 0;
+    // A question with "Sim" and "Não" and the kind's icon; true for "Sim".
+    // With no one to ask the answer is "Não", which keeps what exists.
+    virtual bool pergunta(TipoMensagem, const QString&) { return false; }
 };
 
 // A remittance file of the PathFind-style writers. The folder is created

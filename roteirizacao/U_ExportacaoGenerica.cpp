@@ -37,10 +37,10 @@ void ExigeCaminhoExportacao(const QString& Caminho, ProgressoExportacao& progres
     rtl::Abort();
 }
 
-QString NomeArquivoGenerico(const QString& prefixo, rtl::TDateTime servidor) {
+QString NomeArquivoGenerico(const QString& prefixo, rtl::TDateTime servidor, const QString& extensao) {
     QString data = rtl::DateTimeToStr(servidor);
     data.remove(u'/').remove(u':').replace(u' ', u'_');
-    return prefixo + data + QStringLiteral(".txt");
+    return prefixo + data + extensao;
 }
 
 namespace {

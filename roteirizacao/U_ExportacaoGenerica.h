@@ -30,8 +30,9 @@ QString GravaArquivoRemessa(const std::vector<TClienteRoteirizador>& clientes, c
 
 namespace roteirizacao {
 // The prefix and the server's date and time as "ddmmyyyy_hhnnss" (the time
-// left out at midnight), then ".txt".
-QString NomeArquivoGenerico(const QString& prefixo, rtl::TDateTime servidor);
+// left out at midnight), then the extension (the spreadsheet router's
+// workbooks are named so too, with ".xls").
+QString NomeArquivoGenerico(const QString& prefixo, rtl::TDateTime servidor, const QString& extensao = QStringLiteral(".txt"));
 // The export folder's refusal, shared by every layout that needs the folder.
 extern const QString MENSAGEM_SEM_CAMINHO;
 // Refuses an empty (after trimming) export folder: the message, the panel

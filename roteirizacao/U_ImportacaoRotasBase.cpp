@@ -55,10 +55,11 @@ struct ImportacaoRotasBase::Instrucoes {
                            "KM_INICIAL, VALE, SOBRA, EM_EXPEDICAO, IMPRESSO_FATURAMENTO, IMPRESSO_ESTOQUE, "
                            "NAO_POSSUI_BO, NAO_POSSUI_CHEQUE, PAGAR_DESCARGA, PAGAR_ENTREGA, DESPESA_ADICIONAL_FRETE, "
                            "EXPEDICAO_PALM, USUARIO_VISTO, CODIGO_VEICULO, VALOR_PEDAGIO, "
-                           "KM_TOTAL_VIAGEM_ROTEIRIZACAO, POLYLINE_ROTEIRIZADOR) "
+                           "KM_TOTAL_VIAGEM_ROTEIRIZACAO, POLYLINE_ROTEIRIZADOR, PLACA_VEICULO, "
+                           "SEQUENCIAL_TRANSPORTADORA) "
                            "SELECT C0, C1, 0, C2, 0, 1, 0, 'L', 0, C3, C4, (SELECT SYSDATE FROM DUAL), "
-                           "(SELECT SYSDATE FROM DUAL), C5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ?2, C6, C7, C5, C8 "
-                           "FROM kavro_linhas(?1)")),
+                           "(SELECT SYSDATE FROM DUAL), C5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ?2, C6, C7, C5, C8, "
+                           "C9, C10 FROM kavro_linhas(?1)")),
           polyline(c, QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET POLYLINE_ROTEIRIZADOR = ?1 "
                                      "WHERE SEQUENCIAL_ROMANEIO = ?2")),
           pedidosRetorno(c, QStringLiteral(
@@ -103,9 +104,9 @@ ImportacaoRotasBase::Instrucoes& ImportacaoRotasBase::instrucoes() {
     return *instrucoes_;
 }
 
-void ImportacaoRotasBase::iniciaImportacao() {
+void ImportacaoRotasBase::iniciaImportacao(bool limpaChave2) {
     LimpaClausulaIn(1);
-    LimpaClausulaIn(2);
+    if (limpaChave2) LimpaClausulaIn(2);
     inconsistencias_.clear();
     veiculos_.clear();
     veiculosLidos_ = false;
@@ -173,13 +174,13 @@ void ImportacaoRotasBase::carregaPedidos(const QList<qint64>& numeros) {
         if (pedidos_.contains(n)) continue;  // as this import already sees it
         lista.linha().inteiro(n);
         pedidos_.insert(n, EstadoPedido{});
-        inconsistenciasLimpas_.insert(n);
+        if (!limpaSoNaRecusa) inconsistenciasLimpas_.insert(n);
     }
     if (lista.vazia()) return;
     linhasRetorno_.reserva(numeros.size());
     atribuicoes_.reserva(numeros.size());
     auto& i = instrucoes();
-    i.limpaInconsistencias.ligaLinhas(1, lista).executa();
+    if (!limpaSoNaRecusa) i.limpaInconsistencias.ligaLinhas(1, lista).executa();
     i.pedidos.ligaLinhas(1, lista);
     while (i.pedidos.proxima()) {
         EstadoPedido& p = pedidos_[i.pedidos.inteiro(0)];
@@ -212,7 +213,7 @@ void ImportacaoRotasBase::guardaRomaneioNovo(double romaneio) { romaneiosNovos_.
 void ImportacaoRotasBase::confirmaImportacao(bd::TransacaoGuard& transacao) {
     auto& i = instrucoes();
     if (!romaneios_.empty()) {
-        bd::LinhasMemoria linhas(9);
+        bd::LinhasMemoria linhas(11);
         linhas.reserva(static_cast<qsizetype>(romaneios_.size()));
         for (const RomaneioPendente& r : romaneios_) {
             const DadosRomaneio& d = r.dados;
@@ -223,11 +224,13 @@ void ImportacaoRotasBase::confirmaImportacao(bd::TransacaoGuard& transacao) {
                 .texto(d.modalidadeFrete)
                 .texto(d.frete)
                 .real(d.distancia);
-            if (d.veiculo > 0) linhas.inteiro(d.veiculo);
+            if (d.veiculo > 0 || d.veiculoZero) linhas.inteiro(d.veiculo);
             else linhas.nulo();
             if (d.pedagio.isNullOrEmpty()) linhas.nulo();
             else linhas.real(d.pedagio.toDouble());
-            linhas.texto(r.polyline);
+            linhas.texto(r.polyline).texto(d.placaVeiculo);
+            if (d.transportadora > 0) linhas.inteiro(d.transportadora);
+            else linhas.nulo();
         }
         i.romaneios.ligaLinhas(1, linhas).ligaTexto(2, usuario_).executa();
     }
@@ -248,6 +251,7 @@ void ImportacaoRotasBase::confirmaImportacao(bd::TransacaoGuard& transacao) {
 
 void ImportacaoRotasBase::registraInconsistencia(double romaneio, double pedido, const QString& descricao,
                                                  int empresa, const QString& placa) {
+    if (limpaSoNaRecusa && pedido > 0) limpaInconsistenciaPedido(romaneio, pedido);
     InconsistenciaRota i;
     const double id = ProximoSequencial(QStringLiteral("KAVRO_VEN.SQ_RETORNO_ROTEIRIZADOR_INCON"));
     i.id = static_cast<qint64>(id);
@@ -261,6 +265,7 @@ void ImportacaoRotasBase::registraInconsistencia(double romaneio, double pedido,
     InsereClausulaIn(1, rtl::Variant(id));
     // A row of the order stored from here on must go at its next check.
     inconsistenciasLimpas_.remove(static_cast<qint64>(pedido));
+    inconsistenciaRegistrada(i);
 }
 
 void ImportacaoRotasBase::mostraInconsistencias() {
@@ -293,7 +298,7 @@ void ImportacaoRotasBase::limpaInconsistenciaPedido(double /*romaneio*/, double 
 
 bool ImportacaoRotasBase::pedidoNaoEhEmpresaCorrente(double romaneio, double pedido, double codigo_empresa,
                                                      const QString& placa) {
-    limpaInconsistenciaPedido(romaneio, pedido);
+    if (!limpaSoNaRecusa) limpaInconsistenciaPedido(romaneio, pedido);
     const EstadoPedido& p = estadoPedido(pedido);
     const bool falha = !p.existe || p.empresa != codigo_empresa;
     if (falha)
@@ -304,7 +309,7 @@ bool ImportacaoRotasBase::pedidoNaoEhEmpresaCorrente(double romaneio, double ped
 
 bool ImportacaoRotasBase::pedidoTemRomaneio(double romaneio, double pedido, double codigo_empresa,
                                             const QString& placa) {
-    limpaInconsistenciaPedido(romaneio, pedido);
+    if (!limpaSoNaRecusa) limpaInconsistenciaPedido(romaneio, pedido);
     const EstadoPedido& p = estadoPedido(pedido);
     const bool falha = p.existe && p.empresa == codigo_empresa && p.romaneio != 0;
     if (falha)
@@ -317,7 +322,7 @@ bool ImportacaoRotasBase::pedidoTemRomaneio(double romaneio, double pedido, doub
 
 bool ImportacaoRotasBase::pedidoCancelado(double romaneio, double pedido, double codigo_empresa,
                                           const QString& placa) {
-    limpaInconsistenciaPedido(romaneio, pedido);
+    if (!limpaSoNaRecusa) limpaInconsistenciaPedido(romaneio, pedido);
     const EstadoPedido& p = estadoPedido(pedido);
     const bool falha = p.existe && p.empresa == codigo_empresa && p.canceladoOuReprovado;
     if (falha)
@@ -356,6 +361,14 @@ double ImportacaoRotasBase::insereRetorno(int empresa, const QString& nomeArquiv
 }
 
 void ImportacaoRotasBase::insereRomaneio(const DadosRomaneio& d) { romaneios_.push_back({d, {}}); }
+
+void ImportacaoRotasBase::descartaRomaneio(qint64 romaneio) {
+    for (auto r = romaneios_.rbegin(); r != romaneios_.rend(); ++r)
+        if (r->dados.romaneio == romaneio) {
+            romaneios_.erase(std::next(r).base());
+            return;
+        }
+}
 
 void ImportacaoRotasBase::insereRomaneioDoArquivo(qint64 romaneio, qint64 codigoEmpresa, qint64 veiculo,
                                                   double distancia, double pedagio) {

@@ -77,9 +77,14 @@ struct DadosRomaneio {
     QString tipoTransporte;      // "PR" for the file imports
     QString frete;               // "E" for the file imports, empty when not set
     QString modalidadeFrete;     // FRETE_PADRAO of the settings row as text
-    qint64 veiculo = 0;          // 0 leaves CODIGO_VEICULO empty
+    qint64 veiculo = 0;          // 0 leaves CODIGO_VEICULO empty, unless veiculoZero
     double distancia = 0;        // KM_FINAL and KM_TOTAL_VIAGEM_ROTEIRIZACAO
     rtl::Variant pedagio;        // VALOR_PEDAGIO; Null when the import sets none
+    // The service import's own: vehicle 0 stored as 0, the route's plate,
+    // the carrier of the vehicle's owner (0 leaves it empty).
+    bool veiculoZero = false;
+    QString placaVeiculo;
+    qint64 transportadora = 0;
 };
 
 // What an accepted order gets besides its load record (the route identifiers
@@ -123,8 +128,21 @@ protected:
     // The plate as the vehicle lookup compares it.
     virtual QString normalizaPlaca(const QString& placa) const = 0;
 
-    // Starts an import: keys 1 and 2 of KAVRO.CLAUSULA_IN and the list emptied.
-    void iniciaImportacao();
+    // An import that stores its inconsistency rows (Visilog) keeps an
+    // order's stored rows while it is accepted: they go only when a check
+    // refuses the order again, just before its new row. The file imports
+    // clear them at the order's first check.
+    bool limpaSoNaRecusa = false;
+    // Each inconsistency recorded, once it is in the list and under key 1:
+    // an import that stores its rows inserts it here.
+    virtual void inconsistenciaRegistrada(const InconsistenciaRota&) {}
+    // A load record of this import left out again (a route that kept no order).
+    void descartaRomaneio(qint64 romaneio);
+
+    // Starts an import: keys 1 and 2 of KAVRO.CLAUSULA_IN (only 1 without
+    // limpaChave2: the service import keeps no load records there) and the
+    // list emptied.
+    void iniciaImportacao(bool limpaChave2 = true);
     // The answer's bytes as they are on disk; the system's message when the
     // file cannot be read.
     static QByteArray leArquivoResposta(const QString& caminho);

@@ -305,3 +305,30 @@ INSERT OR IGNORE INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIG
     CODIGO_REPRESENTANTE, FECHADO, SITUACAO, DATA_EMISSAO, DATA_ENTREGA, DATA_FATURAMENTO) VALUES
   (100901, 1, 11, 1, 1, 1, 'L', DATE('now', 'localtime', '-3 days') || ' 09:00:00',
    DATE('now', 'localtime', '+5 days') || ' 00:00:00', DATE('now', 'localtime', '-2 days') || ' 10:00:00');
+
+-- Visilog (Campo Verde): clients already in the planner's client workbook.
+-- Sabor da Terra was sent ("E") and goes no more; Pão Dourado changed and is
+-- marked "P" to go again; the others were never sent.
+INSERT OR IGNORE INTO KAVRO_VEN.CLIENTE_INTEGRACAO (ID_CLIENTE_INTEGRACAO, CODIGO_CLIENTE, SITUACAO_INTEGRACAO,
+    NOME_ARQUIVO) VALUES
+  (1, 2, 'E', 'CLI01122026_080000.xls'),
+  (2, 5, 'P', 'CLI01122026_080000.xls');
+UPDATE SEQUENCIA SET ULTIMO = (SELECT MAX(ID_CLIENTE_INTEGRACAO) FROM KAVRO_VEN.CLIENTE_INTEGRACAO)
+  WHERE NOME = 'KAVRO_VEN.SQ_CLIENTE_INTEGRACAO'
+    AND ULTIMO < (SELECT MAX(ID_CLIENTE_INTEGRACAO) FROM KAVRO_VEN.CLIENTE_INTEGRACAO);
+
+-- Visilog (Campo Verde): its login at the routes service, its trucks (one of
+-- a carrier, Transportes Rápido Paulista, through the owner's CNPJ) and the
+-- plates the planner knows. The planner also routes with plate "MVL-0A00",
+-- which is not registered here: its load records get vehicle 0 and the row
+-- "Veículo não cadastrado.". The service's host, account and location are
+-- the deployment's [visilog] settings.
+UPDATE KAVRO_VEN.PARAMETROS SET USUARIO_WS_VISILOG = 'campoverde', SENHA_WS_VISILOG = 'demonstracao'
+  WHERE CODIGO_EMPRESA = 3 AND USUARIO_WS_VISILOG IS NULL;
+INSERT OR IGNORE INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ, TIPO_ENTIDADE) VALUES
+  (302, 'Transportes Rápido Paulista Ltda', '21333444000109', 'J');
+INSERT OR IGNORE INTO KAVRO_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, ID_ENTIDADE) VALUES (1, 302);
+INSERT OR IGNORE INTO KAVRO_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, NUMERO_PLACA, UF_PLACA, CODIGO_MODELO,
+    CODIGO_PROPRIETARIO, CODIGO_DENOMINACAO, CAPACIDADE_CARGA, CAPACIDADE_M3, ATIVO_INATIVO) VALUES
+  (107, 3, 'HMV-4B12', 'MG', 2, 1, 2, 6000, 28, 'A'),
+  (108, 3, 'HNT 7C45', 'MG', 3, 2, 3, 12000, 48, 'A');

@@ -12,4 +12,11 @@ void MostraMensagem(const Mensagem& m) {
     }
 }
 
+bool PerguntaSimNao(const Mensagem& m) {
+    const ui::Icone icone = m.tipo == TipoMensagem::Erro    ? ui::Icone::Erro
+                            : m.tipo == TipoMensagem::Aviso ? ui::Icone::Aviso
+                                                            : ui::Icone::Informacao;
+    return ui::dialogos().simNao(icone, m.texto);
+}
+
 }  // namespace roteirizacao

@@ -5,5 +5,7 @@
 namespace roteirizacao {
 
 void MostraMensagem(const Mensagem& mensagem);
+// The question with "Sim" and "Não" and the icon of its kind; true for "Sim".
+bool PerguntaSimNao(const Mensagem& pergunta);
 
 }  // namespace roteirizacao

@@ -31,4 +31,6 @@ void PainelProgresso::esconde() { painel_->hide(); }
 
 void PainelProgresso::mensagem(TipoMensagem tipo, const QString& texto) { MostraMensagem({tipo, texto}); }
 
+bool PainelProgresso::pergunta(TipoMensagem tipo, const QString& texto) { return PerguntaSimNao({tipo, texto}); }
+
 }  // namespace roteirizacao

@@ -18,6 +18,7 @@ public:
     void posicao(int valor) override;
     void esconde() override;
     void mensagem(TipoMensagem tipo, const QString& texto) override;
+    bool pergunta(TipoMensagem tipo, const QString& texto) override;
 
 private:
     QWidget* painel_;

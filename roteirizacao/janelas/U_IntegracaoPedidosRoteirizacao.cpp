@@ -38,7 +38,9 @@
 #include "roteirizacao/U_ExportacaoPathFindVeiculos.h"
 #include "roteirizacao/U_ExportacaoRoadnetClientes.h"
 #include "roteirizacao/U_ExportacaoRoadnetPedidos.h"
+#include "roteirizacao/U_ExportacaoVisilog.h"
 #include "roteirizacao/janelas/U_ImportacaoRoadnetRotas.h"
+#include "roteirizacao/janelas/U_ImportacaoVisilogRotas.h"
 #include "roteirizacao/Roteirizadores.h"
 #include "roteirizacao/U_RegistrosIntegracao.h"
 #include "roteirizacao/janelas/U_RetornoRoteirizacao.h"
@@ -700,23 +702,28 @@ void TF_IntegracaoPedidosRoteirizacao::exporta(roteirizacao::ExportacaoRoteiriza
     const QString caminho = Q_Parametros.FieldByName(QStringLiteral("CAMINHO_GRAVACAO_ARQUIVO_EXP")).AsString();
     const int empresa = CodigoEmpresa();  // as the writers take it
     const bool generica = tipo == ExportacaoRoteirizador::Generica;
-    if (!generica) roteirizacao::ExigeCaminhoExportacao(caminho, painel);
+    const bool visilog = tipo == ExportacaoRoteirizador::Visilog || tipo == ExportacaoRoteirizador::VisilogReenvio;
+    // Both check the folder in their writers and store no key list.
+    const bool escritorProprio = generica || visilog;
+    if (!escritorProprio) roteirizacao::ExigeCaminhoExportacao(caminho, painel);
 
     RegistrosRoteirizador registros;
     std::vector<TPedidoRoadnet> pedidosRoadnet;
+    roteirizacao::RegistrosRastreador rastreador(tipo == ExportacaoRoteirizador::VisilogReenvio);
     if (lista.Active())
         for (lista.First(); !lista.Eof(); lista.Next()) {
             if (!marcada(lista)) continue;
             if (generica) registros.adicionaLinha(lista);
+            else if (visilog) rastreador.adicionaLinha(lista);
             else if (tipo == ExportacaoRoteirizador::Roadnet) pedidosRoadnet.push_back(PedidoRoadnetDaLinha(lista));
             else registros.pedidos.push_back(PedidoRoteirizadorDaLinha(lista));
         }
-    if (!generica && GravaPedidosSelecionados(lista) == 0) {
+    if (!escritorProprio && GravaPedidosSelecionados(lista) == 0) {
         ui::dialogos().erro(SEM_PEDIDO);
         EscondeProgresso();
         rtl::Abort();
     }
-    if (registros.pedidos.empty() && pedidosRoadnet.empty()) return;
+    if (registros.pedidos.empty() && pedidosRoadnet.empty() && rastreador.pedidos.empty()) return;
 
     // The folder ends with the whole set of the run and its records, or with
     // nothing of it: a failing writer or recording removes what was written.
@@ -752,6 +759,25 @@ void TF_IntegracaoPedidosRoteirizacao::exporta(roteirizacao::ExportacaoRoteiriza
             arquivos.mantem();
             break;
         }
+        case ExportacaoRoteirizador::Visilog:
+        case ExportacaoRoteirizador::VisilogReenvio: {
+            const auto naPasta = [&](const QString& nome) { return QDir(caminho).filePath(nome); };
+            // The clients recorded stay with their workbook, whatever becomes
+            // of the orders' one.
+            if (!rastreador.clientes.empty()) {
+                roteirizacao::ArquivosDaExecucao doCliente;
+                const QString nome = GravaArquivoRemessa(rastreador.clientes, caminho, painel);
+                doCliente.adiciona(naPasta(nome));
+                GravaClienteIntegracao(rastreador.clientes, nome);
+                doCliente.mantem();
+            }
+            const QString nome = GravaArquivoRemessa(rastreador.pedidos, caminho, painel);
+            arquivos.adiciona(naPasta(nome));
+            gravaEAtualiza(*this, rastreador.pedidos, nome);
+            arquivos.mantem();
+            ui::dialogos().informacao(QStringLiteral("Arquivo gerado com sucesso!"));
+            break;
+        }
         case ExportacaoRoteirizador::Indisponivel: break;
     }
 }
@@ -772,6 +798,13 @@ void TF_IntegracaoPedidosRoteirizacao::B_ProcessarRetornoClick() {
         qryRetorno.Open();
     };
     contexto.importaRoadnet = [&contexto](const QString& arquivo) { ImportaRetornoRoadnet(contexto, arquivo); };
+    contexto.importaVisilog = [this, &contexto] {
+        ImportaRetornoVisilog(contexto, [this] {
+            QString rotas;
+            BuscaRotasVisilog(rotas);
+            return rotas;
+        });
+    };
     ProcessaRetorno(contexto);
 }
 

@@ -107,6 +107,8 @@ public:
     void btnJanelaClick();
     // Router answers: the work is in U_RetornoRoteirizacao.
     void B_ProcessarRetornoClick();
+    // The Visilog routes service's route list for the window's period.
+    void BuscaRotasVisilog(QString& Rotas);
     // The details of the routed list's current row, in F_RoteirizadosDetalhes.
     void btnDetalhesRotaClick();
     void cxGridRotaDBTableView1DblClick();

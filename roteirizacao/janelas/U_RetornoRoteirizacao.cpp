@@ -62,6 +62,7 @@ ContextoRetorno ContextoDosParametros(const bd::TQuery& Q_Parametros) {
     c.idTipoDespesaPedagio = Nvl(campo(Q_Parametros, QStringLiteral("ID_TIPO_DESPESA_PEDAGIO")), rtl::Variant(0));
     const QString frete = campo(Q_Parametros, QStringLiteral("FRETE_PADRAO")).toString();
     c.fretePadrao = frete.isEmpty() ? QStringLiteral("0") : frete;
+    c.fretePadraoInformado = frete;
     return c;
 }
 

@@ -24,6 +24,7 @@ struct ContextoRetorno {
     bool monitoramentoViagem = false;
     rtl::Variant idTipoDespesaPedagio = rtl::Variant(0);  // ID_TIPO_DESPESA_PEDAGIO, 0 when empty
     QString fretePadrao = QStringLiteral("0");            // FRETE_PADRAO as text, "0" when empty
+    QString fretePadraoInformado;                         // the same, empty when empty (Visilog)
 
     std::function<void()> focaEmpresa;     // the company combo takes the focus
     std::function<void()> reabreRetornos;  // qryRetorno closed and opened

@@ -1,3 +1,10 @@
+// libgsf (glib) before Qt, whose keyword macros glib's headers would trip on.
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-stdio.h>
+#include <gsf/gsf-input.h>
+#include <gsf/gsf-utils.h>
+
 #include "tests/apoio/LeitorPlanilha.h"
 
 #include <QDateTime>
@@ -6,6 +13,7 @@
 #include <freexl.h>
 #include <unzip.h>
 
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 
@@ -16,6 +24,70 @@ namespace {
 }  // namespace
 
 QString numeroLido(double v) { return "N:" + QString::number(v, 'g', QLocale::FloatingPointShortest); }
+
+namespace {
+
+// The Workbook stream of an .xls file, read from its compound file by libgsf.
+QByteArray fluxoWorkbook(const QString& caminho) {
+    GError* erro = nullptr;
+    GsfInput* arquivo = gsf_input_stdio_new(caminho.toLocal8Bit().constData(), &erro);
+    if (!arquivo) {
+        if (erro) g_error_free(erro);
+        falha("arquivo ilegível: " + caminho);
+    }
+    GsfInfile* composto = gsf_infile_msole_new(arquivo, &erro);
+    g_object_unref(arquivo);
+    if (!composto) {
+        if (erro) g_error_free(erro);
+        falha("não é um arquivo composto: " + caminho);
+    }
+    GsfInput* fluxo = gsf_infile_child_by_name(composto, "Workbook");
+    QByteArray dados;
+    if (fluxo) {
+        dados.resize(qsizetype(gsf_input_size(fluxo)));
+        if (!gsf_input_read(fluxo, gsf_off_t(dados.size()), reinterpret_cast<guint8*>(dados.data()))) dados.clear();
+        g_object_unref(fluxo);
+    }
+    g_object_unref(composto);
+    if (dados.isEmpty()) falha("sem o fluxo Workbook: " + caminho);
+    return dados;
+}
+
+quint16 u16(const QByteArray& b, qsizetype i) { return quint16(quint8(b[i]) | quint8(b[i + 1]) << 8); }
+
+// What freexl does not tell: the column widths (as Excel shows them, in
+// characters of the default font: 7 pixels a digit and 5 of padding) and the
+// number formats of our own that the number cells carry.
+void leFormatacaoXls(const QString& caminho, std::vector<PlanilhaLida>& pasta) {
+    const QByteArray w = fluxoWorkbook(caminho);
+    std::map<quint16, QString> formatos;
+    std::vector<quint16> formatoDoXf;
+    int folha = -1;
+    for (qsizetype i = 0; i + 4 <= w.size();) {
+        const quint16 tipo = u16(w, i), tamanho = u16(w, i + 2);
+        const qsizetype d = i + 4;
+        i = d + tamanho;
+        if (i > w.size()) falha("registro truncado");
+        if (tipo == 0x0809 && u16(w, d + 2) == 0x0010) ++folha;
+        else if (tipo == 0x041E) {  // FORMAT: index, length, options, characters
+            const quint16 n = u16(w, d + 2);
+            const bool largo = w[d + 4] & 1;
+            formatos[u16(w, d)] = largo ? QString::fromUtf16(reinterpret_cast<const char16_t*>(w.constData() + d + 5), n)
+                                        : QString::fromLatin1(w.constData() + d + 5, n);
+        } else if (tipo == 0x00E0) {
+            formatoDoXf.push_back(u16(w, d + 2));
+        } else if (folha >= 0 && folha < int(pasta.size()) && tipo == 0x007D) {
+            const double pixels = std::round(u16(w, d + 4) * 7.0 / 256.0);
+            for (int c = u16(w, d); c <= u16(w, d + 2); ++c) pasta[folha].larguras[c] = (pixels - 5.0) / 7.0;
+        } else if (folha >= 0 && folha < int(pasta.size()) && tipo == 0x0203) {
+            const quint16 xf = u16(w, d + 4);
+            if (xf < formatoDoXf.size() && formatos.count(formatoDoXf[xf]))
+                pasta[folha].formatos[{u16(w, d), u16(w, d + 2)}] = formatos[formatoDoXf[xf]];
+        }
+    }
+}
+
+}  // namespace
 
 std::vector<PlanilhaLida> leXls(const QString& caminho) {
     const void* handle = nullptr;
@@ -55,6 +127,7 @@ std::vector<PlanilhaLida> leXls(const QString& caminho) {
                 pasta[i].valores[{int(l), int(c)}] = lido;
             }
     }
+    leFormatacaoXls(caminho, pasta);
     return pasta;
 }
 

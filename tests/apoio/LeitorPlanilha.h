@@ -14,9 +14,12 @@ using Posicao = std::pair<int, int>;  // row, column, from 0
 struct PlanilhaLida {
     QString nome;
     std::map<Posicao, QString> valores;
-    // Only the .xlsx reader sees formatting.
+    // Number formats: the .xlsx reader sees every one, the .xls reader the
+    // workbook's own formats of its number cells. Only .xlsx sees bold.
     std::map<Posicao, QString> formatos;
     std::set<Posicao> negrito;
+    // Column widths, as Excel shows them: .xlsx with the cell padding
+    // (12.71 for 12), .xls without it.
     std::map<int, double> larguras;
 };
 

@@ -4,12 +4,21 @@
 
 namespace apoio {
 
-void ProgressoGravado::mensagem(roteirizacao::TipoMensagem tipo, const QString& texto) {
+namespace {
+
+ui::Icone icone(roteirizacao::TipoMensagem tipo) {
     using roteirizacao::TipoMensagem;
-    ui::dialogos().mensagem(tipo == TipoMensagem::Erro    ? ui::Icone::Erro
-                            : tipo == TipoMensagem::Aviso ? ui::Icone::Aviso
-                                                          : ui::Icone::Informacao,
-                            texto);
+    return tipo == TipoMensagem::Erro ? ui::Icone::Erro : tipo == TipoMensagem::Aviso ? ui::Icone::Aviso : ui::Icone::Informacao;
+}
+
+}  // namespace
+
+void ProgressoGravado::mensagem(roteirizacao::TipoMensagem tipo, const QString& texto) {
+    ui::dialogos().mensagem(icone(tipo), texto);
+}
+
+bool ProgressoGravado::pergunta(roteirizacao::TipoMensagem tipo, const QString& texto) {
+    return ui::dialogos().simNao(icone(tipo), texto);
 }
 
 }  // namespace apoio

@@ -15,6 +15,7 @@ public:
     void posicao(int valor) override { ultimaPosicao = valor; }
     void esconde() override { escondido = true; }
     void mensagem(roteirizacao::TipoMensagem tipo, const QString& texto) override;
+    bool pergunta(roteirizacao::TipoMensagem tipo, const QString& texto) override;
 
     int maximoAtual = -1;
     int ultimaPosicao = -1;

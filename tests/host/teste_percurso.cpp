@@ -96,7 +96,7 @@ TEST_F(Percurso, GerarImportarEDesfazerNosDadosDaDemonstracao) {
     ASSERT_NE(abas, nullptr);
 
     // "Gerar" of the pending orders, for each built layout.
-    for (int empresa : {1, 2, 5, 8}) {
+    for (int empresa : {1, 2, 3, 5, 8}) {
         SCOPED_TRACE(empresa);
         escolheEmpresa(empresa);
         abas->setCurrentWidget(filho<QWidget>(*janela, "tabPedidoPendente"));

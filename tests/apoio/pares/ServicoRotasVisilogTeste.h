@@ -1,0 +1,45 @@
+#pragma once
+// The Visilog routes service on loopback: HTTPS with the run's CA, SOAP 1.1
+// document/literal as the real service speaks it. It writes the service's
+// settings (host, account, location) into the test's settings file and
+// checks every call's SOAPAction and login against them and the credentials
+// it was given: a wrong one is answered with a fault. getRotasPer is answered
+// with the scripted text (the route list, with or without its "T" prefix), a
+// fault, HTTP 500 or nothing.
+#include <QString>
+
+#include "ParLocal.h"
+
+namespace apoio {
+
+class AutoridadeTeste;
+class ConfiguracaoTeste;
+
+class ServicoRotasVisilogTeste {
+public:
+    static const QByteArray CAMINHO;  // the endpoint's path
+    static const QString CONTA, LOCAL;
+
+    ServicoRotasVisilogTeste(const AutoridadeTeste& ca, ConfiguracaoTeste& configuracao, const QString& usuario,
+                             const QString& senha);
+
+    void respondeCom(const QString& resposta);
+    void respondeFalha(const QString& texto);
+    void respondeErroHttp(int status);
+    void naoResponde();
+
+    // The answer envelope of getRotasPer carrying `resposta`.
+    static QByteArray envelope(const QString& resposta);
+
+    ParLocal par;
+
+private:
+    enum class Modo { resposta, falha, erroHttp, silencio };
+    QString usuario_, senha_;
+    // Read by the peer's thread: changed only between calls.
+    Modo modo_ = Modo::resposta;
+    QString texto_ = QStringLiteral("[]");
+    int status_ = 500;
+};
+
+}  // namespace apoio
