@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTableView>
+#include <QTimer>
+#include <utility>
 
 #include "base/janelas/U_ExpedicaoLogin.h"
 #include "base/janelas/U_SEFAZ.h"
@@ -87,7 +89,18 @@ void TF_ConsultaClienteSefazMultiSelecao::FormClose() {
 void TF_ConsultaClienteSefazMultiSelecao::FormShow() {
     TF_Single_Form5::FormShow();
     LimpaConsulta();
-    consultarDadosSefaz();
+    // The walk starts once the window runs its own loop, so closing it at
+    // any point ends a modal showing. A failure of the walk closes the
+    // window and goes on to the export's handler.
+    falha_ = nullptr;
+    QTimer::singleShot(0, this, [this] {
+        try {
+            consultarDadosSefaz();
+        } catch (...) {
+            falha_ = std::current_exception();
+            reject();
+        }
+    });
 }
 
 TF_IntegracaoPedidosRoteirizacao& TF_ConsultaClienteSefazMultiSelecao::janelaRoteirizacao() const {
@@ -98,7 +111,9 @@ TF_IntegracaoPedidosRoteirizacao& TF_ConsultaClienteSefazMultiSelecao::janelaRot
 }
 
 void TF_ConsultaClienteSefazMultiSelecao::gerenciaConsultaClienteSefaz() {
-    if (ExistePedidoConsulta()) exec();
+    if (!ExistePedidoConsulta()) return;
+    exec();
+    if (falha_) std::rethrow_exception(std::exchange(falha_, nullptr));
 }
 
 bool TF_ConsultaClienteSefazMultiSelecao::ExistePedidoConsulta() {
@@ -146,7 +161,9 @@ void TF_ConsultaClienteSefazMultiSelecao::consultarDadosSefaz() {
 
     if (!Q_Pedidos.Active() || Q_Pedidos.IsEmpty()) return;
     barraProgressoConsulta->setMaximum(Q_Pedidos.RecordCount());
+    const bool mostrada = isVisible();
     for (Q_Pedidos.First(); !Q_Pedidos.Eof(); Q_Pedidos.Next()) {
+        if (mostrada && !isVisible()) return;  // closed: the orders left stay as they are
         bloqueado = false;
         barraProgressoConsulta->setValue(barraProgressoConsulta->value() + 1);
         if (Q_Pedidos.FieldByName(QStringLiteral("CONSULTA_SEFAZ")).AsInteger() <= 0 ||

@@ -7,6 +7,7 @@
 // The routing window creates it, owned by itself, for one "&Gerar" and
 // releases it before the export starts; while it exists it owns the hidden
 // registry form F_SEFAZ.
+#include <exception>
 #include <memory>
 
 #include "base/janelas/C_Form5.h"
@@ -69,6 +70,7 @@ private:
     std::unique_ptr<Ui::TF_ConsultaClienteSefazMultiSelecao> ui_;
     std::unique_ptr<TF_SEFAZ> sefaz_;
     bd::LinhasMemoria resultados_{5};
+    std::exception_ptr falha_;
 };
 
 extern TF_ConsultaClienteSefazMultiSelecao* F_ConsultaClienteSefazMultiSelecao;
