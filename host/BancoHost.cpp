@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <sqlite3.h>
 
+#include "host/ContasBanco.h"
 #include "host/FuncoesHost.h"
 #include "host/VfsPrivado.h"
 #include "plataforma/bd/Conexao.h"
@@ -51,6 +52,8 @@ struct ColunaAcrescentada {
 };
 constexpr ColunaAcrescentada COLUNAS_ACRESCENTADAS[] = {
     {"KAVRO_VEN", "PEDIDO", "ID_INTEGRACAO_RAVEX", "VARCHAR2(40)"},
+    {"KAVRO_RH", "FUNCIONARIO", "USERNAME", "VARCHAR2(30)"},
+    {"KAVRO_RH", "FUNCIONARIO", "LIBERA_PEDIDO_SEM_SINTEGRA", "NUMBER(1)"},
 };
 
 void acrescentaColunas(bd::Conexao& c) {
@@ -163,6 +166,7 @@ void instalaFuncoesHost() {
         registraFuncoesHost(c);
     });
     (void)gancho;
+    bd::Sessao::Default().DefineVerificacaoLogin(verificaLogin);
 }
 
 namespace {

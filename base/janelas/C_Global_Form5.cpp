@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScreen>
 
 #include "plataforma/ui/Aplicacao.h"
@@ -59,4 +60,14 @@ void preencheArea(QWidget* area, QWidget* conteudo) {
         layout->setSpacing(0);
     }
     layout->addWidget(conteudo);
+}
+
+void forcaCaixa(QLineEdit* campo, bool maiusculas) {
+    QObject::connect(campo, &QLineEdit::textEdited, campo, [campo, maiusculas](const QString& texto) {
+        const QString novo = maiusculas ? texto.toUpper() : texto.toLower();
+        if (novo == texto) return;
+        const int cursor = campo->cursorPosition();
+        campo->setText(novo);
+        campo->setCursorPosition(cursor);
+    });
 }

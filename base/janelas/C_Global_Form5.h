@@ -4,6 +4,7 @@
 
 class QFrame;
 class QKeyEvent;
+class QLineEdit;
 
 namespace Ui {
 class TF_Global_Form5;
@@ -57,3 +58,6 @@ private:
 void centraNaTela(QWidget* janela);
 // Makes `conteudo` fill `area` (stacked under what is there already).
 void preencheArea(QWidget* area, QWidget* conteudo);
+// Whatever is typed or pasted into `campo` shows in upper (or lower) case,
+// the cursor kept.
+void forcaCaixa(QLineEdit* campo, bool maiusculas);

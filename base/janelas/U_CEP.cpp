@@ -13,21 +13,6 @@
 #include "plataforma/ui/Guarda.h"
 #include "ui_U_CEP.h"
 
-namespace {
-
-// Whatever is typed or pasted shows in upper case, the cursor kept.
-void maiusculas(QLineEdit* campo) {
-    QObject::connect(campo, &QLineEdit::textEdited, campo, [campo](const QString& texto) {
-        const QString acima = texto.toUpper();
-        if (acima == texto) return;
-        const int cursor = campo->cursorPosition();
-        campo->setText(acima);
-        campo->setCursorPosition(cursor);
-    });
-}
-
-}  // namespace
-
 TF_CEP::TF_CEP(QWidget* dono)
     : QDialog(dono ? dono : ui::janelaDoModulo()), Dados(busca_.Dados), ui_(std::make_unique<Ui::TF_CEP>()) {
     ui_->setupUi(this);
@@ -44,7 +29,7 @@ TF_CEP::TF_CEP(QWidget* dono)
     Pesquisar1 = ui_->Pesquisar1;
     OK1 = ui_->OK1;
     Cancela1 = ui_->Cancela1;
-    for (QLineEdit* campo : {edtMunic, edtUf, edtEnd, edtBairro}) maiusculas(campo);
+    for (QLineEdit* campo : {edtMunic, edtUf, edtEnd, edtBairro}) forcaCaixa(campo, true);
 
     CDS = new QStandardItemModel(this);
     recriaCDS();

@@ -29,12 +29,12 @@ TF_SEFAZ::~TF_SEFAZ() { FormDestroy(); }
 
 void TF_SEFAZ::FormCreate() {
     v_Height = height();
-    // The postal-code form comes with the postal-code lookup; until then the
-    // postal-code address cannot be chosen.
+    _F_CEP = std::make_unique<TF_CEP>(this);
+    // Nothing to choose until the postal-code lookup has found the address.
     ui_->R_endereco2->setEnabled(false);
 }
 
-void TF_SEFAZ::FormDestroy() {}
+void TF_SEFAZ::FormDestroy() { _F_CEP.reset(); }
 
 void TF_SEFAZ::showEvent(QShowEvent* evento) {
     QDialog::showEvent(evento);
@@ -116,8 +116,35 @@ void TF_SEFAZ::cxButton1Click() {
     _Resultado = ConsultaCNPJ(_CodigoEmpresa, _Documento, ui_->cmbUF->currentText());
     if (_Resultado == 0 || _Resultado == 1) {
         progresso(QStringLiteral("Validando CEP..."));
-        // The postal-code check of the registry's CEP joins here with the
-        // postal-code lookup; the registry's address stands meanwhile.
+        // A new query starts from the registry's address; the postal-code
+        // one is offered only once found.
+        ui_->R_endereco1->setChecked(true);
+        ui_->R_endereco2->setEnabled(false);
+        ui_->R_endereco2->setText(QString());
+        if (!XMLCadastro.CEP.isEmpty()) {
+            switch (_F_CEP->Consulta(XMLCadastro.CEP)) {
+            case -1:
+                progresso(QStringLiteral("CEP não encontrado!"));
+                ui_->R_endereco2->setText(QStringLiteral("CEP não encontrado!"));
+                _Resultado = 3;
+                break;
+            case 0: {
+                progresso(QStringLiteral("Escolha o endereço e clique em \"Confirmar\"."));
+                const TDadosCEP& d = _F_CEP->Dados;
+                ui_->R_endereco2->setText(
+                    textoLiteral(d.Endereco + QLatin1Char(' ') + d.Bairro + QLatin1Char(' ') + d.Municipio +
+                                 QLatin1Char('-') + d.UF));
+                ui_->R_endereco2->setEnabled(true);
+                _Resultado = 0;
+                break;
+            }
+            case 9:
+                progresso(QStringLiteral("Problema de comunicação com WebService CEP. Verifique sua conexão com a "
+                                         "Internet e tente consultar novamente."));
+                _Resultado = 9;
+                break;
+            }
+        }
     }
     if (_Resultado == 0 || _Resultado == 1 || _Resultado == 3) {
         resize(width(), v_Height);
@@ -133,7 +160,13 @@ void TF_SEFAZ::cxButton1Click() {
 }
 
 void TF_SEFAZ::b_confirmarClick() {
-    // Choosing the postal-code address (R_endereco2) comes with the
-    // postal-code lookup, which fills it.
+    if (ui_->R_endereco2->isChecked()) {
+        const TDadosCEP& d = _F_CEP->Dados;
+        XMLCadastro.Endereco = d.Endereco;
+        XMLCadastro.Numero.clear();
+        XMLCadastro.Bairro = d.Bairro;
+        XMLCadastro.Cidade = d.Municipio;
+        XMLCadastro.UF = d.UF;
+    }
     accept();
 }

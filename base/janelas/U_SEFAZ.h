@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "base/ConsultaCadastro.h"
+#include "base/janelas/U_CEP.h"
 
 class QComboBox;
 class QFrame;
@@ -59,6 +60,7 @@ private:
     QString _Documento;
     int _Resultado = -1;
     int v_Height = 0;
+    std::unique_ptr<TF_CEP> _F_CEP;
 };
 
 extern TF_SEFAZ* F_SEFAZ;

@@ -14,3 +14,13 @@ CREATE TABLE IF NOT EXISTS SEQUENCIA (
   ULTIMO      NUMBER NOT NULL,
   INCREMENTO  NUMBER NOT NULL DEFAULT 1
 );
+
+-- The server's accounts (host/ContasBanco): a salted digest of each
+-- password, never the password; a locked account refuses every login.
+CREATE TABLE IF NOT EXISTS CONTA_BANCO (
+  USUARIO       VARCHAR2(30) PRIMARY KEY,   -- upper case
+  SAL           BLOB NOT NULL,
+  RESUMO_SENHA  BLOB NOT NULL,
+  ITERACOES     NUMBER NOT NULL,
+  BLOQUEADA     NUMBER(1) NOT NULL DEFAULT 0
+);

@@ -36,13 +36,24 @@ void Sessao::RemoveAoConectar(int id) {
     std::erase_if(ganchos_, [id](const auto& g) { return g.first == id; });
 }
 
-int Sessao::AbreConexao(const QString& pasta) {
+int Sessao::AbreConexao(const QString& pasta) { return abre(pasta, nullptr); }
+
+int Sessao::abre(const QString& pasta, const AoConectar& verifica) {
     auto conexao = std::make_shared<Conexao>(pasta);
     const auto ganchos = ganchos_;  // a hook may add or remove hooks
     for (const auto& [id, gancho] : ganchos) gancho(*conexao);  // on failure the connection closes with it
+    if (verifica) verifica(*conexao);
     const int handle = proximoHandle_++;
     conexoes_.emplace(handle, std::move(conexao));
     return handle;
+}
+
+void Sessao::DefineVerificacaoLogin(VerificaLogin verifica) { verificaLogin_ = std::move(verifica); }
+
+int Sessao::AbreConexaoComo(const QString& pasta, const QString& usuario, const QString& senha) {
+    if (!verificaLogin_)
+        throw EDatabaseError(QStringLiteral("O servidor não verifica logins: usuário %1 recusado").arg(usuario));
+    return abre(pasta, [&](Conexao& c) { verificaLogin_(c, usuario, senha); });
 }
 
 std::shared_ptr<Conexao> Sessao::ConexaoDoHandle(int handle) const {

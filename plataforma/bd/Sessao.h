@@ -48,6 +48,15 @@ public:
     // Opens a connection over a database folder, runs the hooks and registers
     // it. A failing hook closes the connection and raises its error.
     int AbreConexao(const QString& pasta);
+
+    // The server's check of a login's user name and password, run on the new
+    // connection after the hooks; it refuses by raising the engine's error.
+    using VerificaLogin = std::function<void(Conexao&, const QString& usuario, const QString& senha)>;
+    void DefineVerificacaoLogin(VerificaLogin verifica);
+    // AbreConexao logged in as `usuario`: refused, the connection closed, when
+    // the check refuses or no check is defined. The password reaches the
+    // check only, never an error text.
+    int AbreConexaoComo(const QString& pasta, const QString& usuario, const QString& senha);
     // The connection of a handle; an unknown handle is refused with
     // EDatabaseError "Handle de conexão inválido: N".
     std::shared_ptr<Conexao> ConexaoDoHandle(int handle) const;
@@ -64,6 +73,7 @@ private:
     friend class TDatabase;
     Sessao();
     ~Sessao();
+    int abre(const QString& pasta, const AoConectar& verifica);
     void RegistraDatabase(TDatabase& database, const QString& nome);  // replaces its old name; duplicates refused
     void RemoveDatabase(TDatabase& database);
     static bool Viva();
@@ -72,6 +82,7 @@ private:
     int proximoHandle_ = 1;
     std::map<QString, TDatabase*> databases_;  // keyed by the upper-cased name
     std::vector<std::pair<int, AoConectar>> ganchos_;
+    VerificaLogin verificaLogin_;
     int proximoGancho_ = 1;
 };
 

@@ -71,7 +71,10 @@ void TDatabase::Open() {
         throw EDatabaseError(
             QStringLiteral("Parâmetro SERVER NAME não informado para o banco de dados %1").arg(nome_));
     Sessao& sessao = Sessao::Default();
-    const int handle = sessao.AbreConexao(pasta);
+    // A user name makes it a login, which the server checks.
+    const QString usuario = Param(QStringLiteral("USER NAME")).trimmed();
+    const int handle = usuario.isEmpty() ? sessao.AbreConexao(pasta)
+                                         : sessao.AbreConexaoComo(pasta, usuario, Param(QStringLiteral("PASSWORD")));
     conexao_ = sessao.ConexaoDoHandle(handle);
     handle_ = handle;
     abertaPorSi_ = true;

@@ -40,6 +40,7 @@
 #include "roteirizacao/U_ExportacaoRoadnetPedidos.h"
 #include "roteirizacao/U_ExportacaoVisilog.h"
 #include "roteirizacao/janelas/U_ImportacaoRoadnetRotas.h"
+#include "roteirizacao/janelas/U_ConsultaClienteSefazMultiSelecao.h"
 #include "roteirizacao/janelas/U_ImportacaoVisilogRotas.h"
 #include "roteirizacao/Roteirizadores.h"
 #include "roteirizacao/U_RegistrosIntegracao.h"
@@ -662,6 +663,12 @@ void TF_IntegracaoPedidosRoteirizacao::B_GerarClick() {
     if (roteirizador().envioPorServico) recusaLayoutIndisponivel(LayoutExportacao());
     QWidget* aba = ui_->pgPedidos->currentWidget();
     if (aba == ui_->tabPedidoPendente) {
+        {
+            // Released, with its registry form, before the export starts.
+            auto consulta = std::make_unique<TF_ConsultaClienteSefazMultiSelecao>(this);
+            F_ConsultaClienteSefazMultiSelecao = consulta.get();
+            consulta->gerenciaConsultaClienteSefaz();
+        }
         GeraArquivosRemessa();
         AtualizaListas();
     } else if (aba == ui_->tabPedidoEnviado) {

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QAbstractItemModel>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -105,7 +106,18 @@ TEST_F(Percurso, GerarImportarEDesfazerNosDadosDaDemonstracao) {
         ASSERT_GT(pendentes->model()->rowCount(), 0);
         filho<QToolButton>(*janela, "b_SelecionarTodos")->click();
         dialogos.responde(true);
+        // The clients' registration check shows its results first: the user closes it.
+        QTimer fechaConsulta;
+        QObject::connect(&fechaConsulta, &QTimer::timeout, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (QLatin1String(w->metaObject()->className()) ==
+                        QLatin1String("TF_ConsultaClienteSefazMultiSelecao") &&
+                    w->isVisible())
+                    w->close();
+        });
+        fechaConsulta.start(20);
         filho<QToolButton>(*janela, "B_Gerar")->click();
+        fechaConsulta.stop();
         EXPECT_EQ(queixas(), QStringList{});
         const QString pasta = pastaExportacao(empresa);
         EXPECT_TRUE(pasta.startsWith(raiz.path())) << pasta.toStdString();
