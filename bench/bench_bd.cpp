@@ -48,7 +48,8 @@ Banco& banco() {
 }
 
 // Reads every field of every row; the sum keeps the reads from being dropped.
-void percorre(bd::TQuery& q, benchmark::State& estado, int linhas = LINHAS) {
+// The sum of the two integer columns, which the floor must also find.
+int64_t percorre(bd::TQuery& q, benchmark::State& estado, int linhas = LINHAS) {
     bd::TField& pedido = q.Fields(0);
     bd::TField& cliente = q.Fields(1);
     bd::TField& peso = q.Fields(2);
@@ -56,16 +57,17 @@ void percorre(bd::TQuery& q, benchmark::State& estado, int linhas = LINHAS) {
     bd::TField& nome = q.Fields(4);
     bd::TField& cidade = q.Fields(5);
     bd::TField& emissao = q.Fields(6);
-    int64_t soma = 0;
+    int64_t soma = 0, chaves = 0;
     double total = 0;
     for (; !q.Eof(); q.Next()) {
-        soma += pedido.AsInteger() + cliente.AsInteger();
+        chaves += pedido.AsInteger() + cliente.AsInteger();
         total += peso.AsFloat() + valor.AsFloat() + emissao.AsDateTime().dias();
         soma += nome.AsString().size() + cidade.AsString().size();
     }
     benchmark::DoNotOptimize(soma);
     benchmark::DoNotOptimize(total);
     if (q.RecordCount() != linhas) estado.SkipWithError("contagem errada");
+    return chaves;
 }
 
 // A list reopened again and again (the forms' refresh): the query keeps the
@@ -100,12 +102,12 @@ void TQueryNovaAbreEPercorre(benchmark::State& estado) {
 // row taken as its column's kind, nothing kept. A dataset must also keep the
 // rows (it walks back and forth, counts and filters them), so the ratio says
 // what keeping them costs over reading them.
-int brutoPercorre(sqlite3_stmt* stmt) {
-    int64_t soma = 0;
+int brutoPercorre(sqlite3_stmt* stmt, int64_t* chaves = nullptr) {
+    int64_t soma = 0, somaChaves = 0;
     double total = 0;
     int linhas = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
-        soma += sqlite3_column_int64(stmt, 0) + sqlite3_column_int64(stmt, 1);
+        somaChaves += sqlite3_column_int64(stmt, 0) + sqlite3_column_int64(stmt, 1);
         total += sqlite3_column_double(stmt, 2) + sqlite3_column_double(stmt, 3);
         benchmark::DoNotOptimize(sqlite3_column_text(stmt, 4));
         soma += sqlite3_column_bytes(stmt, 4);
@@ -116,6 +118,8 @@ int brutoPercorre(sqlite3_stmt* stmt) {
         ++linhas;
     }
     sqlite3_reset(stmt);
+    if (chaves) *chaves = somaChaves;
+    benchmark::DoNotOptimize(somaChaves);
     benchmark::DoNotOptimize(soma);
     benchmark::DoNotOptimize(total);
     return linhas;
@@ -149,7 +153,8 @@ void TQueryContraBruto(benchmark::State& estado) {
     const QByteArray sql = Consulta(linhas).toUtf8();
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
-    brutoPercorre(stmt);  // the pages of the database in the cache for both
+    int64_t chavesBruto = 0;
+    brutoPercorre(stmt, &chavesBruto);  // the pages of the database in the cache for both
     long faltas = 0;
     apoio_bench::razaoSobrePiso(
         estado, 1 / 0.6,
@@ -160,7 +165,7 @@ void TQueryContraBruto(benchmark::State& estado) {
                 q.SetDatabaseName(QStringLiteral("Data_Base"));
                 q.SQL().SetText(Consulta(linhas));
                 q.Open();
-                percorre(q, estado, linhas);
+                if (percorre(q, estado, linhas) != chavesBruto) estado.SkipWithError("valores diferentes");
             });
             faltas += faltasDePagina() - antes;
             return t;
