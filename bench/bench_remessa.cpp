@@ -184,14 +184,31 @@ void Retorno(benchmark::State& state, const char* banco, TLayoutArquivo layout) 
 
 }  // namespace
 
-BENCHMARK_CAPTURE(Remessa, 341_CNAB400, "341", laCNAB400)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK_CAPTURE(Remessa, 341_CNAB400, "341", laCNAB400)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
 BENCHMARK_CAPTURE(Retorno, 341_CNAB400, "341", laCNAB400)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Remessa, 104_CNAB240, "104", laCNAB240)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK_CAPTURE(Remessa, 104_CNAB240, "104", laCNAB240)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
 BENCHMARK_CAPTURE(Retorno, 104_CNAB240, "104", laCNAB240)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Remessa, 104_CNAB400, "104", laCNAB400)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK_CAPTURE(Remessa, 104_CNAB400, "104", laCNAB400)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
 // One iteration each: the peak is the process's, and a million titles is minutes.
-BENCHMARK_CAPTURE(MemoriaRemessa, 341_CNAB400, "341", laCNAB400)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(MemoriaRemessa, 104_CNAB240, "104", laCNAB240)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MemoriaRemessa, 341_CNAB400, "341", laCNAB400)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MemoriaRemessa, 104_CNAB240, "104", laCNAB240)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Retorno, 104_CNAB400, "104", laCNAB400)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

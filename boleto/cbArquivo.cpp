@@ -80,9 +80,13 @@ QString EnderecoSacado(const TcbTitulo& ATitulo) {
 
 campos::Texto CEPSacado(const TcbTitulo& ATitulo) { return {ATitulo.Sacado.Endereco.CEP.texto(), 8, true, u'0'}; }
 
-campos::Texto EstadoSacado(const TcbTitulo& ATitulo) { return {ATitulo.Sacado.Endereco.Estado.texto(), 2, false, u' '}; }
+campos::Texto EstadoSacado(const TcbTitulo& ATitulo) {
+    return {ATitulo.Sacado.Endereco.Estado.texto(), 2, false, u' '};
+}
 
-campos::Texto CodigoBancoTitulo(const TcbTitulo& ATitulo) { return campos::N(ATitulo.Cedente.ContaBancaria.Banco.Codigo(), 3); }
+campos::Texto CodigoBancoTitulo(const TcbTitulo& ATitulo) {
+    return campos::N(ATitulo.Cedente.ContaBancaria.Banco.Codigo(), 3);
+}
 
 void ErroOcorrenciaRemessa(const TcbTitulo& ATitulo) {
     throw rtl::Exception(QStringLiteral("Ocorrência inválida em remessa - Nosso número: %1 / Seu número: %2")

@@ -106,15 +106,14 @@ QString Detalhe(const TcbTitulo& t, int registro) {
     const QString desconto = t.DataDesconto.vazio() ? QStringLiteral("000000") : DataDDMMAA(t.DataDesconto);
     return u'1' % TipoInscricao400(t.Cedente.TipoInscricao) % N(t.Cedente.NumeroCPFCGC, 14) %
            N(conta.CodigoAgencia, 4) % "00" % N(conta.NumeroConta, 5) % E(conta.DigitoConta, 1) % Brancos(8) %
-           E(t.SeuNumero, 25) % N(t.NossoNumero, 8) % Zeros(13) % N(t.Carteira, 3) % Brancos(21) % u'I' %
-           comando % E(t.NumeroDocumento, 10) % DataDDMMAA(t.DataVencimento) % Centavos(t.ValorDocumento, 13) %
+           E(t.SeuNumero, 25) % N(t.NossoNumero, 8) % Zeros(13) % N(t.Carteira, 3) % Brancos(21) % u'I' % comando %
+           E(t.NumeroDocumento, 10) % DataDDMMAA(t.DataVencimento) % Centavos(t.ValorDocumento, 13) %
            CodigoBancoTitulo(t) % "00000" % CodigoEspecie(t.EspecieDocumento) %
            (t.AceiteDocumento == adSim ? u'A' : u'N') % DataDDMMAA(t.DataDocumento) % Brancos(4) %
            Centavos(t.ValorMoraJuros, 13) % desconto % Centavos(t.ValorDesconto, 13) % Centavos(t.ValorIOF, 13) %
            Centavos(t.ValorAbatimento, 13) % TipoInscricao400(t.Sacado.TipoInscricao) % N(t.Sacado.NumeroCPFCGC, 14) %
            E(t.Sacado.Nome, 30) % Brancos(10) % E(EnderecoSacado(t), 40) % E(t.Sacado.Endereco.Bairro, 12) %
-           CEPSacado(t) % E(t.Sacado.Endereco.Cidade, 15) % EstadoSacado(t) % Brancos(43) %
-           campos::Numero{registro, 6};
+           CEPSacado(t) % E(t.Sacado.Endereco.Cidade, 15) % EstadoSacado(t) % Brancos(43) % campos::Numero{registro, 6};
 }
 
 TTipoInscricao InscricaoRetorno(const QString& campo) {

@@ -82,7 +82,8 @@ void AjustaTextoEm(QStringView Texto, int Tamanho, bool AlinharEsquerda, QChar P
     const char16_t* c = reinterpret_cast<const char16_t*>(Texto.data());
     qsizetype ini = 0, fim = Texto.size();
     for (qsizetype i = 0; i < fim; ++i)
-        if (c[i] > 0xFF || LATIN1.v[c[i]] < 0) return ajustaGeral(Texto, Tamanho, AlinharEsquerda, Preenchimento, destino);
+        if (c[i] > 0xFF || LATIN1.v[c[i]] < 0)
+            return ajustaGeral(Texto, Tamanho, AlinharEsquerda, Preenchimento, destino);
     // Capitals of Latin-1 keep which characters are blanks or controls, so
     // the ends are trimmed before the change.
     while (ini < fim && c[ini] <= ' ') ++ini;

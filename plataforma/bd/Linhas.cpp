@@ -132,7 +132,7 @@ private:
     static inline bool encerrada_ = false;
     std::mutex mutex_;
     std::vector<char*> blocos_;
-    std::vector<char*> soltos_;  // beyond the reserve, left to the kernel to take back
+    std::vector<char*> soltos_;    // beyond the reserve, left to the kernel to take back
     char* livreRegiao_ = nullptr;  // what is left of the current region
     char* fimRegiao_ = nullptr;
 };

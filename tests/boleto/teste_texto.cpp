@@ -27,7 +27,7 @@ TEST(AjustaTexto, CampoDeLarguraFixa) {
         {"Straße", 8, true, u' ', "STRASSE "},
         {"ÿµå", 3, true, u' ', "   "},
         {QString::fromUtf16(u"\u0131\uFB00x"), 5, true, u' ', "IFFX "},
-        {"\tA\x01" "b\x7F ", 4, true, u' ', "A B "},
+        {"\tA\001b\177 ", 4, true, u' ', "A B "},
         {"Conceição", 5, false, u' ', "EICAO"},
     };
     for (const Caso& c : casos)
