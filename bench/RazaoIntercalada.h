@@ -6,6 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <vector>
 
 namespace apoio_bench {
 
@@ -21,6 +25,57 @@ void razaoIntercalada(benchmark::State& estado, double alvo, Grande grande, Pequ
     }
     estado.counters["razao"] = somaGrande / somaPequeno;
     estado.counters["alvo"] = alvo;
+}
+
+// A case against its floor (the least the same work can cost, done in the
+// same process), both run in every iteration, the order alternating, so a
+// slower stretch of the machine weighs on both. razao is the median of the
+// iterations' case ÷ floor (lower is better), alvo the ratio it is held to;
+// the iteration's time is the case's. caso and piso return their seconds.
+template <class Caso, class Piso>
+void razaoSobrePiso(benchmark::State& estado, double alvo, Caso caso, Piso piso) {
+    std::vector<double> razoes;
+    bool casoPrimeiro = true;
+    for (auto _ : estado) {
+        double tCaso, tPiso;
+        if (casoPrimeiro) {
+            tCaso = caso();
+            tPiso = piso();
+        } else {
+            tPiso = piso();
+            tCaso = caso();
+        }
+        casoPrimeiro = !casoPrimeiro;
+        razoes.push_back(tCaso / tPiso);
+        estado.SetIterationTime(tCaso);
+    }
+    std::sort(razoes.begin(), razoes.end());
+    const size_t n = razoes.size();
+    estado.counters["razao"] = n % 2 ? razoes[n / 2] : (razoes[n / 2 - 1] + razoes[n / 2]) / 2;
+    estado.counters["alvo"] = alvo;
+}
+
+// Seconds `f` takes.
+template <class F>
+double segundos(F&& f) {
+    const auto inicio = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+}
+
+// Seconds of this thread's processor time `f` takes, the kernel's work for
+// it (page faults) included: for work that waits on nothing, a measure that
+// the other programs of a loaded machine disturb far less than the clock.
+template <class F>
+double segundosProcessador(F&& f) {
+    auto agora = [] {
+        timespec t;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    };
+    const double inicio = agora();
+    f();
+    return agora() - inicio;
 }
 
 // The main of a benchmark that needs a Qt application but no window.

@@ -1,7 +1,11 @@
 #include <benchmark/benchmark.h>
 
+#include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
+#include "MemoriaProcesso.h"
+#include "RazaoIntercalada.h"
 #include "boleto/cbTitulo.h"
 #include "plataforma/rtl/ArquivoTexto.h"
 
@@ -11,7 +15,7 @@ namespace {
 
 constexpr int TITULOS = 100'000;
 
-void PreencheCobranca(TcbCobranca& c, const QString& banco, TLayoutArquivo layout) {
+void PreencheCobranca(TcbCobranca& c, const QString& banco, TLayoutArquivo layout, int titulos = TITULOS) {
     c.LayoutArquivo = layout;
     c.DataArquivo = rtl::TDateTime::EncodeDateTime(2025, 2, 10, 14, 35, 7);
     c.NumeroArquivo = 42;
@@ -34,7 +38,7 @@ void PreencheCobranca(TcbCobranca& c, const QString& banco, TLayoutArquivo layou
     t.Sacado.Endereco.Cidade = "São Paulo";
     t.Sacado.Endereco.Estado = "SP";
     t.Sacado.Endereco.CEP = "04101300";
-    for (int i = 0; i < TITULOS; ++i) {
+    for (int i = 0; i < titulos; ++i) {
         t.NossoNumero = QString::number(10000000 + i);
         t.SeuNumero = QString::number(i);
         t.DataVencimento = rtl::TDateTime::EncodeDate(2025, 3, 1) + i % 365;
@@ -109,13 +113,57 @@ void EscreveRetorno(const TcbCobranca& c, const QString& caminho) {
     rtl::GravaArquivoTexto(caminho, linhas);
 }
 
+// The remittance against its floor: the same bytes written as records of
+// the layout's width with CR LF, through the same kind of save file (the
+// system's buffer, fsync and rename), in the same iteration. The floor holds
+// what no writer can avoid: the disk's share. What the remittance adds is
+// building and encoding the records.
 void Remessa(benchmark::State& state, const char* banco, TLayoutArquivo layout) {
     QTemporaryDir pasta;
     TcbCobranca c;
     PreencheCobranca(c, banco, layout);
     c.NomeArquivo = pasta.filePath("remessa.rem");
-    for (auto _ : state) benchmark::DoNotOptimize(c.GerarRemessa());
+    c.GerarRemessa();
+    QFile gerado(c.NomeArquivo);
+    gerado.open(QIODevice::ReadOnly);
+    const QByteArray bytes = gerado.readAll();
+    const qsizetype linha = (layout == laCNAB240 ? 240 : 400) + 2;
+    const QString caminhoPiso = pasta.filePath("piso.rem");
+    apoio_bench::razaoSobrePiso(
+        state, 4.0, [&] { return apoio_bench::segundos([&] { benchmark::DoNotOptimize(c.GerarRemessa()); }); },
+        [&] {
+            return apoio_bench::segundos([&] {
+                QSaveFile piso(caminhoPiso);
+                piso.open(QIODevice::WriteOnly);
+                for (qsizetype i = 0; i < bytes.size(); i += linha) piso.write(bytes.constData() + i, linha);
+                if (!piso.commit()) state.SkipWithError("o piso não gravou");
+            });
+        });
     state.counters["titulos/s"] = benchmark::Counter(TITULOS, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Peak memory of a remittance above where it started, per title: the title
+// list as the caller fills it, then the records built and written.
+void MemoriaRemessa(benchmark::State& state, const char* banco, TLayoutArquivo layout) {
+    const int titulos = int(state.range(0));
+    QTemporaryDir pasta;
+    for (auto _ : state) {
+        if (!apoio_bench::reiniciaPico()) {
+            state.SkipWithError("o pico de memória não pode ser reiniciado");
+            break;
+        }
+        const double inicio = apoio_bench::residente();
+        TcbCobranca c;
+        PreencheCobranca(c, banco, layout, titulos);
+        const double lista = apoio_bench::pico() - inicio;
+        c.NomeArquivo = pasta.filePath("remessa.rem");
+        c.GerarRemessa();
+        const double total = apoio_bench::pico() - inicio;
+        state.counters["lista_por_titulo"] = lista / titulos;
+        state.counters["escrita_por_titulo"] = (total - lista) / titulos;
+        state.counters["bytes_por_titulo"] = total / titulos;
+        state.counters["alvo"] = 1200;
+    }
 }
 
 void Retorno(benchmark::State& state, const char* banco, TLayoutArquivo layout) {
@@ -136,11 +184,31 @@ void Retorno(benchmark::State& state, const char* banco, TLayoutArquivo layout) 
 
 }  // namespace
 
-BENCHMARK_CAPTURE(Remessa, 341_CNAB400, "341", laCNAB400)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Remessa, 341_CNAB400, "341", laCNAB400)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
 BENCHMARK_CAPTURE(Retorno, 341_CNAB400, "341", laCNAB400)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Remessa, 104_CNAB240, "104", laCNAB240)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Remessa, 104_CNAB240, "104", laCNAB240)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
 BENCHMARK_CAPTURE(Retorno, 104_CNAB240, "104", laCNAB240)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Remessa, 104_CNAB400, "104", laCNAB400)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Remessa, 104_CNAB400, "104", laCNAB400)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
+// One iteration each: the peak is the process's, and a million titles is minutes.
+BENCHMARK_CAPTURE(MemoriaRemessa, 341_CNAB400, "341", laCNAB400)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MemoriaRemessa, 104_CNAB240, "104", laCNAB240)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Retorno, 104_CNAB400, "104", laCNAB400)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -12,13 +12,58 @@ namespace boleto {
 
 namespace arquivo {
 
-QString DataDDMMAA(rtl::TDateTime Data) { return rtl::FormatDateTime(QStringLiteral("ddmmyy"), Data); }
+namespace campos {
 
-QString DataDDMMAAAA(rtl::TDateTime Data) { return rtl::FormatDateTime(QStringLiteral("ddmmyyyy"), Data); }
-
-QString Centavos(rtl::Currency Valor, int Largura) {
-    return AjustaTexto(QString::number(Valor.centavos()), Largura, false, u'0');
+Texto::operator QString() const {
+    QString r(QConcatenable<Texto>::size(*this), Qt::Uninitialized);
+    QChar* c = r.data();
+    QConcatenable<Texto>::appendTo(*this, c);
+    return r;
 }
+
+Numero::operator QString() const {
+    QString r(QConcatenable<Numero>::size(*this), Qt::Uninitialized);
+    QChar* c = r.data();
+    QConcatenable<Numero>::appendTo(*this, c);
+    return r;
+}
+
+Data::Data(rtl::TDateTime data, bool anoComQuatro) {
+    int ano, mes, dia;
+    data.DecodeDate(ano, mes, dia);
+    if (ano < 0 || ano > 9999) {  // only the general routine knows how it writes these
+        outro_ = rtl::FormatDateTime(anoComQuatro ? QStringLiteral("ddmmyyyy") : QStringLiteral("ddmmyy"), data);
+        return;
+    }
+    auto dois = [this](int v) {
+        digitos_[tamanho_++] = char16_t(u'0' + v / 10);
+        digitos_[tamanho_++] = char16_t(u'0' + v % 10);
+    };
+    dois(dia);
+    dois(mes);
+    if (anoComQuatro) dois(ano / 100);
+    dois(ano % 100);
+}
+
+void Data::escreve(QChar*& destino) const {
+    if (!outro_.isNull()) {
+        destino = std::copy_n(outro_.constData(), outro_.size(), destino);
+        return;
+    }
+    destino = std::copy_n(reinterpret_cast<const QChar*>(digitos_), tamanho_, destino);
+}
+
+Data::operator QString() const {
+    return outro_.isNull() ? QString(reinterpret_cast<const QChar*>(digitos_), tamanho_) : outro_;
+}
+
+}  // namespace campos
+
+campos::Data DataDDMMAA(rtl::TDateTime Data) { return {Data, false}; }
+
+campos::Data DataDDMMAAAA(rtl::TDateTime Data) { return {Data, true}; }
+
+campos::Numero Centavos(rtl::Currency Valor, int Largura) { return {Valor.centavos(), Largura}; }
 
 QString TipoInscricao400(TTipoInscricao Tipo) {
     switch (Tipo) {
@@ -33,12 +78,14 @@ QString EnderecoSacado(const TcbTitulo& ATitulo) {
     return e.Rua + u' ' + e.Numero + u' ' + e.Complemento;
 }
 
-QString CEPSacado(const TcbTitulo& ATitulo) { return AjustaTexto(ATitulo.Sacado.Endereco.CEP, 8, true, u'0'); }
+campos::Texto CEPSacado(const TcbTitulo& ATitulo) { return {ATitulo.Sacado.Endereco.CEP.texto(), 8, true, u'0'}; }
 
-QString EstadoSacado(const TcbTitulo& ATitulo) { return AjustaTexto(ATitulo.Sacado.Endereco.Estado, 2, false, u' '); }
+campos::Texto EstadoSacado(const TcbTitulo& ATitulo) {
+    return {ATitulo.Sacado.Endereco.Estado.texto(), 2, false, u' '};
+}
 
-QString CodigoBancoTitulo(const TcbTitulo& ATitulo) {
-    return AjustaTexto(ATitulo.Cedente.ContaBancaria.Banco.Codigo(), 3, false, u'0');
+campos::Texto CodigoBancoTitulo(const TcbTitulo& ATitulo) {
+    return campos::N(ATitulo.Cedente.ContaBancaria.Banco.Codigo(), 3);
 }
 
 void ErroOcorrenciaRemessa(const TcbTitulo& ATitulo) {
@@ -94,6 +141,26 @@ void ErroRetornoDeOutroBanco(const QString& Codigo, const QString& Nome) {
 
 }  // namespace arquivo
 
+}  // namespace boleto
+
+void QConcatenable<boleto::arquivo::campos::Numero>::appendTo(const type& c, QChar*& out) {
+    // The digits as QString::number writes them, then the field's rule.
+    char16_t texto[24];
+    char16_t* fim = texto + std::size(texto);
+    char16_t* p = fim;
+    const bool negativo = c.valor < 0;
+    quint64 v = negativo ? 0 - quint64(c.valor) : quint64(c.valor);
+    do {
+        *--p = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (negativo) *--p = u'-';
+    boleto::AjustaTextoEm(QStringView(p, fim - p), c.largura, false, u'0', out);
+    out += size(c);
+}
+
+namespace boleto {
+
 bool TcbCobranca::GerarRemessa() {
     if (Titulos.Count() == 0)
         throw rtl::Exception(
@@ -102,9 +169,9 @@ bool TcbCobranca::GerarRemessa() {
     const auto gera = OperacaoDoBanco(Titulos[0]->Cedente.ContaBancaria.Banco.Codigo(), &TcbClasseBanco::GerarRemessa,
                                       "Processamento de arquivos remessa / retorno para o banco %1 não está disponível",
                                       "A geração de arquivo remessa para o banco %1 não está disponível");
-    QStringList remessa;
+    rtl::GravadorLinhas remessa(NomeArquivo);
     const bool gerou = gera(*this, remessa);
-    if (gerou) rtl::GravaArquivoTexto(NomeArquivo, remessa);
+    if (gerou) remessa.Confirma();
     return gerou;
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 #include <QString>
+#include <QStringBuilder>
 #include <QStringList>
+#include <algorithm>
 #include <cstdint>
 
+#include "boleto/cbTexto.h"
 #include "boleto/cbTitulo.h"
+#include "plataforma/rtl/ArquivoTexto.h"
 #include "plataforma/rtl/Currency.h"
 #include "plataforma/rtl/TDateTime.h"
 
@@ -14,21 +18,70 @@ namespace boleto::arquivo {
 
 // ---- writing
 
+// Fields that a `%` chain (QStringBuilder) writes straight into its record:
+// a record of fifty fields costs one text, not fifty. A field refers to the
+// text it was given, so it lives only within the expression that builds the
+// record; a text made of it (QString) is a copy.
+namespace campos {
+
+// AjustaTexto of the text.
+struct Texto {
+    QStringView texto;
+    int largura;
+    bool esquerda;
+    QChar preenchimento;
+    operator QString() const;
+};
+// A whole number right-aligned in zeros, as N(QString::number(valor)).
+struct Numero {
+    qint64 valor;
+    int largura;
+    operator QString() const;
+};
+// The same character `vezes` times.
+struct Repete {
+    int vezes;
+    QChar caractere;
+    operator QString() const { return QString(vezes, caractere); }
+};
+// A date as FormatDateTime writes it with "ddmmyy" or "ddmmyyyy".
+class Data {
+public:
+    Data(rtl::TDateTime data, bool anoComQuatro);
+    qsizetype size() const { return outro_.isNull() ? tamanho_ : outro_.size(); }
+    void escreve(QChar*& destino) const;
+    operator QString() const;
+
+private:
+    char16_t digitos_[8];
+    int tamanho_ = 0;
+    QString outro_;  // a year the eight digits do not hold
+};
+
+// A numeric field: right-aligned, zeros on the left, cut from the left.
+inline Texto N(QStringView s, int largura) { return {s, largura, false, u'0'}; }
+// A text field: left-aligned, blanks on the right.
+inline Texto E(QStringView s, int largura) { return {s, largura, true, u' '}; }
+inline Repete Brancos(int n) { return {n, u' '}; }
+inline Repete Zeros(int n) { return {n, u'0'}; }
+
+}  // namespace campos
+
 // "ddmmyy" and "ddmmyyyy"; a date that is not set gives day 0 (30/12/1899).
-QString DataDDMMAA(rtl::TDateTime Data);
-QString DataDDMMAAAA(rtl::TDateTime Data);
+campos::Data DataDDMMAA(rtl::TDateTime Data);
+campos::Data DataDDMMAAAA(rtl::TDateTime Data);
 // Whole cents, zeros on the left, in `Largura` characters.
-QString Centavos(rtl::Currency Valor, int Largura);
+campos::Numero Centavos(rtl::Currency Valor, int Largura);
 // "01" pessoa física, "02" pessoa jurídica, "03" other.
 QString TipoInscricao400(TTipoInscricao Tipo);
 // The payer's street, number and complement as one text.
 QString EnderecoSacado(const TcbTitulo& ATitulo);
 // The postal code left-aligned in 8 characters, zeros on the right.
-QString CEPSacado(const TcbTitulo& ATitulo);
+campos::Texto CEPSacado(const TcbTitulo& ATitulo);
 // The state right-aligned in 2 characters, blanks on the left.
-QString EstadoSacado(const TcbTitulo& ATitulo);
+campos::Texto EstadoSacado(const TcbTitulo& ATitulo);
 // The title's bank code as three digits.
-QString CodigoBancoTitulo(const TcbTitulo& ATitulo);
+campos::Texto CodigoBancoTitulo(const TcbTitulo& ATitulo);
 
 // "Ocorrência inválida em remessa - ..." for the title.
 [[noreturn]] void ErroOcorrenciaRemessa(const TcbTitulo& ATitulo);
@@ -57,14 +110,53 @@ rtl::TDateTime LeDataCredito(const QString& Texto, rtl::TDateTime (*Le)(const QS
 // ---- the banks' file operations
 
 // Bank 341's CNAB400 files, which bank 653 shares under its own code and name.
-bool GerarRemessaLayout341(TcbCobranca& ACobranca, QStringList& Remessa, const QString& CodigoBanco,
+bool GerarRemessaLayout341(TcbCobranca& ACobranca, rtl::GravadorLinhas& Remessa, const QString& CodigoBanco,
                            const QString& NomeBanco);
 bool LerRetornoLayout341(TcbCobranca& ACobranca, const QStringList& Retorno, const QString& CodigoBanco,
                          const QString& NomeBanco);
 
 // Bank 104: CNAB240 or CNAB400 by the collection's layout when writing and by
 // the first line's length when reading.
-bool GerarRemessa104(TcbCobranca& ACobranca, QStringList& Remessa);
+bool GerarRemessa104(TcbCobranca& ACobranca, rtl::GravadorLinhas& Remessa);
 bool LerRetorno104(TcbCobranca& ACobranca, const QStringList& Retorno);
 
 }  // namespace boleto::arquivo
+
+template <>
+struct QConcatenable<boleto::arquivo::campos::Texto> {
+    using type = boleto::arquivo::campos::Texto;
+    using ConvertTo = QString;
+    enum { ExactSize = true };
+    static qsizetype size(const type& c) { return c.largura > 0 ? c.largura : 0; }
+    static void appendTo(const type& c, QChar*& out) {
+        boleto::AjustaTextoEm(c.texto, c.largura, c.esquerda, c.preenchimento, out);
+        out += size(c);
+    }
+};
+
+template <>
+struct QConcatenable<boleto::arquivo::campos::Numero> {
+    using type = boleto::arquivo::campos::Numero;
+    using ConvertTo = QString;
+    enum { ExactSize = true };
+    static qsizetype size(const type& c) { return c.largura > 0 ? c.largura : 0; }
+    static void appendTo(const type& c, QChar*& out);
+};
+
+template <>
+struct QConcatenable<boleto::arquivo::campos::Repete> {
+    using type = boleto::arquivo::campos::Repete;
+    using ConvertTo = QString;
+    enum { ExactSize = true };
+    static qsizetype size(const type& c) { return c.vezes > 0 ? c.vezes : 0; }
+    static void appendTo(const type& c, QChar*& out) { out = std::fill_n(out, size(c), c.caractere); }
+};
+
+template <>
+struct QConcatenable<boleto::arquivo::campos::Data> {
+    using type = boleto::arquivo::campos::Data;
+    using ConvertTo = QString;
+    enum { ExactSize = true };
+    static qsizetype size(const type& c) { return c.size(); }
+    static void appendTo(const type& c, QChar*& out) { c.escreve(out); }
+};

@@ -9,15 +9,16 @@
 namespace boleto::arquivo {
 
 namespace {
-using regras::E;
-using regras::N;
+// Fields written straight into their record.
+using campos::Brancos;
+using campos::E;
+using campos::N;
+using campos::Zeros;
 
 const QString CODIGO = QStringLiteral("104");
 QString Nome() { return QStringLiteral("Caixa Econ. Federal"); }
 
-QString Brancos(int n) { return QString(n, u' '); }
-QString Zeros(int n) { return QString(n, u'0'); }
-QString Numero(int valor, int largura) { return N(QString::number(valor), largura); }
+campos::Numero Numero(int valor, int largura) { return {valor, largura}; }
 
 // ---------------------------------------------------------------- CNAB240
 
@@ -99,13 +100,14 @@ QString CodigoEspecie240(TEspecieDocumento e) {
 // "none" code with zeros when there is no amount.
 QString Encargo(rtl::Currency valor, rtl::TDateTime data, QChar nenhum) {
     if (valor <= rtl::Currency()) return nenhum % Zeros(8) % Zeros(15);
-    return u'1' % (data.vazio() ? Zeros(8) : DataDDMMAAAA(data)) % Centavos(valor, 15);
+    if (data.vazio()) return u'1' % Zeros(8) % Centavos(valor, 15);
+    return u'1' % DataDDMMAAAA(data) % Centavos(valor, 15);
 }
 
 // Protest or write-off: code and the whole days after the due date; a
 // number of days the field cannot hold is refused instead of cut.
 QString Prazo(const TcbTitulo& t, rtl::TDateTime data, int largura, QChar nenhum, const char* prazo) {
-    if (!(data > t.DataVencimento)) return nenhum + Zeros(largura);
+    if (!(data > t.DataVencimento)) return nenhum % Zeros(largura);
     const int dias = int(std::trunc(data - t.DataVencimento + 0.5 / 86400000.0));
     if (QString::number(dias).size() > largura)
         throw rtl::Exception(QStringLiteral("Prazo de %1 de %2 dias acima do limite de %3 dias em remessa - "
@@ -113,7 +115,7 @@ QString Prazo(const TcbTitulo& t, rtl::TDateTime data, int largura, QChar nenhum
                                  .arg(QLatin1String(prazo))
                                  .arg(dias)
                                  .arg(QString(largura, u'9'), t.NossoNumero, t.SeuNumero));
-    return u'1' + Numero(dias, largura);
+    return u'1' % Numero(dias, largura);
 }
 
 void VerificaBanco240(const TcbTitulo& t) {
@@ -127,7 +129,7 @@ QString CabecalhoArquivo240(const TcbCobranca& c) {
     const QString teste = c.TipoMovimento == tmRemessaTeste ? QStringLiteral("REMESSA-TESTE") : QString();
     return CODIGO % "0000" % "0" % Brancos(9) % TipoInscricao240(t.Cedente.TipoInscricao, u'3') %
            N(t.Cedente.NumeroCPFCGC, 14) % N(t.Cedente.CodigoCedente, 16) % Brancos(4) %
-           AgenciaConta(t.Cedente.ContaBancaria) % E(t.Cedente.Nome, 30) % E("CAIXA ECONOMICA FEDERAL", 30) %
+           AgenciaConta(t.Cedente.ContaBancaria) % E(t.Cedente.Nome, 30) % E(u"CAIXA ECONOMICA FEDERAL", 30) %
            Brancos(10) % "1" % DataDDMMAAAA(c.DataArquivo) %
            rtl::FormatDateTime(QStringLiteral("hhmmss"), c.DataArquivo) % Numero(c.NumeroArquivo, 6) % "030" %
            Zeros(5) % Brancos(20) % E(teste, 20) % Brancos(29);
@@ -159,8 +161,7 @@ QString SegmentoQ(const TcbTitulo& t, int registro, const QString& movimento) {
            EstadoSacado(t) % "0" % Zeros(15) % Brancos(71);
 }
 
-bool GerarRemessaCNAB240(TcbCobranca& c, QStringList& remessa) {
-    remessa.clear();
+bool GerarRemessaCNAB240(TcbCobranca& c, rtl::GravadorLinhas& remessa) {
     if (c.Titulos.Count() == 0) throw rtl::Exception(QStringLiteral("Não há títulos para gerar remessa"));
     VerificaBanco240(*c.Titulos[0]);
     remessa << CabecalhoArquivo240(c) << CabecalhoLote240(c);
@@ -183,9 +184,9 @@ bool GerarRemessaCNAB240(TcbCobranca& c, QStringList& remessa) {
 QString Cabecalho400(const TcbCobranca& c) {
     const TcbTitulo& t = *c.Titulos[0];
     const TcbContaBancaria& conta = t.Cedente.ContaBancaria;
-    return "01REMESSA01" % E("COBRANCA", 15) % N(conta.CodigoAgencia, 4) % N(conta.NumeroConta, 11) %
+    return "01REMESSA01" % E(u"COBRANCA", 15) % N(conta.CodigoAgencia, 4) % N(conta.NumeroConta, 11) %
            E(conta.DigitoConta, 1) % Brancos(4) % E(t.Cedente.Nome, 30) % CodigoBancoTitulo(t) %
-           E("C ECON FEDERAL", 15) % DataDDMMAA(c.DataArquivo) % Brancos(289) % Numero(c.NumeroArquivo, 5) % "000001";
+           E(u"C ECON FEDERAL", 15) % DataDDMMAA(c.DataArquivo) % Brancos(289) % Numero(c.NumeroArquivo, 5) % "000001";
 }
 
 QString Detalhe400(const TcbTitulo& t, int registro) {
@@ -201,8 +202,7 @@ QString Detalhe400(const TcbTitulo& t, int registro) {
            Zeros(16) % Brancos(22) % "0000" % "1" % Numero(registro, 6);
 }
 
-bool GerarRemessaCNAB400(TcbCobranca& c, QStringList& remessa) {
-    remessa.clear();
+bool GerarRemessaCNAB400(TcbCobranca& c, rtl::GravadorLinhas& remessa) {
     remessa << Cabecalho400(c);
     for (int i = 0; i < c.Titulos.Count(); ++i) {
         const TcbTitulo& t = *c.Titulos[i];
@@ -401,7 +401,7 @@ void LerRetornoCNAB400(TcbCobranca& c, const QStringList& retorno) {
 
 }  // namespace
 
-bool GerarRemessa104(TcbCobranca& ACobranca, QStringList& Remessa) {
+bool GerarRemessa104(TcbCobranca& ACobranca, rtl::GravadorLinhas& Remessa) {
     switch (ACobranca.LayoutArquivo) {
     case laCNAB240: return GerarRemessaCNAB240(ACobranca, Remessa);
     case laCNAB400: return GerarRemessaCNAB400(ACobranca, Remessa);

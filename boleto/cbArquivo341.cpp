@@ -7,8 +7,11 @@
 namespace boleto::arquivo {
 
 namespace {
-using regras::E;
-using regras::N;
+// Fields written straight into their record.
+using campos::Brancos;
+using campos::E;
+using campos::N;
+using campos::Zeros;
 
 QString CodigoComando(const TcbTitulo& t) {
     switch (t.TipoOcorrencia) {
@@ -91,9 +94,9 @@ TEspecieDocumento EspecieRetorno(const QString& campo) {
 QString Cabecalho(const TcbCobranca& c) {
     const TcbTitulo& t = *c.Titulos[0];
     const TcbContaBancaria& conta = t.Cedente.ContaBancaria;
-    return "01REMESSA01" % E("COBRANCA", 15) % N(conta.CodigoAgencia, 4) % "00" % N(conta.NumeroConta, 5) %
-           E(conta.DigitoConta, 1) % QString(8, u' ') % E(t.Cedente.Nome, 30) % CodigoBancoTitulo(t) %
-           E(conta.Banco.Nome(), 15) % DataDDMMAA(c.DataArquivo) % QString(294, u' ') % "000001";
+    return "01REMESSA01" % E(u"COBRANCA", 15) % N(conta.CodigoAgencia, 4) % "00" % N(conta.NumeroConta, 5) %
+           E(conta.DigitoConta, 1) % Brancos(8) % E(t.Cedente.Nome, 30) % CodigoBancoTitulo(t) %
+           E(conta.Banco.Nome(), 15) % DataDDMMAA(c.DataArquivo) % Brancos(294) % "000001";
 }
 
 QString Detalhe(const TcbTitulo& t, int registro) {
@@ -102,16 +105,15 @@ QString Detalhe(const TcbTitulo& t, int registro) {
     VerificaVencimentoRegistro(t);
     const QString desconto = t.DataDesconto.vazio() ? QStringLiteral("000000") : DataDDMMAA(t.DataDesconto);
     return u'1' % TipoInscricao400(t.Cedente.TipoInscricao) % N(t.Cedente.NumeroCPFCGC, 14) %
-           N(conta.CodigoAgencia, 4) % "00" % N(conta.NumeroConta, 5) % E(conta.DigitoConta, 1) % QString(8, u' ') %
-           E(t.SeuNumero, 25) % N(t.NossoNumero, 8) % QString(13, u'0') % N(t.Carteira, 3) % QString(21, u' ') % u'I' %
-           comando % E(t.NumeroDocumento, 10) % DataDDMMAA(t.DataVencimento) % Centavos(t.ValorDocumento, 13) %
+           N(conta.CodigoAgencia, 4) % "00" % N(conta.NumeroConta, 5) % E(conta.DigitoConta, 1) % Brancos(8) %
+           E(t.SeuNumero, 25) % N(t.NossoNumero, 8) % Zeros(13) % N(t.Carteira, 3) % Brancos(21) % u'I' % comando %
+           E(t.NumeroDocumento, 10) % DataDDMMAA(t.DataVencimento) % Centavos(t.ValorDocumento, 13) %
            CodigoBancoTitulo(t) % "00000" % CodigoEspecie(t.EspecieDocumento) %
-           (t.AceiteDocumento == adSim ? u'A' : u'N') % DataDDMMAA(t.DataDocumento) % QString(4, u' ') %
+           (t.AceiteDocumento == adSim ? u'A' : u'N') % DataDDMMAA(t.DataDocumento) % Brancos(4) %
            Centavos(t.ValorMoraJuros, 13) % desconto % Centavos(t.ValorDesconto, 13) % Centavos(t.ValorIOF, 13) %
            Centavos(t.ValorAbatimento, 13) % TipoInscricao400(t.Sacado.TipoInscricao) % N(t.Sacado.NumeroCPFCGC, 14) %
-           E(t.Sacado.Nome, 30) % QString(10, u' ') % E(EnderecoSacado(t), 40) % E(t.Sacado.Endereco.Bairro, 12) %
-           CEPSacado(t) % E(t.Sacado.Endereco.Cidade, 15) % EstadoSacado(t) % QString(43, u' ') %
-           N(QString::number(registro), 6);
+           E(t.Sacado.Nome, 30) % Brancos(10) % E(EnderecoSacado(t), 40) % E(t.Sacado.Endereco.Bairro, 12) %
+           CEPSacado(t) % E(t.Sacado.Endereco.Cidade, 15) % EstadoSacado(t) % Brancos(43) % campos::Numero{registro, 6};
 }
 
 TTipoInscricao InscricaoRetorno(const QString& campo) {
@@ -122,9 +124,8 @@ TTipoInscricao InscricaoRetorno(const QString& campo) {
 
 }  // namespace
 
-bool GerarRemessaLayout341(TcbCobranca& ACobranca, QStringList& Remessa, const QString& CodigoBanco,
+bool GerarRemessaLayout341(TcbCobranca& ACobranca, rtl::GravadorLinhas& Remessa, const QString& CodigoBanco,
                            const QString& NomeBanco) {
-    Remessa.clear();
     Remessa << Cabecalho(ACobranca);
     for (int i = 0; i < ACobranca.Titulos.Count(); ++i) {
         const TcbTitulo& t = *ACobranca.Titulos[i];
@@ -132,7 +133,7 @@ bool GerarRemessaLayout341(TcbCobranca& ACobranca, QStringList& Remessa, const Q
             throw rtl::Exception(QStringLiteral("Titulo não pertence ao banco %1 - %2").arg(CodigoBanco, NomeBanco));
         Remessa << Detalhe(t, i + 2);
     }
-    Remessa << u'9' % QString(393, u' ') % N(QString::number(ACobranca.Titulos.Count() + 2), 6);
+    Remessa << u'9' % Brancos(393) % campos::Numero{ACobranca.Titulos.Count() + 2, 6};
     return true;
 }
 

@@ -36,7 +36,7 @@ public:
         AUsoBanco = Conta(t).UsoBanco.trimmed();
     }
 
-    static bool GerarRemessa(TcbCobranca& ACobranca, QStringList& Remessa) {
+    static bool GerarRemessa(TcbCobranca& ACobranca, rtl::GravadorLinhas& Remessa) {
         return arquivo::GerarRemessa104(ACobranca, Remessa);
     }
 

@@ -28,7 +28,7 @@ public:
         AUsoBanco = Conta(t).UsoBanco.trimmed();
     }
 
-    static bool GerarRemessa(TcbCobranca& ACobranca, QStringList& Remessa) {
+    static bool GerarRemessa(TcbCobranca& ACobranca, rtl::GravadorLinhas& Remessa) {
         return arquivo::GerarRemessaLayout341(ACobranca, Remessa, Codigo, GetNomeBanco());
     }
 

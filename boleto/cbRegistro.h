@@ -10,6 +10,11 @@ namespace boleto {
 
 class TcbTitulo;
 class TcbCobranca;
+}  // namespace boleto
+namespace rtl {
+class GravadorLinhas;
+}  // namespace rtl
+namespace boleto {
 
 struct TcbClasseBanco {
     QString NomeClasse;  // "TcbBanco" + the three-digit code
@@ -18,7 +23,9 @@ struct TcbClasseBanco {
     QString (*GetCampoLivreCodigoBarra)(const TcbTitulo& ATitulo) = nullptr;
     void (*FormatarBoleto)(const TcbTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                            QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) = nullptr;
-    bool (*GerarRemessa)(TcbCobranca& ACobranca, QStringList& Remessa) = nullptr;
+    // Writes the records as it makes them, so a large remittance is never
+    // held whole.
+    bool (*GerarRemessa)(TcbCobranca& ACobranca, rtl::GravadorLinhas& Remessa) = nullptr;
     bool (*LerRetorno)(TcbCobranca& ACobranca, const QStringList& Retorno) = nullptr;
 };
 

@@ -73,10 +73,10 @@ TcbClasseBanco DescreveClasseBanco() {
     c.GetCampoLivreCodigoBarra = B::GetCampoLivreCodigoBarra;
     c.FormatarBoleto = B::FormatarBoleto;
     if constexpr (arquivosDe<B>() == Arquivos::RespondeNao) {
-        c.GerarRemessa = [](TcbCobranca&, QStringList&) { return false; };
+        c.GerarRemessa = [](TcbCobranca&, rtl::GravadorLinhas&) { return false; };
         c.LerRetorno = [](TcbCobranca&, const QStringList&) { return false; };
     } else if constexpr (arquivosDe<B>() == Arquivos::Recusa) {
-        c.GerarRemessa = [](TcbCobranca&, QStringList&) -> bool {
+        c.GerarRemessa = [](TcbCobranca&, rtl::GravadorLinhas&) -> bool {
             throw rtl::Exception(QStringLiteral("Geração de arquivo remessa não está disponível para o banco %1 - %2")
                                      .arg(QLatin1String(B::Codigo), B::GetNomeBanco()));
         };

@@ -1,6 +1,7 @@
 #include "boleto/cbTexto.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "plataforma/rtl/CampoFixo.h"
@@ -10,14 +11,14 @@ namespace boleto {
 
 namespace {
 
-bool digitoOuLetraAscii(QChar c) {
+constexpr bool digitoOuLetraAscii(QChar c) {
     const char16_t u = c.unicode();
     return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
 }
 
 // Printable ASCII stays (but '?'); accented Latin-1 capitals fold to their
 // letter; everything else becomes a blank.
-QChar caractereDeCampo(QChar c) {
+constexpr QChar caractereDeCampo(QChar c) {
     const char16_t u = c.unicode();
     if (u >= 32 && u <= 126) return u == '?' ? QChar(u' ') : c;
     if (u >= 192 && u <= 196) return u'A';
@@ -39,15 +40,71 @@ QString semBrancosNasPontas(const QString& s) {
 
 }  // namespace
 
-QString AjustaTexto(const QString& Texto, int Tamanho, bool AlinharEsquerda, QChar Preenchimento) {
-    if (Tamanho <= 0) return {};
-    if (!digitoOuLetraAscii(Preenchimento)) Preenchimento = u' ';
-    QString texto = semBrancosNasPontas(Texto.toUpper());
+namespace {
+
+// A character of the field when the text is Latin-1 without 'ß' (the one
+// whose capital is two letters): its capital through caractereDeCampo. -1
+// for any other character, which takes the general path.
+constexpr int CampoLatin1(char16_t u) {
+    if (u >= 'a' && u <= 'z') return u - 32;
+    if (u < 0x80) return caractereDeCampo(QChar(u)).unicode();
+    if (u > 0xFF || u == 0xDF) return -1;
+    const char16_t capital = u >= 0xE0 && u != 0xF7 && u != 0xFF ? char16_t(u - 0x20) : u;
+    return caractereDeCampo(QChar(capital)).unicode();
+}
+
+struct TabelaLatin1 {
+    int16_t v[256];
+    constexpr TabelaLatin1() : v() {
+        for (int c = 0; c < 256; ++c) v[c] = static_cast<int16_t>(CampoLatin1(char16_t(c)));
+    }
+};
+constexpr TabelaLatin1 LATIN1;
+
+// The general path: any capital, however many letters it has.
+void ajustaGeral(QStringView Texto, int Tamanho, bool AlinharEsquerda, QChar Preenchimento, QChar* destino) {
+    QString texto = semBrancosNasPontas(Texto.toString().toUpper());
     for (QChar& c : texto) c = caractereDeCampo(c);
     // Left-aligned fields keep their start, right-aligned ones their end.
-    return rtl::campoFixo(texto, Tamanho, AlinharEsquerda ? rtl::Alinhamento::Esquerda : rtl::Alinhamento::Direita,
-                          Preenchimento, AlinharEsquerda ? rtl::Corte::Fim : rtl::Corte::Inicio)
-        .toUpper();
+    const QString campo =
+        rtl::campoFixo(texto, Tamanho, AlinharEsquerda ? rtl::Alinhamento::Esquerda : rtl::Alinhamento::Direita,
+                       Preenchimento, AlinharEsquerda ? rtl::Corte::Fim : rtl::Corte::Inicio)
+            .toUpper();
+    std::copy_n(campo.constData(), Tamanho, destino);
+}
+
+}  // namespace
+
+void AjustaTextoEm(QStringView Texto, int Tamanho, bool AlinharEsquerda, QChar Preenchimento, QChar* destino) {
+    if (Tamanho <= 0) return;
+    if (!digitoOuLetraAscii(Preenchimento)) Preenchimento = u' ';
+    Preenchimento = Preenchimento.toUpper();
+    const char16_t* c = reinterpret_cast<const char16_t*>(Texto.data());
+    qsizetype ini = 0, fim = Texto.size();
+    for (qsizetype i = 0; i < fim; ++i)
+        if (c[i] > 0xFF || LATIN1.v[c[i]] < 0)
+            return ajustaGeral(Texto, Tamanho, AlinharEsquerda, Preenchimento, destino);
+    // Capitals of Latin-1 keep which characters are blanks or controls, so
+    // the ends are trimmed before the change.
+    while (ini < fim && c[ini] <= ' ') ++ini;
+    while (fim > ini && c[fim - 1] <= ' ') --fim;
+    const qsizetype tamanho = fim - ini;
+    qsizetype falta = Tamanho - tamanho;
+    if (falta < 0) {
+        if (!AlinharEsquerda) ini -= falta;  // the end is kept
+        falta = 0;
+    }
+    if (!AlinharEsquerda) destino = std::fill_n(destino, falta, Preenchimento);
+    for (qsizetype i = ini, n = std::min<qsizetype>(tamanho, Tamanho); n > 0; ++i, --n)
+        *destino++ = QChar(char16_t(LATIN1.v[c[i]]));
+    if (AlinharEsquerda) std::fill_n(destino, falta, Preenchimento);
+}
+
+QString AjustaTexto(const QString& Texto, int Tamanho, bool AlinharEsquerda, QChar Preenchimento) {
+    if (Tamanho <= 0) return {};
+    QString campo(Tamanho, Qt::Uninitialized);
+    AjustaTextoEm(Texto, Tamanho, AlinharEsquerda, Preenchimento, campo.data());
+    return campo;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <mutex>
 #include <sqlite3.h>
+#include <sys/mman.h>
 
 #include "plataforma/bd/EDatabaseError.h"
 
@@ -13,42 +14,89 @@ namespace bd::detalhe {
 
 namespace {
 
-// Blocks given back by tables closed for good, waiting for the next ones; up
-// to 32 MB stay for the life of the process. Queries run on one thread, but a
-// table may be freed on another, hence the mutex (uncontended, once a block).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool VIGIADO = true;  // the address sanitizer watches the allocator's blocks only
+#else
+constexpr bool VIGIADO = false;
+#endif
+
+// Blocks given back by tables closed for good, waiting for the next ones: up
+// to 32 MB as they are, the rest mapped but with their pages given up to the
+// kernel (see Devolve), so a large list read again soon finds them without
+// faults. Queries run on one thread, but a table may be freed on another,
+// hence the mutex (uncontended, once a table).
+//
+// Fresh blocks are cut from regions of 2 MB that the kernel is asked to back
+// with one large page each: touching a fresh page costs a fault, and a large
+// page is one fault where small ones are 512 (a million rows are 40,000
+// small pages).
 class Reserva {
 public:
     static constexpr size_t LIMITE = (size_t{32} << 20) / Linhas::BYTES_BLOCO;
+    static constexpr size_t BYTES_REGIAO = size_t{2} << 20;
 
     static void* Pega(size_t bytes) {
-        if (bytes == Linhas::BYTES_BLOCO && !encerrada_) {
-            Reserva& r = unica();
-            std::lock_guard trava(r.mutex_);
-            if (!r.blocos_.empty()) {
-                void* bloco = r.blocos_.back();
-                r.blocos_.pop_back();
+        if (bytes != Linhas::BYTES_BLOCO || VIGIADO) return ::operator new(bytes);
+        if (encerrada_) return mapeia(bytes);
+        Reserva& r = unica();
+        std::lock_guard trava(r.mutex_);
+        for (auto* lista : {&r.blocos_, &r.soltos_})
+            if (!lista->empty()) {
+                char* bloco = lista->back();
+                lista->pop_back();
                 return bloco;
             }
-        }
-        return ::operator new(bytes);
+        return r.daRegiao();
     }
 
-    static void Devolve(void* bloco, size_t bytes) {
-        if (bytes == Linhas::BYTES_BLOCO && !encerrada_) {
-            Reserva& r = unica();
-            std::lock_guard trava(r.mutex_);
-            if (r.blocos_.size() < LIMITE) {
-                r.blocos_.push_back(bloco);
-                return;
+    // Gives back blocks of one size at once: the pages beyond the reserve
+    // are given up a run of neighbouring blocks at a time, since each call
+    // costs every processor a flush of its address cache.
+    static void Devolve(std::vector<char*> blocos, size_t bytes) {
+        if (blocos.empty()) return;
+        if (bytes != Linhas::BYTES_BLOCO || VIGIADO) {
+            for (char* bloco : blocos) ::operator delete(bloco);
+            return;
+        }
+        std::vector<char*> alem;
+        {
+            Reserva* r = encerrada_ ? nullptr : &unica();
+            std::unique_lock trava = r ? std::unique_lock(r->mutex_) : std::unique_lock<std::mutex>();
+            for (char* bloco : blocos) {
+                if (r && r->blocos_.size() < LIMITE)
+                    r->blocos_.push_back(bloco);
+                else
+                    alem.push_back(bloco);
             }
         }
-        ::operator delete(bloco);
+        if (alem.empty()) return;
+        if (encerrada_) {
+            for (char* bloco : alem) ::munmap(bloco, bytes);
+            return;
+        }
+        // Whole regions of neighbouring blocks are given up to the kernel,
+        // which takes their pages back only when memory runs short; until it
+        // does, the next table writes them without a fault. A region is
+        // given up whole, so its large page stays one.
+        std::sort(alem.begin(), alem.end());
+        for (size_t i = 0; i < alem.size();) {
+            size_t j = i + 1;
+            while (j < alem.size() && alem[j] == alem[j - 1] + bytes) ++j;
+            const uintptr_t inicio = (reinterpret_cast<uintptr_t>(alem[i]) + BYTES_REGIAO - 1) & ~(BYTES_REGIAO - 1);
+            const uintptr_t fim = (reinterpret_cast<uintptr_t>(alem[j - 1]) + bytes) & ~(BYTES_REGIAO - 1);
+            if (fim > inicio) ::madvise(reinterpret_cast<void*>(inicio), fim - inicio, MADV_FREE);
+            i = j;
+        }
+        Reserva& r = unica();
+        std::lock_guard trava(r.mutex_);
+        r.soltos_.insert(r.soltos_.end(), alem.begin(), alem.end());
     }
 
 private:
     Reserva() { blocos_.reserve(LIMITE); }
     ~Reserva() {
-        for (void* bloco : blocos_) ::operator delete(bloco);
+        for (auto* lista : {&blocos_, &soltos_})
+            for (char* bloco : *lista) ::munmap(bloco, Linhas::BYTES_BLOCO);
         encerrada_ = true;  // a table destroyed later frees its blocks itself
     }
     static Reserva& unica() {
@@ -56,10 +104,46 @@ private:
         return r;
     }
 
+    static void* mapeia(size_t bytes) {
+        void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        return p;
+    }
+
+    // The next block of the current region, a new region when it is used up.
+    void* daRegiao() {
+        if (livreRegiao_ == fimRegiao_) {
+            // Twice the size, so a region aligned to its size fits; the rest is unmapped.
+            char* inicio = static_cast<char*>(mapeia(2 * BYTES_REGIAO));
+            char* alinhado = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(inicio) + BYTES_REGIAO - 1) &
+                                                     ~(uintptr_t{BYTES_REGIAO} - 1));
+            char* fim = alinhado + BYTES_REGIAO;
+            if (alinhado != inicio) ::munmap(inicio, static_cast<size_t>(alinhado - inicio));
+            if (fim != inicio + 2 * BYTES_REGIAO) ::munmap(fim, static_cast<size_t>(inicio + 2 * BYTES_REGIAO - fim));
+            ::madvise(alinhado, BYTES_REGIAO, MADV_HUGEPAGE);  // a hint: without it the region still works
+            livreRegiao_ = alinhado;
+            fimRegiao_ = fim;
+        }
+        void* bloco = livreRegiao_;
+        livreRegiao_ += Linhas::BYTES_BLOCO;
+        return bloco;
+    }
+
     static inline bool encerrada_ = false;
     std::mutex mutex_;
-    std::vector<void*> blocos_;
+    std::vector<char*> blocos_;
+    std::vector<char*> soltos_;    // beyond the reserve, left to the kernel to take back
+    char* livreRegiao_ = nullptr;  // what is left of the current region
+    char* fimRegiao_ = nullptr;
 };
+
+template <typename T>
+std::vector<char*> comoBytes(T* const* primeiro, T* const* ultimo) {
+    std::vector<char*> r;
+    r.reserve(static_cast<size_t>(ultimo - primeiro));
+    for (; primeiro != ultimo; ++primeiro) r.push_back(reinterpret_cast<char*>(*primeiro));
+    return r;
+}
 
 // Appends a block to a table's list, never losing it should the list fail to grow.
 template <typename T>
@@ -72,15 +156,23 @@ T* acrescentaBloco(std::vector<T*>& blocos, size_t bytes) {
 }  // namespace
 
 Linhas::~Linhas() {
-    for (Celula* bloco : blocos_) Reserva::Devolve(bloco, bytesBlocoCelulas_);
-    for (char* bloco : blocosTexto_) Reserva::Devolve(bloco, BYTES_BLOCO);
+    // Both kinds together when they are of one size: their blocks were cut
+    // from the regions side by side.
+    std::vector<char*> textos = comoBytes(blocosTexto_.data(), blocosTexto_.data() + blocosTexto_.size());
+    std::vector<char*> celulas = comoBytes(blocos_.data(), blocos_.data() + blocos_.size());
+    if (bytesBlocoCelulas_ == BYTES_BLOCO) {
+        textos.insert(textos.end(), celulas.begin(), celulas.end());
+        celulas.clear();
+    }
+    Reserva::Devolve(std::move(textos), BYTES_BLOCO);
+    Reserva::Devolve(std::move(celulas), bytesBlocoCelulas_);
 }
 
 void Linhas::Limpa(int colunas) {
     const size_t largura = static_cast<size_t>(std::max(colunas, 1));
     const size_t bytesBloco = std::max(BYTES_BLOCO, largura * sizeof(Celula));
     if (bytesBloco != bytesBlocoCelulas_) {  // rows wider than a block, or back from them
-        for (Celula* bloco : blocos_) Reserva::Devolve(bloco, bytesBlocoCelulas_);
+        Reserva::Devolve(comoBytes(blocos_.data(), blocos_.data() + blocos_.size()), bytesBlocoCelulas_);
         blocos_.clear();
         bytesBlocoCelulas_ = bytesBloco;
     }
@@ -102,7 +194,7 @@ void Linhas::Ajusta() {
     constexpr size_t MINIMO = 1 << 20;  // bytes not worth giving back
     auto ajusta = [&](auto& blocos, size_t emUso, size_t bytesBloco) {
         if (blocos.size() * bytesBloco <= MINIMO || blocos.size() <= FOLGA * emUso) return;
-        for (size_t b = emUso; b < blocos.size(); ++b) Reserva::Devolve(blocos[b], bytesBloco);
+        Reserva::Devolve(comoBytes(blocos.data() + emUso, blocos.data() + blocos.size()), bytesBloco);
         blocos.resize(emUso);
         blocos.shrink_to_fit();
     };

@@ -36,10 +36,10 @@ TipoCelula ClasseDoValor(const rtl::Variant& valor, QStringView onde, QStringVie
 // The rows of an open dataset, row after row in blocks of one size.
 //
 // Fresh memory is dear here: its first touch costs a page fault per page. So
-// the blocks stay below the size the allocator maps on its own (and unmaps on
-// free), a growing table never copies what it has read, and blocks given back
-// go to a small reserve shared by the whole process, where the next query
-// finds them already touched.
+// blocks are cut from regions backed by large pages, a growing table never
+// copies what it has read, and blocks given back go to a reserve shared by
+// the whole process, where the next query finds them already touched (the
+// pages beyond its first 32 MB are the kernel's to take back meanwhile).
 class Linhas {
 public:
     // One block: 4096 cells.

@@ -28,12 +28,30 @@ char byteDe(char32_t c) {
     return '?';
 }
 
+// The text's bytes from `destino` on, one per character (a surrogate pair
+// is one character); where they end.
+char* codifica(QStringView texto, char* destino) {
+    const char16_t* c = texto.utf16();
+    const char16_t* const fim = c + texto.size();
+    for (; c != fim; ++c) {
+        const char16_t u = *c;
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            *destino++ = static_cast<char>(u);
+        } else if (QChar::isHighSurrogate(u) && c + 1 != fim && QChar::isLowSurrogate(c[1])) {
+            *destino++ = '?';  // outside the code page
+            ++c;
+        } else {
+            *destino++ = QChar::isSurrogate(u) ? '?' : byteDe(u);
+        }
+    }
+    return destino;
+}
+
 }  // namespace
 
 QByteArray paraWindows1252(const QString& texto) {
-    QByteArray r;
-    r.reserve(texto.size());
-    for (char32_t c : texto.toUcs4()) r += byteDe(c);
+    QByteArray r(texto.size(), Qt::Uninitialized);
+    r.truncate(codifica(texto, r.data()) - r.constData());
     return r;
 }
 
@@ -70,9 +88,45 @@ ArquivoTextoSaida::ArquivoTextoSaida(QString caminho) : caminho_(std::move(camin
 void ArquivoTextoSaida::grava() const { GravaArquivoTexto(caminho_, linhas_); }
 
 void GravaArquivoTexto(const QString& caminho, const QStringList& linhas) {
-    QByteArray conteudo;
-    for (const QString& linha : linhas) conteudo += paraWindows1252(linha) + "\r\n";
-    GravaAtomico(caminho, conteudo, Substituicao::Substitui);
+    GravadorLinhas arquivo(caminho);
+    for (const QString& linha : linhas) arquivo.adiciona(linha);
+    arquivo.Confirma();
+}
+
+namespace {
+// Bytes of file gathered before each write.
+constexpr qsizetype PEDACO = 256 * 1024;
+}  // namespace
+
+GravadorLinhas::GravadorLinhas(QString caminho) : caminho_(std::move(caminho)), pedaco_(PEDACO, Qt::Uninitialized) {}
+
+GravadorLinhas::~GravadorLinhas() = default;
+
+void GravadorLinhas::adiciona(QStringView linha) {
+    ++linhas_;
+    if (linha.size() + 2 > PEDACO - usado_) {
+        esvazia();
+        if (linha.size() + 2 > PEDACO) {  // a line longer than the piece goes alone
+            const QByteArray longa = paraWindows1252(linha.toString()) + "\r\n";
+            EscreveNoArquivo(arquivo_->dispositivo(), longa.constData(), longa.size(), caminho_);
+            return;
+        }
+    }
+    char* livre = codifica(linha, pedaco_.data() + usado_);
+    *livre++ = '\r';
+    *livre++ = '\n';
+    usado_ = livre - pedaco_.constData();
+}
+
+void GravadorLinhas::esvazia() {
+    if (!arquivo_) arquivo_ = std::make_unique<SubstituicaoAtomica>(caminho_);
+    EscreveNoArquivo(arquivo_->dispositivo(), pedaco_.constData(), usado_, caminho_);
+    usado_ = 0;
+}
+
+void GravadorLinhas::Confirma() {
+    esvazia();
+    arquivo_->Confirma();
 }
 
 QStringList LeArquivoTexto(const QString& caminho) {

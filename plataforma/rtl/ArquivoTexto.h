@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "Exporta.h"
 // The private folder was declared here first; its callers keep this include.
@@ -37,6 +38,40 @@ private:
 };
 
 KAVRO_API void GravaArquivoTexto(const QString& caminho, const QStringList& linhas);
+
+class SubstituicaoAtomica;
+
+// A text file written line by line as the lines are made, for files too
+// large to hold whole: each line is encoded at once into a piece of the
+// file. The file is opened when the first piece is full (or at Confirma)
+// and takes its name only at Confirma; a writer destroyed before leaves the
+// earlier file, or none, as it was. Failures raise rtl::Exception with the
+// system's reason.
+class KAVRO_API GravadorLinhas {
+public:
+    explicit GravadorLinhas(QString caminho);
+    ~GravadorLinhas();
+    GravadorLinhas(const GravadorLinhas&) = delete;
+    GravadorLinhas& operator=(const GravadorLinhas&) = delete;
+
+    void adiciona(QStringView linha);
+    GravadorLinhas& operator<<(const QString& linha) {
+        adiciona(linha);
+        return *this;
+    }
+    // Lines added so far.
+    qsizetype size() const { return linhas_; }
+    void Confirma();
+
+private:
+    void esvazia();
+
+    QString caminho_;
+    QByteArray pedaco_;
+    qsizetype usado_ = 0;
+    qsizetype linhas_ = 0;
+    std::unique_ptr<SubstituicaoAtomica> arquivo_;
+};
 // The whole file decoded from Windows-1252 and split into lines; rtl::Exception
 // when it cannot be read.
 KAVRO_API QStringList LeArquivoTexto(const QString& caminho);

@@ -64,11 +64,9 @@ Renomeacao renomeiaSemSubstituir(const QString& de, const QString& para) {
 bool GravaAtomico(const QString& caminho, const EscritorArquivo& escreve, Substituicao substituicao,
                   QFileDevice::Permissions permissoes) {
     if (substituicao == Substituicao::Substitui) {
-        QSaveFile arquivo(caminho);
-        if (!arquivo.open(QIODevice::WriteOnly)) throw falhaGravacao(caminho, arquivo.errorString());
-        if (permissoes) arquivo.setPermissions(permissoes);
-        escreve(arquivo);
-        if (!arquivo.commit()) throw falhaGravacao(caminho, arquivo.errorString());
+        SubstituicaoAtomica arquivo(caminho, permissoes);
+        escreve(arquivo.dispositivo());
+        arquivo.Confirma();
         return true;
     }
 
@@ -90,13 +88,29 @@ bool GravaAtomico(const QString& caminho, const EscritorArquivo& escreve, Substi
     throw falhaGravacao(caminho, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
+SubstituicaoAtomica::SubstituicaoAtomica(const QString& caminho, QFileDevice::Permissions permissoes)
+    : caminho_(caminho), arquivo_(std::make_unique<QSaveFile>(caminho)) {
+    if (!arquivo_->open(QIODevice::WriteOnly)) throw falhaGravacao(caminho_, arquivo_->errorString());
+    if (permissoes) arquivo_->setPermissions(permissoes);
+}
+
+SubstituicaoAtomica::~SubstituicaoAtomica() = default;
+
+QIODevice& SubstituicaoAtomica::dispositivo() { return *arquivo_; }
+
+void SubstituicaoAtomica::Confirma() {
+    if (!arquivo_->commit()) throw falhaGravacao(caminho_, arquivo_->errorString());
+}
+
+void EscreveNoArquivo(QIODevice& destino, const char* dados, qint64 tamanho, const QString& caminho) {
+    if (tamanho > 0 && destino.write(dados, tamanho) != tamanho) throw falhaGravacao(caminho, destino.errorString());
+}
+
 bool GravaAtomico(const QString& caminho, const QByteArray& conteudo, Substituicao substituicao,
                   QFileDevice::Permissions permissoes) {
     return GravaAtomico(
         caminho,
-        [&](QIODevice& destino) {
-            if (destino.write(conteudo) != conteudo.size()) throw falhaGravacao(caminho, destino.errorString());
-        },
+        [&](QIODevice& destino) { EscreveNoArquivo(destino, conteudo.constData(), conteudo.size(), caminho); },
         substituicao, permissoes);
 }
 

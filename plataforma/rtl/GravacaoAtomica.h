@@ -2,10 +2,12 @@
 #include <QFileDevice>
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "Exporta.h"
 
 class QIODevice;
+class QSaveFile;
 
 // Every file the module hands over is written whole or not at all: into a
 // temporary file beside the target, which takes the target's name only once
@@ -29,5 +31,28 @@ KAVRO_API bool GravaAtomico(const QString& caminho, const EscritorArquivo& escre
                             QFileDevice::Permissions permissoes = {});
 KAVRO_API bool GravaAtomico(const QString& caminho, const QByteArray& conteudo, Substituicao substituicao,
                             QFileDevice::Permissions permissoes = {});
+
+// GravaAtomico's replacement for a writer that cannot be one call: the file
+// is open from construction and takes its name at Confirma(); destroyed
+// before that, it leaves the earlier file as it was.
+class KAVRO_API SubstituicaoAtomica {
+public:
+    explicit SubstituicaoAtomica(const QString& caminho, QFileDevice::Permissions permissoes = {});
+    ~SubstituicaoAtomica();
+    SubstituicaoAtomica(const SubstituicaoAtomica&) = delete;
+    SubstituicaoAtomica& operator=(const SubstituicaoAtomica&) = delete;
+
+    QIODevice& dispositivo();
+    const QString& caminho() const { return caminho_; }
+    void Confirma();
+
+private:
+    QString caminho_;
+    std::unique_ptr<QSaveFile> arquivo_;
+};
+
+// Writes the bytes onto a device GravaAtomico gave, raising the same failure
+// for the file `caminho` when the device takes fewer.
+KAVRO_API void EscreveNoArquivo(QIODevice& destino, const char* dados, qint64 tamanho, const QString& caminho);
 
 }  // namespace rtl

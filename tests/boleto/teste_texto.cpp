@@ -23,6 +23,12 @@ TEST(AjustaTexto, CampoDeLarguraFixa) {
         {"Æthel Øre ×÷", 12, true, u' ', " THEL  RE   "},  // 198, 216, 215 and 247 become blanks
         {"João", 0, true, u' ', ""},
         {"€5", 3, false, u'0', "0 5"},
+        // Capitals that are not one Latin-1 letter, and controls inside.
+        {"Straße", 8, true, u' ', "STRASSE "},
+        {"ÿµå", 3, true, u' ', "   "},
+        {QString::fromUtf16(u"\u0131\uFB00x"), 5, true, u' ', "IFFX "},
+        {"\tA\001b\177 ", 4, true, u' ', "A B "},
+        {"Conceição", 5, false, u' ', "EICAO"},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(AjustaTexto(c.texto, c.largura, c.esquerda, c.preenchimento), c.esperado) << c.texto.toStdString();

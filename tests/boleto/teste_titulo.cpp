@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QPointer>
+#include <QTemporaryDir>
 
 #include "TituloExemplo.h"
 #include "boleto/cbCodigoBarra.h"
 #include "boleto/cbRegistro.h"
 #include "boleto/cbTitulo.h"
+#include "plataforma/rtl/ArquivoTexto.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "plataforma/rtl/FormatSettings.h"
 
@@ -211,13 +214,16 @@ TEST(Registro, MensagensDeBancoOuOperacaoAusente) {
 
 TEST(Registro, BancosSemArquivos) {
     TcbCobranca cobranca;
-    QStringList linhas{"fica"};
+    const QStringList linhas{"fica"};
+    QTemporaryDir pasta;
+    rtl::GravadorLinhas remessa(pasta.filePath("remessa.rem"));
     for (const char* banco : {"707", "237", "748", "756", "224", "329", "457", "094", "274", "133"}) {
         const TcbClasseBanco* c = LocalizaClasseBanco(banco);
-        EXPECT_FALSE(c->GerarRemessa(cobranca, linhas)) << banco;
+        EXPECT_FALSE(c->GerarRemessa(cobranca, remessa)) << banco;
         EXPECT_FALSE(c->LerRetorno(cobranca, linhas)) << banco;
     }
-    EXPECT_EQ(linhas, QStringList{"fica"});
+    EXPECT_EQ(remessa.size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(pasta.filePath("remessa.rem")));
     struct Caso {
         const char* banco;
         QString remessa, retorno;
@@ -232,13 +238,13 @@ TEST(Registro, BancosSemArquivos) {
     };
     for (const Caso& c : recusas) {
         const TcbClasseBanco* classe = LocalizaClasseBanco(c.banco);
-        EXPECT_EQ(MensagemDe([&] { classe->GerarRemessa(cobranca, linhas); }), c.remessa);
+        EXPECT_EQ(MensagemDe([&] { classe->GerarRemessa(cobranca, remessa); }), c.remessa);
         EXPECT_EQ(MensagemDe([&] { classe->LerRetorno(cobranca, linhas); }), c.retorno);
     }
     int recusam = 0;
     for (const char* banco : {"001", "004", "275", "356", "033", "453", "422", "399", "479", "409", "347", "745",
                               "246", "212", "643", "021", "604", "594"})
-        recusam += MensagemDe([&] { LocalizaClasseBanco(banco)->GerarRemessa(cobranca, linhas); })
+        recusam += MensagemDe([&] { LocalizaClasseBanco(banco)->GerarRemessa(cobranca, remessa); })
                        .startsWith("Geração de arquivo remessa não está disponível para o banco " + QString(banco));
     EXPECT_EQ(recusam, 18);
 }

@@ -65,6 +65,29 @@ TEST(ArquivoTexto, GravaEmWindows1252ComCrLf) {
     EXPECT_EQ(paraWindows1252(deWindows1252(todos)), todos);
 }
 
+TEST(ArquivoTexto, GravadorDeLinhasEmPedacos) {
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(QStringLiteral("REMESSA.txt"));
+    GravaArquivoTexto(caminho, {QStringLiteral("anterior")});
+    // More than one piece of the file, and a line longer than a piece.
+    QStringList linhas;
+    for (int i = 0; i < 1500; ++i) linhas << QStringLiteral("Ação %1 ").arg(i).leftJustified(400, u'€');
+    linhas.insert(700, QString(300 * 1024, u'ç'));
+    QByteArray esperado;
+    for (const QString& l : linhas) esperado += paraWindows1252(l) + "\r\n";
+    {
+        GravadorLinhas abandonado(caminho);
+        for (const QString& l : linhas) abandonado << l;
+    }
+    EXPECT_EQ(conteudo(caminho), QByteArray("anterior\r\n"));  // never confirmed: the earlier file stays
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    GravadorLinhas gravador(caminho);
+    for (const QString& l : linhas) gravador << l;
+    EXPECT_EQ(gravador.size(), linhas.size());
+    gravador.Confirma();
+    EXPECT_EQ(conteudo(caminho), esperado);
+}
+
 TEST(ArquivoTexto, FalhaNaGravacaoNaoDeixaNadaEInformaOMotivo) {
     auto falha = [](const QString& caminho) {
         try {
