@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/DataSql.h"
 #include "plataforma/bd/EDatabaseError.h"
 #include "plataforma/bd/Instrucao.h"
@@ -10,12 +11,11 @@
 
 namespace {
 
-const QString BANCO = QStringLiteral("Data_Base");
 
 // A query over the module's database, freed by its creator's scope.
 struct Consulta : bd::TQuery {
     explicit Consulta(const QString& sql) {
-        SetDatabaseName(BANCO);
+        SetDatabaseName(bd::NomeBancoModulo());
         SQL().Add(sql);
     }
 };
@@ -118,7 +118,7 @@ double ProximoSequencial(const QString& NomeSequence) {
     try {
         ExigeNomeSql(nome, QStringLiteral("sequence"));
         // Drawn for every order or route of an import: a lean statement.
-        bd::Instrucao q(BANCO, QStringLiteral("SELECT NEXTVAL(?1) AS SEQUENCIAL FROM DUAL"));
+        bd::Instrucao q(bd::NomeBancoModulo(), QStringLiteral("SELECT NEXTVAL(?1) AS SEQUENCIAL FROM DUAL"));
         q.ligaTexto(1, nome);
         if (!q.proxima()) throw rtl::Exception(QStringLiteral("NEXTVAL sem resultado"));
         return q.real(0);
@@ -132,7 +132,7 @@ double ProximoSequencial(const QString& NomeSequence) {
 }
 
 rtl::TDateTime DataHoraServidor() {
-    bd::Instrucao q(BANCO, QStringLiteral("SELECT SYSDATE AS Data FROM DUAL"));
+    bd::Instrucao q(bd::NomeBancoModulo(), QStringLiteral("SELECT SYSDATE AS Data FROM DUAL"));
     rtl::TDateTime agora;
     if (!q.proxima() || !bd::LeDataSql(q.texto(0), agora))
         throw bd::EDatabaseError(QStringLiteral("Data e hora do servidor não lidas"));
