@@ -1,6 +1,7 @@
 #include "base/U_RotinasBD.h"
 
 #include <QRegularExpression>
+#include <climits>
 
 #include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/DataSql.h"
@@ -131,6 +132,8 @@ double ProximoSequencial(const QString& NomeSequence) {
     }
 }
 
+qint64 proximaChave(const QString& NomeSequence) { return static_cast<qint64>(ProximoSequencial(NomeSequence)); }
+
 rtl::TDateTime DataHoraServidor() {
     bd::Instrucao q(bd::NomeBancoModulo(), QStringLiteral("SELECT SYSDATE AS Data FROM DUAL"));
     rtl::TDateTime agora;
@@ -166,6 +169,11 @@ void InsereClausulaIn(int Chave, const rtl::Variant& Valor) {
     q.ParamByName(QStringLiteral("CHAVE")).SetAsInteger(Chave);
     ligaValor(q.ParamByName(QStringLiteral("VALOR")), Valor);
     q.ExecSQL();
+}
+
+void insereChaveClausulaIn(int Chave, qint64 Valor) {
+    if (Valor >= INT_MIN && Valor <= INT_MAX) InsereClausulaIn(Chave, rtl::Variant(static_cast<int>(Valor)));
+    else InsereClausulaIn(Chave, rtl::Variant(static_cast<double>(Valor)));
 }
 
 void InsereClausulaInNumeros(int Chave, const QList<qint64>& Valores) {

@@ -248,8 +248,7 @@ void ImportacaoRotasBase::confirmaImportacao(bd::TransacaoGuard& transacao) {
 void ImportacaoRotasBase::registraInconsistencia(double romaneio, double pedido, const QString& descricao,
                                                  int empresa, const QString& placa) {
     InconsistenciaRota i;
-    const double id = ProximoSequencial(QStringLiteral("KAVRO_VEN.SQ_RETORNO_ROTEIRIZADOR_INCON"));
-    i.id = static_cast<qint64>(id);
+    i.id = proximaChave(QStringLiteral("KAVRO_VEN.SQ_RETORNO_ROTEIRIZADOR_INCON"));
     i.romaneio = static_cast<qint64>(romaneio);
     i.pedido = static_cast<qint64>(pedido);
     i.descricao = descricao;
@@ -257,7 +256,7 @@ void ImportacaoRotasBase::registraInconsistencia(double romaneio, double pedido,
     i.data = DataHoraServidor();
     i.placa = placa;
     inconsistencias_.push_back(i);
-    InsereClausulaIn(1, rtl::Variant(id));
+    insereChaveClausulaIn(1, i.id);
     // A row of the order stored from here on must go at its next check.
     inconsistenciasLimpas_.remove(static_cast<qint64>(pedido));
 }
@@ -344,10 +343,10 @@ int ImportacaoRotasBase::codigoVeiculo(double romaneio, double codigo_empresa, c
     return codigo;
 }
 
-double ImportacaoRotasBase::insereRetorno(int empresa, const QString& nomeArquivo) {
-    const double id = ProximoSequencial(QStringLiteral("KAVRO_VEN.SQ_RETORNO_ROTEIRIZADOR"));
+qint64 ImportacaoRotasBase::insereRetorno(int empresa, const QString& nomeArquivo) {
+    const qint64 id = proximaChave(QStringLiteral("KAVRO_VEN.SQ_RETORNO_ROTEIRIZADOR"));
     instrucoes()
-        .retorno.ligaInteiro(1, static_cast<qint64>(id))
+        .retorno.ligaInteiro(1, id)
         .ligaInteiro(2, empresa)
         .ligaTexto(3, nomeArquivo)
         .executa();
