@@ -18,6 +18,7 @@
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/ui/GradeDados.h"
 #include "roteirizacao/janelas/U_IntegracaoPedidosRoteirizacao.h"
+#include "tests/apoio/CadastroRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/Filhos.h"
 #include "tests/apoio/HostTeste.h"
@@ -54,15 +55,7 @@ protected:
     }
 
     void insere(const QString& tabela, Valores valores) {
-        QStringList colunas, marcas;
-        std::vector<rtl::Variant> lista;
-        for (const auto& [coluna, valor] : valores) {
-            colunas << coluna;
-            marcas << QStringLiteral("?%1").arg(lista.size() + 1);
-            lista.push_back(valor);
-        }
-        host.Executa(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabela, colunas.join(u','), marcas.join(u',')),
-                     lista);
+        apoio::CadastroRoteirizacao(host.Conexao()).linha(tabela, {valores.begin(), valores.end()});
     }
 
     void cadastraBase() {

@@ -51,7 +51,7 @@ protected:
     }
 
     void cadastra() {
-        apoio::CadastroRoteirizacao cadastro(host);
+        apoio::CadastroRoteirizacao cadastro(host.Conexao());
         cadastro.empresa(1, QStringLiteral("Alfa"), 3, pasta)
             .empresa(2, QStringLiteral("Beta"), 1, pasta)
             .cadastrosDosPedidos()

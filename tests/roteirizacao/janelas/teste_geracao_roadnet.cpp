@@ -44,7 +44,7 @@ protected:
     }
 
     void cadastra() {
-        apoio::CadastroRoteirizacao cadastro(host);
+        apoio::CadastroRoteirizacao cadastro(host.Conexao());
         cadastro.empresa(1, QStringLiteral("Alfa"), 5, pasta)
             .cadastrosDosPedidos()
             .cliente(1, QStringLiteral("Açougue São José"), QStringLiteral("-22.9"));
