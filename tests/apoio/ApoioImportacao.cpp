@@ -46,8 +46,7 @@ BaseImportacao::BaseImportacao() {
         cadastro.pedido(p.pedido, p.empresa,
                         {{"CODIGO_CLIENTE", p.cliente}, {"SEQUENCIAL_LOCAL_ENTREGA", p.local}, {"SITUACAO", p.situacao}});
     // An order already in a load record.
-    cadastro.linha(QStringLiteral("KAVRO_VEN.ROMANEIO"), {{"SEQUENCIAL_ROMANEIO", 77}, {"CODIGO_EMPRESA", 1}})
-        .pedido(1011, 1, {{"CODIGO_CLIENTE", 100}, {"SITUACAO", "A"}, {"SEQUENCIAL_ROMANEIO", 77}});
+    cadastro.romaneio(77, 1).pedido(1011, 1, {{"CODIGO_CLIENTE", 100}, {"SITUACAO", "A"}, {"SEQUENCIAL_ROMANEIO", 77}});
     host::EstadoHost::instancia().limpaChamadas();
     host::EstadoHost::instancia().limpaFalhas();
 }

@@ -59,8 +59,8 @@ CadastroRoteirizacao& CadastroRoteirizacao::cadastrosDosPedidos() {
     return *this;
 }
 
-CadastroRoteirizacao& CadastroRoteirizacao::cliente(qint64 codigo, const QString& razaoSocial,
-                                                    const QString& latitude) {
+CadastroRoteirizacao& CadastroRoteirizacao::clienteEmCampinas(qint64 codigo, const QString& razaoSocial,
+                                                              const QString& latitude) {
     executa(conexao_, QStringLiteral(
                       "INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, ENDERECO, NUMERO, CIDADE, UF, CEP, LATITUDE)"
                       " VALUES (?1, ?2, 'Rua Um', '5', 'Campinas', 'SP', '13000-000', ?3)"),
@@ -133,6 +133,13 @@ CadastroRoteirizacao& CadastroRoteirizacao::veiculo(qint64 codigo, const QString
 
 CadastroRoteirizacao& CadastroRoteirizacao::produto(qint64 sequencial, const Campos& campos) {
     return linha(QStringLiteral("KAVRO_VEN.PRODUTO"), comChave({{QStringLiteral("SEQUENCIAL_PRODUTO"), sequencial}}, campos));
+}
+
+CadastroRoteirizacao& CadastroRoteirizacao::romaneio(qint64 sequencial, qint64 codigoEmpresa, const Campos& campos) {
+    return linha(QStringLiteral("KAVRO_VEN.ROMANEIO"),
+                 comChave({{QStringLiteral("SEQUENCIAL_ROMANEIO"), sequencial},
+                           {QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa}},
+                          campos));
 }
 
 CadastroRoteirizacao& CadastroRoteirizacao::serie(const QString& tabela, const QString& chave, int n,

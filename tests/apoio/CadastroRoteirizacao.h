@@ -33,7 +33,7 @@ public:
     // order category 1 and product 1 ("Linguiça", 1 kg a unit).
     CadastroRoteirizacao& cadastrosDosPedidos();
     // A client in Campinas/SP; an empty latitude stays null.
-    CadastroRoteirizacao& cliente(qint64 codigo, const QString& razaoSocial, const QString& latitude = {});
+    CadastroRoteirizacao& clienteEmCampinas(qint64 codigo, const QString& razaoSocial, const QString& latitude = {});
     // A closed order in situation "L" issued on 10/12/2026 09:00, by
     // representative 1, with one item of product 1 (2 at 10), the item keyed
     // as the order.
@@ -48,6 +48,7 @@ public:
     CadastroRoteirizacao& item(qint64 sequencial, qint64 pedido, const Campos& campos);
     CadastroRoteirizacao& veiculo(qint64 codigo, const QString& placa, const Campos& campos = {});
     CadastroRoteirizacao& produto(qint64 sequencial, const Campos& campos);
+    CadastroRoteirizacao& romaneio(qint64 sequencial, qint64 codigoEmpresa, const Campos& campos = {});  // a load record
 
     // The benchmarks' thousands of rows, each in one statement: i runs from 1
     // to n, and every column's value is an SQL expression of i.
