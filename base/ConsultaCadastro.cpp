@@ -31,7 +31,8 @@ struct Consulta : bd::TQuery {
 
 bd::TDatabase& banco() {
     bd::TDatabase* db = bd::Sessao::Default().FindDatabase(bd::NomeBancoModulo());
-    if (!db) throw bd::EDatabaseError(QStringLiteral("Banco de dados \"%1\" não encontrado.").arg(bd::NomeBancoModulo()));
+    if (!db)
+        throw bd::EDatabaseError(QStringLiteral("Banco de dados \"%1\" não encontrado.").arg(bd::NomeBancoModulo()));
     return *db;
 }
 

@@ -42,13 +42,14 @@ struct Banco : apoio_bench::BancoBench {
         apoio::CadastroRoteirizacao cadastro(db.ConexaoAtual());
         cadastro.empresa(1, {{"RAZAO_SOCIAL", "Empresa"}})
             .linha(QStringLiteral("KAVRO_MAT.ESTADO"), {{"UF", "SP"}, {"NOME", "São Paulo"}})
-            .linha(QStringLiteral("KAVRO_FIN.REPRESENTANTE"), {{"CODIGO_REPRESENTANTE", 1}, {"RAZAO_SOCIAL", "Carlos Vendas"}})
+            .linha(QStringLiteral("KAVRO_FIN.REPRESENTANTE"),
+                   {{"CODIGO_REPRESENTANTE", 1}, {"RAZAO_SOCIAL", "Carlos Vendas"}})
             .produto(1, {{"CODIGO_PRODUTO", "P1"}, {"DESCRICAO", "Produto Um"}, {"PESO_LIQUIDO", 2.5},
                          {"TIPO_UNIDADE_MEDIDA", "U"}, {"SITUACAO", 0}})
             .produto(2, {{"CODIGO_PRODUTO", "P2"}, {"DESCRICAO", "Produto Dois"}, {"PESO_LIQUIDO", 1},
                          {"TIPO_UNIDADE_MEDIDA", "K"}, {"SITUACAO", 0}})
-            .clientesEmSerie(500, {{"RAZAO_SOCIAL", "'Cliente Ação ' || i"}, {"ENDERECO", "'Rua ' || i"}, {"NUMERO", "i"},
-                                   {"BAIRRO", "'Centro'"}, {"CIDADE", "'Campinas'"}, {"UF", "'SP'"},
+            .clientesEmSerie(500, {{"RAZAO_SOCIAL", "'Cliente Ação ' || i"}, {"ENDERECO", "'Rua ' || i"},
+                                   {"NUMERO", "i"}, {"BAIRRO", "'Centro'"}, {"CIDADE", "'Campinas'"}, {"UF", "'SP'"},
                                    {"CEP", "'13000-' || i"}, {"CGC", "'12.345.678/0001-' || i"}})
             .pedidosEmSerie(PENDENTES, {{"CODIGO_EMPRESA", "1"}, {"CODIGO_CLIENTE", "i % 500 + 1"},
                                         {"CODIGO_REPRESENTANTE", "1"}, {"FECHADO", "1"}, {"SITUACAO", "'L'"},

@@ -43,8 +43,8 @@ BaseImportacao::BaseImportacao() {
                    {1007, 1, 106, {}, "A"}, {1010, 1, 100, {}, "C"}, {1012, 1, 100, {}, "R"},
                    {2001, 2, 100, {}, "A"}};
     for (const auto& p : pedidos)
-        cadastro.pedido(p.pedido, p.empresa,
-                        {{"CODIGO_CLIENTE", p.cliente}, {"SEQUENCIAL_LOCAL_ENTREGA", p.local}, {"SITUACAO", p.situacao}});
+        cadastro.pedido(p.pedido, p.empresa, {{"CODIGO_CLIENTE", p.cliente}, {"SEQUENCIAL_LOCAL_ENTREGA", p.local},
+                                              {"SITUACAO", p.situacao}});
     // An order already in a load record.
     cadastro.romaneio(77, 1).pedido(1011, 1, {{"CODIGO_CLIENTE", 100}, {"SITUACAO", "A"}, {"SEQUENCIAL_ROMANEIO", 77}});
     host::EstadoHost::instancia().limpaChamadas();

@@ -48,14 +48,15 @@ public:
     CadastroRoteirizacao& item(qint64 sequencial, qint64 pedido, const Campos& campos);
     CadastroRoteirizacao& veiculo(qint64 codigo, const QString& placa, const Campos& campos = {});
     CadastroRoteirizacao& produto(qint64 sequencial, const Campos& campos);
-    CadastroRoteirizacao& romaneio(qint64 sequencial, qint64 codigoEmpresa, const Campos& campos = {});  // a load record
+    CadastroRoteirizacao& romaneio(qint64 sequencial, qint64 codigoEmpresa,
+                                   const Campos& campos = {});  // a load record
 
     // The benchmarks' thousands of rows, each in one statement: i runs from 1
     // to n, and every column's value is an SQL expression of i.
     using Expressoes = std::vector<std::pair<QString, QString>>;
-    CadastroRoteirizacao& clientesEmSerie(int n, const Expressoes& expressoes);   // CODIGO_CLIENTE = i
-    CadastroRoteirizacao& pedidosEmSerie(int n, const Expressoes& expressoes);    // SEQUENCIAL_PEDIDO = i
-    CadastroRoteirizacao& veiculosEmSerie(int n, const Expressoes& expressoes);   // CODIGO_EQUIPAMENTO = i
+    CadastroRoteirizacao& clientesEmSerie(int n, const Expressoes& expressoes);  // CODIGO_CLIENTE = i
+    CadastroRoteirizacao& pedidosEmSerie(int n, const Expressoes& expressoes);   // SEQUENCIAL_PEDIDO = i
+    CadastroRoteirizacao& veiculosEmSerie(int n, const Expressoes& expressoes);  // CODIGO_EQUIPAMENTO = i
     // Items 0 to porPedido - 1 of every order, k their number: expressions of
     // SEQUENCIAL_PEDIDO and k.
     CadastroRoteirizacao& itensDosPedidos(int porPedido, const Expressoes& expressoes);

@@ -19,8 +19,10 @@ protected:
     CrossDocking() {
         apoio::CadastroRoteirizacao cadastro(host.Conexao());
         cadastro.linha(QStringLiteral("KAVRO_FRO.MODELO"), {{"CODIGO_MODELO", 1}, {"DESCRICAO", "Accelo 1016"}})
-            .linha(QStringLiteral("KAVRO_FRO.PROPRIETARIO"), {{"CODIGO_PROPRIETARIO", 5}, {"DESCRICAO", "Frota Própria"}});
-        host.Executa(QStringLiteral("UPDATE KAVRO_FRO.EQUIPAMENTO SET CODIGO_MODELO = 1 WHERE CODIGO_EQUIPAMENTO = 10"));
+            .linha(QStringLiteral("KAVRO_FRO.PROPRIETARIO"),
+                   {{"CODIGO_PROPRIETARIO", 5}, {"DESCRICAO", "Frota Própria"}});
+        host.Executa(
+            QStringLiteral("UPDATE KAVRO_FRO.EQUIPAMENTO SET CODIGO_MODELO = 1 WHERE CODIGO_EQUIPAMENTO = 10"));
         const rtl::Variant nulo;
         cadastro
             .romaneio(10, 1, {{"DATA_SAIDA", "2026-12-16 00:00:00"}, {"HORA_SAIDA", "07:30"}, {"CODIGO_VEICULO", 10},
@@ -41,8 +43,9 @@ protected:
                        {202, 100, 20, 9, {}}, {203, 100, 20, 12, {}}, {301, 103, 30, 4, {}}, {302, 103, 30, 7, 1},
                        {401, 104, 40, 2, 1},  {402, 104, 40, 1, 2},   {501, 105, 50, 1, 1}};
         for (const auto& p : pedidos)
-            cadastro.pedido(p.pedido, 1, {{"CODIGO_CLIENTE", p.cliente}, {"SITUACAO", "A"}, {"SEQUENCIAL_ROMANEIO", p.romaneio},
-                                          {"ORDEM_CARREGAMENTO", p.carregamento}, {"ORDEM_ENTREGA", p.entrega}});
+            cadastro.pedido(p.pedido, 1,
+                            {{"CODIGO_CLIENTE", p.cliente}, {"SITUACAO", "A"}, {"SEQUENCIAL_ROMANEIO", p.romaneio},
+                             {"ORDEM_CARREGAMENTO", p.carregamento}, {"ORDEM_ENTREGA", p.entrega}});
         cadastro.item(4011, 401, {{"QUANTIDADE", 1}})
             .item(4012, 401, {{"QUANTIDADE", 2}})
             .item(1011, 101, {{"QUANTIDADE", 1}})
@@ -52,8 +55,9 @@ protected:
                    {{"ID_RETORNO_ROTEIRIZADOR", 1}, {"CODIGO_EMPRESA", 1}, {"DATA_IMPORTACAO", "2026-12-16 08:00:00"}})
             .linha(QStringLiteral("KAVRO_VEN.RETORNO_ROTEIRIZADOR"),
                    {{"ID_RETORNO_ROTEIRIZADOR", 2}, {"CODIGO_EMPRESA", 1}, {"DATA_IMPORTACAO", "2026-12-16 09:00:00"}});
-        for (const auto& [retorno, pedido] : std::vector<std::pair<int, int>>{
-                 {1, 101}, {1, 102}, {1, 103}, {1, 201}, {1, 202}, {1, 203}, {1, 301}, {1, 302}, {1, 401}, {1, 402}, {2, 501}})
+        for (const auto& [retorno, pedido] : std::vector<std::pair<int, int>>{{1, 101}, {1, 102}, {1, 103}, {1, 201},
+                                                                              {1, 202}, {1, 203}, {1, 301}, {1, 302},
+                                                                              {1, 401}, {1, 402}, {2, 501}})
             cadastro.linha(QStringLiteral("KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO"),
                            {{"ID_RETORNO_ROTEIRIZADOR", retorno}, {"SEQUENCIAL_PEDIDO", pedido}});
         romaneios.SetDatabaseName(QStringLiteral("Data_Base"));

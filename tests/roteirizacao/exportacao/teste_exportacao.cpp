@@ -268,9 +268,13 @@ TEST_F(Exportacao, PastaQueNaoPodeSerCriadaMostraAMensagemDoEscritor) {
 }
 
 TEST_F(Exportacao, VeiculosComCapacidadeEmDuasCasasImplicitas) {
-    host.Executa(QStringLiteral(
-        "INSERT INTO KAVRO_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, NUMERO_PLACA, CAPACIDADE_CARGA, CAPACIDADE_M3, ATIVO_INATIVO)"
-        " VALUES (12, 'ABC 1D23', 12000, 45.5, 'A'), (13, 'XYZ9A99', 8000, 30, 'I'), (14, 'AAA0000', 1, 1, 'A')"));
+    apoio::CadastroRoteirizacao(host.Conexao())
+        .veiculo(12, QStringLiteral("ABC 1D23"),
+                 {{"CAPACIDADE_CARGA", 12000}, {"CAPACIDADE_M3", 45.5}, {"ATIVO_INATIVO", "A"}})
+        .veiculo(13, QStringLiteral("XYZ9A99"),
+                 {{"CAPACIDADE_CARGA", 8000}, {"CAPACIDADE_M3", 30}, {"ATIVO_INATIVO", "I"}})
+        .veiculo(14, QStringLiteral("AAA0000"),
+                 {{"CAPACIDADE_CARGA", 1}, {"CAPACIDADE_M3", 1}, {"ATIVO_INATIVO", "A"}});
     LimpaClausulaIn(2);
     for (int v : {12, 13}) InsereClausulaIn(2, rtl::Variant(v));
     bd::TQuery veiculos;

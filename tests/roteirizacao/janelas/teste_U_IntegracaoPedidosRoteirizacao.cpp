@@ -420,8 +420,8 @@ TEST_F(Roteirizacao, BotoesAbasETituloPorLayout) {
         const std::string nome = c.layout ? c.layout : "sem parâmetros";
         host.Executa(QStringLiteral("DELETE FROM KAVRO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = 1"));
         if (c.layout)
-            host.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_EXPORTACAO_DADOS) "
-                                        "VALUES (1, %1)").arg(QLatin1String(c.layout)));
+            apoio::CadastroRoteirizacao(host.Conexao())
+                .parametros(1, {{"LAYOUT_EXPORTACAO_DADOS", QByteArray(c.layout).toInt()}});
         auto& j = abre();
         const bool rest = c.layout && QLatin1String(c.layout) == QLatin1String("4");
         EXPECT_EQ(j.windowTitle(), QString::fromUtf8(c.titulo)) << nome;

@@ -60,8 +60,9 @@ protected:
             .parametros(1, {{"LAYOUT_EXPORTACAO_DADOS", QByteArray(layout).toInt()},
                             {"ROTEIRIZAR_PEDIDOS", "L"},
                             {"ROTEIRIZAR_PEDIDOS_FILTRO", "E"},
-                            {"ROTEIRIZACAO_CROSSDOCKING",
-                             qstrcmp(crossDocking, "NULL") == 0 ? nulo : rtl::Variant(QByteArray(crossDocking).toInt())}})
+                            {"ROTEIRIZACAO_CROSSDOCKING", qstrcmp(crossDocking, "NULL") == 0
+                                                              ? nulo
+                                                              : rtl::Variant(QByteArray(crossDocking).toInt())}})
             .cliente(1, {{"RAZAO_SOCIAL", "Bom Preço Ltda"}})
             .cliente(2, {{"RAZAO_SOCIAL", "Sabor da Terra Ltda"}})
             .produto(1, {{"PESO_LIQUIDO", 1}, {"CODIGO_UNIDADE_MEDIDA", "UN"}, {"TIPO_UNIDADE_MEDIDA", "U"}})
@@ -84,14 +85,17 @@ protected:
                                           {"ID_INTEGRACAO_RAVEX", p.ravex}});
         cadastro.item(1011, 101, {{"SEQUENCIAL_PRODUTO", 1}, {"QUANTIDADE", 3}, {"VALOR_UNITARIO", 12.5}})
             .item(4011, 401, {{"SEQUENCIAL_PRODUTO", 1}, {"QUANTIDADE", 1}, {"VALOR_UNITARIO", 10}})
-            .linha(QStringLiteral("KAVRO_VEN.ITEM_PEDIDO_LOTE"), {{"SEQUENCIAL_ITEM_PEDIDO_LOTE", 1}, {"SEQUENCIAL_ITEM_PEDIDO", 4011}})
-            .linha(QStringLiteral("KAVRO_VEN.RETORNO_ROTEIRIZADOR"), {{"ID_RETORNO_ROTEIRIZADOR", 1}, {"CODIGO_EMPRESA", 1},
-                                                                     {"DATA_IMPORTACAO", "2026-12-15 08:00:00"}, {"SITUACAO", "P"}})
-            .linha(QStringLiteral("KAVRO_VEN.RETORNO_ROTEIRIZADOR"), {{"ID_RETORNO_ROTEIRIZADOR", 2}, {"CODIGO_EMPRESA", 1},
-                                                                     {"DATA_IMPORTACAO", "2026-12-15 09:00:00"}, {"SITUACAO", "P"}});
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO (ID_RETORNO_ROTEIRIZADOR, SEQUENCIAL_PEDIDO) "
-                                    "SELECT CASE WHEN SEQUENCIAL_ROMANEIO = 50 THEN 2 ELSE 1 END, SEQUENCIAL_PEDIDO "
-                                    "FROM KAVRO_VEN.PEDIDO"));
+            .linha(QStringLiteral("KAVRO_VEN.ITEM_PEDIDO_LOTE"),
+                   {{"SEQUENCIAL_ITEM_PEDIDO_LOTE", 1}, {"SEQUENCIAL_ITEM_PEDIDO", 4011}})
+            .linha(QStringLiteral("KAVRO_VEN.RETORNO_ROTEIRIZADOR"),
+                   {{"ID_RETORNO_ROTEIRIZADOR", 1}, {"CODIGO_EMPRESA", 1}, {"DATA_IMPORTACAO", "2026-12-15 08:00:00"},
+                    {"SITUACAO", "P"}})
+            .linha(QStringLiteral("KAVRO_VEN.RETORNO_ROTEIRIZADOR"),
+                   {{"ID_RETORNO_ROTEIRIZADOR", 2}, {"CODIGO_EMPRESA", 1}, {"DATA_IMPORTACAO", "2026-12-15 09:00:00"},
+                    {"SITUACAO", "P"}});
+        host.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO (ID_RETORNO_ROTEIRIZADOR, "
+                                    "SEQUENCIAL_PEDIDO) SELECT CASE WHEN SEQUENCIAL_ROMANEIO = 50 THEN 2 ELSE 1 END, "
+                                    "SEQUENCIAL_PEDIDO FROM KAVRO_VEN.PEDIDO"));
     }
 
     // The routing window on its routed list, `linha` its current row.
