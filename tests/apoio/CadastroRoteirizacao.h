@@ -48,8 +48,8 @@ public:
     CadastroRoteirizacao& item(qint64 sequencial, qint64 pedido, const Campos& campos);
     CadastroRoteirizacao& veiculo(qint64 codigo, const QString& placa, const Campos& campos = {});
     CadastroRoteirizacao& produto(qint64 sequencial, const Campos& campos);
-    CadastroRoteirizacao& romaneio(qint64 sequencial, qint64 codigoEmpresa,
-                                   const Campos& campos = {});  // a load record
+    // A load record.
+    CadastroRoteirizacao& romaneio(qint64 sequencial, qint64 codigoEmpresa, const Campos& campos = {});
 
     // The benchmarks' thousands of rows, each in one statement: i runs from 1
     // to n, and every column's value is an SQL expression of i.
