@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 
 #include "base/U_RotinasBD.h"
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/Instrucao.h"
 #include "plataforma/bd/Sessao.h"
 #include "plataforma/bd/TDatabase.h"
@@ -11,8 +12,6 @@
 #include "plataforma/rtl/Excecoes.h"
 
 namespace {
-
-const QString BANCO = QStringLiteral("Data_Base");
 
 // The agreed values must be there as agreed: a digest over missing parts
 // would only be refused by the service.
@@ -24,7 +23,7 @@ cep::ConfiguracaoCep configuracaoDoAcesso() {
 }
 
 QString contexto(const char* parametro) {
-    bd::Instrucao q(BANCO, QStringLiteral("SELECT SYS_CONTEXT('USERENV', ?1) FROM DUAL"));
+    bd::Instrucao q(bd::NomeBancoModulo(), QStringLiteral("SELECT SYS_CONTEXT('USERENV', ?1) FROM DUAL"));
     q.ligaTexto(1, QLatin1String(parametro));
     return q.proxima() ? q.texto(0) : QString();
 }
@@ -40,10 +39,11 @@ QString HashAutenticacao(const QString& Texto) {
 }
 
 QString IdentificacaoBase() {
-    bd::Instrucao q(BANCO, QStringLiteral("SELECT UPPER(SUBSTR(SYS_CONTEXT('USERENV', 'DB_NAME'), 1, 100)) || "
-                                          "COALESCE(SUBSTR(\"KAVRO.SO_NUMERO\"(E.CGC), 1, 100), '') "
-                                          "FROM KAVRO_FIS.EMPRESA E "
-                                          "WHERE E.CODIGO_EMPRESA = \"KAVRO.PKG_KAVRO.GET_EMPRESA\"()"));
+    bd::Instrucao q(bd::NomeBancoModulo(),
+                    QStringLiteral("SELECT UPPER(SUBSTR(SYS_CONTEXT('USERENV', 'DB_NAME'), 1, 100)) || "
+                                   "COALESCE(SUBSTR(\"KAVRO.SO_NUMERO\"(E.CGC), 1, 100), '') "
+                                   "FROM KAVRO_FIS.EMPRESA E "
+                                   "WHERE E.CODIGO_EMPRESA = \"KAVRO.PKG_KAVRO.GET_EMPRESA\"()"));
     return q.proxima() ? q.texto(0) : QString();
 }
 
@@ -86,8 +86,9 @@ int BuscaCep::Consulta(const QString& pCEP) {
 }
 
 void BuscaCep::SincronizaTabelas() {
-    bd::TransacaoGuard transacao(bd::Sessao::Default().BancoParaComando(BANCO));
-    bd::Instrucao cidade(BANCO, QStringLiteral("SELECT ID_CIDADE FROM KAVRO_FIN.CIDADE WHERE UF = ?1 AND DESCRICAO = ?2"));
+    bd::TransacaoGuard transacao(bd::Sessao::Default().BancoParaComando(bd::NomeBancoModulo()));
+    bd::Instrucao cidade(bd::NomeBancoModulo(),
+                         QStringLiteral("SELECT ID_CIDADE FROM KAVRO_FIN.CIDADE WHERE UF = ?1 AND DESCRICAO = ?2"));
     cidade.ligaTexto(1, Dados.UF).ligaTexto(2, Dados.Municipio);
     if (cidade.proxima()) {
         Dados.IDCidade = cidade.real(0);
@@ -96,18 +97,20 @@ void BuscaCep::SincronizaTabelas() {
         Dados.IDCidade = ProximoSequencial(QStringLiteral("KAVRO_FIN.SQ_CIDADE"));
         bool numero = false;
         const qint64 ibge = Dados.CodigoMunicipio.trimmed().toLongLong(&numero);
-        bd::Instrucao nova(BANCO, QStringLiteral("INSERT INTO KAVRO_FIN.CIDADE (ID_CIDADE, CODIGO, DESCRICAO, UF, "
-                                                 "CODIGO_MUNICIPIO_IBGE) VALUES (?1, ?1, ?2, ?3, ?4)"));
+        bd::Instrucao nova(bd::NomeBancoModulo(),
+                           QStringLiteral("INSERT INTO KAVRO_FIN.CIDADE (ID_CIDADE, CODIGO, DESCRICAO, UF, "
+                                          "CODIGO_MUNICIPIO_IBGE) VALUES (?1, ?1, ?2, ?3, ?4)"));
         nova.ligaReal(1, Dados.IDCidade).ligaTexto(2, Dados.Municipio).ligaTexto(3, Dados.UF);
         if (numero) nova.ligaInteiro(4, ibge);
         else nova.ligaNulo(4);
         nova.executa();
     }
-    bd::Instrucao existe(BANCO, QStringLiteral("SELECT 1 FROM KAVRO_FIN.CEP WHERE CEP = ?1"));
+    bd::Instrucao existe(bd::NomeBancoModulo(), QStringLiteral("SELECT 1 FROM KAVRO_FIN.CEP WHERE CEP = ?1"));
     existe.ligaTexto(1, Dados.CEP);
     if (!existe.proxima()) {
-        bd::Instrucao novo(BANCO, QStringLiteral("INSERT INTO KAVRO_FIN.CEP (CEP, LOGRADOURO, CODIGO_CIDADE, BAIRRO) "
-                                                 "VALUES (?1, ?2, ?3, ?4)"));
+        bd::Instrucao novo(bd::NomeBancoModulo(),
+                           QStringLiteral("INSERT INTO KAVRO_FIN.CEP (CEP, LOGRADOURO, CODIGO_CIDADE, BAIRRO) "
+                                          "VALUES (?1, ?2, ?3, ?4)"));
         novo.ligaTexto(1, Dados.CEP).ligaTexto(2, Dados.Endereco).ligaReal(3, Dados.IDCidade).ligaTexto(4, Dados.Bairro);
         novo.executa();
     } else {

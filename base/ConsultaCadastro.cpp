@@ -7,6 +7,7 @@
 
 #include "base/ComponenteNFe.h"
 #include "base/U_RotinasTexto.h"
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/EDatabaseError.h"
 #include "plataforma/bd/Sessao.h"
 #include "plataforma/bd/TDatabase.h"
@@ -17,21 +18,21 @@
 
 namespace {
 
-const QString BANCO = QStringLiteral("Data_Base");
 const QString arquivoConfiguracaoNFe = QStringLiteral("nfeConfig.ini");
 // The longest answer the cache column holds.
 constexpr int tamanhoMaximoCache = 4000;
 
 struct Consulta : bd::TQuery {
     explicit Consulta(const QString& sql) {
-        SetDatabaseName(BANCO);
+        SetDatabaseName(bd::NomeBancoModulo());
         SQL().Add(sql);
     }
 };
 
 bd::TDatabase& banco() {
-    bd::TDatabase* db = bd::Sessao::Default().FindDatabase(BANCO);
-    if (!db) throw bd::EDatabaseError(QStringLiteral("Banco de dados \"%1\" não encontrado.").arg(BANCO));
+    bd::TDatabase* db = bd::Sessao::Default().FindDatabase(bd::NomeBancoModulo());
+    if (!db)
+        throw bd::EDatabaseError(QStringLiteral("Banco de dados \"%1\" não encontrado.").arg(bd::NomeBancoModulo()));
     return *db;
 }
 

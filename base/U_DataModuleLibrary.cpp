@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <cstdio>
 
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/Configuracao.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rtl/Conversoes.h"
@@ -13,7 +14,7 @@ TDataModule_Library* DataModule_Library = nullptr;
 
 TDataModule_Library::TDataModule_Library()
     : siLangDispatcher_Main({QStringLiteral("Portuguese"), QStringLiteral("Spanish"), QStringLiteral("English")}) {
-    Database1.SetDatabaseName(QStringLiteral("Data_Base"));
+    Database1.SetDatabaseName(bd::NomeBancoModulo());
     Database1.LoginPrompt = false;
     QStringList params = ParametrosPadrao();
     // Where the database lives is the deployment's, not the module's.
@@ -67,7 +68,7 @@ void TDataModule_Library::DataModuleCreate() {
 
 void TDataModule_Library::Database1AfterConnect(bd::TDatabase&) {
     bd::TQuery q;
-    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SetDatabaseName(bd::NomeBancoModulo());
     q.SQL().Add(QStringLiteral("SELECT \"KAVRO.SET_ROLE\"('KAVRO_USER', :SENHA)"));
     q.ParamByName(QStringLiteral("SENHA")).SetAsString(bd::Configuracao::le().senhaPapel);
     q.ExecSQL();
@@ -86,7 +87,7 @@ void TDataModule_Library::Database1AfterConnect(bd::TDatabase&) {
 
 void TDataModule_Library::SetEmpresa(double codigo_empresa) {
     bd::TQuery q;
-    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SetDatabaseName(bd::NomeBancoModulo());
     q.SQL().Add(QStringLiteral("SELECT \"KAVRO.PKG_KAVRO.SET_EMPRESA\"(:empresa)"));
     q.ParamByName(QStringLiteral("empresa")).SetAsFloat(codigo_empresa);
     q.ExecSQL();

@@ -1,7 +1,9 @@
 #include "base/U_RotinasBD.h"
 
 #include <QRegularExpression>
+#include <climits>
 
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/DataSql.h"
 #include "plataforma/bd/EDatabaseError.h"
 #include "plataforma/bd/Instrucao.h"
@@ -10,12 +12,11 @@
 
 namespace {
 
-const QString BANCO = QStringLiteral("Data_Base");
 
 // A query over the module's database, freed by its creator's scope.
 struct Consulta : bd::TQuery {
     explicit Consulta(const QString& sql) {
-        SetDatabaseName(BANCO);
+        SetDatabaseName(bd::NomeBancoModulo());
         SQL().Add(sql);
     }
 };
@@ -118,7 +119,7 @@ double ProximoSequencial(const QString& NomeSequence) {
     try {
         ExigeNomeSql(nome, QStringLiteral("sequence"));
         // Drawn for every order or route of an import: a lean statement.
-        bd::Instrucao q(BANCO, QStringLiteral("SELECT NEXTVAL(?1) AS SEQUENCIAL FROM DUAL"));
+        bd::Instrucao q(bd::NomeBancoModulo(), QStringLiteral("SELECT NEXTVAL(?1) AS SEQUENCIAL FROM DUAL"));
         q.ligaTexto(1, nome);
         if (!q.proxima()) throw rtl::Exception(QStringLiteral("NEXTVAL sem resultado"));
         return q.real(0);
@@ -131,8 +132,10 @@ double ProximoSequencial(const QString& NomeSequence) {
     }
 }
 
+qint64 proximaChave(const QString& NomeSequence) { return static_cast<qint64>(ProximoSequencial(NomeSequence)); }
+
 rtl::TDateTime DataHoraServidor() {
-    bd::Instrucao q(BANCO, QStringLiteral("SELECT SYSDATE AS Data FROM DUAL"));
+    bd::Instrucao q(bd::NomeBancoModulo(), QStringLiteral("SELECT SYSDATE AS Data FROM DUAL"));
     rtl::TDateTime agora;
     if (!q.proxima() || !bd::LeDataSql(q.texto(0), agora))
         throw bd::EDatabaseError(QStringLiteral("Data e hora do servidor não lidas"));
@@ -166,6 +169,11 @@ void InsereClausulaIn(int Chave, const rtl::Variant& Valor) {
     q.ParamByName(QStringLiteral("CHAVE")).SetAsInteger(Chave);
     ligaValor(q.ParamByName(QStringLiteral("VALOR")), Valor);
     q.ExecSQL();
+}
+
+void insereChaveClausulaIn(int Chave, qint64 Valor) {
+    if (Valor >= INT_MIN && Valor <= INT_MAX) InsereClausulaIn(Chave, rtl::Variant(static_cast<int>(Valor)));
+    else InsereClausulaIn(Chave, rtl::Variant(static_cast<double>(Valor)));
 }
 
 void InsereClausulaInNumeros(int Chave, const QList<qint64>& Valores) {

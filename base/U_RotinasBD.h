@@ -24,6 +24,12 @@ void LimpaClausulaIn(int Chave);
 void InsereClausulaIn(int Chave, const rtl::Variant& Valor);
 // Whole numbers under one key, in one statement.
 void InsereClausulaInNumeros(int Chave, const QList<qint64>& Valores);
+// Keys the module keeps whole (qint64) where the routines above give or take
+// a Double: the one place they are converted.
+qint64 proximaChave(const QString& NomeSequence);  // ProximoSequencial's value
+// A key in the IN-list: an Integer where it fits, else a Double (order
+// numbers have up to 15 digits, which no Integer holds).
+void insereChaveClausulaIn(int Chave, qint64 Valor);
 QString SubstituiTexto(const QString& Texto, const QString& Antigo, const QString& Novo);
 QString LeParametrosSessaoBDE();
 

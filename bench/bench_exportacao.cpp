@@ -22,6 +22,7 @@
 #include "roteirizacao/U_RegistrosIntegracao.h"
 
 #include "bench/ApoioBench.h"
+#include "tests/apoio/CadastroRoteirizacao.h"
 
 namespace {
 
@@ -29,25 +30,24 @@ constexpr int PENDENTES = 20000;
 
 struct Banco : apoio_bench::BancoBench {
     Banco() {
-        db.ConexaoAtual()->ExecutaScript(
-            QStringLiteral(
-                "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Empresa');"
-                "INSERT INTO KAVRO_MAT.ESTADO (UF, NOME) VALUES ('SP', 'São Paulo');"
-                "INSERT INTO KAVRO_FIN.REPRESENTANTE (CODIGO_REPRESENTANTE, RAZAO_SOCIAL) VALUES (1, 'Carlos Vendas');"
-                "INSERT INTO KAVRO_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, PESO_LIQUIDO,"
-                "  TIPO_UNIDADE_MEDIDA, SITUACAO) VALUES (1, 'P1', 'Produto Um', 2.5, 'U', 0), (2, 'P2', 'Produto Dois', 1, 'K', 0);"
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)"
-                " INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, ENDERECO, NUMERO, BAIRRO, CIDADE, UF, CEP, CGC)"
-                " SELECT i, 'Cliente Ação ' || i, 'Rua ' || i, i, 'Centro', 'Campinas', 'SP', '13000-' || i,"
-                "  '12.345.678/0001-' || i FROM n;"
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
-                " INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, CODIGO_REPRESENTANTE,"
-                "  FECHADO, SITUACAO, DATA_EMISSAO) SELECT i, 1, i % 500 + 1, 1, 1, 'L', '2026-12-10 09:00:00' FROM n;"
-                "INSERT INTO KAVRO_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, QUANTIDADE,"
-                "  VALOR_UNITARIO) SELECT SEQUENCIAL_PEDIDO * 2 + k, SEQUENCIAL_PEDIDO, k + 1, 3 + k, 9.9"
-                " FROM KAVRO_VEN.PEDIDO, (SELECT 0 AS k UNION ALL SELECT 1);"
-                "ANALYZE;")
-                .arg(PENDENTES));
+        apoio::CadastroRoteirizacao cadastro(db.ConexaoAtual());
+        cadastro.empresa(1, {{"RAZAO_SOCIAL", "Empresa"}})
+            .linha(QStringLiteral("KAVRO_MAT.ESTADO"), {{"UF", "SP"}, {"NOME", "São Paulo"}})
+            .linha(QStringLiteral("KAVRO_FIN.REPRESENTANTE"),
+                   {{"CODIGO_REPRESENTANTE", 1}, {"RAZAO_SOCIAL", "Carlos Vendas"}})
+            .produto(1, {{"CODIGO_PRODUTO", "P1"}, {"DESCRICAO", "Produto Um"}, {"PESO_LIQUIDO", 2.5},
+                         {"TIPO_UNIDADE_MEDIDA", "U"}, {"SITUACAO", 0}})
+            .produto(2, {{"CODIGO_PRODUTO", "P2"}, {"DESCRICAO", "Produto Dois"}, {"PESO_LIQUIDO", 1},
+                         {"TIPO_UNIDADE_MEDIDA", "K"}, {"SITUACAO", 0}})
+            .clientesEmSerie(500, {{"RAZAO_SOCIAL", "'Cliente Ação ' || i"}, {"ENDERECO", "'Rua ' || i"},
+                                   {"NUMERO", "i"}, {"BAIRRO", "'Centro'"}, {"CIDADE", "'Campinas'"}, {"UF", "'SP'"},
+                                   {"CEP", "'13000-' || i"}, {"CGC", "'12.345.678/0001-' || i"}})
+            .pedidosEmSerie(PENDENTES, {{"CODIGO_EMPRESA", "1"}, {"CODIGO_CLIENTE", "i % 500 + 1"},
+                                        {"CODIGO_REPRESENTANTE", "1"}, {"FECHADO", "1"}, {"SITUACAO", "'L'"},
+                                        {"DATA_EMISSAO", "'2026-12-10 09:00:00'"}})
+            .itensDosPedidos(2, {{"SEQUENCIAL_ITEM_PEDIDO", "SEQUENCIAL_PEDIDO * 2 + k"},
+                                 {"SEQUENCIAL_PRODUTO", "k + 1"}, {"QUANTIDADE", "3 + k"}, {"VALOR_UNITARIO", "9.9"}});
+        db.ConexaoAtual()->ExecutaScript(QStringLiteral("ANALYZE;"));
     }
 };
 

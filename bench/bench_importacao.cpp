@@ -19,6 +19,7 @@
 #include "roteirizacao/ImportadorPathFind.h"
 
 #include "bench/ApoioBench.h"
+#include "tests/apoio/CadastroRoteirizacao.h"
 
 namespace {
 
@@ -29,27 +30,19 @@ QString placa(int rota) { return QStringLiteral("B%1").arg(rota, 6, 10, QLatin1C
 
 struct Banco : apoio_bench::BancoBench {
     Banco() {
-        db.ConexaoAtual()->ExecutaScript(
-            QStringLiteral(
-                "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CNPJ) VALUES (1, 'Empresa', '11222333000181');"
-                "INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, ATUALIZAR_COORDENADAS_CLIENTE, ID_CATEGORIA_VIAGEM)"
-                " VALUES (1, 1, 7);"
-                "INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, CPF_CNPJ) VALUES (50, '11222333000181');"
-                "INSERT INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, ID_ENTIDADE) VALUES (900, 50);"
-                "INSERT INTO KAVRO_FRO.TIPO_DESPESA (SEQUENCIAL_TIPO_DESPESA, ID_GRUPO_DESPESA, NECESSITA_APROVACAO)"
-                " VALUES (30, 4, 0);"
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2)"
-                " INSERT INTO KAVRO_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, NUMERO_PLACA, ATIVO_INATIVO)"
-                " SELECT i, 'B' || substr('000000' || i, -6), 'A' FROM n;"
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)"
-                " INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL) SELECT i, 'Cliente ' || i FROM n;"
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
-                " INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, SITUACAO)"
-                " SELECT i, 1, i % 500 + 1, 'L' FROM n;"
-                "CREATE TABLE REFERENCIA (A INTEGER, B TEXT, C REAL);"
-                "ANALYZE;")
-                .arg(PEDIDOS)
-                .arg(PEDIDOS / POR_ROTA));
+        apoio::CadastroRoteirizacao cadastro(db.ConexaoAtual());
+        cadastro.empresa(1, {{"RAZAO_SOCIAL", "Empresa"}, {"CNPJ", "11222333000181"}})
+            .parametros(1, {{"ATUALIZAR_COORDENADAS_CLIENTE", 1}, {"ID_CATEGORIA_VIAGEM", 7}})
+            .linha(QStringLiteral("KAVRO_VEN.ENTIDADE"), {{"ID_ENTIDADE", 50}, {"CPF_CNPJ", "11222333000181"}})
+            .linha(QStringLiteral("KAVRO_MAT.FORNECEDOR"), {{"CODIGO_FORNECEDOR", 900}, {"ID_ENTIDADE", 50}})
+            .linha(QStringLiteral("KAVRO_FRO.TIPO_DESPESA"),
+                   {{"SEQUENCIAL_TIPO_DESPESA", 30}, {"ID_GRUPO_DESPESA", 4}, {"NECESSITA_APROVACAO", 0}})
+            .veiculosEmSerie(PEDIDOS / POR_ROTA,
+                             {{"NUMERO_PLACA", "'B' || substr('000000' || i, -6)"}, {"ATIVO_INATIVO", "'A'"}})
+            .clientesEmSerie(500, {{"RAZAO_SOCIAL", "'Cliente ' || i"}})
+            .pedidosEmSerie(PEDIDOS, {{"CODIGO_EMPRESA", "1"}, {"CODIGO_CLIENTE", "i % 500 + 1"}, {"SITUACAO", "'L'"}});
+        db.ConexaoAtual()->ExecutaScript(QStringLiteral("CREATE TABLE REFERENCIA (A INTEGER, B TEXT, C REAL);"
+                                                        "ANALYZE;"));
     }
 
     // Everything an import wrote taken back, the orders' load-record columns

@@ -15,6 +15,7 @@
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rtl/TDateTime.h"
 #include "roteirizacao/ConsultasRoteirizacao.h"
+#include "tests/apoio/CadastroRoteirizacao.h"
 
 namespace {
 
@@ -33,33 +34,30 @@ struct Banco {
         host::EstadoHost::instancia().defineSenhaPapel(SENHA);
         db.SetDatabaseName(QStringLiteral("Data_Base_%1").arg(total));
         db.AdotaHandle(host::abreSessaoHost(pasta, 1, SENHA).handle);
-        auto c = db.ConexaoAtual();
-        c->ExecutaScript(QStringLiteral(
-            "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Empresa');"
-            "INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_EXPORTACAO_DADOS, ROTEIRIZAR_PEDIDOS,"
-            "  ROTEIRIZAR_PEDIDOS_FILTRO) VALUES (1, 3, 'L', 'E');"
-            "INSERT INTO KAVRO_MAT.ESTADO (UF, NOME) VALUES ('SP', 'São Paulo');"
-            "INSERT INTO KAVRO_FIN.REPRESENTANTE (CODIGO_REPRESENTANTE, NOME_FANTASIA) VALUES (1, 'Carlos');"
-            "INSERT INTO KAVRO_VEN.CATEGORIA_PEDIDO (CODIGO_CATEGORIA_PEDIDO) VALUES (1);"
-            "INSERT INTO KAVRO_VEN.PRODUTO (SEQUENCIAL_PRODUTO, PESO_LIQUIDO, TIPO_UNIDADE_MEDIDA) VALUES (1, 2.5, 'U');"
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)"
-            " INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, ENDERECO, NUMERO, BAIRRO, CIDADE, UF, CEP)"
-            " SELECT i, 'Cliente ' || i, 'Rua ' || i, i, 'Centro', 'Campinas', 'SP', '13000-' || i FROM n;"
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
-            " INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, CODIGO_CATEGORIA_PEDIDO,"
-            "  CODIGO_REPRESENTANTE, FECHADO, SITUACAO, DATA_EMISSAO, DATA_ENTREGA, DATA_FATURAMENTO)"
-            " SELECT i, 1, i % 500 + 1, 1, 1, 1, 'L',"
-            "  CASE WHEN i <= %2 THEN DATETIME('now', 'localtime', '-' || (i % 20) || ' days')"
-            "       ELSE DATETIME('now', 'localtime', '-' || (400 + i % 1500) || ' days') END,"
-            "  DATETIME('now', 'localtime', '-' || (400 + i % 1500) || ' days'),"
-            "  DATETIME('now', 'localtime', '-' || (400 + i % 1500) || ' days')"
-            " FROM n;"
-            "INSERT INTO KAVRO_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, QUANTIDADE,"
-            "  VALOR_UNITARIO) SELECT SEQUENCIAL_PEDIDO * 2 + k, SEQUENCIAL_PEDIDO, 1, 3 + k, 9.9"
-            " FROM KAVRO_VEN.PEDIDO, (SELECT 0 AS k UNION ALL SELECT 1);"
-            "ANALYZE;")
-                             .arg(total)
-                             .arg(NO_PERIODO));
+        apoio::CadastroRoteirizacao cadastro(db.ConexaoAtual());
+        const QString antigo = QStringLiteral("DATETIME('now', 'localtime', '-' || (400 + i % 1500) || ' days')");
+        cadastro.empresa(1, {{"RAZAO_SOCIAL", "Empresa"}})
+            .parametros(1, {{"LAYOUT_EXPORTACAO_DADOS", 3}, {"ROTEIRIZAR_PEDIDOS", "L"},
+                            {"ROTEIRIZAR_PEDIDOS_FILTRO", "E"}})
+            .linha(QStringLiteral("KAVRO_MAT.ESTADO"), {{"UF", "SP"}, {"NOME", "São Paulo"}})
+            .linha(QStringLiteral("KAVRO_FIN.REPRESENTANTE"),
+                   {{"CODIGO_REPRESENTANTE", 1}, {"NOME_FANTASIA", "Carlos"}})
+            .linha(QStringLiteral("KAVRO_VEN.CATEGORIA_PEDIDO"), {{"CODIGO_CATEGORIA_PEDIDO", 1}})
+            .produto(1, {{"PESO_LIQUIDO", 2.5}, {"TIPO_UNIDADE_MEDIDA", "U"}})
+            .clientesEmSerie(500, {{"RAZAO_SOCIAL", "'Cliente ' || i"}, {"ENDERECO", "'Rua ' || i"}, {"NUMERO", "i"},
+                                   {"BAIRRO", "'Centro'"}, {"CIDADE", "'Campinas'"}, {"UF", "'SP'"},
+                                   {"CEP", "'13000-' || i"}})
+            .pedidosEmSerie(total, {{"CODIGO_EMPRESA", "1"}, {"CODIGO_CLIENTE", "i % 500 + 1"},
+                                    {"CODIGO_CATEGORIA_PEDIDO", "1"}, {"CODIGO_REPRESENTANTE", "1"}, {"FECHADO", "1"},
+                                    {"SITUACAO", "'L'"},
+                                    {"DATA_EMISSAO",
+                                     QStringLiteral("CASE WHEN i <= %1 THEN DATETIME('now', 'localtime', "
+                                                    "'-' || (i % 20) || ' days') ELSE %2 END")
+                                         .arg(QString::number(NO_PERIODO), antigo)},
+                                    {"DATA_ENTREGA", antigo}, {"DATA_FATURAMENTO", antigo}})
+            .itensDosPedidos(2, {{"SEQUENCIAL_ITEM_PEDIDO", "SEQUENCIAL_PEDIDO * 2 + k"}, {"SEQUENCIAL_PRODUTO", "1"},
+                                 {"QUANTIDADE", "3 + k"}, {"VALOR_UNITARIO", "9.9"}});
+        db.ConexaoAtual()->ExecutaScript(QStringLiteral("ANALYZE;"));
     }
 };
 

@@ -133,7 +133,7 @@ ResultadoImportacao ImportadorPathFind::importa(const QString& caminho, qint64 c
             qryParametros.Open();
             e.atualizaCoordenadas = valorOuNulo(qryParametros, 0).toInt() == 1;
         }
-        e.idRetorno = static_cast<qint64>(insereRetorno(empresa, NomeArquivoSemPasta(caminho)));
+        e.idRetorno = insereRetorno(empresa, NomeArquivoSemPasta(caminho));
 
         // The orders the answer names, read in one go; a number that does
         // not convert stops the import at its own line below.
@@ -184,7 +184,7 @@ ResultadoImportacao ImportadorPathFind::importa(const QString& caminho, qint64 c
 
 void ImportadorPathFind::leCabecalho(Estado& e, const QString& linha) {
     iniciaRota();
-    e.romaneio = static_cast<qint64>(ProximoSequencial(QStringLiteral("KAVRO_VEN.SQ_ROMANEIO")));
+    e.romaneio = proximaChave(QStringLiteral("KAVRO_VEN.SQ_ROMANEIO"));
     const CabecalhoPathFind cabecalho = LeCabecalhoPathFind(linha);
     e.placa = cabecalho.placa;
     placaRota_ = e.placa;

@@ -81,7 +81,7 @@ ResultadoImportacao ImportadorRoadnet::importa(const QString& caminho, qint64 co
         bd::TransacaoGuard transacao(bd::BancoDoModulo());
         Estado e;
         e.empresa = empresa;
-        e.idRetorno = static_cast<qint64>(insereRetorno(empresa, NomeArquivoSemPasta(caminho)));
+        e.idRetorno = insereRetorno(empresa, NomeArquivoSemPasta(caminho));
         std::vector<LinhaRoadnet> lidas;
         lidas.reserve(linhas.size());
         QList<qint64> pedidos;
@@ -128,7 +128,7 @@ ResultadoImportacao ImportadorRoadnet::importa(const QString& caminho, qint64 co
 
 void ImportadorRoadnet::abreRota(Estado& e, const LinhaRoadnet& l) {
     iniciaRota();
-    e.romaneio = static_cast<qint64>(ProximoSequencial(QStringLiteral("KAVRO_VEN.SQ_ROMANEIO")));
+    e.romaneio = proximaChave(QStringLiteral("KAVRO_VEN.SQ_ROMANEIO"));
     e.veiculo = codigoVeiculo(e.romaneio, e.empresa, l.placa);
 
     insereRomaneioDoArquivo(e.romaneio, e.empresa, e.veiculo, l.distancia, 0);

@@ -253,8 +253,7 @@ void ImportacaoRotasBase::registraInconsistencia(double romaneio, double pedido,
                                                  int empresa, const QString& placa) {
     if (limpaSoNaRecusa && pedido > 0) limpaInconsistenciaPedido(romaneio, pedido);
     InconsistenciaRota i;
-    const double id = ProximoSequencial(QStringLiteral("KAVRO_VEN.SQ_RETORNO_ROTEIRIZADOR_INCON"));
-    i.id = static_cast<qint64>(id);
+    i.id = proximaChave(QStringLiteral("KAVRO_VEN.SQ_RETORNO_ROTEIRIZADOR_INCON"));
     i.romaneio = static_cast<qint64>(romaneio);
     i.pedido = static_cast<qint64>(pedido);
     i.descricao = descricao;
@@ -262,7 +261,7 @@ void ImportacaoRotasBase::registraInconsistencia(double romaneio, double pedido,
     i.data = DataHoraServidor();
     i.placa = placa;
     inconsistencias_.push_back(i);
-    InsereClausulaIn(1, rtl::Variant(id));
+    insereChaveClausulaIn(1, i.id);
     // A row of the order stored from here on must go at its next check.
     inconsistenciasLimpas_.remove(static_cast<qint64>(pedido));
     inconsistenciaRegistrada(i);
@@ -350,10 +349,10 @@ int ImportacaoRotasBase::codigoVeiculo(double romaneio, double codigo_empresa, c
     return codigo;
 }
 
-double ImportacaoRotasBase::insereRetorno(int empresa, const QString& nomeArquivo) {
-    const double id = ProximoSequencial(QStringLiteral("KAVRO_VEN.SQ_RETORNO_ROTEIRIZADOR"));
+qint64 ImportacaoRotasBase::insereRetorno(int empresa, const QString& nomeArquivo) {
+    const qint64 id = proximaChave(QStringLiteral("KAVRO_VEN.SQ_RETORNO_ROTEIRIZADOR"));
     instrucoes()
-        .retorno.ligaInteiro(1, static_cast<qint64>(id))
+        .retorno.ligaInteiro(1, id)
         .ligaInteiro(2, empresa)
         .ligaTexto(3, nomeArquivo)
         .executa();

@@ -172,7 +172,7 @@ protected:
     void registraInconsistencia(double romaneio, double pedido, const QString& descricao, int empresa,
                                 const QString& placa);
     // The return row, stamped with the server's clock; its key.
-    double insereRetorno(int empresa, const QString& nomeArquivo);
+    qint64 insereRetorno(int empresa, const QString& nomeArquivo);
     // The load record of a new route, written with the others of the import
     // by confirmaImportacao.
     void insereRomaneio(const DadosRomaneio& dados);

@@ -94,7 +94,7 @@ void GravaPedidoIntegracao(const std::vector<PedidoIntegrado>& pedidos, const QS
     // costs its disk syncs, and a failure leaves none of the run recorded.
     bd::TransacaoGuard transacao(bd::BancoDoModulo());
     for (const PedidoIntegrado& p : pedidos) {
-        const double chave = ProximoSequencial(QStringLiteral("KAVRO_VEN.SQ_PEDIDO_INTEGRACAO"));
+        const qint64 chave = proximaChave(QStringLiteral("KAVRO_VEN.SQ_PEDIDO_INTEGRACAO"));
         const qint64 pedido = p.numeroPedido.trimmed().toLongLong();
         for (bd::TQuery* q : {static_cast<bd::TQuery*>(&atualiza), static_cast<bd::TQuery*>(&insere)}) {
             q->ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO")).SetAsLargeInt(pedido);
@@ -102,7 +102,7 @@ void GravaPedidoIntegracao(const std::vector<PedidoIntegrado>& pedidos, const QS
             q->ParamByName(QStringLiteral("SITUACAO_INTEGRACAO")).SetAsString(p.situacaoIntegracao);
             q->ParamByName(QStringLiteral("NOME_ARQUIVO")).SetAsString(nome);
         }
-        insere.ParamByName(QStringLiteral("ID_PEDIDO_INTEGRACAO")).SetAsFloat(chave);
+        insere.ParamByName(QStringLiteral("ID_PEDIDO_INTEGRACAO")).SetAsLargeInt(chave);
         atualizaOuInsere(atualiza, insere);
     }
     transacao.Commit();
@@ -119,13 +119,13 @@ void GravaClienteIntegracao(const std::vector<TClienteRastreador>& clientes, con
         "VALUES (:ID_CLIENTE_INTEGRACAO, :CODIGO_CLIENTE, :SITUACAO_INTEGRACAO, :NOME_ARQUIVO)"));
     bd::TransacaoGuard transacao(bd::BancoDoModulo());  // one commit, as the orders'
     for (const TClienteRastreador& c : clientes) {
-        const double chave = ProximoSequencial(QStringLiteral("KAVRO_VEN.SQ_CLIENTE_INTEGRACAO"));
+        const qint64 chave = proximaChave(QStringLiteral("KAVRO_VEN.SQ_CLIENTE_INTEGRACAO"));
         for (bd::TQuery* q : {static_cast<bd::TQuery*>(&atualiza), static_cast<bd::TQuery*>(&insere)}) {
             q->ParamByName(QStringLiteral("CODIGO_CLIENTE")).SetAsLargeInt(c.CNPJ.trimmed().toLongLong());
             q->ParamByName(QStringLiteral("SITUACAO_INTEGRACAO")).SetAsString(c.situacaoIntegracao);
             q->ParamByName(QStringLiteral("NOME_ARQUIVO")).SetAsString(NomeArquivo);
         }
-        insere.ParamByName(QStringLiteral("ID_CLIENTE_INTEGRACAO")).SetAsFloat(chave);
+        insere.ParamByName(QStringLiteral("ID_CLIENTE_INTEGRACAO")).SetAsLargeInt(chave);
         atualizaOuInsere(atualiza, insere);
     }
     transacao.Commit();

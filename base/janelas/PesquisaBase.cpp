@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "plataforma/ui/Aplicacao.h"
 #include "plataforma/ui/GradeDados.h"
@@ -14,7 +15,7 @@
 #include "plataforma/ui/Progresso.h"
 
 TPesquisaBase::TPesquisaBase(QWidget* dono) : QDialog(dono ? dono : ui::janelaDoModulo()) {
-    Query.SetDatabaseName(QStringLiteral("Data_Base"));
+    Query.SetDatabaseName(bd::NomeBancoModulo());
     PopupMenu1 = new QMenu(this);
     Localizar1 = PopupMenu1->addAction(QStringLiteral("&Localizar"));
     Localizar1->setShortcut(Qt::Key_F3);

@@ -9,6 +9,7 @@
 
 #include "plataforma/bd/EDatabaseError.h"
 #include "base/janelas/U_ProcessarContabilizacaoInconsistencia.h"
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "plataforma/ui/Dialogos.h"
@@ -87,7 +88,7 @@ void TF_Erro::mostraErro(const QString& mensagem, const QString& tecnica) {
     QString texto;
     {
         bd::TQuery q;
-        q.SetDatabaseName(QStringLiteral("Data_Base"));
+        q.SetDatabaseName(bd::NomeBancoModulo());
         q.SQL().Add(QStringLiteral("SELECT \"KAVRO.PKG_ERRO.mensagem_erro\"(:MENSAGEM) AS mensagem FROM DUAL"));
         q.ParamByName(QStringLiteral("MENSAGEM")).SetAsString(mensagem);
         q.Open();
@@ -105,7 +106,7 @@ namespace {
 // A statement of the accounting package on the module's connection.
 void executaNoBanco(const QString& sql) {
     bd::TQuery q;
-    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SetDatabaseName(bd::NomeBancoModulo());
     q.SQL().Add(sql);
     q.ExecSQL();
 }

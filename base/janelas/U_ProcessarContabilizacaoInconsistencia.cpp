@@ -4,6 +4,7 @@
 #include <QToolButton>
 
 #include "base/U_RotinasBD.h"
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/relatorio/FonteDados.h"
 #include "plataforma/relatorio/Relatorio.h"
 #include "plataforma/ui/Impressao.h"
@@ -22,7 +23,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     adicionaBotao(B_Imprime);
     colocaNoConteudo(cxGridInconsistencia);
 
-    Q_Inconsistencia.SetDatabaseName(QStringLiteral("Data_Base"));
+    Q_Inconsistencia.SetDatabaseName(bd::NomeBancoModulo());
     Q_Inconsistencia.SQL().Add(QStringLiteral("SELECT I.*, SUBSTR(I.DESCRICAO_ERRO, 1, 250) AS DESCRICAO"));
     Q_Inconsistencia.SQL().Add(QStringLiteral("FROM KAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO I"));
     Q_Inconsistencia.SQL().Add(QStringLiteral("ORDER BY I.DATA, I.ESPECIE"));

@@ -14,7 +14,6 @@
 #include <QTableView>
 #include <QTextEdit>
 #include <QToolButton>
-#include <climits>
 
 #include "base/janelas/C_PesquisaGlobal5.h"
 #include "base/janelas/NumEdit.h"
@@ -84,13 +83,6 @@ bool situacaoEntre(const ui::ModeloGrade& modelo, int linha, std::initializer_li
     for (const char* s : situacoes)
         if (situacao == QLatin1String(s)) return true;
     return false;
-}
-
-// An order number as the IN-list stores it: an integer, or a double where
-// the number is too long for one (order numbers have up to 15 digits).
-rtl::Variant chaveDoPedido(int64_t pedido) {
-    if (pedido >= INT_MIN && pedido <= INT_MAX) return rtl::Variant(static_cast<int>(pedido));
-    return rtl::Variant(static_cast<double>(pedido));
 }
 
 }  // namespace
@@ -434,7 +426,7 @@ int TF_IntegracaoPedidosRoteirizacao::GravaPedidosSelecionados(bd::TQuery& lista
     int gravados = 0;
     for (lista.First(); !lista.Eof(); lista.Next()) {
         if (lista.FieldByName(SELECIONADO).AsInteger() != 1) continue;
-        InsereClausulaIn(1, chaveDoPedido(lista.FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).AsLargeInt()));
+        insereChaveClausulaIn(1, lista.FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).AsLargeInt());
         ++gravados;
     }
     return gravados;

@@ -8,35 +8,43 @@
 #include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/Conexao.h"
 #include "plataforma/rtl/ArquivoTexto.h"
+#include "tests/apoio/CadastroRoteirizacao.h"
 
 namespace apoio {
 
 void semeiaImportacao(HostTeste& host) {
-    const QStringList semente = {
-        "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CNPJ) VALUES (1, 'Laticínios Campo Verde', '11222333000181')",
-        "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CNPJ) VALUES (2, 'Outra Empresa', '99888777000100')",
-        "INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_EXPORTACAO_DADOS, ID_TIPO_DESPESA_PEDAGIO, "
-        "FRETE_PADRAO, ATUALIZAR_COORDENADAS_CLIENTE, ID_CATEGORIA_VIAGEM) VALUES (1, 3, 30, 2, 1, 7)",
-        "INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ) VALUES (50, 'Campo Verde', '11222333000181')",
-        "INSERT INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, ID_ENTIDADE) VALUES (900, 50)",
-        "INSERT INTO KAVRO_FRO.TIPO_DESPESA (SEQUENCIAL_TIPO_DESPESA, DESCRICAO, ID_GRUPO_DESPESA, NECESSITA_APROVACAO) "
-        "VALUES (30, 'Pedágio', 4, 1)",
-        "INSERT INTO KAVRO_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, NUMERO_PLACA, CODIGO_PROPRIETARIO, ATIVO_INATIVO) VALUES "
-        "(10, 'ABC-1234', 5, 'A'), (11, ' DEF-5678 ', 6, 'A'), (12, 'GHI-9012', 7, 'A'), (13, 'ZZZ-9999', 8, 'I')",
-        "INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, LATITUDE, LONGITUDE) VALUES "
-        "(100, 'C100', '0', '0'), (101, 'C101', '1', '1'), (102, 'C102', '2', '2'), (103, 'C103', '3', '3'), "
-        "(104, 'C104', '4', '4'), (105, 'C105', '5', '5'), (106, 'C106', '6', '6')",
-        "INSERT INTO KAVRO_FIN.LOCAL_ENTREGA (SEQUENCIAL_LOCAL_ENTREGA, CODIGO_CLIENTE, LATITUDE, LONGITUDE) "
-        "VALUES (500, 101, '9', '9')",
-        "INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, SEQUENCIAL_LOCAL_ENTREGA, "
-        "SITUACAO) VALUES (1001, 1, 100, NULL, 'A'), (1002, 1, 101, 500, 'A'), (1003, 1, 102, NULL, 'A'), "
-        "(1004, 1, 103, NULL, 'A'), (1005, 1, 104, NULL, 'A'), (1006, 1, 105, NULL, 'A'), (1007, 1, 106, NULL, 'A'), "
-        "(1010, 1, 100, NULL, 'C'), (1012, 1, 100, NULL, 'R'), (2001, 2, 100, NULL, 'A')",
-        "INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA) VALUES (77, 1)",
-        "INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, SITUACAO, SEQUENCIAL_ROMANEIO) "
-        "VALUES (1011, 1, 100, 'A', 77)",
-    };
-    for (const QString& sql : semente) host.Executa(sql);
+    CadastroRoteirizacao cadastro(host.Conexao());
+    cadastro.empresa(1, {{"RAZAO_SOCIAL", "Laticínios Campo Verde"}, {"CNPJ", "11222333000181"}})
+        .empresa(2, {{"RAZAO_SOCIAL", "Outra Empresa"}, {"CNPJ", "99888777000100"}})
+        .parametros(1, {{"LAYOUT_EXPORTACAO_DADOS", 3}, {"ID_TIPO_DESPESA_PEDAGIO", 30}, {"FRETE_PADRAO", 2},
+                        {"ATUALIZAR_COORDENADAS_CLIENTE", 1}, {"ID_CATEGORIA_VIAGEM", 7}})
+        .linha(QStringLiteral("KAVRO_VEN.ENTIDADE"),
+               {{"ID_ENTIDADE", 50}, {"NOME", "Campo Verde"}, {"CPF_CNPJ", "11222333000181"}})
+        .linha(QStringLiteral("KAVRO_MAT.FORNECEDOR"), {{"CODIGO_FORNECEDOR", 900}, {"ID_ENTIDADE", 50}})
+        .linha(QStringLiteral("KAVRO_FRO.TIPO_DESPESA"), {{"SEQUENCIAL_TIPO_DESPESA", 30}, {"DESCRICAO", "Pedágio"},
+                                                         {"ID_GRUPO_DESPESA", 4}, {"NECESSITA_APROVACAO", 1}})
+        .veiculo(10, QStringLiteral("ABC-1234"), {{"CODIGO_PROPRIETARIO", 5}, {"ATIVO_INATIVO", "A"}})
+        .veiculo(11, QStringLiteral(" DEF-5678 "), {{"CODIGO_PROPRIETARIO", 6}, {"ATIVO_INATIVO", "A"}})
+        .veiculo(12, QStringLiteral("GHI-9012"), {{"CODIGO_PROPRIETARIO", 7}, {"ATIVO_INATIVO", "A"}})
+        .veiculo(13, QStringLiteral("ZZZ-9999"), {{"CODIGO_PROPRIETARIO", 8}, {"ATIVO_INATIVO", "I"}});
+    for (int i = 0; i <= 6; ++i) {
+        const QString n = QString::number(i);
+        cadastro.cliente(100 + i, {{"RAZAO_SOCIAL", QStringLiteral("C10") + n}, {"LATITUDE", n}, {"LONGITUDE", n}});
+    }
+    cadastro.localEntrega(500, 101, {{"LATITUDE", "9"}, {"LONGITUDE", "9"}});
+    const struct {
+        int pedido, empresa, cliente;
+        rtl::Variant local;
+        const char* situacao;
+    } pedidos[] = {{1001, 1, 100, {}, "A"}, {1002, 1, 101, 500, "A"}, {1003, 1, 102, {}, "A"},
+                   {1004, 1, 103, {}, "A"}, {1005, 1, 104, {}, "A"}, {1006, 1, 105, {}, "A"},
+                   {1007, 1, 106, {}, "A"}, {1010, 1, 100, {}, "C"}, {1012, 1, 100, {}, "R"},
+                   {2001, 2, 100, {}, "A"}};
+    for (const auto& p : pedidos)
+        cadastro.pedido(p.pedido, p.empresa, {{"CODIGO_CLIENTE", p.cliente}, {"SEQUENCIAL_LOCAL_ENTREGA", p.local},
+                                              {"SITUACAO", p.situacao}});
+    // An order already in a load record.
+    cadastro.romaneio(77, 1).pedido(1011, 1, {{"CODIGO_CLIENTE", 100}, {"SITUACAO", "A"}, {"SEQUENCIAL_ROMANEIO", 77}});
 }
 
 BaseImportacao::BaseImportacao() {

@@ -134,7 +134,7 @@ QString exporta(const QString& pastaArquivos, long limite) {
                                           "ORDER BY SEQUENCIAL_PEDIDO"));
     for (marcados.Open(); !marcados.Eof(); marcados.Next()) {
         const qint64 pedido = marcados.Fields(0).AsLargeInt();
-        InsereClausulaIn(1, rtl::Variant(static_cast<int>(pedido)));
+        insereChaveClausulaIn(1, pedido);
         TPedidoRoteirizador r;
         r.numeroPedido = QString::number(pedido).rightJustified(15, u' ');
         r.situacaoPedido = QStringLiteral("L");

@@ -89,7 +89,6 @@ struct ParLocal::Impl {
     bool parando = false;
     std::map<std::pair<QByteArray, QByteArray>, std::pair<QList<RespostaRoteiro>, int>> roteiros;
     std::vector<RequisicaoRecebida> recebidas;
-    ParLocal::Atendente demais;
     Tratador tratador;
 
     // Waits up to ms, or until the peer stops; false when it stopped.
@@ -114,36 +113,30 @@ struct ParLocal::Impl {
             if (n != metodoOriginal) r.cabecalhos.append({QByteArray::fromStdString(n), QByteArray::fromStdString(v)});
         r.corpo = QByteArray::fromStdString(req.body);
 
-        RespostaRoteiro resposta;
-        bool roteirizada = false;
-        ParLocal::Atendente atendente;
+        std::optional<RespostaRoteiro> escolhida;
+        Tratador calcula;
         {
             std::lock_guard<std::mutex> l(trava);
             recebidas.push_back(r);
-            if (tratador) {
-                if (std::optional<RespostaRoteiro> calculada = tratador(r)) {
-                    resposta = *calculada;
-                    roteirizada = true;
-                }
-            }
+            calcula = tratador;
+        }
+        // Outside the lock: a computed answer may take locks of its own.
+        if (calcula) escolhida = calcula(r);
+        if (!escolhida) {
+            std::lock_guard<std::mutex> l(trava);
             QByteArray acao = r.cabecalho("SOAPAction");
             if (acao.startsWith('"') && acao.endsWith('"') && acao.size() >= 2) acao = acao.mid(1, acao.size() - 2);
             auto it = roteiros.find({r.metodo, r.caminho + ' ' + acao});
             if (it == roteiros.end()) it = roteiros.find({r.metodo, r.caminho});
-            if (!roteirizada && it != roteiros.end() && !it->second.first.isEmpty()) {
+            if (it != roteiros.end() && !it->second.first.isEmpty()) {
                 auto& [lista, proxima] = it->second;
-                resposta = lista.at(std::min<int>(proxima, int(lista.size()) - 1));
+                escolhida = lista.at(std::min<int>(proxima, int(lista.size()) - 1));
                 ++proxima;
-                roteirizada = true;
             }
-            if (!roteirizada) atendente = demais;
         }
-        if (!roteirizada && atendente) {
-            resposta = atendente(r);
-            roteirizada = true;
-        }
-        if (!roteirizada) resposta = RespostaRoteiro::texto(404, "sem roteiro para " + r.metodo + ' ' + r.caminho,
-                                                            "text/plain");
+        const RespostaRoteiro resposta =
+            escolhida ? *escolhida
+                      : RespostaRoteiro::texto(404, "sem roteiro para " + r.metodo + ' ' + r.caminho, "text/plain");
 
         if (resposta.atrasoMs > 0 && !espera(resposta.atrasoMs)) return;
         if (resposta.modo == RespostaRoteiro::Modo::nuncaResponde) {
@@ -253,11 +246,6 @@ void ParLocal::responde(const QByteArray& metodo, const QByteArray& caminho, con
 
 void ParLocal::responde(const QByteArray& metodo, const QByteArray& caminho, const RespostaRoteiro& resposta) {
     responde(metodo, caminho, QList<RespostaRoteiro>{resposta});
-}
-
-void ParLocal::atendeDemais(Atendente atendente) {
-    std::lock_guard<std::mutex> l(d->trava);
-    d->demais = std::move(atendente);
 }
 
 void ParLocal::respondeSoap(const QByteArray& caminho, const QString& acao, const QList<RespostaRoteiro>& respostas) {

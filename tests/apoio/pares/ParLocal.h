@@ -85,14 +85,10 @@ public:
     // A SOAP service on one path: the answers of a POST per SOAPAction.
     void respondeSoap(const QByteArray& caminho, const QString& acao, const QList<RespostaRoteiro>& respostas);
 
-    // The answer to any request no script names, computed from the request on
-    // the peer's own thread: for peers whose paths carry ids a test cannot
-    // know in advance. Without one such requests answer 404.
-    using Atendente = std::function<RespostaRoteiro(const RequisicaoRecebida&)>;
-    void atendeDemais(Atendente atendente);
-
-    // A peer that answers from what it received: asked first, for every
-    // request; no answer (nullopt) leaves the request to the scripts.
+    // A peer that answers from what it received, computed on the peer's own
+    // thread: for paths that carry ids a test cannot know in advance, or
+    // answers that depend on the request. Asked first, for every request; no
+    // answer (nullopt) leaves the request to the scripts, then 404.
     using Tratador = std::function<std::optional<RespostaRoteiro>(const RequisicaoRecebida&)>;
     void trata(Tratador tratador);
 

@@ -37,7 +37,7 @@ std::string u8(const QString& s) { return s.toStdString(); }
 
 PspPixTeste::PspPixTeste(const AutoridadeTeste& autoridade, QString clientId, QString clientSecret)
     : clientId_(std::move(clientId)), clientSecret_(std::move(clientSecret)), par_(opcoes(autoridade)) {
-    par_.atendeDemais([this](const RequisicaoRecebida& r) { return atende(r); });
+    par_.trata([this](const RequisicaoRecebida& r) { return atende(r); });
 }
 
 PspPixTeste::~PspPixTeste() = default;

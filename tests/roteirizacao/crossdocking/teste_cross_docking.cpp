@@ -4,6 +4,7 @@
 #include "plataforma/rtl/Excecoes.h"
 #include "roteirizacao/CrossDocking.h"
 #include "tests/apoio/ApoioImportacao.h"
+#include "tests/apoio/CadastroRoteirizacao.h"
 
 namespace {
 
@@ -16,31 +17,49 @@ using roteirizacao::MarcacaoEmMassa;
 class CrossDocking : public apoio::BaseImportacao {
 protected:
     CrossDocking() {
-        const char* semente[] = {
-            "INSERT INTO KAVRO_FRO.MODELO (CODIGO_MODELO, DESCRICAO) VALUES (1, 'Accelo 1016')",
-            "INSERT INTO KAVRO_FRO.PROPRIETARIO (CODIGO_PROPRIETARIO, DESCRICAO) VALUES (5, 'Frota Própria')",
-            "UPDATE KAVRO_FRO.EQUIPAMENTO SET CODIGO_MODELO = 1 WHERE CODIGO_EQUIPAMENTO = 10",
-            "INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, DATA_SAIDA, HORA_SAIDA, CODIGO_VEICULO, "
-            "CROSS_DOCKING, ID_INTEGRACAO_RAVEX) VALUES (10, 1, '2026-12-16 00:00:00', '07:30', 10, NULL, 'rv-10'), "
-            "(20, 1, NULL, NULL, NULL, 0, NULL), (30, 1, NULL, NULL, 11, 0, NULL), (40, 1, NULL, NULL, NULL, 1, NULL), "
-            "(50, 1, NULL, NULL, NULL, 0, NULL)",
-            "INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, SITUACAO, SEQUENCIAL_ROMANEIO, "
-            "ORDEM_CARREGAMENTO, ORDEM_ENTREGA) VALUES "
-            "(101, 1, 100, 'A', 10, 1, 3), (102, 1, 101, 'A', 10, 2, 2), (103, 1, 102, 'A', 10, 3, 1), "
-            "(201, 1, 100, 'A', 20, 5, NULL), (202, 1, 100, 'A', 20, 9, NULL), (203, 1, 100, 'A', 20, 12, NULL), "
-            "(301, 1, 103, 'A', 30, 4, NULL), (302, 1, 103, 'A', 30, 7, 1), "
-            "(401, 1, 104, 'A', 40, 2, 1), (402, 1, 104, 'A', 40, 1, 2), (501, 1, 105, 'A', 50, 1, 1)",
-            "INSERT INTO KAVRO_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, QUANTIDADE) VALUES "
-            "(4011, 401, 1), (4012, 401, 2), (1011, 101, 1)",
-            "INSERT INTO KAVRO_VEN.ITEM_PEDIDO_LOTE (SEQUENCIAL_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO, LOTE) "
-            "VALUES (1, 4012, 'L-77')",
-            "INSERT INTO KAVRO_VEN.RETORNO_ROTEIRIZADOR (ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA, DATA_IMPORTACAO) VALUES "
-            "(1, 1, '2026-12-16 08:00:00'), (2, 1, '2026-12-16 09:00:00')",
-            "INSERT INTO KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO (ID_RETORNO_ROTEIRIZADOR, SEQUENCIAL_PEDIDO) VALUES "
-            "(1, 101), (1, 102), (1, 103), (1, 201), (1, 202), (1, 203), (1, 301), (1, 302), (1, 401), (1, 402), "
-            "(2, 501)",
-        };
-        for (const char* sql : semente) host.Executa(QString::fromUtf8(sql));
+        apoio::CadastroRoteirizacao cadastro(host.Conexao());
+        cadastro.linha(QStringLiteral("KAVRO_FRO.MODELO"), {{"CODIGO_MODELO", 1}, {"DESCRICAO", "Accelo 1016"}})
+            .linha(QStringLiteral("KAVRO_FRO.PROPRIETARIO"),
+                   {{"CODIGO_PROPRIETARIO", 5}, {"DESCRICAO", "Frota Própria"}});
+        host.Executa(
+            QStringLiteral("UPDATE KAVRO_FRO.EQUIPAMENTO SET CODIGO_MODELO = 1 WHERE CODIGO_EQUIPAMENTO = 10"));
+        const rtl::Variant nulo;
+        cadastro
+            .romaneio(10, 1, {{"DATA_SAIDA", "2026-12-16 00:00:00"}, {"HORA_SAIDA", "07:30"}, {"CODIGO_VEICULO", 10},
+                              {"CROSS_DOCKING", nulo}, {"ID_INTEGRACAO_RAVEX", "rv-10"}})
+            .romaneio(20, 1, {{"DATA_SAIDA", nulo}, {"HORA_SAIDA", nulo}, {"CODIGO_VEICULO", nulo},
+                              {"CROSS_DOCKING", 0}, {"ID_INTEGRACAO_RAVEX", nulo}})
+            .romaneio(30, 1, {{"DATA_SAIDA", nulo}, {"HORA_SAIDA", nulo}, {"CODIGO_VEICULO", 11},
+                              {"CROSS_DOCKING", 0}, {"ID_INTEGRACAO_RAVEX", nulo}})
+            .romaneio(40, 1, {{"DATA_SAIDA", nulo}, {"HORA_SAIDA", nulo}, {"CODIGO_VEICULO", nulo},
+                              {"CROSS_DOCKING", 1}, {"ID_INTEGRACAO_RAVEX", nulo}})
+            .romaneio(50, 1, {{"DATA_SAIDA", nulo}, {"HORA_SAIDA", nulo}, {"CODIGO_VEICULO", nulo},
+                              {"CROSS_DOCKING", 0}, {"ID_INTEGRACAO_RAVEX", nulo}});
+        // Order, client, load record, loading and delivery order.
+        const struct {
+            int pedido, cliente, romaneio, carregamento;
+            rtl::Variant entrega;
+        } pedidos[] = {{101, 100, 10, 1, 3}, {102, 101, 10, 2, 2},  {103, 102, 10, 3, 1},  {201, 100, 20, 5, {}},
+                       {202, 100, 20, 9, {}}, {203, 100, 20, 12, {}}, {301, 103, 30, 4, {}}, {302, 103, 30, 7, 1},
+                       {401, 104, 40, 2, 1},  {402, 104, 40, 1, 2},   {501, 105, 50, 1, 1}};
+        for (const auto& p : pedidos)
+            cadastro.pedido(p.pedido, 1,
+                            {{"CODIGO_CLIENTE", p.cliente}, {"SITUACAO", "A"}, {"SEQUENCIAL_ROMANEIO", p.romaneio},
+                             {"ORDEM_CARREGAMENTO", p.carregamento}, {"ORDEM_ENTREGA", p.entrega}});
+        cadastro.item(4011, 401, {{"QUANTIDADE", 1}})
+            .item(4012, 401, {{"QUANTIDADE", 2}})
+            .item(1011, 101, {{"QUANTIDADE", 1}})
+            .linha(QStringLiteral("KAVRO_VEN.ITEM_PEDIDO_LOTE"),
+                   {{"SEQUENCIAL_ITEM_PEDIDO_LOTE", 1}, {"SEQUENCIAL_ITEM_PEDIDO", 4012}, {"LOTE", "L-77"}})
+            .linha(QStringLiteral("KAVRO_VEN.RETORNO_ROTEIRIZADOR"),
+                   {{"ID_RETORNO_ROTEIRIZADOR", 1}, {"CODIGO_EMPRESA", 1}, {"DATA_IMPORTACAO", "2026-12-16 08:00:00"}})
+            .linha(QStringLiteral("KAVRO_VEN.RETORNO_ROTEIRIZADOR"),
+                   {{"ID_RETORNO_ROTEIRIZADOR", 2}, {"CODIGO_EMPRESA", 1}, {"DATA_IMPORTACAO", "2026-12-16 09:00:00"}});
+        for (const auto& [retorno, pedido] : std::vector<std::pair<int, int>>{{1, 101}, {1, 102}, {1, 103}, {1, 201},
+                                                                              {1, 202}, {1, 203}, {1, 301}, {1, 302},
+                                                                              {1, 401}, {1, 402}, {2, 501}})
+            cadastro.linha(QStringLiteral("KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO"),
+                           {{"ID_RETORNO_ROTEIRIZADOR", retorno}, {"SEQUENCIAL_PEDIDO", pedido}});
         romaneios.SetDatabaseName(QStringLiteral("Data_Base"));
         romaneios.SQL().SetText(roteirizacao::SqlRomaneiosDoRetorno());
         romaneios.DeclaraCampoMemoria(QStringLiteral("CROSS_DOCKING"), bd::TFieldType::ftInteger);

@@ -18,6 +18,7 @@
 #include "roteirizacao/U_ExportacaoPathFindProdutos.h"
 #include "roteirizacao/U_ExportacaoPathFindVeiculos.h"
 #include "roteirizacao/U_RegistrosIntegracao.h"
+#include "tests/apoio/CadastroRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/HostTeste.h"
 #include "tests/apoio/ProgressoTeste.h"
@@ -66,45 +67,70 @@ protected:
     // Clients with accents, a long street, a delivery location and a foreign
     // one; products; orders of two companies with their items.
     void cadastra() {
-        const char* comandos[] = {
-            "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Laticínios Campo Verde'), (2, 'Outra')",
-            "INSERT INTO KAVRO_MAT.ESTADO (UF, NOME) VALUES ('SP', 'São Paulo'), ('MG', 'Minas Gerais'), ('EX', 'Exterior')",
-            "INSERT INTO KAVRO_FIN.TIPO_CADASTRO (CODIGO_TIPO_CADASTRO, CODIGO, DESCRICAO) VALUES (1, 'VAREJO01', 'Varejo')",
-            "INSERT INTO KAVRO_FIN.REPRESENTANTE (CODIGO_REPRESENTANTE, RAZAO_SOCIAL, NOME_FANTASIA)"
-            " VALUES (7, 'CONCEIÇÃO REPRESENTAÇÕES LTDA', 'Conceição')",
-            "INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, ENDERECO, NUMERO, BAIRRO, CIDADE, UF, CEP,"
-            " LATITUDE, LONGITUDE, SITUACAO, CGC, CODIGO_TIPO_CADASTRO) VALUES"
-            " (123, 'JOSÉ DA CONCEIÇÃO & FILHOS COMÉRCIO DE ALIMENTOS', 'AVENIDA PRESIDENTE JUSCELINO KUBITSCHEK DE OLIVEIRA',"
-            "  '1500', 'Centro (Sé)', 'São Paulo', 'SP', '01310-100', '-23.550520123', '-46.633308', 'A',"
-            "  '12.345.678/0001-95', 1),"
-            " (456, 'Mercado Boa Vista', 'Rua Principal', NULL, 'Vila Nova', 'Uberlândia', 'MG', '38400-000',"
-            "  NULL, NULL, 'I', '98.765.432/0001-10', 1),"
-            " (789, 'Importadora Lisboa', 'Rua Augusta', '10', 'Baixa', 'Lisboa', 'EX', NULL, NULL, NULL, 'A', NULL, NULL)",
-            "INSERT INTO KAVRO_FIN.LOCAL_ENTREGA (SEQUENCIAL_LOCAL_ENTREGA, CODIGO_CLIENTE, ENDERECO, NUMERO, BAIRRO,"
-            " CIDADE, UF, CEP, LATITUDE, LONGITUDE) VALUES"
-            " (9, 456, 'Rua das Flores', '22', 'Jardim\tAmérica', 'Belo Horizonte', 'MG', '30140-071', '-19.9', '-43.95')",
-            "INSERT INTO KAVRO_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, SEQUENCIAL_LINHA,"
-            " QUANTIDADE_CAIXA, PESO_BRUTO, PESO_LIQUIDO, CODIGO_UNIDADE_MEDIDA, TIPO_UNIDADE_MEDIDA, TIPO_CLASSIFICACAO,"
-            " SITUACAO) VALUES"
-            " (1, 'P001', 'Requeijão Cremoso 200g', 3, 24, 5.25, 4.8, 'UN', 'U', 'CCO', 0),"
-            " (2, 'P002', 'Queijo Minas Frescal Peça Inteira de Aproximadamente 1kg', 4, 6, 7.5, 6, 'KG', 'P', NULL, 0),"
-            " (3, 'P003', 'Manteiga Antiga', 4, 12, 3, 2.5, 'UN', 'U', NULL, 1)",
-            "INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, CODIGO_CLIENTE_REMESSA,"
-            " SEQUENCIAL_LOCAL_ENTREGA, CODIGO_REPRESENTANTE, SITUACAO, DATA_EMISSAO, DATA_ENTREGA) VALUES"
-            " (1001, 1, 123, NULL, NULL, 7, 'L', '2026-12-10 00:00:00', '2026-12-15 00:00:00'),"
-            " (1002, 1, 999, 456, 9, 7, 'L', '2026-12-11 00:00:00', NULL),"
-            " (1003, 1, 789, NULL, NULL, 7, 'L', '2026-12-12 00:00:00', '2026-12-16 00:00:00'),"
-            " (1004, 2, 123, NULL, NULL, 7, 'L', '2026-12-12 00:00:00', NULL)",
-            "INSERT INTO KAVRO_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, QUANTIDADE,"
-            " QUANTIDADE_PESO, VALOR_UNITARIO, EXPEDIDO, MODO_EMBARQUE) VALUES"
-            " (1, 1001, 1, 10, NULL, 12.5, 0, NULL),"
-            " (2, 1001, 2, 12, NULL, 31.9, 0, NULL),"
-            " (3, 1001, 3, 2, NULL, 9.99, 0, NULL),"
-            " (4, 1002, 2, 3, 3.25, 30, 1, 'C'),"
-            " (5, 1003, 1, 1, NULL, 12.5, 0, NULL),"
-            " (6, 1004, 1, 1, NULL, 12.5, 0, NULL)",
-        };
-        for (const char* c : comandos) host.Executa(QString::fromUtf8(c));
+        const rtl::Variant nulo;
+        apoio::CadastroRoteirizacao(host.Conexao())
+            .empresa(1, {{"RAZAO_SOCIAL", "Laticínios Campo Verde"}})
+            .empresa(2, {{"RAZAO_SOCIAL", "Outra"}})
+            .linha(QStringLiteral("KAVRO_MAT.ESTADO"), {{"UF", "SP"}, {"NOME", "São Paulo"}})
+            .linha(QStringLiteral("KAVRO_MAT.ESTADO"), {{"UF", "MG"}, {"NOME", "Minas Gerais"}})
+            .linha(QStringLiteral("KAVRO_MAT.ESTADO"), {{"UF", "EX"}, {"NOME", "Exterior"}})
+            .linha(QStringLiteral("KAVRO_FIN.TIPO_CADASTRO"), {{"CODIGO_TIPO_CADASTRO", 1}, {"CODIGO", "VAREJO01"},
+                                                               {"DESCRICAO", "Varejo"}})
+            .linha(QStringLiteral("KAVRO_FIN.REPRESENTANTE"), {{"CODIGO_REPRESENTANTE", 7},
+                                                               {"RAZAO_SOCIAL", "CONCEIÇÃO REPRESENTAÇÕES LTDA"},
+                                                               {"NOME_FANTASIA", "Conceição"}})
+            .cliente(123, {{"RAZAO_SOCIAL", "JOSÉ DA CONCEIÇÃO & FILHOS COMÉRCIO DE ALIMENTOS"},
+                           {"ENDERECO", "AVENIDA PRESIDENTE JUSCELINO KUBITSCHEK DE OLIVEIRA"}, {"NUMERO", "1500"},
+                           {"BAIRRO", "Centro (Sé)"}, {"CIDADE", "São Paulo"}, {"UF", "SP"}, {"CEP", "01310-100"},
+                           {"LATITUDE", "-23.550520123"}, {"LONGITUDE", "-46.633308"}, {"SITUACAO", "A"},
+                           {"CGC", "12.345.678/0001-95"}, {"CODIGO_TIPO_CADASTRO", 1}})
+            .cliente(456, {{"RAZAO_SOCIAL", "Mercado Boa Vista"}, {"ENDERECO", "Rua Principal"}, {"NUMERO", nulo},
+                           {"BAIRRO", "Vila Nova"}, {"CIDADE", "Uberlândia"}, {"UF", "MG"}, {"CEP", "38400-000"},
+                           {"LATITUDE", nulo}, {"LONGITUDE", nulo}, {"SITUACAO", "I"}, {"CGC", "98.765.432/0001-10"},
+                           {"CODIGO_TIPO_CADASTRO", 1}})
+            .cliente(789, {{"RAZAO_SOCIAL", "Importadora Lisboa"}, {"ENDERECO", "Rua Augusta"}, {"NUMERO", "10"},
+                           {"BAIRRO", "Baixa"}, {"CIDADE", "Lisboa"}, {"UF", "EX"}, {"CEP", nulo}, {"LATITUDE", nulo},
+                           {"LONGITUDE", nulo}, {"SITUACAO", "A"}, {"CGC", nulo}, {"CODIGO_TIPO_CADASTRO", nulo}})
+            .localEntrega(9, 456, {{"ENDERECO", "Rua das Flores"}, {"NUMERO", "22"}, {"BAIRRO", "Jardim\tAmérica"},
+                                   {"CIDADE", "Belo Horizonte"}, {"UF", "MG"}, {"CEP", "30140-071"},
+                                   {"LATITUDE", "-19.9"}, {"LONGITUDE", "-43.95"}})
+            .produto(1, {{"CODIGO_PRODUTO", "P001"}, {"DESCRICAO", "Requeijão Cremoso 200g"}, {"SEQUENCIAL_LINHA", 3},
+                         {"QUANTIDADE_CAIXA", 24}, {"PESO_BRUTO", 5.25}, {"PESO_LIQUIDO", 4.8},
+                         {"CODIGO_UNIDADE_MEDIDA", "UN"}, {"TIPO_UNIDADE_MEDIDA", "U"}, {"TIPO_CLASSIFICACAO", "CCO"},
+                         {"SITUACAO", 0}})
+            .produto(2, {{"CODIGO_PRODUTO", "P002"},
+                         {"DESCRICAO", "Queijo Minas Frescal Peça Inteira de Aproximadamente 1kg"},
+                         {"SEQUENCIAL_LINHA", 4}, {"QUANTIDADE_CAIXA", 6}, {"PESO_BRUTO", 7.5}, {"PESO_LIQUIDO", 6},
+                         {"CODIGO_UNIDADE_MEDIDA", "KG"}, {"TIPO_UNIDADE_MEDIDA", "P"}, {"TIPO_CLASSIFICACAO", nulo},
+                         {"SITUACAO", 0}})
+            .produto(3, {{"CODIGO_PRODUTO", "P003"}, {"DESCRICAO", "Manteiga Antiga"}, {"SEQUENCIAL_LINHA", 4},
+                         {"QUANTIDADE_CAIXA", 12}, {"PESO_BRUTO", 3}, {"PESO_LIQUIDO", 2.5},
+                         {"CODIGO_UNIDADE_MEDIDA", "UN"}, {"TIPO_UNIDADE_MEDIDA", "U"}, {"TIPO_CLASSIFICACAO", nulo},
+                         {"SITUACAO", 1}})
+            .pedido(1001, 1, {{"CODIGO_CLIENTE", 123}, {"CODIGO_CLIENTE_REMESSA", nulo},
+                              {"SEQUENCIAL_LOCAL_ENTREGA", nulo}, {"CODIGO_REPRESENTANTE", 7}, {"SITUACAO", "L"},
+                              {"DATA_EMISSAO", "2026-12-10 00:00:00"}, {"DATA_ENTREGA", "2026-12-15 00:00:00"}})
+            .pedido(1002, 1, {{"CODIGO_CLIENTE", 999}, {"CODIGO_CLIENTE_REMESSA", 456}, {"SEQUENCIAL_LOCAL_ENTREGA", 9},
+                              {"CODIGO_REPRESENTANTE", 7}, {"SITUACAO", "L"}, {"DATA_EMISSAO", "2026-12-11 00:00:00"},
+                              {"DATA_ENTREGA", nulo}})
+            .pedido(1003, 1, {{"CODIGO_CLIENTE", 789}, {"CODIGO_CLIENTE_REMESSA", nulo},
+                              {"SEQUENCIAL_LOCAL_ENTREGA", nulo}, {"CODIGO_REPRESENTANTE", 7}, {"SITUACAO", "L"},
+                              {"DATA_EMISSAO", "2026-12-12 00:00:00"}, {"DATA_ENTREGA", "2026-12-16 00:00:00"}})
+            .pedido(1004, 2, {{"CODIGO_CLIENTE", 123}, {"CODIGO_CLIENTE_REMESSA", nulo},
+                              {"SEQUENCIAL_LOCAL_ENTREGA", nulo}, {"CODIGO_REPRESENTANTE", 7}, {"SITUACAO", "L"},
+                              {"DATA_EMISSAO", "2026-12-12 00:00:00"}, {"DATA_ENTREGA", nulo}})
+            .item(1, 1001, {{"SEQUENCIAL_PRODUTO", 1}, {"QUANTIDADE", 10}, {"QUANTIDADE_PESO", nulo},
+                            {"VALOR_UNITARIO", 12.5}, {"EXPEDIDO", 0}, {"MODO_EMBARQUE", nulo}})
+            .item(2, 1001, {{"SEQUENCIAL_PRODUTO", 2}, {"QUANTIDADE", 12}, {"QUANTIDADE_PESO", nulo},
+                            {"VALOR_UNITARIO", 31.9}, {"EXPEDIDO", 0}, {"MODO_EMBARQUE", nulo}})
+            .item(3, 1001, {{"SEQUENCIAL_PRODUTO", 3}, {"QUANTIDADE", 2}, {"QUANTIDADE_PESO", nulo},
+                            {"VALOR_UNITARIO", 9.99}, {"EXPEDIDO", 0}, {"MODO_EMBARQUE", nulo}})
+            .item(4, 1002, {{"SEQUENCIAL_PRODUTO", 2}, {"QUANTIDADE", 3}, {"QUANTIDADE_PESO", 3.25},
+                            {"VALOR_UNITARIO", 30}, {"EXPEDIDO", 1}, {"MODO_EMBARQUE", "C"}})
+            .item(5, 1003, {{"SEQUENCIAL_PRODUTO", 1}, {"QUANTIDADE", 1}, {"QUANTIDADE_PESO", nulo},
+                            {"VALOR_UNITARIO", 12.5}, {"EXPEDIDO", 0}, {"MODO_EMBARQUE", nulo}})
+            .item(6, 1004, {{"SEQUENCIAL_PRODUTO", 1}, {"QUANTIDADE", 1}, {"QUANTIDADE_PESO", nulo},
+                            {"VALOR_UNITARIO", 12.5}, {"EXPEDIDO", 0}, {"MODO_EMBARQUE", nulo}});
         LimpaClausulaIn(1);
         for (int pedido : {1001, 1002, 1003, 1004}) InsereClausulaIn(1, rtl::Variant(pedido));
     }
@@ -242,9 +268,13 @@ TEST_F(Exportacao, PastaQueNaoPodeSerCriadaMostraAMensagemDoEscritor) {
 }
 
 TEST_F(Exportacao, VeiculosComCapacidadeEmDuasCasasImplicitas) {
-    host.Executa(QStringLiteral(
-        "INSERT INTO KAVRO_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, NUMERO_PLACA, CAPACIDADE_CARGA, CAPACIDADE_M3, ATIVO_INATIVO)"
-        " VALUES (12, 'ABC 1D23', 12000, 45.5, 'A'), (13, 'XYZ9A99', 8000, 30, 'I'), (14, 'AAA0000', 1, 1, 'A')"));
+    apoio::CadastroRoteirizacao(host.Conexao())
+        .veiculo(12, QStringLiteral("ABC 1D23"),
+                 {{"CAPACIDADE_CARGA", 12000}, {"CAPACIDADE_M3", 45.5}, {"ATIVO_INATIVO", "A"}})
+        .veiculo(13, QStringLiteral("XYZ9A99"),
+                 {{"CAPACIDADE_CARGA", 8000}, {"CAPACIDADE_M3", 30}, {"ATIVO_INATIVO", "I"}})
+        .veiculo(14, QStringLiteral("AAA0000"),
+                 {{"CAPACIDADE_CARGA", 1}, {"CAPACIDADE_M3", 1}, {"ATIVO_INATIVO", "A"}});
     LimpaClausulaIn(2);
     for (int v : {12, 13}) InsereClausulaIn(2, rtl::Variant(v));
     bd::TQuery veiculos;

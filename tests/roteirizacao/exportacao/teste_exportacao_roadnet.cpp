@@ -20,6 +20,7 @@
 #include "roteirizacao/U_ExportacaoRoadnetClientes.h"
 #include "roteirizacao/U_ExportacaoRoadnetPedidos.h"
 #include "roteirizacao/U_ExportacaoRoadnetProdutos.h"
+#include "tests/apoio/CadastroRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/HostTeste.h"
 #include "tests/apoio/ProgressoTeste.h"
@@ -73,42 +74,61 @@ protected:
     // classified CCO, a representative whose name holds a ";", a client with
     // a delivery location; one order of company 2.
     void cadastra() {
-        const char* comandos[] = {
-            "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Laticínios Campo Verde'), (2, 'Outra')",
-            "INSERT INTO KAVRO_MAT.ESTADO (UF, NOME) VALUES ('SP', 'São Paulo'), ('MG', 'Minas Gerais')",
-            "INSERT INTO KAVRO_FIN.TIPO_CADASTRO (CODIGO_TIPO_CADASTRO, CODIGO, DESCRICAO) VALUES (1, 'VAREJO01', 'Varejo')",
-            "INSERT INTO KAVRO_FIN.REPRESENTANTE (CODIGO_REPRESENTANTE, RAZAO_SOCIAL, NOME_FANTASIA)"
-            " VALUES (7, 'CONCEIÇÃO; REPRESENTAÇÕES', 'Conceição')",
-            "INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, ENDERECO, NUMERO, BAIRRO, CIDADE, UF, CEP,"
-            " LATITUDE, LONGITUDE, SITUACAO, CGC, CODIGO_TIPO_CADASTRO) VALUES"
-            " (123, 'JOSÉ DA CONCEIÇÃO & FILHOS', 'Avenida Paulista', '1500', 'Bela Vista', 'São Paulo', 'SP', '01310-100',"
-            "  '-23.5505', '-46.633308123', 'A', '12.345.678/0001-95', 1),"
-            " (456, 'Mercado Boa Vista', 'Rua Principal', NULL, 'Vila Nova', 'Uberlândia', 'MG', '38400-000',"
-            "  NULL, NULL, 'I', '98.765.432/0001-10', 1)",
-            "INSERT INTO KAVRO_FIN.LOCAL_ENTREGA (SEQUENCIAL_LOCAL_ENTREGA, CODIGO_CLIENTE, ENDERECO, NUMERO, BAIRRO,"
-            " CIDADE, UF, CEP, LATITUDE, LONGITUDE) VALUES"
-            " (9, 456, 'Rua das Flores', '22', 'Jardim', 'Belo Horizonte', 'MG', '30140-071', '-19.9', '-43.95')",
-            "INSERT INTO KAVRO_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, SEQUENCIAL_LINHA,"
-            " QUANTIDADE_CAIXA, PESO_BRUTO, PESO_LIQUIDO, CODIGO_UNIDADE_MEDIDA, TIPO_UNIDADE_MEDIDA, TIPO_CLASSIFICACAO,"
-            " SITUACAO) VALUES"
-            " (1, 'P001', 'Queijo Prato', 3, 1, 1, 1, 'KG', 'P', 'CCO', 0),"
-            " (2, 'P002', 'Requeijão', 3, 24, 0.25, 0.2, 'UN', 'U', NULL, 0),"
-            " (3, 'P003', 'Manteiga; sem sal', 4, 12, 0.5, 0.5, 'UN', 'U', 'CCO', 0)",
-            "INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, CODIGO_CLIENTE_REMESSA,"
-            " SEQUENCIAL_LOCAL_ENTREGA, CODIGO_REPRESENTANTE, SITUACAO, DATA_EMISSAO, DATA_ENTREGA) VALUES"
-            " (1001, 1, 123, NULL, NULL, 7, 'L', '2026-12-10 00:00:00', '2026-12-15 00:00:00'),"
-            " (1002, 1, 999, 456, 9, 7, 'L', '2026-12-11 00:00:00', NULL),"
-            " (1004, 2, 123, NULL, NULL, 7, 'L', '2026-12-12 00:00:00', NULL)",
-            "INSERT INTO KAVRO_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, QUANTIDADE,"
-            " QUANTIDADE_PESO, VALOR_UNITARIO, EXPEDIDO, MODO_EMBARQUE) VALUES"
-            " (1, 1001, 1, 1234.5, NULL, 20, 0, NULL),"
-            " (2, 1001, 2, 10, NULL, 3.5, 0, NULL),"
-            " (3, 1002, 1, 2.25, NULL, 20, 0, NULL),"
-            " (4, 1002, 2, 5, NULL, 3.5, 0, NULL),"
-            " (5, 1002, 3, 4, NULL, 8, 0, NULL),"
-            " (6, 1004, 1, 1, NULL, 20, 0, NULL)",
-        };
-        for (const char* c : comandos) host.Executa(QString::fromUtf8(c));
+        const rtl::Variant nulo;
+        apoio::CadastroRoteirizacao(host.Conexao())
+            .empresa(1, {{"RAZAO_SOCIAL", "Laticínios Campo Verde"}})
+            .empresa(2, {{"RAZAO_SOCIAL", "Outra"}})
+            .linha(QStringLiteral("KAVRO_MAT.ESTADO"), {{"UF", "SP"}, {"NOME", "São Paulo"}})
+            .linha(QStringLiteral("KAVRO_MAT.ESTADO"), {{"UF", "MG"}, {"NOME", "Minas Gerais"}})
+            .linha(QStringLiteral("KAVRO_FIN.TIPO_CADASTRO"), {{"CODIGO_TIPO_CADASTRO", 1}, {"CODIGO", "VAREJO01"},
+                                                               {"DESCRICAO", "Varejo"}})
+            .linha(QStringLiteral("KAVRO_FIN.REPRESENTANTE"), {{"CODIGO_REPRESENTANTE", 7},
+                                                               {"RAZAO_SOCIAL", "CONCEIÇÃO; REPRESENTAÇÕES"},
+                                                               {"NOME_FANTASIA", "Conceição"}})
+            .cliente(123, {{"RAZAO_SOCIAL", "JOSÉ DA CONCEIÇÃO & FILHOS"}, {"ENDERECO", "Avenida Paulista"},
+                           {"NUMERO", "1500"}, {"BAIRRO", "Bela Vista"}, {"CIDADE", "São Paulo"}, {"UF", "SP"},
+                           {"CEP", "01310-100"}, {"LATITUDE", "-23.5505"}, {"LONGITUDE", "-46.633308123"},
+                           {"SITUACAO", "A"}, {"CGC", "12.345.678/0001-95"}, {"CODIGO_TIPO_CADASTRO", 1}})
+            .cliente(456, {{"RAZAO_SOCIAL", "Mercado Boa Vista"}, {"ENDERECO", "Rua Principal"}, {"NUMERO", nulo},
+                           {"BAIRRO", "Vila Nova"}, {"CIDADE", "Uberlândia"}, {"UF", "MG"}, {"CEP", "38400-000"},
+                           {"LATITUDE", nulo}, {"LONGITUDE", nulo}, {"SITUACAO", "I"}, {"CGC", "98.765.432/0001-10"},
+                           {"CODIGO_TIPO_CADASTRO", 1}})
+            .localEntrega(9, 456, {{"ENDERECO", "Rua das Flores"}, {"NUMERO", "22"}, {"BAIRRO", "Jardim"},
+                                   {"CIDADE", "Belo Horizonte"}, {"UF", "MG"}, {"CEP", "30140-071"},
+                                   {"LATITUDE", "-19.9"}, {"LONGITUDE", "-43.95"}})
+            .produto(1, {{"CODIGO_PRODUTO", "P001"}, {"DESCRICAO", "Queijo Prato"}, {"SEQUENCIAL_LINHA", 3},
+                         {"QUANTIDADE_CAIXA", 1}, {"PESO_BRUTO", 1}, {"PESO_LIQUIDO", 1},
+                         {"CODIGO_UNIDADE_MEDIDA", "KG"}, {"TIPO_UNIDADE_MEDIDA", "P"}, {"TIPO_CLASSIFICACAO", "CCO"},
+                         {"SITUACAO", 0}})
+            .produto(2, {{"CODIGO_PRODUTO", "P002"}, {"DESCRICAO", "Requeijão"}, {"SEQUENCIAL_LINHA", 3},
+                         {"QUANTIDADE_CAIXA", 24}, {"PESO_BRUTO", 0.25}, {"PESO_LIQUIDO", 0.2},
+                         {"CODIGO_UNIDADE_MEDIDA", "UN"}, {"TIPO_UNIDADE_MEDIDA", "U"}, {"TIPO_CLASSIFICACAO", nulo},
+                         {"SITUACAO", 0}})
+            .produto(3, {{"CODIGO_PRODUTO", "P003"}, {"DESCRICAO", "Manteiga; sem sal"}, {"SEQUENCIAL_LINHA", 4},
+                         {"QUANTIDADE_CAIXA", 12}, {"PESO_BRUTO", 0.5}, {"PESO_LIQUIDO", 0.5},
+                         {"CODIGO_UNIDADE_MEDIDA", "UN"}, {"TIPO_UNIDADE_MEDIDA", "U"}, {"TIPO_CLASSIFICACAO", "CCO"},
+                         {"SITUACAO", 0}})
+            .pedido(1001, 1, {{"CODIGO_CLIENTE", 123}, {"CODIGO_CLIENTE_REMESSA", nulo},
+                              {"SEQUENCIAL_LOCAL_ENTREGA", nulo}, {"CODIGO_REPRESENTANTE", 7}, {"SITUACAO", "L"},
+                              {"DATA_EMISSAO", "2026-12-10 00:00:00"}, {"DATA_ENTREGA", "2026-12-15 00:00:00"}})
+            .pedido(1002, 1, {{"CODIGO_CLIENTE", 999}, {"CODIGO_CLIENTE_REMESSA", 456}, {"SEQUENCIAL_LOCAL_ENTREGA", 9},
+                              {"CODIGO_REPRESENTANTE", 7}, {"SITUACAO", "L"}, {"DATA_EMISSAO", "2026-12-11 00:00:00"},
+                              {"DATA_ENTREGA", nulo}})
+            .pedido(1004, 2, {{"CODIGO_CLIENTE", 123}, {"CODIGO_CLIENTE_REMESSA", nulo},
+                              {"SEQUENCIAL_LOCAL_ENTREGA", nulo}, {"CODIGO_REPRESENTANTE", 7}, {"SITUACAO", "L"},
+                              {"DATA_EMISSAO", "2026-12-12 00:00:00"}, {"DATA_ENTREGA", nulo}})
+            .item(1, 1001, {{"SEQUENCIAL_PRODUTO", 1}, {"QUANTIDADE", 1234.5}, {"QUANTIDADE_PESO", nulo},
+                            {"VALOR_UNITARIO", 20}, {"EXPEDIDO", 0}, {"MODO_EMBARQUE", nulo}})
+            .item(2, 1001, {{"SEQUENCIAL_PRODUTO", 2}, {"QUANTIDADE", 10}, {"QUANTIDADE_PESO", nulo},
+                            {"VALOR_UNITARIO", 3.5}, {"EXPEDIDO", 0}, {"MODO_EMBARQUE", nulo}})
+            .item(3, 1002, {{"SEQUENCIAL_PRODUTO", 1}, {"QUANTIDADE", 2.25}, {"QUANTIDADE_PESO", nulo},
+                            {"VALOR_UNITARIO", 20}, {"EXPEDIDO", 0}, {"MODO_EMBARQUE", nulo}})
+            .item(4, 1002, {{"SEQUENCIAL_PRODUTO", 2}, {"QUANTIDADE", 5}, {"QUANTIDADE_PESO", nulo},
+                            {"VALOR_UNITARIO", 3.5}, {"EXPEDIDO", 0}, {"MODO_EMBARQUE", nulo}})
+            .item(5, 1002, {{"SEQUENCIAL_PRODUTO", 3}, {"QUANTIDADE", 4}, {"QUANTIDADE_PESO", nulo},
+                            {"VALOR_UNITARIO", 8}, {"EXPEDIDO", 0}, {"MODO_EMBARQUE", nulo}})
+            .item(6, 1004, {{"SEQUENCIAL_PRODUTO", 1}, {"QUANTIDADE", 1}, {"QUANTIDADE_PESO", nulo},
+                            {"VALOR_UNITARIO", 20}, {"EXPEDIDO", 0}, {"MODO_EMBARQUE", nulo}});
         LimpaClausulaIn(1);
         for (int pedido : {1001, 1002, 1004}) InsereClausulaIn(1, rtl::Variant(pedido));
     }

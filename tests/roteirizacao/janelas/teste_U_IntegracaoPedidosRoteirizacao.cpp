@@ -18,6 +18,7 @@
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/ui/GradeDados.h"
 #include "roteirizacao/janelas/U_IntegracaoPedidosRoteirizacao.h"
+#include "tests/apoio/CadastroRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/Filhos.h"
 #include "tests/apoio/HostTeste.h"
@@ -54,34 +55,34 @@ protected:
     }
 
     void insere(const QString& tabela, Valores valores) {
-        QStringList colunas, marcas;
-        std::vector<rtl::Variant> lista;
-        for (const auto& [coluna, valor] : valores) {
-            colunas << coluna;
-            marcas << QStringLiteral("?%1").arg(lista.size() + 1);
-            lista.push_back(valor);
-        }
-        host.Executa(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabela, colunas.join(u','), marcas.join(u',')),
-                     lista);
+        apoio::CadastroRoteirizacao(host.Conexao()).linha(tabela, {valores.begin(), valores.end()});
     }
 
     void cadastraBase() {
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES "
-            "(1, 'Alfa Distribuidora'), (2, 'Beta Alimentos'), (3, 'Gama Sem Parâmetros'), (4, 'Delta Vedada')"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO.PERMISSAO_USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA, PERMITE) VALUES ('KAVRO', 4, 0)"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_EXPORTACAO_DADOS, ROTEIRIZAR_PEDIDOS, "
-            "ROTEIRIZAR_PEDIDOS_FILTRO) VALUES (1, 3, 'L', 'E'), (2, 1, 'L', 'E')"));
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_MAT.ESTADO (UF, NOME) VALUES ('SP', 'São Paulo'), ('MG', 'Minas Gerais')"));
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_FIN.REPRESENTANTE (CODIGO_REPRESENTANTE, NOME_FANTASIA) VALUES (1, 'Carlos')"));
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.CATEGORIA_PEDIDO (CODIGO_CATEGORIA_PEDIDO, CONSULTA_SIT_CLIENTE_SEFAZ) VALUES (1, 1)"));
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_FIN.REGIAO_VENDA (SEQUENCIAL_REGIAO_VENDA, NOME) VALUES (1, 'Capital')"));
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.SETOR_ENTREGA (ID_SETOR_ENTREGA, DESCRICAO) VALUES (1, 'Centro')"));
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_FIN.TIPO_CLIENTE (CODIGO_TIPO_CLIENTE, DESCRICAO) VALUES (1, 'Supermercado')"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_VEN.ENTIDADE_TELEFONE (ID_ENTIDADE, ORDEM, TIPO_TELEFONE, TELEFONE) VALUES (101, 1, 'C', '(19) 3232-1000')"));
+        apoio::CadastroRoteirizacao(host.Conexao())
+            .empresa(1, {{"RAZAO_SOCIAL", "Alfa Distribuidora"}})
+            .empresa(2, {{"RAZAO_SOCIAL", "Beta Alimentos"}})
+            .empresa(3, {{"RAZAO_SOCIAL", "Gama Sem Parâmetros"}})
+            .empresa(4, {{"RAZAO_SOCIAL", "Delta Vedada"}})
+            .linha(QStringLiteral("KAVRO.PERMISSAO_USUARIO_EMPRESA"), {{"USUARIO", "KAVRO"}, {"CODIGO_EMPRESA", 4},
+                                                                       {"PERMITE", 0}})
+            .parametros(1, {{"LAYOUT_EXPORTACAO_DADOS", 3}, {"ROTEIRIZAR_PEDIDOS", "L"},
+                            {"ROTEIRIZAR_PEDIDOS_FILTRO", "E"}})
+            .parametros(2, {{"LAYOUT_EXPORTACAO_DADOS", 1}, {"ROTEIRIZAR_PEDIDOS", "L"},
+                            {"ROTEIRIZAR_PEDIDOS_FILTRO", "E"}})
+            .linha(QStringLiteral("KAVRO_MAT.ESTADO"), {{"UF", "SP"}, {"NOME", "São Paulo"}})
+            .linha(QStringLiteral("KAVRO_MAT.ESTADO"), {{"UF", "MG"}, {"NOME", "Minas Gerais"}})
+            .linha(QStringLiteral("KAVRO_FIN.REPRESENTANTE"), {{"CODIGO_REPRESENTANTE", 1},
+                                                               {"NOME_FANTASIA", "Carlos"}})
+            .linha(QStringLiteral("KAVRO_VEN.CATEGORIA_PEDIDO"), {{"CODIGO_CATEGORIA_PEDIDO", 1},
+                                                                  {"CONSULTA_SIT_CLIENTE_SEFAZ", 1}})
+            .linha(QStringLiteral("KAVRO_FIN.REGIAO_VENDA"), {{"SEQUENCIAL_REGIAO_VENDA", 1}, {"NOME", "Capital"}})
+            .linha(QStringLiteral("KAVRO_VEN.SETOR_ENTREGA"), {{"ID_SETOR_ENTREGA", 1}, {"DESCRICAO", "Centro"}})
+            .linha(QStringLiteral("KAVRO_FIN.TIPO_CLIENTE"), {{"CODIGO_TIPO_CLIENTE", 1},
+                                                              {"DESCRICAO", "Supermercado"}})
+            .linha(QStringLiteral("KAVRO_VEN.ENTIDADE_TELEFONE"), {{"ID_ENTIDADE", 101}, {"ORDEM", 1},
+                                                                   {"TIPO_TELEFONE", "C"},
+                                                                   {"TELEFONE", "(19) 3232-1000"}});
         insere(QStringLiteral("KAVRO_FIN.CLIENTE"),
                {{"CODIGO_CLIENTE", inteiro(1)}, {"ID_ENTIDADE", inteiro(101)}, {"RAZAO_SOCIAL", texto("Bom Preço Ltda")},
                 {"NOME_FANTAZIA", texto("Bom Preço")}, {"ENDERECO", texto("Av. Brasil")}, {"NUMERO", texto("1200")},
@@ -419,8 +420,8 @@ TEST_F(Roteirizacao, BotoesAbasETituloPorLayout) {
         const std::string nome = c.layout ? c.layout : "sem parâmetros";
         host.Executa(QStringLiteral("DELETE FROM KAVRO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = 1"));
         if (c.layout)
-            host.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_EXPORTACAO_DADOS) "
-                                        "VALUES (1, %1)").arg(QLatin1String(c.layout)));
+            apoio::CadastroRoteirizacao(host.Conexao())
+                .parametros(1, {{"LAYOUT_EXPORTACAO_DADOS", QByteArray(c.layout).toInt()}});
         auto& j = abre();
         const bool rest = c.layout && QLatin1String(c.layout) == QLatin1String("4");
         EXPECT_EQ(j.windowTitle(), QString::fromUtf8(c.titulo)) << nome;

@@ -18,6 +18,7 @@
 #include "plataforma/ui/GradeMestreDetalhe.h"
 #include "roteirizacao/janelas/U_IntegracaoPedidosRoteirizacao.h"
 #include "roteirizacao/janelas/U_RoteirizadosDetalhes.h"
+#include "tests/apoio/CadastroRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/HostTeste.h"
 
@@ -53,36 +54,48 @@ protected:
     }
 
     void cadastra(const char* layout, const char* crossDocking) {
-        const QString semente[] = {
-            QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Alfa Distribuidora')"),
-            QStringLiteral("INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_EXPORTACAO_DADOS, ROTEIRIZAR_PEDIDOS, "
-                           "ROTEIRIZAR_PEDIDOS_FILTRO, ROTEIRIZACAO_CROSSDOCKING) VALUES (1, %1, 'L', 'E', %2)")
-                .arg(QLatin1String(layout), QLatin1String(crossDocking)),
-            QStringLiteral("INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL) VALUES (1, 'Bom Preço Ltda'), "
-                           "(2, 'Sabor da Terra Ltda')"),
-            QStringLiteral("INSERT INTO KAVRO_VEN.PRODUTO (SEQUENCIAL_PRODUTO, PESO_LIQUIDO, CODIGO_UNIDADE_MEDIDA, "
-                           "TIPO_UNIDADE_MEDIDA) VALUES (1, 1, 'UN', 'U')"),
-            QStringLiteral("INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, CROSS_DOCKING, "
-                           "ID_INTEGRACAO_RAVEX) VALUES (10, 1, 0, 'rv-10'), (20, 1, NULL, NULL), (30, 1, 0, NULL), "
-                           "(40, 1, 1, NULL), (50, 1, 0, NULL)"),
-            QStringLiteral("INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, SEQUENCIAL_ROMANEIO, "
-                           "ORDEM_CARREGAMENTO, ORDEM_ENTREGA, ID_INTEGRACAO_RAVEX) VALUES "
-                           "(101, 1, 1, 10, 1, 3, 'p-101'), (102, 1, 2, 10, 2, 2, NULL), (103, 1, 1, 10, 3, 1, NULL), "
-                           "(201, 1, 1, 20, 5, NULL, NULL), (202, 1, 1, 20, 9, NULL, NULL), (203, 1, 1, 20, 12, NULL, NULL), "
-                           "(301, 1, 2, 30, 4, NULL, NULL), (302, 1, 2, 30, 7, 1, NULL), (401, 1, 1, 40, 1, 2, NULL), "
-                           "(402, 1, 1, 40, 2, 1, NULL), (501, 1, 2, 50, 1, 1, NULL)"),
-            QStringLiteral("INSERT INTO KAVRO_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, "
-                           "QUANTIDADE, VALOR_UNITARIO) VALUES (1011, 101, 1, 3, 12.5), (4011, 401, 1, 1, 10)"),
-            QStringLiteral("INSERT INTO KAVRO_VEN.ITEM_PEDIDO_LOTE (SEQUENCIAL_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO) "
-                           "VALUES (1, 4011)"),
-            QStringLiteral("INSERT INTO KAVRO_VEN.RETORNO_ROTEIRIZADOR (ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA, "
-                           "DATA_IMPORTACAO, SITUACAO) VALUES (1, 1, '2026-12-15 08:00:00', 'P'), "
-                           "(2, 1, '2026-12-15 09:00:00', 'P')"),
-            QStringLiteral("INSERT INTO KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO (ID_RETORNO_ROTEIRIZADOR, SEQUENCIAL_PEDIDO) "
-                           "SELECT CASE WHEN SEQUENCIAL_ROMANEIO = 50 THEN 2 ELSE 1 END, SEQUENCIAL_PEDIDO "
-                           "FROM KAVRO_VEN.PEDIDO"),
-        };
-        for (const QString& sql : semente) host.Executa(sql);
+        const rtl::Variant nulo;
+        apoio::CadastroRoteirizacao cadastro(host.Conexao());
+        cadastro.empresa(1, {{"RAZAO_SOCIAL", "Alfa Distribuidora"}})
+            .parametros(1, {{"LAYOUT_EXPORTACAO_DADOS", QByteArray(layout).toInt()},
+                            {"ROTEIRIZAR_PEDIDOS", "L"},
+                            {"ROTEIRIZAR_PEDIDOS_FILTRO", "E"},
+                            {"ROTEIRIZACAO_CROSSDOCKING", qstrcmp(crossDocking, "NULL") == 0
+                                                              ? nulo
+                                                              : rtl::Variant(QByteArray(crossDocking).toInt())}})
+            .cliente(1, {{"RAZAO_SOCIAL", "Bom Preço Ltda"}})
+            .cliente(2, {{"RAZAO_SOCIAL", "Sabor da Terra Ltda"}})
+            .produto(1, {{"PESO_LIQUIDO", 1}, {"CODIGO_UNIDADE_MEDIDA", "UN"}, {"TIPO_UNIDADE_MEDIDA", "U"}})
+            .romaneio(10, 1, {{"CROSS_DOCKING", 0}, {"ID_INTEGRACAO_RAVEX", "rv-10"}})
+            .romaneio(20, 1, {{"CROSS_DOCKING", nulo}, {"ID_INTEGRACAO_RAVEX", nulo}})
+            .romaneio(30, 1, {{"CROSS_DOCKING", 0}, {"ID_INTEGRACAO_RAVEX", nulo}})
+            .romaneio(40, 1, {{"CROSS_DOCKING", 1}, {"ID_INTEGRACAO_RAVEX", nulo}})
+            .romaneio(50, 1, {{"CROSS_DOCKING", 0}, {"ID_INTEGRACAO_RAVEX", nulo}});
+        // Order, client, load record, loading and delivery order, its id at the router.
+        const struct {
+            int pedido, cliente, romaneio, carregamento;
+            rtl::Variant entrega, ravex;
+        } pedidos[] = {{101, 1, 10, 1, 3, "p-101"}, {102, 2, 10, 2, 2, {}},  {103, 1, 10, 3, 1, {}},
+                       {201, 1, 20, 5, {}, {}},     {202, 1, 20, 9, {}, {}}, {203, 1, 20, 12, {}, {}},
+                       {301, 2, 30, 4, {}, {}},     {302, 2, 30, 7, 1, {}},  {401, 1, 40, 1, 2, {}},
+                       {402, 1, 40, 2, 1, {}},      {501, 2, 50, 1, 1, {}}};
+        for (const auto& p : pedidos)
+            cadastro.pedido(p.pedido, 1, {{"CODIGO_CLIENTE", p.cliente}, {"SEQUENCIAL_ROMANEIO", p.romaneio},
+                                          {"ORDEM_CARREGAMENTO", p.carregamento}, {"ORDEM_ENTREGA", p.entrega},
+                                          {"ID_INTEGRACAO_RAVEX", p.ravex}});
+        cadastro.item(1011, 101, {{"SEQUENCIAL_PRODUTO", 1}, {"QUANTIDADE", 3}, {"VALOR_UNITARIO", 12.5}})
+            .item(4011, 401, {{"SEQUENCIAL_PRODUTO", 1}, {"QUANTIDADE", 1}, {"VALOR_UNITARIO", 10}})
+            .linha(QStringLiteral("KAVRO_VEN.ITEM_PEDIDO_LOTE"),
+                   {{"SEQUENCIAL_ITEM_PEDIDO_LOTE", 1}, {"SEQUENCIAL_ITEM_PEDIDO", 4011}})
+            .linha(QStringLiteral("KAVRO_VEN.RETORNO_ROTEIRIZADOR"),
+                   {{"ID_RETORNO_ROTEIRIZADOR", 1}, {"CODIGO_EMPRESA", 1}, {"DATA_IMPORTACAO", "2026-12-15 08:00:00"},
+                    {"SITUACAO", "P"}})
+            .linha(QStringLiteral("KAVRO_VEN.RETORNO_ROTEIRIZADOR"),
+                   {{"ID_RETORNO_ROTEIRIZADOR", 2}, {"CODIGO_EMPRESA", 1}, {"DATA_IMPORTACAO", "2026-12-15 09:00:00"},
+                    {"SITUACAO", "P"}});
+        host.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO (ID_RETORNO_ROTEIRIZADOR, "
+                                    "SEQUENCIAL_PEDIDO) SELECT CASE WHEN SEQUENCIAL_ROMANEIO = 50 THEN 2 ELSE 1 END, "
+                                    "SEQUENCIAL_PEDIDO FROM KAVRO_VEN.PEDIDO"));
     }
 
     // The routing window on its routed list, `linha` its current row.

@@ -59,7 +59,7 @@ protected:
         host::EstadoHost::instancia().defineDeslocamentoRelogio(0);
         db.SetDatabaseName(bd::NomeBancoModulo());
         db.AdotaHandle(host.Handle());
-        apoio::CadastroRoteirizacao cadastro(host);
+        apoio::CadastroRoteirizacao cadastro(host.Conexao());
         cadastro.empresa(1, QStringLiteral("Alfa"), 3, pasta(1))
             .empresa(4, QStringLiteral("Delta"), 4, pasta(4))
             .empresa(5, QStringLiteral("Épsilon"), 5, pasta(5));
@@ -288,7 +288,7 @@ TEST_F(CargaInicial, ListaDeClientesDoPeriodo) {
 }
 
 TEST_F(CargaInicial, ClientesDoRoadnetComVirgulaNasCoordenadas) {
-    apoio::CadastroRoteirizacao(host).cliente(7, QStringLiteral("Casa Sete"), QStringLiteral("-23.5505"));
+    apoio::CadastroRoteirizacao(host.Conexao()).clienteEmCampinas(7, QStringLiteral("Casa Sete"), QStringLiteral("-23.5505"));
     host.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, "
                                 "SITUACAO, DATA_EMISSAO) VALUES (1, 5, 7, 'L', '2026-12-10 09:00:00')"));
     auto& j = abre(5, "tbCargaClientes");
@@ -460,7 +460,7 @@ private:
 };
 
 TEST_F(CargaInicial, JanelaDeEntregaPorAbaTeclaEPesquisaCancelada) {
-    apoio::CadastroRoteirizacao(host).cadastrosDosPedidos();
+    apoio::CadastroRoteirizacao(host.Conexao()).cadastrosDosPedidos();
     auto& j = abre(1);
     apoio::filho<QTabWidget>(j, "pgPrincipal")->setCurrentWidget(apoio::filho<QWidget>(j, "tabPedidos"));
     auto* caixa = apoio::filho<QCheckBox>(j, "cbJanela");

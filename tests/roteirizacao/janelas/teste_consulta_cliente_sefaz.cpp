@@ -70,12 +70,12 @@ protected:
         db.SetDatabaseName(bd::NomeBancoModulo());
         db.AdotaHandle(host.Handle());
         pasta = saida.path();
-        apoio::CadastroRoteirizacao cadastro(host);
+        apoio::CadastroRoteirizacao cadastro(host.Conexao());
         cadastro.empresa(1, QStringLiteral("Alfa"), 1, pasta).cadastrosDosPedidos();
         host.Executa(QStringLiteral("UPDATE KAVRO_FIS.EMPRESA SET CGC = '11222333000181', UF = 'SP'"));
         host.Executa(QStringLiteral("UPDATE KAVRO_VEN.CATEGORIA_PEDIDO SET CONSULTA_SIT_CLIENTE_SEFAZ = 1"));
         for (int c = 1; c <= 5; ++c) {
-            cadastro.cliente(c, QStringLiteral("Cliente %1").arg(c));
+            cadastro.clienteEmCampinas(c, QStringLiteral("Cliente %1").arg(c));
             host.Executa(QStringLiteral("UPDATE KAVRO_FIN.CLIENTE SET TIPO_PESSOA = ?2, CGC = ?3 WHERE CODIGO_CLIENTE = ?1"),
                          {rtl::Variant(c), rtl::Variant(c == 1 ? QStringLiteral("F") : QStringLiteral("J")),
                           rtl::Variant(c == 1 ? QStringLiteral("12345678909") : cnpjDoCliente(c))});
@@ -109,7 +109,7 @@ protected:
         return RespostaRoteiro::texto(
             200, apoio::retConsCad(cStat, QStringLiteral("Consulta"), QStringLiteral("SP"), b.CNPJ, {b}), "text/xml");
     }
-    void pedido(qint64 numero, int cliente) { apoio::CadastroRoteirizacao(host).pedido(numero, 1, cliente); }
+    void pedido(qint64 numero, int cliente) { apoio::CadastroRoteirizacao(host.Conexao()).pedido(numero, 1, cliente); }
 
     TF_IntegracaoPedidosRoteirizacao& abre() {
         janela = std::make_unique<TF_IntegracaoPedidosRoteirizacao>();

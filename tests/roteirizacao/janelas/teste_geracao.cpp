@@ -51,11 +51,11 @@ protected:
     }
 
     void cadastra() {
-        apoio::CadastroRoteirizacao cadastro(host);
+        apoio::CadastroRoteirizacao cadastro(host.Conexao());
         cadastro.empresa(1, QStringLiteral("Alfa"), 3, pasta)
             .empresa(2, QStringLiteral("Beta"), 1, pasta)
             .cadastrosDosPedidos()
-            .cliente(1, QStringLiteral("Açougue São José"));
+            .clienteEmCampinas(1, QStringLiteral("Açougue São José"));
         for (int pedido : {501, 502, 503}) cadastro.pedido(pedido, 1);
         for (int pedido : {601, 602}) cadastro.pedido(pedido, 2);
     }

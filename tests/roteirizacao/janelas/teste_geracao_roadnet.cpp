@@ -44,10 +44,10 @@ protected:
     }
 
     void cadastra() {
-        apoio::CadastroRoteirizacao cadastro(host);
+        apoio::CadastroRoteirizacao cadastro(host.Conexao());
         cadastro.empresa(1, QStringLiteral("Alfa"), 5, pasta)
             .cadastrosDosPedidos()
-            .cliente(1, QStringLiteral("Açougue São José"), QStringLiteral("-22.9"));
+            .clienteEmCampinas(1, QStringLiteral("Açougue São José"), QStringLiteral("-22.9"));
         for (int pedido : {501, 502, 503}) cadastro.pedido(pedido, 1);
     }
 

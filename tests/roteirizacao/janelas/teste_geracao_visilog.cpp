@@ -45,12 +45,12 @@ public:
         pasta = QDir(saida.path()).filePath(QStringLiteral("visilog"));
         QDir().mkpath(pasta);
 
-        apoio::CadastroRoteirizacao cadastro(host);
+        apoio::CadastroRoteirizacao cadastro(host.Conexao());
         cadastro.empresa(3, QStringLiteral("Campo Verde"), 2, pasta)
             .cadastrosDosPedidos()
-            .cliente(1, QStringLiteral("Açougue São José"))
-            .cliente(2, QStringLiteral("Padaria Pão Dourado"))
-            .cliente(3, QStringLiteral("Mercearia Central"))
+            .clienteEmCampinas(1, QStringLiteral("Açougue São José"))
+            .clienteEmCampinas(2, QStringLiteral("Padaria Pão Dourado"))
+            .clienteEmCampinas(3, QStringLiteral("Mercearia Central"))
             .pedido(701, 3, 1)
             .pedido(702, 3, 2)
             .pedido(703, 3, 3);

@@ -40,10 +40,10 @@ protected:
         host::EstadoHost::instancia().defineDeslocamentoRelogio(0);
         db.SetDatabaseName(bd::NomeBancoModulo());
         db.AdotaHandle(host.Handle());
-        apoio::CadastroRoteirizacao(host)
+        apoio::CadastroRoteirizacao(host.Conexao())
             .empresa(3, QStringLiteral("Campo Verde"), 2, QStringLiteral("/tmp/visilog"))
             .cadastrosDosPedidos()
-            .cliente(1, QStringLiteral("Açougue São José"))
+            .clienteEmCampinas(1, QStringLiteral("Açougue São José"))
             .pedido(701, 3, 1);
         host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET SENHA_WS_VISILOG = ?1, USUARIO_WS_VISILOG = ?2, "
                                     "FRETE_PADRAO = NULL"),
