@@ -51,6 +51,17 @@ struct ColunaAcrescentada {
 };
 constexpr ColunaAcrescentada COLUNAS_ACRESCENTADAS[] = {
     {"KAVRO_VEN", "PEDIDO", "ID_INTEGRACAO_RAVEX", "VARCHAR2(40)"},
+    // The Trafegus trips.
+    {"KAVRO_VEN", "ROMANEIO", "SITUACAO", "VARCHAR2(1)"},
+    {"KAVRO_VEN", "ROMANEIO", "CODIGO_ENTREGADOR", "NUMBER(10)"},
+    {"KAVRO_VEN", "ROMANEIO", "CODIGO_ENTREGADOR2", "NUMBER(10)"},
+    {"KAVRO_FIS", "EMPRESA", "ENDERECO", "VARCHAR2(100)"},
+    {"KAVRO_FIS", "EMPRESA", "NUMERO", "VARCHAR2(10)"},
+    {"KAVRO_FIS", "EMPRESA", "BAIRRO", "VARCHAR2(60)"},
+    {"KAVRO_FIS", "EMPRESA", "CEP", "VARCHAR2(10)"},
+    {"KAVRO_FRO", "EQUIPAMENTO", "ID_INTEGRACAO_TRAFEGUS", "VARCHAR2(40)"},
+    {"KAVRO_FIN", "CLIENTE", "CODIGO_CIDADE", "NUMBER(10)"},
+    {"KAVRO_FIN", "LOCAL_ENTREGA", "CODIGO_CIDADE", "NUMBER(10)"},
 };
 
 void acrescentaColunas(bd::Conexao& c) {

@@ -27,7 +27,8 @@ CREATE TABLE IF NOT EXISTS KAVRO_FRO.EQUIPAMENTO (
   CAPACIDADE_M3        NUMBER(12,2),
   ATIVO_INATIVO        VARCHAR2(1) DEFAULT 'A',
   ID_INTEGRACAO_RAVEX  VARCHAR2(40),
-  TIPO_RODADO          VARCHAR2(2)
+  TIPO_RODADO          VARCHAR2(2),
+  ID_INTEGRACAO_TRAFEGUS VARCHAR2(40)
 );
 
 -- Fleet expenses: the trip of a load record and its expense items (tolls of the route imports).
