@@ -30,6 +30,7 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(QWidget* do
     for (const char* nome : BOTOES_OCULTOS) findChild<QWidget*>(QLatin1String(nome))->hide();
     ui::conecta(ui_->memoRetorno, &QTextEdit::textChanged, this,
                 &TF_IntegracaoMonitoramentoViagens::memoRetornoPropertiesChange);
+    conectaPainel();
 }
 
 TF_IntegracaoMonitoramentoViagens::~TF_IntegracaoMonitoramentoViagens() {
