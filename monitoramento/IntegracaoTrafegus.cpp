@@ -225,23 +225,7 @@ QString IntegracaoTrafegus::enderecoDoRecurso(double AIdAPI, const QString& ARec
 
 void IntegracaoTrafegus::executa(const QByteArray& metodo, const QString& endereco, const QByteArray& corpo,
                                  Resposta& r) {
-    rede::RequisicaoHttp req;
-    req.metodo = metodo;
-    req.endereco = endereco;
-    req.adicionaCabecalho("X-App-Trafegus", codigoAplicacao().toLatin1());
-    req.defineCorpo(corpo, "application/json");
-    try {
-        const rede::RespostaHttp resposta = f_.restClient().executa(req);
-        r.status = resposta.status;
-        r.texto = resposta.texto;
-    } catch (const rede::ErroHttp& e) {
-        // Without an answer, or a status of 500 or more: what came stays for the lines.
-        r.status = e.status();
-        r.texto = e.texto();
-        throw;
-    }
-    r.json = rede::leJson(r.texto);
-    if (!r.json.is_object()) throw rtl::Exception(QStringLiteral("Resposta JSON inválida: não é um objeto"));
+    chamaServico(f_.restClient(), metodo, endereco, corpo, r, {{"X-App-Trafegus", codigoAplicacao().toLatin1()}});
 }
 
 void IntegracaoTrafegus::guardaVeiculo(const QString& codigo) {

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "monitoramento/ChamadaPainel.h"
 #include "monitoramento/U_IntegracaoMonitoramentoViagens.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rede/Json.h"
@@ -50,13 +51,7 @@ public:
     // The trip document InserirViagem posts, from the trip queries (reopened).
     QByteArray documentoViagem();
 
-    // What one call brought back: the status (0 without an answer), the text
-    // and, once read, the answer as a JSON object.
-    struct Resposta {
-        int status = 0;
-        QString texto;
-        rede::Json json;
-    };
+    using Resposta = RespostaServico;
 
 private:
     struct Busca;

@@ -11,7 +11,7 @@ const QString TEXTO_ABORT = QStringLiteral("Operation aborted");
 }
 
 PainelOperacoes::PainelOperacoes(IntegracaoMonitoramentoViagens& form, SaidaLog& saida)
-    : trafegus(form, saida), f_(form), saida_(saida) {}
+    : trafegus(form, saida), pathfind(form, saida), f_(form), saida_(saida) {}
 
 void PainelOperacoes::executaBotao(BotaoPainel botao) {
     static const char* const acoes[] = {"Envia", "Resolve", "Cancela"};
@@ -88,6 +88,11 @@ QString PainelOperacoes::OperacaoEnvia(double AIdAPI, const QString& AIntegracao
     int status = 0;
     if (!preambulo(AIdAPI, AIntegracao, status)) return QString();
     switch (AIntegracao.isEmpty() ? u' ' : AIntegracao.at(0).unicode()) {
+        case u'P':
+            linha(QStringLiteral("Integração Monitoramento de Viagens.."), CorLog::preto);
+            if (pathfind.ConfirmarCarregamento(AIdAPI, QStringLiteral("confirmarCarregamento")))
+                pathfind.LiberarViagem(AIdAPI, QStringLiteral("consultarliberacaoViagem"));
+            break;
         case u'T': {
             IntegracaoTrafegus& t = trafegus;
             if (!t.BuscarVeiculoTrafegus(AIdAPI, QStringLiteral("BuscarVeiculo")) || f_.vErro) break;
@@ -117,6 +122,10 @@ QString PainelOperacoes::OperacaoResolve(double AIdAPI, const QString& AIntegrac
     int status = 0;
     if (!preambulo(AIdAPI, AIntegracao, status)) return QString();
     switch (AIntegracao.isEmpty() ? u' ' : AIntegracao.at(0).unicode()) {
+        case u'P':
+            if (status == 1) pathfind.LiberarViagem(AIdAPI, QStringLiteral("liberarViagem"));
+            if (status == 2) pathfind.ConsultarLiberacaoViagem(AIdAPI, QStringLiteral("consultaliberacaoViagem"));
+            break;
         case u'T':
             if (status == 1) trafegus.AtualizarViagem(AIdAPI, QStringLiteral("AtualizarViagem"));
             break;
@@ -132,6 +141,9 @@ QString PainelOperacoes::OperacaoCancela(double AIdAPI, const QString& AIntegrac
     int status = 0;
     if (!preambulo(AIdAPI, AIntegracao, status)) return QString();
     switch (AIntegracao.isEmpty() ? u' ' : AIntegracao.at(0).unicode()) {
+        case u'P':
+            pathfind.ReverterLiberacaoViagem(AIdAPI, QStringLiteral("reverterliberacaoViagem"));
+            break;
         case u'T':
             if (status == 1 || status == 2) trafegus.CancelarViagem(AIdAPI, QStringLiteral("cancelarViagem"));
             break;

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "monitoramento/IntegracaoTrafegus.h"
+#include "monitoramento/LiberacaoPathFind.h"
 #include "monitoramento/U_IntegracaoMonitoramentoViagens.h"
 
 namespace monitoramento {
@@ -17,6 +18,7 @@ public:
     PainelOperacoes(IntegracaoMonitoramentoViagens& form, SaidaLog& saida);
 
     IntegracaoTrafegus trafegus;
+    LiberacaoPathFind pathfind;
 
     // A button's run with its handler's frame: what the run raises is shown
     // and written as the run's failure entry. The question before

@@ -139,7 +139,8 @@ IntegracaoMonitoramentoViagens::IntegracaoMonitoramentoViagens(SaidaLog& saida) 
     prepara(Q_ValidaRotaMonitoramentoPOI, QStringLiteral(
         "SELECT DISTINCT ROTA_MONITORAMENTO_POI, ROTA_MONITORAMENTO_ID FROM KAVRO_VEN.PEDIDO\n"
         "WHERE CODIGO_EMPRESA = :codigo_empresa AND SEQUENCIAL_ROMANEIO = :sequencial_romaneio\n"
-        "  AND ROTA_MONITORAMENTO_POI IS NOT NULL"));
+        "  AND ROTA_MONITORAMENTO_POI IS NOT NULL\n"
+        "ORDER BY ROTA_MONITORAMENTO_ID, ROTA_MONITORAMENTO_POI"));
     // Oracle reads an empty text as NULL: so do the checks of the login.
     const QString juncao = QStringLiteral(
         "FROM KAVRO_MAT.INTEGRACAO_API A\n"
