@@ -6,14 +6,13 @@
 // a CT-e. Stops and invoices come from `cadastraViagem`.
 #include <QString>
 
-#include "monitoramento/PainelOperacoes.h"
-#include "tests/apoio/ConsoleMonitoramento.h"
+#include "tests/apoio/PainelTeste.h"
 #include "tests/apoio/pares/ConfiguracaoTeste.h"
 #include "tests/apoio/pares/TrafegusTeste.h"
 
 namespace apoio {
 
-class CadastroTrafegus : public ConsoleTeste {
+class CadastroTrafegus : public PainelTeste {
 protected:
     CadastroTrafegus() {
         configuracao.define(QStringLiteral("trafegus/codigo_aplicacao"), QStringLiteral("123"));
@@ -92,16 +91,10 @@ protected:
             "(31, 21, 1), (32, 21, 2), (33, 22, 1)"));
     }
 
-    monitoramento::PainelOperacoes& painel() {
-        auto& f = abre(3);
-        f.vSequencialRomaneio = 900;
-        painel_ = std::make_unique<monitoramento::PainelOperacoes>(f, saida);
-        return *painel_;
-    }
+    monitoramento::PainelOperacoes& painel() { return PainelTeste::painel(3, 900); }
 
     ConfiguracaoTeste configuracao;
     TrafegusTeste servico{par, "/tg/", QStringLiteral("tg.usuario"), QStringLiteral("tg-senha"), "123"};
-    std::unique_ptr<monitoramento::PainelOperacoes> painel_;
 };
 
 }  // namespace apoio

@@ -1,7 +1,6 @@
 #include <gmock/gmock.h>
 
-#include "monitoramento/PainelOperacoes.h"
-#include "tests/apoio/ConsoleMonitoramento.h"
+#include "tests/apoio/PainelTeste.h"
 #include "tests/apoio/pares/PathFindApiTeste.h"
 
 using ::testing::ElementsAre;
@@ -15,7 +14,7 @@ std::string s(const QString& t) { return t.toStdString(); }
 
 // Company 2 on the PathFind API (API 20), load record 901 with three orders
 // on route R-77 and three distinct points (one of them twice).
-class PathFind : public apoio::ConsoleTeste {
+class PathFind : public apoio::PainelTeste {
 protected:
     PathFind() {
         host.Executa(QStringLiteral(
@@ -32,24 +31,9 @@ protected:
             "(14, 2, 1, 901, 'R 77', 'P3'), (11, 2, 1, 901, 'R 77', 'P1'), (12, 2, 1, 901, 'R 77', 'P2'), "
             "(13, 2, 1, 901, 'R 77', 'P1')"));
     }
-    monitoramento::PainelOperacoes& painel() {
-        auto& f = abre(2);
-        f.vSequencialRomaneio = 901;
-        painel_ = std::make_unique<monitoramento::PainelOperacoes>(f, saida);
-        return *painel_;
-    }
-    std::vector<std::string> pedidos() {
-        std::vector<std::string> r;
-        for (const auto& p : par.recebidas()) r.push_back((p.metodo + ' ' + p.caminho).toStdString());
-        return r;
-    }
+    monitoramento::PainelOperacoes& painel() { return PainelTeste::painel(2, 901); }
     int status() { return valor(QStringLiteral("SELECT COALESCE(STATUS_MONITORAMENTO, 0) FROM KAVRO_VEN.ROMANEIO")).toInt(); }
     void defineStatus(int st) { host.Executa(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = %1").arg(st)); }
-    void recomeca() {
-        par.limpa();
-        saida.linhas.clear();
-        host.Executa(QStringLiteral("DELETE FROM KAVRO_MAT.INTEGRACAO_LOG"));
-    }
     std::vector<std::string> registros() {
         std::vector<std::string> r;
         bd::TQuery q;
@@ -62,7 +46,6 @@ protected:
     }
 
     apoio::PathFindApiTeste servico{par, "/pf/", "tk-pathfind"};
-    std::unique_ptr<monitoramento::PainelOperacoes> painel_;
 };
 
 TEST_F(PathFind, EnviaConfirmaOCarregamentoEPedeALiberacao) {

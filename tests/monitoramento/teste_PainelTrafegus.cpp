@@ -17,12 +17,6 @@ std::string s(const QString& t) { return t.toStdString(); }
 
 class Trafegus : public apoio::CadastroTrafegus {
 protected:
-    // method path (as sent)
-    std::vector<std::string> pedidos() {
-        std::vector<std::string> r;
-        for (const auto& p : par.recebidas()) r.push_back((p.metodo + ' ' + p.caminho).toStdString());
-        return r;
-    }
     // IDENTIFICADOR | CHAVE | SITUACAO | MENSAGEM_RETORNO of every call-log row
     std::vector<std::string> registros() {
         std::vector<std::string> r;
@@ -44,11 +38,6 @@ protected:
         return r;
     }
     int statusRomaneio() { return valor(QStringLiteral("SELECT COALESCE(STATUS_MONITORAMENTO, 0) FROM KAVRO_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 900")).toInt(); }
-    void recomeca() {
-        par.limpa();
-        saida.linhas.clear();
-        host.Executa(QStringLiteral("DELETE FROM KAVRO_MAT.INTEGRACAO_LOG"));
-    }
 };
 
 TEST_F(Trafegus, EnviaRegistraOQueOServicoNaoConheceEEfetivaAViagem) {
