@@ -11,7 +11,7 @@ const QString TEXTO_ABORT = QStringLiteral("Operation aborted");
 }
 
 PainelOperacoes::PainelOperacoes(IntegracaoMonitoramentoViagens& form, SaidaLog& saida)
-    : trafegus(form, saida), pathfind(form, saida), f_(form), saida_(saida) {}
+    : trafegus(form, saida), pathfind(form, saida), ravex(form, saida), f_(form), saida_(saida) {}
 
 void PainelOperacoes::executaBotao(BotaoPainel botao) {
     static const char* const acoes[] = {"Envia", "Resolve", "Cancela"};
@@ -67,7 +67,7 @@ bool PainelOperacoes::aplicacaoTrafegusConfigurada() {
     return false;
 }
 
-bool PainelOperacoes::preambulo(double AIdAPI, const QString& AIntegracao, int& status) {
+bool PainelOperacoes::preambulo(double AIdAPI, const QString& AIntegracao, int& status, bool exigeViagemFaturada) {
     // Every run starts clean and on the load record as it is now.
     f_.vErro = false;
     if (AIntegracao == QLatin1String("T")) {
@@ -80,19 +80,22 @@ bool PainelOperacoes::preambulo(double AIdAPI, const QString& AIntegracao, int& 
     const bd::TQuery& q = f_.Q_ValidaStatusRomaneio;
     status = q.Active() && !q.IsEmpty() ? q.FieldByName(QStringLiteral("STATUS_MONITORAMENTO")).AsInteger() : 0;
     if (AIntegracao == QLatin1String("T") && !aplicacaoTrafegusConfigurada()) return false;
+    // A load record that cannot be a billed trip stops before any call.
+    if (exigeViagemFaturada && AIntegracao == QLatin1String("X") && !ravex.viagemDisponivel()) return false;
     if (!f_.Autenticacao(AIdAPI, apisul ? QStringLiteral("SMP") : QStringLiteral("Authenticate"))) return false;
     return !f_.vErro;
 }
 
 QString PainelOperacoes::OperacaoEnvia(double AIdAPI, const QString& AIntegracao) {
     int status = 0;
-    if (!preambulo(AIdAPI, AIntegracao, status)) return QString();
+    if (!preambulo(AIdAPI, AIntegracao, status, true)) return QString();
     switch (AIntegracao.isEmpty() ? u' ' : AIntegracao.at(0).unicode()) {
         case u'P':
             linha(QStringLiteral("Integração Monitoramento de Viagens.."), CorLog::preto);
             if (pathfind.ConfirmarCarregamento(AIdAPI, QStringLiteral("confirmarCarregamento")))
                 pathfind.LiberarViagem(AIdAPI, QStringLiteral("consultarliberacaoViagem"));
             break;
+        case u'X': ravex.enviaViagem(AIdAPI); break;
         case u'T': {
             IntegracaoTrafegus& t = trafegus;
             if (!t.BuscarVeiculoTrafegus(AIdAPI, QStringLiteral("BuscarVeiculo")) || f_.vErro) break;
@@ -139,10 +142,13 @@ QString PainelOperacoes::OperacaoResolve(double AIdAPI, const QString& AIntegrac
 
 QString PainelOperacoes::OperacaoCancela(double AIdAPI, const QString& AIntegracao) {
     int status = 0;
-    if (!preambulo(AIdAPI, AIntegracao, status)) return QString();
+    if (!preambulo(AIdAPI, AIntegracao, status, true)) return QString();
     switch (AIntegracao.isEmpty() ? u' ' : AIntegracao.at(0).unicode()) {
         case u'P':
             pathfind.ReverterLiberacaoViagem(AIdAPI, QStringLiteral("reverterliberacaoViagem"));
+            break;
+        case u'X':
+            ravex.cancelarViagemFaturada(AIdAPI, QStringLiteral("cancelarViagemFaturada"));
             break;
         case u'T':
             if (status == 1 || status == 2) trafegus.CancelarViagem(AIdAPI, QStringLiteral("cancelarViagem"));

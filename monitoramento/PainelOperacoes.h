@@ -8,6 +8,7 @@
 #include "monitoramento/IntegracaoTrafegus.h"
 #include "monitoramento/LiberacaoPathFind.h"
 #include "monitoramento/U_IntegracaoMonitoramentoViagens.h"
+#include "monitoramento/ViagemFaturadaRavex.h"
 
 namespace monitoramento {
 
@@ -19,6 +20,7 @@ public:
 
     IntegracaoTrafegus trafegus;
     LiberacaoPathFind pathfind;
+    ViagemFaturadaRavex ravex;
 
     // A button's run with its handler's frame: what the run raises is shown
     // and written as the run's failure entry. The question before
@@ -32,7 +34,7 @@ public:
 private:
     // The checks and the login every run starts with; False stops the run.
     // The status is the load record's as the checks read it.
-    bool preambulo(double AIdAPI, const QString& AIntegracao, int& status);
+    bool preambulo(double AIdAPI, const QString& AIntegracao, int& status, bool exigeViagemFaturada = false);
     bool aplicacaoTrafegusConfigurada();
     void linha(const QString& texto, CorLog cor) { saida_.exibirLog(texto, cor); }
 
