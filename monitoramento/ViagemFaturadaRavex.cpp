@@ -114,7 +114,7 @@ ViagemFaturadaRavex::ViagemFaturadaRavex(IntegracaoMonitoramentoViagens& form, S
         "  AND COALESCE(R.SITUACAO, ' ') <> 'C'\n"
         "ORDER BY sequencia"));
     // The CT-e of an outgoing invoice: active, with its trip rows.
-    prepara(Q_NotasFiscais, QStringLiteral(
+    sqlNotas_ = QStringLiteral(
         "SELECT 1 AS Sequencia, 'E' AS tipoOcorrencia, NF.NUMERO_DOCUMENTO AS numero, NF.SERIE AS serie,\n"
         "       SUM(NS.PESO_BRUTO) AS pesoBruto, SUM(NS.PESO_LIQUIDO) AS pesoLiquido, SUM(NS.VALOR_TOTAL) AS valor,\n"
         "       SUM(NS.QUANTIDADE_VOLUMES) AS quantidadeCaixas, SUM(NS.QUANTIDADE_VOLUMES) AS quantidadeEstimadaItens,\n"
@@ -127,16 +127,20 @@ ViagemFaturadaRavex::ViagemFaturadaRavex(IntegracaoMonitoramentoViagens& form, S
         "JOIN KAVRO_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = NS.ID_NOTA_FISCAL AND NF.SITUACAO = 'A'\n"
         "JOIN KAVRO_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO AND P.SEQUENCIAL_ROMANEIO = NS.SEQUENCIAL_ROMANEIO\n"
         "JOIN KAVRO_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = NS.SEQUENCIAL_ROMANEIO\n"
-        "LEFT JOIN (SELECT DISTINCT C.* FROM KAVRO_FIS.CTE C\n"
-        "           JOIN KAVRO_FIS.CTE_VIAGEM V ON V.ID_CTE = C.ID_CTE\n"
-        "           JOIN KAVRO_FIS.CTE_VIAGEM_PEDIDO VP ON VP.ID_CTE_VIAGEM = V.ID_CTE_VIAGEM\n"
-        "           WHERE C.SITUACAO = 'A') CT ON CT.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA\n"
+        "LEFT JOIN KAVRO_FIS.CTE CT ON CT.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA AND CT.SITUACAO = 'A'\n"
+        "      AND EXISTS (SELECT 1 FROM KAVRO_FIS.CTE_VIAGEM V\n"
+        "                  JOIN KAVRO_FIS.CTE_VIAGEM_PEDIDO VP ON VP.ID_CTE_VIAGEM = V.ID_CTE_VIAGEM\n"
+        "                  WHERE V.ID_CTE = CT.ID_CTE)\n"
         "LEFT JOIN KAVRO_VEN.PARAMETROS PA ON PA.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n"
         "WHERE R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio AND ") + FILTRO_EMPRESA + QStringLiteral("\n"
         "GROUP BY NF.NUMERO_DOCUMENTO, NF.SERIE, CT.NUMERO_DOCUMENTO, CT.DATA_EMISSAO, CT.VALOR_TOTAL_CARGA,\n"
         "         PA.ID_EMBARCADOR_RAVEX, R.ID_VIAGEM_MONITORAMENTO, NS.SEQUENCIAL_NOTA_SAIDA, P.ID_ENTREGA_MONITORAMENTO,\n"
         "         NF.ID_INTEGRACAO_MONITORAMENTO, NF.ID_NOTA_FISCAL\n"
-        "ORDER BY NS.SEQUENCIAL_NOTA_SAIDA, NF.ID_NOTA_FISCAL"));
+        "ORDER BY NS.SEQUENCIAL_NOTA_SAIDA, NF.ID_NOTA_FISCAL");
+    // One invoice by its id, reread before its turn in the walk.
+    sqlNota_ = QString(sqlNotas_).replace(QStringLiteral("WHERE R.SEQUENCIAL_ROMANEIO"),
+                                          QStringLiteral("WHERE NF.ID_NOTA_FISCAL = :id_nota_fiscal AND R.SEQUENCIAL_ROMANEIO"));
+    prepara(Q_NotasFiscais, sqlNotas_);
     // Items numbered in the order they are listed.
     prepara(Q_ItensNotasFiscais, QStringLiteral(
         "SELECT ROW_NUMBER() OVER (ORDER BY NS.SEQUENCIAL_NOTA_SAIDA, I.ID_ITEM_NOTA) AS sequencia,\n"
@@ -167,12 +171,23 @@ void ViagemFaturadaRavex::abreViagem() {
 void ViagemFaturadaRavex::openQuerys(const QString& AGrupo) {
     if (AGrupo != QLatin1String("MonitoramentoRavex")) return;
     abreViagem();
+    Q_NotasFiscais.SQL().SetText(sqlNotas_);
     for (bd::TQuery* q : {&Q_Entregas, &Q_NotasFiscais}) {
         q->Close();
         q->ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(f_.vSequencialRomaneio);
         q->ParamByName(QStringLiteral("codigo_empresa")).SetAsInteger(f_.vCodigoEmpresa);
         q->Open();
     }
+}
+
+bool ViagemFaturadaRavex::abreNota(double idNotaFiscal) {
+    Q_NotasFiscais.Close();
+    Q_NotasFiscais.SQL().SetText(sqlNota_);
+    Q_NotasFiscais.ParamByName(QStringLiteral("id_nota_fiscal")).SetAsFloat(idNotaFiscal);
+    Q_NotasFiscais.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(f_.vSequencialRomaneio);
+    Q_NotasFiscais.ParamByName(QStringLiteral("codigo_empresa")).SetAsInteger(f_.vCodigoEmpresa);
+    Q_NotasFiscais.Open();
+    return !Q_NotasFiscais.IsEmpty();
 }
 
 void ViagemFaturadaRavex::abreItens(double idNotaFiscal) {
@@ -447,8 +462,8 @@ bool ViagemFaturadaRavex::enviarNotasFiscais(double AIdAPI, const QString& ARecu
                 {}};
     if (!executa(AIdAPI, ARecurso, op)) return false;
 
-    openQuerys(QStringLiteral("MonitoramentoRavex"));
-    Q_NotasFiscais.Locate(QStringLiteral("id_nota_fiscal"), rtl::Variant(qint64(f_.vSequencialNota)));
+    // The invoice reread with its new id, for its items' address.
+    abreNota(f_.vSequencialNota);
     abreItens(f_.vSequencialNota);
     linha(QStringLiteral("Enviando Itens da Nota Fiscal"), CorLog::preto);
     for (Q_ItensNotasFiscais.First(); !Q_ItensNotasFiscais.Eof(); Q_ItensNotasFiscais.Next()) {
@@ -567,8 +582,7 @@ void ViagemFaturadaRavex::enviaViagem(double AIdAPI) {
     for (Q_NotasFiscais.First(); !Q_NotasFiscais.Eof(); Q_NotasFiscais.Next())
         notas.push_back(Q_NotasFiscais.FieldByName(QStringLiteral("id_nota_fiscal")).AsFloat());
     for (const double nota : notas) {
-        openQuerys(QStringLiteral("MonitoramentoRavex"));
-        if (!Q_NotasFiscais.Locate(QStringLiteral("id_nota_fiscal"), rtl::Variant(qint64(nota)))) continue;
+        if (!abreNota(nota)) continue;
         const QString documento = QStringLiteral("Nota Fiscal Documento: ") + campo(Q_NotasFiscais, "numero") +
                                   QStringLiteral(" Série: ") + campo(Q_NotasFiscais, "serie");
         f_.vSequencialNota = nota;

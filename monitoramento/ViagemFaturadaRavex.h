@@ -23,6 +23,7 @@ public:
     void openQuerys(const QString& AGrupo);
     void abreViagem();
     void abreItens(double idNotaFiscal);
+    bool abreNota(double idNotaFiscal);  // Q_NotasFiscais on that one invoice
 
     bool localizarViagemFaturadaIdentificador(double AIdAPI, const QString& ARecurso);
     bool enviarViagemFaturada(double AIdAPI, const QString& ARecurso);
@@ -51,6 +52,7 @@ private:
     QString idViagem() const;
     void linha(const QString& texto, CorLog cor) { saida_.exibirLog(texto, cor); }
 
+    QString sqlNotas_, sqlNota_;
     IntegracaoMonitoramentoViagens& f_;
     SaidaLog& saida_;
 };
