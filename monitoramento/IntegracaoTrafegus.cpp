@@ -160,9 +160,13 @@ IntegracaoTrafegus::IntegracaoTrafegus(IntegracaoMonitoramentoViagens& form, Sai
         "SELECT DISTINCT CT.NUMERO_DOCUMENTO AS NUMERO_DOCUMENTO,\n"
         "       CT.VALOR_PRESTACAO_SERVICO_TOTAL AS VALOR_PRESTACAO_SERVICO_TOTAL, CT.ID_CTE AS ID_CTE\n") +
         CONHECIMENTOS + QStringLiteral("  AND NS.CODIGO_CLIENTE = :CODIGO_CLIENTE\nORDER BY CT.NUMERO_DOCUMENTO, CT.ID_CTE"));
+    // One CT-e's invoices are reached from the CT-e: the load record's
+    // condition must not lead the search (the unary plus keeps it off its
+    // index), else every CT-e would walk all the load record's invoices.
     prepara(Q_NFeConhecimentosTrafegus, QStringLiteral(
         "SELECT NF.NUMERO_DOCUMENTO AS vnfi_numero, NS.SEQUENCIAL_PEDIDO AS vnfi_pedido, NF.VALOR_TOTAL AS vnfi_valor\n") +
-        QString(CONHECIMENTOS).replace(QStringLiteral("WHERE CT.SITUACAO"),
+        QString(CONHECIMENTOS).replace(QStringLiteral("NS.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO"),
+                                       QStringLiteral("+NS.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO")).replace(QStringLiteral("WHERE CT.SITUACAO"),
                                        QStringLiteral("JOIN KAVRO_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = NS.ID_NOTA_FISCAL\n"
                                                       "WHERE CT.SITUACAO")) +
         QStringLiteral("  AND CT.ID_CTE = :ID_CTE\nORDER BY NS.SEQUENCIAL_NOTA_SAIDA"));
