@@ -113,12 +113,13 @@ IntegracaoMonitoramentoViagens::IntegracaoMonitoramentoViagens(SaidaLog& saida) 
         "       REPLACE(E.NUMERO_PLACA, ' ', '') AS placa_veiculo,\n"
         "       CASE E.TIPO_RODADO WHEN '00' THEN 1 WHEN '03' THEN 2 WHEN '01' THEN 3 WHEN '04' THEN 5\n"
         "                          WHEN '05' THEN 6 WHEN '02' THEN 7 END AS tipo_rodado,\n"
-        "       F.CPF AS cpf_cnpj_motorista, F.NOME AS nome, F.ID_ENTIDADE AS id_entidade_motorista,\n"
+        "       EM.CPF_CNPJ AS cpf_cnpj_motorista, F.NOME AS nome, F.ID_ENTIDADE AS id_entidade_motorista,\n"
         "       F.ID_MOTORISTA_TRAFEGUS AS id_motorista_trafegus, R.POLYLINE_ROTEIRIZADOR AS polyline_roteirizador\n"
         "FROM KAVRO_VEN.PEDIDO P\n"
         "JOIN KAVRO_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO\n"
         "JOIN KAVRO_FRO.EQUIPAMENTO E ON E.CODIGO_EQUIPAMENTO = R.CODIGO_VEICULO\n"
         "LEFT JOIN KAVRO_RH.FUNCIONARIO F ON F.CODIGO_FUNCIONARIO = R.CODIGO_MOTORISTA\n"
+        "LEFT JOIN KAVRO_VEN.ENTIDADE EM ON EM.ID_ENTIDADE = F.ID_ENTIDADE\n"
         "WHERE R.CODIGO_EMPRESA = :codigo_empresa AND R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio\n"
         "ORDER BY P.SEQUENCIAL_PEDIDO"));
     preparaConsultasApisul();
@@ -140,7 +141,8 @@ IntegracaoMonitoramentoViagens::IntegracaoMonitoramentoViagens(SaidaLog& saida) 
     prepara(Q_ValidaRotaMonitoramentoPOI, QStringLiteral(
         "SELECT DISTINCT ROTA_MONITORAMENTO_POI, ROTA_MONITORAMENTO_ID FROM KAVRO_VEN.PEDIDO\n"
         "WHERE CODIGO_EMPRESA = :codigo_empresa AND SEQUENCIAL_ROMANEIO = :sequencial_romaneio\n"
-        "  AND ROTA_MONITORAMENTO_POI IS NOT NULL"));
+        "  AND ROTA_MONITORAMENTO_POI IS NOT NULL\n"
+        "ORDER BY ROTA_MONITORAMENTO_ID, ROTA_MONITORAMENTO_POI"));
     // Oracle reads an empty text as NULL: so do the checks of the login.
     const QString juncao = QStringLiteral(
         "FROM KAVRO_MAT.INTEGRACAO_API A\n"

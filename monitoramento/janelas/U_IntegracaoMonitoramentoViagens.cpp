@@ -35,6 +35,7 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(QWidget* do
     ui::conecta(ui_->btnApisulBusca, &QPushButton::clicked, this, &TF_IntegracaoMonitoramentoViagens::btnApisulBuscaClick);
     ui::conecta(ui_->btnApisulCancela, &QPushButton::clicked, this,
                 &TF_IntegracaoMonitoramentoViagens::btnApisulCancelaClick);
+    conectaPainel();
 }
 
 TF_IntegracaoMonitoramentoViagens::~TF_IntegracaoMonitoramentoViagens() {

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <memory>
 
+#include "monitoramento/PainelOperacoes.h"
 #include "monitoramento/U_IntegracaoMonitoramentoViagens.h"
 
 namespace Ui {
@@ -44,6 +45,17 @@ private:
 
     std::unique_ptr<Ui::TF_IntegracaoMonitoramentoViagens> ui_;
     std::unique_ptr<monitoramento::IntegracaoMonitoramentoViagens> nucleo_;
+
+    // The operations panel ("Envia", "Resolve", "Cancela").
+public:
+    void btn_EnviaClick();
+    void btnCorrigeClick();
+    void btnCancelaClick();
+    monitoramento::PainelOperacoes& painel() { return *painel_; }
+
+private:
+    void conectaPainel();
+    std::unique_ptr<monitoramento::PainelOperacoes> painel_;
 };
 
 extern TF_IntegracaoMonitoramentoViagens* F_IntegracaoMonitoramentoViagens;

@@ -109,7 +109,7 @@ protected:
             "(1, 5, 1001, NULL, NULL, 9001, 1), (2, 5, 1001, NULL, NULL, 9001, 1), (3, 5, 1003, 1002, 61, 9001, 2), "
             "(4, 5, 1003, NULL, NULL, 9001, 3)"));
         host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA, SEQUENCIAL_PEDIDO, VALOR_TOTAL) VALUES "
+            "INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PEDIDO, VALOR_TOTAL) VALUES "
             "(1, 1, 1000.50), (2, 2, 200), (3, 3, 0.75), (4, 3, 10), (5, 4, 999)"));
         form = std::make_unique<monitoramento::IntegracaoMonitoramentoViagens>(saida);
         form->vCodigoEmpresa = 5;

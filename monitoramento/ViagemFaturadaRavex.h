@@ -1,0 +1,60 @@
+#pragma once
+// Ravex billed trips for the form's load record: the trip, one delivery per
+// order, the invoices issued for the orders and their items. Each record is
+// sent once: the id Ravex gives is stored at once, and a record with an id
+// counts as known, so a stopped run sends only what is still missing. A
+// confirmed cancellation forgets every id of the load record.
+#include <QString>
+#include <functional>
+
+#include "monitoramento/ChamadaPainel.h"
+#include "monitoramento/U_IntegracaoMonitoramentoViagens.h"
+#include "plataforma/bd/TQuery.h"
+
+namespace monitoramento {
+
+class ViagemFaturadaRavex {
+public:
+    ViagemFaturadaRavex(IntegracaoMonitoramentoViagens& form, SaidaLog& saida);
+
+    bd::TQuery Q_ViagemFaturada, Q_Entregas, Q_NotasFiscais, Q_ItensNotasFiscais, qryVerificaRomaneio;
+
+    // "MonitoramentoRavex": the trip, its deliveries and its invoices, reopened.
+    void openQuerys(const QString& AGrupo);
+    void abreViagem();
+    void abreItens(double idNotaFiscal);
+    bool abreNota(double idNotaFiscal);  // Q_NotasFiscais on that one invoice
+
+    bool localizarViagemFaturadaIdentificador(double AIdAPI, const QString& ARecurso);
+    bool enviarViagemFaturada(double AIdAPI, const QString& ARecurso);
+    bool localizarEntrega(double AIdAPI, const QString& ARecurso);
+    bool enviarEntrega(double AIdAPI, const QString& ARecurso);
+    bool enviarNotasFiscais(double AIdAPI, const QString& ARecurso);
+    bool enviarItensNotasFiscais(double AIdAPI, const QString& ARecurso);
+    bool cancelarViagemFaturada(double AIdAPI, const QString& ARecurso);
+
+    // The trip as the panel's "Envia" walks it: lookup and send of the trip,
+    // then every delivery, invoice and item that has no id yet.
+    void enviaViagem(double AIdAPI);
+    // The trip reread; without it (cancelled, cross-docked or with a
+    // returned invoice) a red line says so and nothing may be called.
+    bool viagemDisponivel();
+
+    // The four documents from the current rows.
+    rede::Json documentoViagem() const;
+    rede::Json documentoEntrega() const;
+    rede::Json documentoNotaFiscal() const;
+    rede::Json documentoItem() const;
+
+private:
+    struct Operacao;
+    bool executa(double AIdAPI, const QString& ARecurso, const Operacao& op);
+    QString idViagem() const;
+    void linha(const QString& texto, CorLog cor) { saida_.exibirLog(texto, cor); }
+
+    QString sqlNotas_, sqlNota_;
+    IntegracaoMonitoramentoViagens& f_;
+    SaidaLog& saida_;
+};
+
+}  // namespace monitoramento

@@ -1,0 +1,35 @@
+#pragma once
+// The PathFind API's trip release on a loopback peer, under a path prefix:
+// a login that gives a token, then every call must carry it as the bearer
+// (else 401). It keeps each route's release: the loading confirmed, the
+// release requested (202, "PENDING" until the test completes it, then
+// "DONE") and reverted ("REVERTED"). The test's scripts on the same paths
+// answer before it.
+#include <QByteArray>
+#include <QString>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "ParLocal.h"
+
+namespace apoio {
+
+class PathFindApiTeste {
+public:
+    PathFindApiTeste(ParLocal& par, QByteArray prefixo, QByteArray token);
+
+    void concluiLiberacao(const QByteArray& rota);
+    QByteArray estado(const QByteArray& rota) const;  // "", "CARREGADO", "PENDING", "DONE", "REVERTED"
+    std::vector<QByteArray> pontos(const QByteArray& rota) const;
+
+private:
+    RespostaRoteiro atende(const RequisicaoRecebida& r);
+
+    QByteArray prefixo_, token_;
+    mutable std::mutex trava_;
+    std::map<QByteArray, QByteArray> estados_;
+    std::map<QByteArray, std::vector<QByteArray>> pontos_;
+};
+
+}  // namespace apoio

@@ -1,0 +1,39 @@
+#pragma once
+// Ravex's billed trips on a loopback peer, under a path prefix: the password
+// grant at "token", then every call must carry the bearer it gave (else
+// 401). It keeps the trips by identifier, their deliveries by reference
+// point, the invoices of each delivery and their items, and answers in
+// Ravex's envelope ({"success": ..., "data": id}); a cancellation forgets the
+// trip. The test's scripts on the same paths answer before it.
+#include <QByteArray>
+#include <QString>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "ParLocal.h"
+
+namespace apoio {
+
+class RavexFaturadaTeste {
+public:
+    RavexFaturadaTeste(ParLocal& par, QByteArray prefixo, QByteArray token);
+
+    int viagem(const QByteArray& identificador) const;  // 0 when unknown
+    int quantos(const QByteArray& tipo) const;          // "entrega", "notafiscal", "item" kept
+    // The next `vezes` requests of method and path (as sent) get this answer.
+    void falha(const QByteArray& metodo, const QByteArray& caminho, int vezes, const RespostaRoteiro& resposta);
+
+private:
+    RespostaRoteiro atende(const RequisicaoRecebida& r);
+
+    QByteArray prefixo_, token_;
+    mutable std::mutex trava_;
+    int proximo_ = 9000;
+    std::map<QByteArray, int> viagens_;                    // identifier -> id
+    std::map<std::pair<int, QByteArray>, int> entregas_;   // (trip, reference point) -> id
+    std::map<QByteArray, std::set<int>> registros_;        // kind -> ids
+    std::map<QByteArray, std::pair<int, RespostaRoteiro>> falhas_;
+};
+
+}  // namespace apoio

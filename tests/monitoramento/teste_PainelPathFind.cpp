@@ -1,0 +1,149 @@
+#include <gmock/gmock.h>
+
+#include "tests/apoio/PainelTeste.h"
+#include "tests/apoio/pares/PathFindApiTeste.h"
+
+using ::testing::ElementsAre;
+using apoio::RespostaRoteiro;
+using monitoramento::BotaoPainel;
+using monitoramento::CorLog;
+
+namespace {
+
+std::string s(const QString& t) { return t.toStdString(); }
+
+// Company 2 on the PathFind API (API 20), load record 901 with three orders
+// on route R-77 and three distinct points (one of them twice).
+class PathFind : public apoio::PainelTeste {
+protected:
+    PathFind() {
+        host.Executa(QStringLiteral(
+            "INSERT INTO KAVRO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
+            "STORED_PROCEDURE) VALUES (122, 20, 'confirmarCarregamento', 'carregamento'), "
+            "(123, 20, 'consultarliberacaoViagem', 'rota/:idRoute/liberacao'), "
+            "(124, 20, 'liberarViagem', 'rota/:idRoute/liberacao'), "
+            "(125, 20, 'consultaliberacaoViagem', 'rota/:idRoute/liberacao'), "
+            "(126, 20, 'reverterliberacaoViagem', 'rota/:idRoute/reverter')"));
+        host.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA) VALUES (901, 2)"));
+        host.Executa(QStringLiteral(
+            "INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, SEQUENCIAL_ROMANEIO, "
+            "ROTA_MONITORAMENTO_ID, ROTA_MONITORAMENTO_POI) VALUES "
+            "(14, 2, 1, 901, 'R 77', 'P3'), (11, 2, 1, 901, 'R 77', 'P1'), (12, 2, 1, 901, 'R 77', 'P2'), "
+            "(13, 2, 1, 901, 'R 77', 'P1')"));
+    }
+    monitoramento::PainelOperacoes& painel() { return PainelTeste::painel(2, 901); }
+    int status() { return valor(QStringLiteral("SELECT COALESCE(STATUS_MONITORAMENTO, 0) FROM KAVRO_VEN.ROMANEIO")).toInt(); }
+    void defineStatus(int st) { host.Executa(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = %1").arg(st)); }
+    std::vector<std::string> registros() {
+        std::vector<std::string> r;
+        bd::TQuery q;
+        q.SetDatabaseName(QStringLiteral("Data_Base"));
+        q.SQL().Add(QStringLiteral("SELECT IDENTIFICADOR || ' | ' || CHAVE || ' | ' || COALESCE(JSON_ENVIO, '') AS T "
+                                   "FROM KAVRO_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG"));
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) r.push_back(s(q.FieldByName(QStringLiteral("T")).AsString()));
+        return r;
+    }
+
+    apoio::PathFindApiTeste servico{par, "/pf/", "tk-pathfind"};
+};
+
+TEST_F(PathFind, EnviaConfirmaOCarregamentoEPedeALiberacao) {
+    painel().executaBotao(BotaoPainel::Envia);
+    EXPECT_THAT(pedidos(), ElementsAre("POST /pf/login", "POST /pf/carregamento", "POST /pf/rota/R%2077/liberacao"));
+    const auto recebidas = par.recebidas();
+    EXPECT_EQ(recebidas[1].corpo, "[{\"idRoute\":\"R 77\",\"pois\":[\"P1\",\"P2\",\"P3\"]}]");
+    EXPECT_EQ(recebidas[2].corpo, "{}");
+    EXPECT_EQ(recebidas[2].cabecalho("Authorization"), "Bearer tk-pathfind");
+    EXPECT_EQ(servico.estado("R 77"), "PENDING");
+    EXPECT_EQ(status(), 2);
+    EXPECT_THAT(saida.textos(CorLog::destaque),
+                ElementsAre("Liberação de Viagem enviada, utilize o botão Resolve para verificar se a Viagem foi "
+                            "Liberada pelo sistema de monitoramento"));
+    EXPECT_THAT(saida.textos(CorLog::verde), ElementsAre("Carregamento de Pedidos confirmado"));
+    const std::string endereco = s(par.endereco()) + "/pf/rota/R%2077/liberacao";
+    const auto r = registros();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[1], "Confirmação de Careregamento Concluído INCLUSÃO | 901 | " + recebidas[1].corpo.toStdString());
+    EXPECT_EQ(r[2], "Liberação de Viagem Concluído INCLUSÃO | 901 | " + endereco);
+
+    // "Resolve" at 2 asks once per click: pending, then done.
+    recomeca();
+    painel_->executaBotao(BotaoPainel::Resolve);
+    EXPECT_THAT(saida.textos(CorLog::destaque), ElementsAre("Processo de Liberação Viagem pendente no Pathfind"));
+    EXPECT_EQ(status(), 2);
+    servico.concluiLiberacao("R 77");
+    painel_->executaBotao(BotaoPainel::Resolve);
+    EXPECT_EQ(status(), 3);
+    EXPECT_THAT(saida.textos(CorLog::verde), ElementsAre("Processo de Liberação de Viagem Concluído"));
+    EXPECT_THAT(pedidos(), ElementsAre("GET /pf/rota/R%2077/liberacao", "GET /pf/rota/R%2077/liberacao"));
+
+    // "Cancela" at 3 reverts it.
+    recomeca();
+    painel_->executaBotao(BotaoPainel::Cancela);
+    EXPECT_THAT(pedidos(), ElementsAre("POST /pf/rota/R%2077/reverter"));
+    EXPECT_EQ(status(), 0);
+    EXPECT_THAT(registros(), ElementsAre("Processo de Cancelamento da Liberação de Viagem Concluído INCLUSÃO | 901 | " +
+                                         s(par.endereco()) + "/pf/rota/R%2077/reverter"));
+}
+
+TEST_F(PathFind, LiberacaoRespondida200EFalhaComAborto) {
+    par.responde("POST", "/pf/rota/R%2077/liberacao", RespostaRoteiro::texto(200, "{\"status\":\"PENDING\"}"));
+    painel().executaBotao(BotaoPainel::Envia);
+    EXPECT_EQ(status(), 1);
+    EXPECT_THAT(saida.textos(CorLog::vermelho),
+                ElementsAre("Atenção! Falha na Liberação da Viagem - {\"status\":\"PENDING\"}", ""));
+    const auto r = registros();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[2], "Liberação de Viagem Pendente INCLUSÃO | 901 | Apenas url: " + s(par.endereco()) +
+                        "/pf/rota/R%2077/liberacao");
+
+    // "Resolve" at 1 runs only the release.
+    recomeca();
+    par.responde("POST", "/pf/rota/R%2077/liberacao", RespostaRoteiro::texto(202, "{\"status\":\"PENDING\"}"));
+    painel_->executaBotao(BotaoPainel::Resolve);
+    EXPECT_THAT(pedidos(), ElementsAre("POST /pf/rota/R%2077/liberacao"));
+    EXPECT_EQ(status(), 2);
+}
+
+TEST_F(PathFind, ConsultaEReversaoPeloMembroStatus) {
+    auto& p = painel();
+    // The query without "status": the failure path, the run's entry in black.
+    defineStatus(2);
+    par.responde("GET", "/pf/rota/R%2077/liberacao", RespostaRoteiro::texto(200, "{\"situacao\":\"DONE\"}"));
+    p.executaBotao(BotaoPainel::Resolve);
+    EXPECT_EQ(status(), 2);
+    EXPECT_EQ(s(saida.linhas.back().texto), "Operation aborted");
+    EXPECT_EQ(saida.linhas.back().cor, CorLog::preto);
+    EXPECT_THAT(registros(), ElementsAre(::testing::StartsWith("Atualização Token"),
+                                         "Processo de Liberação de Viagem Pendente INCLUSÃO | 901 | Apenas url: " +
+                                         s(par.endereco()) + "/pf/rota/R%2077/liberacao"));
+
+    // The reversal answered 409 with another status: its red line, nothing stored.
+    defineStatus(3);
+    recomeca();
+    par.responde("POST", "/pf/rota/R%2077/reverter", RespostaRoteiro::texto(409, "{\"status\":\"IN_ROUTE\"}"));
+    p.executaBotao(BotaoPainel::Cancela);
+    EXPECT_THAT(saida.textos(CorLog::vermelho), ElementsAre("statuscode: 409 error: {\"status\":\"IN_ROUTE\"}"));
+    EXPECT_EQ(status(), 3);
+    EXPECT_TRUE(registros().empty());
+
+    // A failure of the reversal ends without an abort and without an entry.
+    recomeca();
+    par.responde("POST", "/pf/rota/R%2077/reverter", RespostaRoteiro::texto(503, "fora do ar", "text/plain"));
+    p.executaBotao(BotaoPainel::Cancela);
+    EXPECT_THAT(saida.textos(CorLog::vermelho),
+                ElementsAre("Atenção! Falha no Cancelamento da Liberação da Viagem - fora do ar"));
+    EXPECT_TRUE(registros().empty());
+    EXPECT_EQ(status(), 3);
+
+    // An address without ":idRoute" is used as it is.
+    recomeca();
+    host.Executa(QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET STORED_PROCEDURE = 'reversao' WHERE ID_INTEGRACAO_RECURSO = 126"));
+    par.responde("POST", "/pf/reversao", RespostaRoteiro::texto(200, "{\"status\":\"REVERTED\"}"));
+    p.executaBotao(BotaoPainel::Cancela);
+    EXPECT_THAT(pedidos(), ElementsAre("POST /pf/reversao"));
+    EXPECT_EQ(status(), 0);
+}
+
+}  // namespace
