@@ -23,6 +23,8 @@
 
 namespace monitoramento {
 
+class IntegracaoRavex;
+
 // The log window's colours: progress (black), failures (red), successes
 // (green), notices (the system's highlight colour), route headings (blue).
 enum class CorLog { preto, vermelho, verde, destaque, azul };
@@ -71,6 +73,14 @@ struct OperacaoRecurso {
     QString textoFalha;            // red line: this, the answer, the advice
     bool abortaNaFalha = true;     // else False
     bool abortaSemRecurso = true;  // else the error flag, and False
+    // What the Ravex operations vary.
+    QString conselho = QStringLiteral(", verifique no console de integração");  // after the answer in the red line
+    bool passoAposVerificacao = false;  // the black line only once the resource checks passed
+    bool chaveRetornada = false;        // the log entry's key is the returned id
+    // An answer that is no success (a status other than 200, or "success"
+    // not "true"): when set, what the operation makes of it, instead of the
+    // failure. A call that got no answer still fails.
+    std::function<bool()> recusada;
 };
 
 // The four entry handlers of the window.
@@ -153,7 +163,12 @@ public:
 
     QString chaveRomaneio() const;  // the load record as decimal text
 
+    // The Ravex sending, retrieval and cancellation runs (IntegracaoRavex).
+    IntegracaoRavex& ravex();
+
 private:
+    friend class IntegracaoRavex;
+    std::unique_ptr<IntegracaoRavex> ravex_;
     struct EntradaLog;
     void gravaLog(const QString& Recurso, int Operacao, double IdApi, int StatusCode, const QString& Chave,
                   const QString& JsonEnvio, const QString& JsonRetorno, const QString& Identificador,

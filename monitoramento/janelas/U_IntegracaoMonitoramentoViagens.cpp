@@ -4,6 +4,7 @@
 #include <QPalette>
 #include <QShowEvent>
 
+#include "monitoramento/IntegracaoRavex.h"
 #include "plataforma/bd/TField.h"
 #include "plataforma/ui/Guarda.h"
 #include "ui_U_IntegracaoMonitoramentoViagens.h"
@@ -30,6 +31,8 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(QWidget* do
     for (const char* nome : BOTOES_OCULTOS) findChild<QWidget*>(QLatin1String(nome))->hide();
     ui::conecta(ui_->memoRetorno, &QTextEdit::textChanged, this,
                 &TF_IntegracaoMonitoramentoViagens::memoRetornoPropertiesChange);
+    ui::conecta(ui_->btnEnviaPedidos, &QPushButton::clicked, this, &TF_IntegracaoMonitoramentoViagens::btnEnviaPedidosClick);
+    ui::conecta(ui_->btnEnviaCarga, &QPushButton::clicked, this, &TF_IntegracaoMonitoramentoViagens::btnEnviaCargaClick);
 }
 
 TF_IntegracaoMonitoramentoViagens::~TF_IntegracaoMonitoramentoViagens() {
@@ -83,3 +86,7 @@ void TF_IntegracaoMonitoramentoViagens::exibirLog(const QString& texto, CorLog c
 }
 
 void TF_IntegracaoMonitoramentoViagens::memoRetornoPropertiesChange() {}
+
+void TF_IntegracaoMonitoramentoViagens::btnEnviaPedidosClick() { nucleo_->ravex().btnEnviaPedidosClick(); }
+
+void TF_IntegracaoMonitoramentoViagens::btnEnviaCargaClick() { nucleo_->ravex().btnEnviaCargaClick(); }

@@ -30,6 +30,10 @@ public:
     // The colour of each log colour on this screen.
     static QColor corDe(monitoramento::CorLog cor);
 
+    // The Ravex runs the routing window hands over (IntegracaoRavex).
+    void btnEnviaPedidosClick();
+    void btnEnviaCargaClick();
+
 protected:
     void showEvent(QShowEvent* evento) override;
 

@@ -658,7 +658,15 @@ void TF_IntegracaoPedidosRoteirizacao::B_GerarClick() {
         }
     } encerra{this};
 
-    if (roteirizador().envioPorServico) recusaLayoutIndisponivel(LayoutExportacao());
+    if (roteirizador().envioPorServico) {
+        // "Enviar": the pending list's ticks, whichever list tab is active.
+        if (GravaPedidosSelecionados(Q_Pedidos) == 0) {
+            ui::dialogos().aviso(QStringLiteral("É necessário selecionar ao menos um pedido. Por favor verifique."));
+            rtl::Abort();
+        }
+        EnviaPedidosMonitoramento();
+        return;
+    }
     QWidget* aba = ui_->pgPedidos->currentWidget();
     if (aba == ui_->tabPedidoPendente) {
         GeraArquivosRemessa();

@@ -113,6 +113,12 @@ public:
     void btnExcluirRotaClick();
     void btnVisualizarArqClick();
 
+    // The REST layout's hand-offs to the trip-monitoring form
+    // (EnvioMonitoramento.cpp): the ticked pending orders stored under key 1,
+    // and the ticked vehicles of qryVeiculos one by one.
+    void EnviaPedidosMonitoramento();
+    void EnviaVeiculosMonitoramento();
+
 protected:
     void FormCreate();
     void FormShow() override;

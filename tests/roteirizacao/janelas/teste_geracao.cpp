@@ -271,8 +271,7 @@ TEST_F(Geracao, FalhaNoMeioDaExecucaoNaoDeixaArquivosNemRegistros) {
 
 TEST_F(Geracao, LayoutsSemEscritorRecusamENadaGravam) {
     QDir().mkpath(pasta);
-    // Layout 4 hands the orders to another window and asks nothing here.
-    const std::pair<int, bool> layouts[] = {{2, true}, {4, false}};
+    const std::pair<int, bool> layouts[] = {{2, true}};
     for (const auto& [layout, pergunta] : layouts) {
         host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET LAYOUT_EXPORTACAO_DADOS = ?1 WHERE CODIGO_EMPRESA = 1"),
                      {rtl::Variant(layout)});
