@@ -1,5 +1,7 @@
 // Ravex order sending: 1,000 against 100 ticked orders of new clients, two
 // items each, sent to a loopback stand-in in the same run (RazaoIntercalada.h).
+// Every id is committed as it comes, so the run waits for the disk at each
+// statement: a repetition takes minutes.
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
@@ -100,11 +102,6 @@ Cenario& cenario() {
     static Cenario c;
     return c;
 }
-
-void EnvioPedidosRavex(benchmark::State& estado) {
-    for (auto _ : estado) estado.SetIterationTime(cenario().envia(int(estado.range(0))));
-}
-BENCHMARK(EnvioPedidosRavex)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 void RazaoEnvioPedidosRavex(benchmark::State& estado) {
     apoio_bench::razaoIntercalada(

@@ -66,6 +66,7 @@ constexpr ColunaAcrescentada COLUNAS_ACRESCENTADAS[] = {
     {"KAVRO_FRO", "EQUIPAMENTO", "CODIGO_TIPO", "NUMBER(6)"},
     {"KAVRO_FRO", "EQUIPAMENTO", "NUMERO_PATRIMONIO", "VARCHAR2(20)"},
     {"KAVRO_FRO", "EQUIPAMENTO", "TARA_KG", "NUMBER(12,2)"},
+    {"KAVRO_FRO", "EQUIPAMENTO", "ID_BEM", "NUMBER(10)"},
 };
 
 void acrescentaColunas(bd::Conexao& c) {

@@ -6,6 +6,7 @@
 // resumes on the next one from the first step whose id is missing. Every call
 // goes through the form's common frame (resource checks, call log).
 #include <QString>
+#include <functional>
 
 #include "plataforma/bd/TQuery.h"
 
@@ -50,7 +51,35 @@ public:
     bool alterarPontoReferencia(double AIdAPI, const QString& ARecurso);
     bool alterarVeiculoRavex(double AIdAPI, const QString& ARecurso);
 
+    // Route retrieval into load records ("Processa Retorno").
+    void btnProcessaRetornoClick();
+    QString OperacaoRoteirizadorRetorno(double AIdAPI, const QString& AIntegracao);
+    bool obterRotas(double AIdAPI, const QString& ARecurso);
+    bool obterItensRota(double AIdAPI, const QString& ARecurso, const QString& APlaca, double idRetornoRoterizador);
+    int CodigoVeiculoPorPlaca(const QString& Placa, double CodigoEmpresa, double SequencialRomaneio);
+    bool ValidaPedidoEmpresa(const QString& Placa, double CodigoEmpresa, double SequencialPedido, double SequencialRomaneio);
+    bool ValidaPedidoRomaneio(const QString& Placa, double CodigoEmpresa, double SequencialPedido, double SequencialRomaneio);
+    bool ValidaPedidoCancelado(const QString& Placa, double CodigoEmpresa, double SequencialPedido, double SequencialRomaneio);
+
+    // Router cancellations ("Cancela Rota"): the route vidRetornoRoteirizador.
+    void btnCancelaRotaClick();
+    QString OperacaoRoteirizadorCancelaRotas(double AIdAPI, const QString& AIntegracao);
+    QString OperacaoRoteirizadorCancelaPedidos(double AIdAPI, const QString& AIntegracao);
+    bool cancelarRota(double AIdAPI, const QString& ARecurso);
+    bool cancelarPedido(double AIdAPI, const QString& ARecurso);
+
 private:
+    // One GET or PUT with body "{}" to the resource row just looked up;
+    // true for status 200 with "success" "true". The status and the answer
+    // (or why none came) are left in `status` and `resposta`.
+    bool chamaRecurso(const QString& endereco, const QByteArray& metodo, int& status, QString& resposta);
+    [[noreturn]] void falhaRotas(int status);
+    // A call with a "{}" body that failed: its state, the red line (this
+    // text, then the advice) and a silent abort.
+    [[noreturn]] void falhaChamada(int status, const QString& rotulo, const QString& identificador, const QString& texto);
+    // A cancellation at Ravex of the route vidRetornoRoteirizador; what
+    // follows a cancellation decides whether it counts.
+    bool cancela(double AIdAPI, const QString& ARecurso, const QString& passo, const std::function<bool()>& aoCancelar);
     void abreItens();
     void marcaPedidoEnviado();
     void armazenaLocalizacao(const char* coluna, const QString& id);

@@ -31,7 +31,8 @@ CREATE TABLE IF NOT EXISTS KAVRO_FRO.EQUIPAMENTO (
   TIPO_RODADO          VARCHAR2(2),
   CODIGO_TIPO          NUMBER(6),
   NUMERO_PATRIMONIO    VARCHAR2(20),
-  TARA_KG              NUMBER(12,2)
+  TARA_KG              NUMBER(12,2),
+  ID_BEM               NUMBER(10)
 );
 
 -- Fleet expenses: the trip of a load record and its expense items (tolls of the route imports).

@@ -33,6 +33,9 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(QWidget* do
                 &TF_IntegracaoMonitoramentoViagens::memoRetornoPropertiesChange);
     ui::conecta(ui_->btnEnviaPedidos, &QPushButton::clicked, this, &TF_IntegracaoMonitoramentoViagens::btnEnviaPedidosClick);
     ui::conecta(ui_->btnEnviaCarga, &QPushButton::clicked, this, &TF_IntegracaoMonitoramentoViagens::btnEnviaCargaClick);
+    ui::conecta(ui_->btnProcessaRetorno, &QPushButton::clicked, this,
+                &TF_IntegracaoMonitoramentoViagens::btnProcessaRetornoClick);
+    ui::conecta(ui_->btnCancelaRota, &QPushButton::clicked, this, &TF_IntegracaoMonitoramentoViagens::btnCancelaRotaClick);
 }
 
 TF_IntegracaoMonitoramentoViagens::~TF_IntegracaoMonitoramentoViagens() {
@@ -90,3 +93,7 @@ void TF_IntegracaoMonitoramentoViagens::memoRetornoPropertiesChange() {}
 void TF_IntegracaoMonitoramentoViagens::btnEnviaPedidosClick() { nucleo_->ravex().btnEnviaPedidosClick(); }
 
 void TF_IntegracaoMonitoramentoViagens::btnEnviaCargaClick() { nucleo_->ravex().btnEnviaCargaClick(); }
+
+void TF_IntegracaoMonitoramentoViagens::btnProcessaRetornoClick() { nucleo_->ravex().btnProcessaRetornoClick(); }
+
+void TF_IntegracaoMonitoramentoViagens::btnCancelaRotaClick() { nucleo_->ravex().btnCancelaRotaClick(); }

@@ -33,6 +33,8 @@ public:
     // The Ravex runs the routing window hands over (IntegracaoRavex).
     void btnEnviaPedidosClick();
     void btnEnviaCargaClick();
+    void btnProcessaRetornoClick();
+    void btnCancelaRotaClick();
 
 protected:
     void showEvent(QShowEvent* evento) override;

@@ -56,6 +56,16 @@ void TF_IntegracaoPedidosRoteirizacao::EnviaPedidosMonitoramento() {
     AtualizaListas();
 }
 
+void TF_IntegracaoPedidosRoteirizacao::ProcessaRetornoMonitoramento() {
+    {
+        MonitoramentoDaExecucao m(*this);
+        m.mostra();
+        m.form().btnProcessaRetornoClick();
+        m.mostraLog();
+    }
+    AtualizaListas();
+}
+
 void TF_IntegracaoPedidosRoteirizacao::EnviaVeiculosMonitoramento() {
     const QString codigo = QStringLiteral("CODIGO");
     const bool comLinha = qryVeiculos.Active() && !qryVeiculos.IsEmpty();

@@ -783,6 +783,7 @@ void TF_IntegracaoPedidosRoteirizacao::B_ProcessarRetornoClick() {
         qryRetorno.Open();
     };
     contexto.importaRoadnet = [&contexto](const QString& arquivo) { ImportaRetornoRoadnet(contexto, arquivo); };
+    contexto.buscaRotasRest = [this] { ProcessaRetornoMonitoramento(); };
     ProcessaRetorno(contexto);
 }
 

@@ -115,9 +115,10 @@ public:
 
     // The REST layout's hand-offs to the trip-monitoring form
     // (EnvioMonitoramento.cpp): the ticked pending orders stored under key 1,
-    // and the ticked vehicles of qryVeiculos one by one.
+    // the ticked vehicles of qryVeiculos one by one, the planned routes.
     void EnviaPedidosMonitoramento();
     void EnviaVeiculosMonitoramento();
+    void ProcessaRetornoMonitoramento();
 
 protected:
     void FormCreate();

@@ -3,8 +3,7 @@
 #include "base/U_RotinasBD.h"
 #include "monitoramento/IntegracaoRavex.h"
 #include "plataforma/rtl/Excecoes.h"
-#include "tests/apoio/CadastroRavex.h"
-#include "tests/apoio/ConsoleMonitoramento.h"
+#include "tests/monitoramento/ConsoleRavex.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -14,7 +13,7 @@ using monitoramento::CorLog;
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
+using apoio::s;
 
 struct Linha {
     const char* texto;
@@ -24,10 +23,9 @@ struct Linha {
 // Company 1 on Ravex (API 10) against the stand-in; one client of type 1 with
 // orders 15 (items 101 and 102 of product 1, 103 of product 2) and 16
 // (item 104 of product 2), both ticked.
-class EnvioRavex : public apoio::ConsoleTeste {
+class EnvioRavex : public apoio::ConsoleRavex {
 protected:
     EnvioRavex() {
-        apoio::cadastraConsoleRavex(host, 10, 100);
         host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET ID_EMPRESA_RAVEX = 'un-77' WHERE CODIGO_EMPRESA = 1"));
         apoio::cadastroBaseRavex(host);
         apoio::clienteRavex(host, 1);
@@ -73,14 +71,7 @@ protected:
         for (q.First(); !q.Eof(); q.Next()) r.emplace_back(s(q.Fields(0).AsString()), s(q.Fields(1).AsString()));
         return r;
     }
-    std::vector<std::pair<std::string, CorLog>> linhas() {
-        std::vector<std::pair<std::string, CorLog>> r;
-        for (const auto& l : saida.linhas) r.emplace_back(s(l.texto), l.cor);
-        return r;
-    }
-    QStringList vermelhas() { return saida.textos(CorLog::vermelho); }
 
-    RavexTeste ravex{par};
 };
 
 TEST_F(EnvioRavex, DoisPedidosDeUmClienteNovo) {

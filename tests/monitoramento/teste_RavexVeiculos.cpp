@@ -2,8 +2,7 @@
 
 #include "monitoramento/IntegracaoRavex.h"
 #include "plataforma/rtl/Excecoes.h"
-#include "tests/apoio/CadastroRavex.h"
-#include "tests/apoio/ConsoleMonitoramento.h"
+#include "tests/monitoramento/ConsoleRavex.h"
 
 using ::testing::ElementsAre;
 using apoio::RavexTeste;
@@ -12,14 +11,13 @@ using monitoramento::CorLog;
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
+using apoio::s;
 
 // Company 1 on Ravex against the stand-in; fleet type 7, owner 3 with a CNPJ,
 // vehicles 501 to 503 of that type and owner.
-class VeiculosRavex : public apoio::ConsoleTeste {
+class VeiculosRavex : public apoio::ConsoleRavex {
 protected:
     VeiculosRavex() {
-        apoio::cadastraConsoleRavex(host, 10, 100);
         apoio::frotaRavex(host);
         apoio::veiculoRavex(host, 501, QStringLiteral("ABC-1D23"), 1500.5);
         apoio::veiculoRavex(host, 502, QStringLiteral("XYZ-9K88"), 1700, "03");
@@ -36,7 +34,6 @@ protected:
             "COALESCE((SELECT ID_INTEGRACAO_RAVEX FROM KAVRO_FRO.PROPRIETARIO), '-') || ' ' || "
             "(SELECT GROUP_CONCAT(COALESCE(ID_INTEGRACAO_RAVEX, '-'), ',') FROM (SELECT * FROM KAVRO_FRO.EQUIPAMENTO ORDER BY 1))"));
     }
-    RavexTeste ravex{par};
 };
 
 TEST_F(VeiculosRavex, DonoNaoLocalizadoEnviaTipoEVeiculo) {

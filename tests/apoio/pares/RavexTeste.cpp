@@ -10,8 +10,10 @@ namespace {
 
 // A path of the console as a pattern of the paths it gives.
 QRegularExpression padrao(const char* caminho) {
+    // The query the console row starts is no part of the path.
+    const QString semConsulta = QString::fromLatin1(caminho).section(u'?', 0, 0);
     QStringList partes;
-    for (const QString& parte : (QStringLiteral("/ravex/") + QString::fromLatin1(caminho)).split(u'/'))
+    for (const QString& parte : (QStringLiteral("/ravex/") + semConsulta).split(u'/'))
         partes << (parte.startsWith(u':') ? QStringLiteral("[^/]+") : QRegularExpression::escape(parte));
     QString p = partes.join(u'/');
     if (p.endsWith(u'/')) p += QStringLiteral("[^/]*");
@@ -37,7 +39,7 @@ const std::vector<RavexTeste::Recurso>& RavexTeste::recursos() {
         {"localizarTransportadora", "GET", "transportadoras/"},
         {"enviarVeiculo", "POST", "veiculos"},
         {"alterarVeiculo", "PUT", "veiculos/"},
-        {"obterRotas", "GET", "rotas"},
+        {"obterRotas", "GET", "rotas?"},
         {"obterItensRota", "GET", "rotas/:id_rota/itens"},
         {"cancelarRota", "PUT", "rotas/:roteiro_integracao_ravex/cancelar"},
         {"cancelarPedido", "PUT", "pedidos/:roteiro_integracao_ravex/cancelar"},
@@ -74,6 +76,11 @@ void RavexTeste::responde(const QString& recurso, const RespostaRoteiro& respost
     responde(recurso, QList<RespostaRoteiro>{resposta}, vezes);
 }
 
+void RavexTeste::respondeItensRota(const QString& idRota, const RespostaRoteiro& resposta) {
+    std::lock_guard<std::mutex> g(trava_);
+    itensRota_[idRota] = resposta;
+}
+
 void RavexTeste::restaura(const QString& recurso) {
     std::lock_guard<std::mutex> g(trava_);
     roteiros_.erase(recurso);
@@ -101,6 +108,14 @@ std::optional<RespostaRoteiro> RavexTeste::atende(const RequisicaoRecebida& r) {
         return resposta;
     }
 
+    if (nome == QLatin1String("obterItensRota")) {
+        const QString rota = QUrl::fromPercentEncoding(r.caminho).split(u'/').value(3);
+        const auto itens = itensRota_.find(rota);
+        return itens != itensRota_.end() ? itens->second
+                                         : RespostaRoteiro::texto(200, R"({"success":true,"data":[]})");
+    }
+    if (nome == QLatin1String("obterRotas")) return RespostaRoteiro::texto(200, R"({"success":true,"data":[]})");
+    if (nome.startsWith(QLatin1String("cancelar"))) return sucesso("data", QStringLiteral("cancelado"));
     const int n = ++contadores_[nome];
     const QStringList partes = QUrl::fromPercentEncoding(r.caminho).split(u'/');
     if (nome == QLatin1String("Authenticate")) {

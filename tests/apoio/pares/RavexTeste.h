@@ -3,7 +3,8 @@
 // integration console's resources under "/ravex/", each answered as the
 // service does. The password login gives a bearer token; what is sent gets a
 // new id in "data"; the state and city lookups answer an id; the carrier
-// search finds nobody unless scripted. A test scripts a resource's next
+// search finds nobody unless scripted; there are no routes unless scripted,
+// and cancellations succeed. A test scripts a resource's next
 // answers; every request is recorded with the resource it reached.
 #include <QByteArray>
 #include <QList>
@@ -38,6 +39,8 @@ public:
     // (the last one repeats); vezes < 0: every later request.
     void responde(const QString& recurso, const QList<RespostaRoteiro>& respostas, int vezes = -1);
     void responde(const QString& recurso, const RespostaRoteiro& resposta, int vezes = -1);
+    // The items of one route (by its id in the path); the others have none.
+    void respondeItensRota(const QString& idRota, const RespostaRoteiro& resposta);
     // Back to the service's own answers.
     void restaura(const QString& recurso);
 
@@ -69,6 +72,7 @@ private:
     mutable std::mutex trava_;
     std::map<QString, Roteiro> roteiros_;
     std::map<QString, int> contadores_;
+    std::map<QString, RespostaRoteiro> itensRota_;
     std::vector<Chamada> chamadas_;
 };
 

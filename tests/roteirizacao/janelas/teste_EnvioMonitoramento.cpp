@@ -160,4 +160,29 @@ TEST_F(EnvioMonitoramento, VeiculosMarcadosUmAUmNumSoLog) {
     EXPECT_EQ(marcados, 0);
 }
 
+TEST_F(EnvioMonitoramento, ProcessarRetornoBuscaAsRotasEAtualiza) {
+    host.Executa(QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = '01/12/2026 08:00:00' "
+                                "WHERE NOME_RECURSO = 'obterRotas'"));
+    ravex.responde(QStringLiteral("obterRotas"),
+                   apoio::RespostaRoteiro::texto(200, R"({"success":true,"data":[{"id":"r-1","distanciaAjustadaemMetros":)"
+                                                      R"("1000","veiculo":{"Placa":"PLA-501"}}]})"));
+    ravex.respondeItensRota(QStringLiteral("r-1"), apoio::RespostaRoteiro::texto(
+                                                       200, R"({"success":true,"data":[{"pedido":{"numero":15},"sequencia":1}]})"));
+    auto& j = abre();
+    apoio::filho<QToolButton>(j, "B_Localizar")->click();
+    apoio::filho<ui::GradeDados>(j, "cxGridPendentes")->modelo().alteraValor(0, QStringLiteral("SELECIONADO"), rtl::Variant(1));
+    dialogos.responde(true);
+    const QString log = comLog([&] { apoio::filho<QToolButton>(j, "B_ProcessarRetorno")->click(); });
+    EXPECT_TRUE(log.contains(QStringLiteral("Roteirização id: r-1 concluída...")));
+    EXPECT_EQ(dialogos.textos(), QStringList{QStringLiteral("Deseja Confirmar o Processo de Retorno?")});
+    EXPECT_EQ(host.Valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 15 AND "
+                                        "SEQUENCIAL_ROMANEIO IS NOT NULL")).toInt(),
+              1);
+    // Refreshed on close: the list was reopened, its tick gone.
+    int marcados = 0;
+    for (j.Q_Pedidos.First(); !j.Q_Pedidos.Eof(); j.Q_Pedidos.Next())
+        marcados += j.Q_Pedidos.FieldByName(QStringLiteral("SELECIONADO")).AsInteger();
+    EXPECT_EQ(marcados, 0);
+}
+
 }  // namespace
