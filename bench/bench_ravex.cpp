@@ -1,5 +1,6 @@
 // Ravex order sending: 1,000 against 100 ticked orders of new clients, two
-// items each, sent to a loopback stand-in in the same run (RazaoIntercalada.h).
+// items each, and route retrieval: 500 against 50 routes of 10 orders each,
+// against a loopback stand-in, large and small interleaved (RazaoIntercalada.h).
 // Every id is committed as it comes, so the run waits for the disk at each
 // statement: a repetition takes minutes.
 #include <benchmark/benchmark.h>
@@ -108,6 +109,85 @@ void RazaoEnvioPedidosRavex(benchmark::State& estado) {
         estado, 12, [] { return cenario().envia(1000); }, [] { return cenario().envia(100); });
 }
 BENCHMARK(RazaoEnvioPedidosRavex)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// Route retrieval: 500 against 50 routes of 10 orders each.
+constexpr int ROTAS = 500, PEDIDOS_POR_ROTA = 10;
+
+struct CenarioRotas {
+    apoio_bench::BancoBench banco;
+    apoio::ParLocal par;
+    apoio::RavexTeste ravex{par};
+    Executor bd;
+
+    CenarioRotas() {
+        bd.Executa(QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Alfa')"));
+        bd.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_INTEGRACAO, ID_API_RAVEX) "
+                                  "VALUES (1, 'X', 10)"));
+        bd.Executa(QStringLiteral("INSERT INTO KAVRO_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA) "
+                                  "VALUES (10, 'Ravex', ?1, 'usuario', 'senha')"),
+                   {rtl::Variant(par.endereco() + QStringLiteral("/ravex/"))});
+        apoio::cadastraConsoleRavex(bd, 10, 1);
+        apoio::frotaRavex(bd);
+        apoio::veiculoRavex(bd, 501, QStringLiteral("ABC-1D23"), 1500);
+        apoio::cadastroBaseRavex(bd);
+        apoio::clienteRavex(bd, 1);
+        bd::TDatabase& db = bd::BancoDoModulo();
+        db.StartTransaction();
+        for (int r = 1; r <= ROTAS; ++r) {
+            QByteArrayList itens;
+            for (int i = 1; i <= PEDIDOS_POR_ROTA; ++i) {
+                const int pedido = (r - 1) * PEDIDOS_POR_ROTA + i;
+                apoio::pedidoRavex(bd, 1, pedido, 1);
+                itens << "{\"pedido\":{\"numero\":" + QByteArray::number(pedido) + "},\"sequencia\":" +
+                             QByteArray::number(i) + "}";
+            }
+            ravex.respondeItensRota(QStringLiteral("r-%1").arg(r),
+                                    apoio::RespostaRoteiro::texto(200, "{\"success\":true,\"data\":[" + itens.join(',') + "]}"));
+        }
+        db.Commit();
+    }
+
+    // Seconds to retrieve the first n routes into empty load-record tables.
+    double busca(int n) {
+        bd::TDatabase& db = bd::BancoDoModulo();
+        db.StartTransaction();
+        for (const char* t : {"ROMANEIO", "RETORNO_ROTEIRIZADOR", "RETORNO_ROTEIRIZADOR_PEDIDO"})
+            bd.Executa(QStringLiteral("DELETE FROM KAVRO_VEN.%1").arg(QLatin1String(t)));
+        bd.Executa(QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = NULL"));
+        bd.Executa(QStringLiteral("DELETE FROM KAVRO_MAT.INTEGRACAO_LOG"));
+        bd.Executa(QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = '01/12/2026 08:00:00' "
+                                  "WHERE NOME_RECURSO = 'obterRotas'"));
+        db.Commit();
+        QByteArrayList rotas;
+        for (int r = 1; r <= n; ++r)
+            rotas << "{\"id\":\"r-" + QByteArray::number(r) +
+                         "\",\"distanciaAjustadaemMetros\":\"12500\",\"veiculo\":{\"Placa\":\"ABC-1D23\"}}";
+        ravex.responde(QStringLiteral("obterRotas"),
+                       apoio::RespostaRoteiro::texto(200, "{\"success\":true,\"data\":[" + rotas.join(',') + "]}"));
+        ravex.limpa();
+
+        SaidaMuda saida;
+        monitoramento::IntegracaoMonitoramentoViagens form(saida);
+        form.vCodigoEmpresa = 1;
+        form.abreParametros();
+        QElapsedTimer relogio;
+        relogio.start();
+        form.ravex().btnProcessaRetornoClick();
+        const double segundos = relogio.nsecsElapsed() / 1e9;
+        bd::ConsultaModulo pedidos(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO"));
+        pedidos.Open();
+        if (pedidos.Fields(0).AsInteger() != n * PEDIDOS_POR_ROTA) throw std::runtime_error("rotas não gravadas");
+        return segundos;
+    }
+};
+
+void RazaoBuscaRotasRavex(benchmark::State& estado) {
+    static CenarioRotas c;
+    apoio_bench::razaoIntercalada(
+        estado, 12, [] { return c.busca(ROTAS); }, [] { return c.busca(ROTAS / 10); });
+}
+BENCHMARK(RazaoBuscaRotasRavex)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

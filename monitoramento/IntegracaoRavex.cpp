@@ -18,16 +18,8 @@ namespace {
 const QString ENVIA_PEDIDO = QStringLiteral("EnviaPedidoRavex");
 const QString LAYOUT_RAVEX = QStringLiteral("X");
 
-bool nulo(const bd::TQuery& q, const char* campo) {
-    if (!q.Active() || q.IsEmpty()) return true;
-    const bd::TField& f = q.FieldByName(QLatin1String(campo));
-    return f.IsNull() || f.AsString().isEmpty();
-}
-
-QString texto(const bd::TQuery& q, const char* campo) {
-    if (!q.Active() || q.IsEmpty()) return QString();
-    return q.FieldByName(QLatin1String(campo)).AsString();
-}
+bool nulo(const bd::TQuery& q, const char* campo) { return campoVazio(q, campo); }
+QString texto(const bd::TQuery& q, const char* campo) { return campoTexto(q, campo); }
 
 QString numero(const bd::TQuery& q, const char* campo) {
     if (!q.Active() || q.IsEmpty()) return QString();
@@ -45,6 +37,17 @@ void grava(const QString& sql, const QString& id, const rtl::Variant& chave) {
 }
 
 }  // namespace
+
+QString campoTexto(const bd::TQuery& q, const char* campo) {
+    if (!q.Active() || q.IsEmpty()) return QString();
+    return q.FieldByName(QLatin1String(campo)).AsString();
+}
+
+bool campoVazio(const bd::TQuery& q, const char* campo) {
+    if (!q.Active() || q.IsEmpty()) return true;
+    const bd::TField& f = q.FieldByName(QLatin1String(campo));
+    return f.IsNull() || f.AsString().isEmpty();
+}
 
 QString numeroRavex(const bd::TField& campo) {
     if (campo.IsNull()) return QString();

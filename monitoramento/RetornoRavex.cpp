@@ -30,10 +30,7 @@ const QString RECURSO_ITENS = QStringLiteral("obterItensRota");
 const QString SEM_CORPO = QStringLiteral("{}");
 const QString FORMATO_PONTEIRO = QStringLiteral("dd/MM/yyyy HH:mm:ss");
 
-QString texto(const bd::TQuery& q, const char* campo) {
-    if (!q.Active() || q.IsEmpty()) return QString();
-    return q.FieldByName(QLatin1String(campo)).AsString();
-}
+QString texto(const bd::TQuery& q, const char* campo) { return campoTexto(q, campo); }
 
 // A value of the answer as text: a string as it is, a number as digits.
 QString textoDe(const rede::Json& v) {
