@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/U_RotinasBD.h"
+#include "monitoramento/IntegracaoRavex.h"
 #include "plataforma/bd/Sessao.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/TField.h"
@@ -169,6 +170,11 @@ IntegracaoMonitoramentoViagens::IntegracaoMonitoramentoViagens(SaidaLog& saida) 
 }
 
 IntegracaoMonitoramentoViagens::~IntegracaoMonitoramentoViagens() = default;
+
+IntegracaoRavex& IntegracaoMonitoramentoViagens::ravex() {
+    if (!ravex_) ravex_ = std::make_unique<IntegracaoRavex>(*this);
+    return *ravex_;
+}
 
 rede::ClienteHttp& IntegracaoMonitoramentoViagens::restClient() {
     if (!cliente_) cliente_ = std::make_unique<rede::ClienteHttp>();
@@ -474,13 +480,14 @@ void IntegracaoMonitoramentoViagens::solicitaToken(double AIdAPI, const QString&
 
 bool IntegracaoMonitoramentoViagens::executaRecurso(double AIdAPI, const QString& ARecurso,
                                                     const OperacaoRecurso& op) {
-    linha(op.passo, CorLog::preto);
+    if (!op.passoAposVerificacao) linha(op.passo, CorLog::preto);
     localizaRecurso(AIdAPI, ARecurso);
     if (!verificaRecurso(ARecurso, AIdAPI, op.rotulo)) {
         if (op.abortaSemRecurso) rtl::Abort();
         vErro = true;
         return false;
     }
+    if (op.passoAposVerificacao) linha(op.passo, CorLog::preto);
 
     QString corpo;
     int status = 0;
@@ -506,13 +513,24 @@ bool IntegracaoMonitoramentoViagens::executaRecurso(double AIdAPI, const QString
             vStatusCode = status;
             const QString id = getCamposJsonString(resposta, op.campoRetorno);
             if (op.armazena) op.armazena(id);
-            linha(op.textoSucesso, CorLog::verde);
-            GravaLogIntegracao(ARecurso, 0, AIdAPI, status, op.chave, corpo, resposta,
+            if (!op.textoSucesso.isEmpty()) linha(op.textoSucesso, CorLog::verde);
+            GravaLogIntegracao(ARecurso, 0, AIdAPI, status, op.chaveRetornada ? id : op.chave, corpo, resposta,
                                op.identificador.isEmpty() ? id : op.identificador);
             return true;
         }
+        if (op.recusada) {
+            vStatusCode = status;
+            return op.recusada();
+        }
     } catch (const rtl::EAbort&) {
         throw;
+    } catch (const rede::ErroHttp& e) {
+        // A status of 500 or more is still an answer.
+        if (op.recusada && e.status() != 0) {
+            vStatusCode = e.status();
+            return op.recusada();
+        }
+        if (resposta.isEmpty()) resposta = e.Message();
     } catch (const rtl::Exception& e) {
         if (resposta.isEmpty()) resposta = e.Message();
     }
@@ -520,8 +538,7 @@ bool IntegracaoMonitoramentoViagens::executaRecurso(double AIdAPI, const QString
     vRecurso = op.rotulo;
     vJsonEnvio = mascaraSegredos(corpo);
     vIdentificador = op.identificadorPendente;
-    linha(op.textoFalha + mascaraSegredos(resposta) + QStringLiteral(", verifique no console de integração"),
-          CorLog::vermelho);
+    linha(op.textoFalha + mascaraSegredos(resposta) + op.conselho, CorLog::vermelho);
     if (op.abortaNaFalha) rtl::Abort();
     return false;
 }

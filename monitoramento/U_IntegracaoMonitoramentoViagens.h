@@ -27,6 +27,8 @@ class ClienteSoap;
 
 namespace monitoramento {
 
+class IntegracaoRavex;
+
 // The log window's colours: progress (black), failures (red), successes
 // (green), notices (the system's highlight colour), route headings (blue).
 enum class CorLog { preto, vermelho, verde, destaque, azul };
@@ -77,6 +79,14 @@ struct OperacaoRecurso {
     QString textoFalha;            // red line: this, the answer, the advice
     bool abortaNaFalha = true;     // else False
     bool abortaSemRecurso = true;  // else the error flag, and False
+    // What the Ravex operations vary.
+    QString conselho = QStringLiteral(", verifique no console de integração");  // after the answer in the red line
+    bool passoAposVerificacao = false;  // the black line only once the resource checks passed
+    bool chaveRetornada = false;        // the log entry's key is the returned id
+    // An answer that is no success (a status other than 200, or "success"
+    // not "true"): when set, what the operation makes of it, instead of the
+    // failure. A call that got no answer still fails.
+    std::function<bool()> recusada;
 };
 
 // The four entry handlers of the window.
@@ -171,7 +181,12 @@ public:
     void btnApisulCancelaClick();
     void HTTPRIOBeforeExecute(const QString& MethodName, const QByteArray& SOAPRequest);
 
+    // The Ravex sending, retrieval and cancellation runs (IntegracaoRavex).
+    IntegracaoRavex& ravex();
+
 private:
+    friend class IntegracaoRavex;
+    std::unique_ptr<IntegracaoRavex> ravex_;
     void preparaConsultasApisul();
     // The load record's request number and year; False, after saying so,
     // when it has none.

@@ -5,6 +5,7 @@
 #include <QScopeGuard>
 #include <QShowEvent>
 
+#include "monitoramento/IntegracaoRavex.h"
 #include "plataforma/bd/TField.h"
 #include "plataforma/ui/Guarda.h"
 #include "ui_U_IntegracaoMonitoramentoViagens.h"
@@ -35,6 +36,11 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(QWidget* do
     ui::conecta(ui_->btnApisulBusca, &QPushButton::clicked, this, &TF_IntegracaoMonitoramentoViagens::btnApisulBuscaClick);
     ui::conecta(ui_->btnApisulCancela, &QPushButton::clicked, this,
                 &TF_IntegracaoMonitoramentoViagens::btnApisulCancelaClick);
+    ui::conecta(ui_->btnEnviaPedidos, &QPushButton::clicked, this, &TF_IntegracaoMonitoramentoViagens::btnEnviaPedidosClick);
+    ui::conecta(ui_->btnEnviaCarga, &QPushButton::clicked, this, &TF_IntegracaoMonitoramentoViagens::btnEnviaCargaClick);
+    ui::conecta(ui_->btnProcessaRetorno, &QPushButton::clicked, this,
+                &TF_IntegracaoMonitoramentoViagens::btnProcessaRetornoClick);
+    ui::conecta(ui_->btnCancelaRota, &QPushButton::clicked, this, &TF_IntegracaoMonitoramentoViagens::btnCancelaRotaClick);
     conectaPainel();
 }
 
@@ -101,3 +107,11 @@ void TF_IntegracaoMonitoramentoViagens::btnApisulEnviaClick() {
 void TF_IntegracaoMonitoramentoViagens::btnApisulBuscaClick() { nucleo_->btnApisulBuscaClick(); }
 
 void TF_IntegracaoMonitoramentoViagens::btnApisulCancelaClick() { nucleo_->btnApisulCancelaClick(); }
+
+void TF_IntegracaoMonitoramentoViagens::btnEnviaPedidosClick() { nucleo_->ravex().btnEnviaPedidosClick(); }
+
+void TF_IntegracaoMonitoramentoViagens::btnEnviaCargaClick() { nucleo_->ravex().btnEnviaCargaClick(); }
+
+void TF_IntegracaoMonitoramentoViagens::btnProcessaRetornoClick() { nucleo_->ravex().btnProcessaRetornoClick(); }
+
+void TF_IntegracaoMonitoramentoViagens::btnCancelaRotaClick() { nucleo_->ravex().btnCancelaRotaClick(); }

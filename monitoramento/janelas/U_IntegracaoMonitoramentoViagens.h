@@ -37,6 +37,12 @@ public:
     // The colour of each log colour on this screen.
     static QColor corDe(monitoramento::CorLog cor);
 
+    // The Ravex runs the routing window hands over (IntegracaoRavex).
+    void btnEnviaPedidosClick();
+    void btnEnviaCargaClick();
+    void btnProcessaRetornoClick();
+    void btnCancelaRotaClick();
+
 protected:
     void showEvent(QShowEvent* evento) override;
 

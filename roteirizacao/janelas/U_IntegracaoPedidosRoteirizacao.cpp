@@ -652,7 +652,15 @@ void TF_IntegracaoPedidosRoteirizacao::B_GerarClick() {
         ~Encerra() { janela->EscondeProgresso(); }
     } encerra{this};
 
-    if (roteirizador().envioPorServico) recusaLayoutIndisponivel(LayoutExportacao());
+    if (roteirizador().envioPorServico) {
+        // "Enviar": the pending list's ticks, whichever list tab is active.
+        if (GravaPedidosSelecionados(Q_Pedidos) == 0) {
+            ui::dialogos().aviso(QStringLiteral("É necessário selecionar ao menos um pedido. Por favor verifique."));
+            rtl::Abort();
+        }
+        EnviaPedidosMonitoramento();
+        return;
+    }
     QWidget* aba = ui_->pgPedidos->currentWidget();
     if (aba == ui_->tabPedidoPendente) {
         {
@@ -804,6 +812,7 @@ void TF_IntegracaoPedidosRoteirizacao::B_ProcessarRetornoClick() {
             return rotas;
         });
     };
+    contexto.buscaRotasRest = [this] { ProcessaRetornoMonitoramento(); };
     ProcessaRetorno(contexto);
 }
 

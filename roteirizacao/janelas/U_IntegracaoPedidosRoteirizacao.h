@@ -136,8 +136,13 @@ public:
     // Keys 3 and 4 (families and groups), key 2 (vehicles) of KAVRO.CLAUSULA_IN.
     int GravaFamiliasGruposSelecionados(bd::TQuery& lista);
     int GravaVeiculosSelecionados();
-    // The REST layout's vehicle send, after the ticked vehicles went to key 2.
+
+    // The REST layout's hand-offs to the trip-monitoring form
+    // (EnvioMonitoramento.cpp): the ticked pending orders stored under key 1,
+    // the ticked vehicles of qryVeiculos one by one, the planned routes.
+    void EnviaPedidosMonitoramento();
     void EnviaVeiculosMonitoramento();
+    void ProcessaRetornoMonitoramento();
 
 protected:
     void FormCreate();

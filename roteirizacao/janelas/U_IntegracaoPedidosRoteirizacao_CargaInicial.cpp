@@ -145,10 +145,6 @@ void TF_IntegracaoPedidosRoteirizacao::btnCargaVeiculosClick() {
                             CodigoEmpresa(), qryRemessaVeiculo, painel);
 }
 
-// The trip-monitoring form does not send vehicles yet: the ticked ones stay
-// under key 2 and the user is told, as for the order send.
-void TF_IntegracaoPedidosRoteirizacao::EnviaVeiculosMonitoramento() { recusaLayoutIndisponivel(LAYOUT_REST); }
-
 void TF_IntegracaoPedidosRoteirizacao::SpeedButton2Click() {
     roteirizacao::PainelProgresso painel(ui_->pnlProgressBar, ui_->cxProgressBar, ui_->cxLblProgressBar);
     const QString caminho = Q_Parametros.FieldByName(QStringLiteral("CAMINHO_GRAVACAO_ARQUIVO_EXP")).AsString();

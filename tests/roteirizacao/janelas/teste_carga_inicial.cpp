@@ -19,6 +19,7 @@
 #include "base/janelas/C_PesquisaGlobal5.h"
 #include "base/janelas/NumEdit.h"
 #include "host/FuncoesHost.h"
+#include "monitoramento/janelas/U_IntegracaoMonitoramentoViagens.h"
 #include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/ui/GradeDados.h"
@@ -429,7 +430,19 @@ TEST_F(CargaInicial, EnviarDoRestGuardaOsVeiculosMarcados) {
         ->modelo()
         .alteraValor(j.qryVeiculos.RecNo() - 1, QStringLiteral("SELECIONADO"), rtl::Variant(1));
     dialogos.responde(true);
+    // The ticked vehicles go to the trip-monitoring form, whose log is closed as it comes up.
+    bool log = false;
+    QTimer vigia;
+    vigia.setInterval(10);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        TF_IntegracaoMonitoramentoViagens* f = F_IntegracaoMonitoramentoViagens;
+        if (!f || !f->isVisible() || !f->isModal()) return;
+        log = true;
+        f->close();
+    });
+    vigia.start();
     clica("btnCargaVeiculos");
+    EXPECT_TRUE(log);
     ASSERT_FALSE(dialogos.textos().isEmpty());
     EXPECT_EQ(dialogos.textos().front(), PERGUNTA_VEICULOS);
     EXPECT_EQ(clausula(2), QStringLiteral("12"));

@@ -294,26 +294,4 @@ TEST_F(Geracao, FalhaNoMeioDaExecucaoNaoDeixaArquivosNemRegistros) {
     }
 }
 
-TEST_F(Geracao, LayoutsSemEscritorRecusamENadaGravam) {
-    QDir().mkpath(pasta);
-    // Layout 4 hands the orders to another window and asks nothing here.
-    const std::pair<int, bool> layouts[] = {{4, false}};
-    for (const auto& [layout, pergunta] : layouts) {
-        host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET LAYOUT_EXPORTACAO_DADOS = ?1 WHERE CODIGO_EMPRESA = 1"),
-                     {rtl::Variant(layout)});
-        auto& j = abre();
-        marca(j.Q_Pedidos, {501});
-        dialogos.limpa();
-        if (pergunta) dialogos.responde(true);
-        apoio::filho<QToolButton>(j, "B_Gerar")->click();
-        const QString recusa = QStringLiteral(
-            "OPERAÇÃO NÃO PERMITIDA! A integração do layout %1 ainda não está disponível nesta versão do módulo.").arg(layout);
-        const QStringList esperados = pergunta ? QStringList{CONFIRMA, recusa} : QStringList{recusa};
-        EXPECT_EQ(dialogos.textos(), esperados) << layout;
-        EXPECT_EQ(linhasIntegracao(), 0) << layout;
-        EXPECT_FALSE(apoio::filho<QFrame>(j, "pnlProgressBar")->isVisible()) << layout;
-    }
-    EXPECT_TRUE(QDir(pasta).isEmpty());
-}
-
 }  // namespace
