@@ -90,6 +90,7 @@ struct ParLocal::Impl {
     std::map<std::pair<QByteArray, QByteArray>, std::pair<QList<RespostaRoteiro>, int>> roteiros;
     std::vector<RequisicaoRecebida> recebidas;
     Tratador tratador;
+    Vez vezDoTratador = Vez::antesDosRoteiros;
 
     // Waits up to ms, or until the peer stops; false when it stopped.
     bool espera(int ms) {
@@ -115,13 +116,15 @@ struct ParLocal::Impl {
 
         std::optional<RespostaRoteiro> escolhida;
         Tratador calcula;
+        Vez vez;
         {
             std::lock_guard<std::mutex> l(trava);
             recebidas.push_back(r);
             calcula = tratador;
+            vez = vezDoTratador;
         }
         // Outside the lock: a computed answer may take locks of its own.
-        if (calcula) escolhida = calcula(r);
+        if (calcula && vez == Vez::antesDosRoteiros) escolhida = calcula(r);
         if (!escolhida) {
             std::lock_guard<std::mutex> l(trava);
             QByteArray acao = r.cabecalho("SOAPAction");
@@ -134,6 +137,7 @@ struct ParLocal::Impl {
                 ++proxima;
             }
         }
+        if (!escolhida && calcula && vez == Vez::depoisDosRoteiros) escolhida = calcula(r);
         const RespostaRoteiro resposta =
             escolhida ? *escolhida
                       : RespostaRoteiro::texto(404, "sem roteiro para " + r.metodo + ' ' + r.caminho, "text/plain");
@@ -252,9 +256,10 @@ void ParLocal::respondeSoap(const QByteArray& caminho, const QString& acao, cons
     responde("POST", caminho + ' ' + acao.toUtf8(), respostas);
 }
 
-void ParLocal::trata(Tratador tratador) {
+void ParLocal::trata(Tratador tratador, Vez vez) {
     std::lock_guard<std::mutex> l(d->trava);
     d->tratador = std::move(tratador);
+    d->vezDoTratador = vez;
 }
 
 std::vector<RequisicaoRecebida> ParLocal::recebidas() const {

@@ -23,7 +23,8 @@ PathFindApiTeste::PathFindApiTeste(ParLocal& par, QByteArray prefixo, QByteArray
         if (r.cabecalho("Authorization") != "Bearer " + token_) return json(401, {{"message", "token inválido"}});
         return std::nullopt;
     });
-    par.atendeDemais([this](const RequisicaoRecebida& r) { return atende(r); });
+    par.trata([this](const RequisicaoRecebida& r) { return std::optional<RespostaRoteiro>(atende(r)); },
+              ParLocal::Vez::depoisDosRoteiros);
 }
 
 void PathFindApiTeste::concluiLiberacao(const QByteArray& rota) {

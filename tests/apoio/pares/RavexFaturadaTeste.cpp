@@ -29,7 +29,8 @@ RavexFaturadaTeste::RavexFaturadaTeste(ParLocal& par, QByteArray prefixo, QByteA
         --it->second.first;
         return it->second.second;
     });
-    par.atendeDemais([this](const RequisicaoRecebida& r) { return atende(r); });
+    par.trata([this](const RequisicaoRecebida& r) { return std::optional<RespostaRoteiro>(atende(r)); },
+              ParLocal::Vez::depoisDosRoteiros);
 }
 
 void RavexFaturadaTeste::falha(const QByteArray& metodo, const QByteArray& caminho, int vezes,

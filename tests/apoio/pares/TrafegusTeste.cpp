@@ -25,7 +25,8 @@ TrafegusTeste::TrafegusTeste(ParLocal& par, QByteArray prefixo, const QString& u
             return json(403, {{"error", Json::array({"Aplicação não autorizada"})}});
         return std::nullopt;  // the test's scripts, then the service itself
     });
-    par.atendeDemais([this](const RequisicaoRecebida& r) { return atende(r); });
+    par.trata([this](const RequisicaoRecebida& r) { return std::optional<RespostaRoteiro>(atende(r)); },
+              ParLocal::Vez::depoisDosRoteiros);
 }
 
 void TrafegusTeste::conhece(const QByteArray& tipo, const QByteArray& chave, int codigo) {
