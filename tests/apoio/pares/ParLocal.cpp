@@ -1,7 +1,10 @@
 #include "ParLocal.h"
 
 #include <httplib.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 #include <QRegularExpression>
 #include <condition_variable>
@@ -15,6 +18,27 @@
 namespace apoio {
 
 namespace {
+
+// A fatal alert from the handshake (say, no client certificate under TLS 1.3)
+// goes out while the client's first request may already sit unread here; the
+// close that follows would then answer with a TCP reset, which can reach the
+// client before it reads the alert. Ending our side and reading until the
+// client hangs up lets the alert arrive as a real server's would.
+void escoaAposAlerta(const SSL* ssl, int onde, int alerta) {
+    if (!(onde & SSL_CB_WRITE_ALERT) || (alerta >> 8) != SSL3_AL_FATAL) return;
+    const int fd = SSL_get_fd(ssl);
+    if (fd < 0) return;
+    ::shutdown(fd, SHUT_WR);
+    const auto prazo = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    char lixo[4096];
+    for (;;) {
+        const auto falta = std::chrono::duration_cast<std::chrono::milliseconds>(prazo - std::chrono::steady_clock::now());
+        if (falta.count() <= 0) return;
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(falta.count())) <= 0) return;
+        if (::recv(fd, lixo, sizeof lixo, 0) <= 0) return;
+    }
+}
 const char* const metodoOriginal = "X-Kavro-Metodo-Original";
 }
 
@@ -195,7 +219,9 @@ ParLocal::ParLocal(const Opcoes& opcoes) : d(std::make_unique<Impl>()) {
             confiadas = X509_STORE_new();  // the server's context takes it over
             X509_STORE_add_cert(confiadas, opcoes.autoridade->certificadoCa());
         }
-        d->servidor = std::make_unique<httplib::SSLServer>(par.certificado, par.chave, confiadas);
+        auto tls = std::make_unique<httplib::SSLServer>(par.certificado, par.chave, confiadas);
+        SSL_CTX_set_info_callback(tls->ssl_context(), escoaAposAlerta);
+        d->servidor = std::move(tls);
         d->https = true;
     } else {
         d->servidor = std::make_unique<httplib::Server>();
