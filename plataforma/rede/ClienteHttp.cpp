@@ -151,6 +151,8 @@ struct ClienteHttp::Impl {
         QEventLoop laco;
         QTimer relogio;
         relogio.setSingleShot(true);
+        // A coarse timer may fire up to 5 % early: a time limit is a promise to the user.
+        relogio.setTimerType(Qt::PreciseTimer);
         enum class Motivo { nenhum, tempoConexao, tempoLeitura, limite } motivo = Motivo::nenhum;
         bool conectado = false;
         QList<QSslError> errosTls;
