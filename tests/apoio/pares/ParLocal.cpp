@@ -113,8 +113,7 @@ struct ParLocal::Impl {
     bool parando = false;
     std::map<std::pair<QByteArray, QByteArray>, std::pair<QList<RespostaRoteiro>, int>> roteiros;
     std::vector<RequisicaoRecebida> recebidas;
-    Tratador tratador;
-    Vez vezDoTratador = Vez::antesDosRoteiros;
+    Tratador antes, depois;  // before and after the scripts
 
     // Waits up to ms, or until the peer stops; false when it stopped.
     bool espera(int ms) {
@@ -139,16 +138,15 @@ struct ParLocal::Impl {
         r.corpo = QByteArray::fromStdString(req.body);
 
         std::optional<RespostaRoteiro> escolhida;
-        Tratador calcula;
-        Vez vez;
+        Tratador primeiro, ultimo;
         {
             std::lock_guard<std::mutex> l(trava);
             recebidas.push_back(r);
-            calcula = tratador;
-            vez = vezDoTratador;
+            primeiro = antes;
+            ultimo = depois;
         }
         // Outside the lock: a computed answer may take locks of its own.
-        if (calcula && vez == Vez::antesDosRoteiros) escolhida = calcula(r);
+        if (primeiro) escolhida = primeiro(r);
         if (!escolhida) {
             std::lock_guard<std::mutex> l(trava);
             QByteArray acao = r.cabecalho("SOAPAction");
@@ -161,7 +159,7 @@ struct ParLocal::Impl {
                 ++proxima;
             }
         }
-        if (!escolhida && calcula && vez == Vez::depoisDosRoteiros) escolhida = calcula(r);
+        if (!escolhida && ultimo) escolhida = ultimo(r);
         const RespostaRoteiro resposta =
             escolhida ? *escolhida
                       : RespostaRoteiro::texto(404, "sem roteiro para " + r.metodo + ' ' + r.caminho, "text/plain");
@@ -284,8 +282,7 @@ void ParLocal::respondeSoap(const QByteArray& caminho, const QString& acao, cons
 
 void ParLocal::trata(Tratador tratador, Vez vez) {
     std::lock_guard<std::mutex> l(d->trava);
-    d->tratador = std::move(tratador);
-    d->vezDoTratador = vez;
+    (vez == Vez::antesDosRoteiros ? d->antes : d->depois) = std::move(tratador);
 }
 
 std::vector<RequisicaoRecebida> ParLocal::recebidas() const {

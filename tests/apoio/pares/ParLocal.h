@@ -87,10 +87,10 @@ public:
 
     // A peer that answers from what it received, computed on the peer's own
     // thread: for paths that carry ids a test cannot know in advance, or
-    // answers that depend on the request. Asked first for every request, or,
-    // for a stand-in whose tests script some answers over it, only for what
-    // no script answers; no answer (nullopt) leaves the request to the
-    // scripts, then 404.
+    // answers that depend on the request. One hook is asked first for every
+    // request (checks a stand-in makes of every call), one only for what no
+    // script answers (a stand-in whose tests script some answers over it);
+    // no answer (nullopt) goes on to the scripts, the last hook, then 404.
     using Tratador = std::function<std::optional<RespostaRoteiro>(const RequisicaoRecebida&)>;
     enum class Vez { antesDosRoteiros, depoisDosRoteiros };
     void trata(Tratador tratador, Vez vez = Vez::antesDosRoteiros);
