@@ -8,6 +8,7 @@
 
 #include "ApoioBench.h"
 #include "RazaoIntercalada.h"
+#include "SaidaLogMuda.h"
 
 #include "host/FuncoesHost.h"
 #include "monitoramento/IntegracaoTrafegus.h"
@@ -22,10 +23,7 @@ namespace {
 
 constexpr double ALVO = 12.0;
 
-class SemSaida : public monitoramento::SaidaLog {
-public:
-    void exibirLog(const QString&, monitoramento::CorLog) override {}
-};
+using SemSaida = apoio_bench::SaidaLogMuda;
 
 void executa(const QString& sql) {
     bd::TQuery q;

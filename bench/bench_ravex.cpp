@@ -9,6 +9,7 @@
 
 #include "ApoioBench.h"
 #include "RazaoIntercalada.h"
+#include "SaidaLogMuda.h"
 #include "base/U_RotinasBD.h"
 #include "monitoramento/IntegracaoRavex.h"
 #include "monitoramento/U_IntegracaoMonitoramentoViagens.h"
@@ -33,10 +34,7 @@ struct Executor {
     }
 };
 
-class SaidaMuda : public monitoramento::SaidaLog {
-public:
-    void exibirLog(const QString&, monitoramento::CorLog) override {}
-};
+using SaidaMuda = apoio_bench::SaidaLogMuda;
 
 constexpr int PEDIDOS = 1000;
 
