@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <functional>
 
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/Configuracao.h"
 #include "plataforma/bd/TField.h"
 #include "plataforma/rede/ClienteHttp.h"
@@ -17,7 +18,6 @@ namespace monitoramento {
 
 namespace {
 
-const QString BANCO = QStringLiteral("Data_Base");
 const QString SUCESSO = QStringLiteral("Sucesso");
 const QString FALHA = QStringLiteral("Falha");
 const QByteArray VAZIO = "{}";
@@ -25,11 +25,6 @@ const QByteArray VAZIO = "{}";
 // has always received them, a blank first.
 const QByteArray EFETIVA = " {\"status_viagem\": {\"id_novo_status\": 1}}";
 const QByteArray CANCELA = " {\"status_viagem\": {\"id_novo_status\": 2}}";
-
-void prepara(bd::TQuery& q, const QString& sql) {
-    q.SetDatabaseName(BANCO);
-    q.SQL().SetText(sql);
-}
 
 QString campo(const bd::TQuery& q, const char* nome) {
     if (!q.Active() || q.IsEmpty() || q.Eof()) return QString();
@@ -97,7 +92,7 @@ const QString CONHECIMENTOS = QStringLiteral(
 
 IntegracaoTrafegus::IntegracaoTrafegus(IntegracaoMonitoramentoViagens& form, SaidaLog& saida)
     : f_(form), saida_(saida) {
-    prepara(Q_BuscaAjudanteRomaneio, QStringLiteral(
+    bd::ConsultaNoModulo(Q_BuscaAjudanteRomaneio, QStringLiteral(
         "SELECT CASE WHEN R.CODIGO_ENTREGADOR IS NULL AND R.CODIGO_ENTREGADOR2 IS NULL THEN 0 ELSE 1 END\n"
         "           AS possui_entregador,\n"
         "       EN.CPF_CNPJ AS cpf_cnpj_entregador, F.NOME AS entregador_nome, F.ID_ENTIDADE AS id_entidade_entregador\n"
@@ -105,7 +100,7 @@ IntegracaoTrafegus::IntegracaoTrafegus(IntegracaoMonitoramentoViagens& form, Sai
         "LEFT JOIN KAVRO_RH.FUNCIONARIO F ON F.CODIGO_FUNCIONARIO = R.CODIGO_ENTREGADOR\n"
         "LEFT JOIN KAVRO_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = F.ID_ENTIDADE\n"
         "WHERE R.CODIGO_EMPRESA = :codigo_empresa AND R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio"));
-    prepara(Q_InserirViagemTrafegus, QStringLiteral(
+    bd::ConsultaNoModulo(Q_InserirViagemTrafegus, QStringLiteral(
         "SELECT R.SEQUENCIAL_ROMANEIO AS viag_codigo_externo,\n"
         "       CASE WHEN SUM(CASE WHEN NS.UF_DEST <> NS.UF THEN 1 ELSE 0 END) = 0 THEN '1' ELSE '2' END\n"
         "           AS viag_ttra_codigo,\n"
@@ -118,19 +113,19 @@ IntegracaoTrafegus::IntegracaoTrafegus(IntegracaoMonitoramentoViagens& form, Sai
         "WHERE R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO AND COALESCE(R.SITUACAO, ' ') <> 'C'\n"
         "  AND R.CODIGO_EMPRESA = CASE WHEN :CODIGO_EMPRESA = 0 THEN R.CODIGO_EMPRESA ELSE :CODIGO_EMPRESA END\n"
         "GROUP BY R.SEQUENCIAL_ROMANEIO, PA.CODIGO_PGR_PADRAO, T.ID_ENTIDADE, T.CGC, T.RAZAO_SOCIAL"));
-    prepara(Q_VeiculoTrafegus, QStringLiteral(
+    bd::ConsultaNoModulo(Q_VeiculoTrafegus, QStringLiteral(
         "SELECT E.NUMERO_PLACA AS placa, E.UF_PLACA AS UF_PLACA\n"
         "FROM KAVRO_VEN.ROMANEIO R JOIN KAVRO_FRO.EQUIPAMENTO E ON E.CODIGO_EQUIPAMENTO = R.CODIGO_VEICULO\n"
         "WHERE R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO\n"
         "  AND R.CODIGO_EMPRESA = CASE WHEN :CODIGO_EMPRESA = 0 THEN R.CODIGO_EMPRESA ELSE :CODIGO_EMPRESA END"));
-    prepara(Q_MotoristaTrafegus, QStringLiteral(
+    bd::ConsultaNoModulo(Q_MotoristaTrafegus, QStringLiteral(
         "SELECT F.NOME AS motorista_nome, EN.CPF_CNPJ AS cpf_moto\n"
         "FROM KAVRO_VEN.ROMANEIO R\n"
         "JOIN KAVRO_RH.FUNCIONARIO F ON F.CODIGO_FUNCIONARIO = R.CODIGO_MOTORISTA\n"
         "JOIN KAVRO_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = F.ID_ENTIDADE\n"
         "WHERE R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO\n"
         "  AND R.CODIGO_EMPRESA = CASE WHEN :CODIGO_EMPRESA = 0 THEN R.CODIGO_EMPRESA ELSE :CODIGO_EMPRESA END"));
-    prepara(Q_OrigemEmpresaTrafegus, QStringLiteral(
+    bd::ConsultaNoModulo(Q_OrigemEmpresaTrafegus, QStringLiteral(
         "SELECT EM.NOME_FANTASIA AS NOME_FANTASIA, EM.ENDERECO AS ENDERECO, EM.CEP AS CEP, EM.NUMERO AS NUMERO,\n"
         "       EM.BAIRRO AS BAIRRO, EM.CIDADE AS CIDADE, EM.UF AS UF,\n"
         "       C.LATITUDE AS refe_latitude, C.LONGITUDE AS refe_longitude, C.CODIGO_CLIENTE AS codigo_cliente\n"
@@ -141,7 +136,7 @@ IntegracaoTrafegus::IntegracaoTrafegus(IntegracaoMonitoramentoViagens& form, Sai
         "  AND R.CODIGO_EMPRESA = CASE WHEN :CODIGO_EMPRESA = 0 THEN R.CODIGO_EMPRESA ELSE :CODIGO_EMPRESA END\n"
         "ORDER BY C.CODIGO_CLIENTE LIMIT 1"));
     // Street, comma and number in 50 characters: the street gives way.
-    prepara(Q_LocalEntregaTrafegus, QStringLiteral(
+    bd::ConsultaNoModulo(Q_LocalEntregaTrafegus, QStringLiteral(
         "SELECT ") + COLUNAS_LOCAL + QStringLiteral(",\n"
         "       CASE WHEN LENGTH(X.RUA) + 1 + COALESCE(LENGTH(X.NUMERO), 0) > 50\n"
         "            THEN SUBSTR(X.RUA, 1, MIN(LENGTH(X.RUA), 49) - COALESCE(LENGTH(X.NUMERO), 0))\n"
@@ -150,27 +145,27 @@ IntegracaoTrafegus::IntegracaoTrafegus(IntegracaoMonitoramentoViagens& form, Sai
         "LEFT JOIN KAVRO_FIN.CIDADE CI ON CI.ID_CIDADE = X.ID_CIDADE\n"
         "WHERE UPPER(COALESCE(X.ESTADO, ' ')) <> 'EX'\n"
         "ORDER BY X.ORDEM NULLS LAST, X.CODIGO_CLIENTE"));
-    prepara(Q_ClienteUltimaEntregaTrafegus, QStringLiteral(
+    bd::ConsultaNoModulo(Q_ClienteUltimaEntregaTrafegus, QStringLiteral(
         "SELECT ") + COLUNAS_LOCAL + QStringLiteral(", X.RUA AS ENDERECO\n"
         "FROM (") + LOCAIS + QStringLiteral(") X\n"
         "LEFT JOIN KAVRO_FIN.CIDADE CI ON CI.ID_CIDADE = X.ID_CIDADE\n"
         "WHERE UPPER(COALESCE(X.ESTADO, ' ')) <> 'EX'\n"
         "ORDER BY X.ORDEM NULLS LAST, X.CODIGO_CLIENTE LIMIT 1"));
-    prepara(Q_ConhecimentosTrafegus, QStringLiteral(
+    bd::ConsultaNoModulo(Q_ConhecimentosTrafegus, QStringLiteral(
         "SELECT DISTINCT CT.NUMERO_DOCUMENTO AS NUMERO_DOCUMENTO,\n"
         "       CT.VALOR_PRESTACAO_SERVICO_TOTAL AS VALOR_PRESTACAO_SERVICO_TOTAL, CT.ID_CTE AS ID_CTE\n") +
         CONHECIMENTOS + QStringLiteral("  AND NS.CODIGO_CLIENTE = :CODIGO_CLIENTE\nORDER BY CT.NUMERO_DOCUMENTO, CT.ID_CTE"));
     // One CT-e's invoices are reached from the CT-e: the load record's
     // condition must not lead the search (the unary plus keeps it off its
     // index), else every CT-e would walk all the load record's invoices.
-    prepara(Q_NFeConhecimentosTrafegus, QStringLiteral(
+    bd::ConsultaNoModulo(Q_NFeConhecimentosTrafegus, QStringLiteral(
         "SELECT NF.NUMERO_DOCUMENTO AS vnfi_numero, NS.SEQUENCIAL_PEDIDO AS vnfi_pedido, NF.VALOR_TOTAL AS vnfi_valor\n") +
         QString(CONHECIMENTOS).replace(QStringLiteral("NS.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO"),
                                        QStringLiteral("+NS.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO")).replace(QStringLiteral("WHERE CT.SITUACAO"),
                                        QStringLiteral("JOIN KAVRO_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = NS.ID_NOTA_FISCAL\n"
                                                       "WHERE CT.SITUACAO")) +
         QStringLiteral("  AND CT.ID_CTE = :ID_CTE\nORDER BY NS.SEQUENCIAL_NOTA_SAIDA"));
-    prepara(Q_ConhecimentoUltimaEntregaTrafegus, QStringLiteral(
+    bd::ConsultaNoModulo(Q_ConhecimentoUltimaEntregaTrafegus, QStringLiteral(
         "SELECT CT.NUMERO_DOCUMENTO AS NUMERO_DOCUMENTO,\n"
         "       CT.VALOR_PRESTACAO_SERVICO_TOTAL AS VALOR_PRESTACAO_SERVICO_TOTAL, CT.ID_CTE AS ID_CTE\n") +
         QString(CONHECIMENTOS).replace(QStringLiteral("WHERE CT.SITUACAO"),
@@ -234,7 +229,7 @@ void IntegracaoTrafegus::executa(const QByteArray& metodo, const QString& endere
 
 void IntegracaoTrafegus::guardaVeiculo(const QString& codigo) {
     bd::TQuery q;
-    prepara(q, QStringLiteral("UPDATE KAVRO_FRO.EQUIPAMENTO SET ID_INTEGRACAO_TRAFEGUS = :id_integracao_trafegus\n"
+    bd::ConsultaNoModulo(q, QStringLiteral("UPDATE KAVRO_FRO.EQUIPAMENTO SET ID_INTEGRACAO_TRAFEGUS = :id_integracao_trafegus\n"
                               "WHERE CODIGO_EQUIPAMENTO = :codigo_equipamento"));
     q.ParamByName(QStringLiteral("id_integracao_trafegus")).SetAsString(codigo);
     q.ParamByName(QStringLiteral("codigo_equipamento")).SetAsString(romaneio("codigo_veiculo"));
@@ -243,7 +238,7 @@ void IntegracaoTrafegus::guardaVeiculo(const QString& codigo) {
 
 void IntegracaoTrafegus::guardaFuncionario(const QString& codigo, const QString& idEntidade) {
     bd::TQuery q;
-    prepara(q, QStringLiteral("UPDATE KAVRO_RH.FUNCIONARIO SET ID_MOTORISTA_TRAFEGUS = :id_motorista_trafegus\n"
+    bd::ConsultaNoModulo(q, QStringLiteral("UPDATE KAVRO_RH.FUNCIONARIO SET ID_MOTORISTA_TRAFEGUS = :id_motorista_trafegus\n"
                               "WHERE ID_ENTIDADE = :id_entidade"));
     q.ParamByName(QStringLiteral("id_motorista_trafegus")).SetAsString(codigo);
     q.ParamByName(QStringLiteral("id_entidade")).SetAsString(idEntidade);
@@ -691,7 +686,7 @@ bool IntegracaoTrafegus::InserirViagem(double AIdAPI, const QString& ARecurso) {
         if (!codigo.isEmpty()) {
             f_.vStatusCode = r.status;
             bd::TQuery q;
-            prepara(q, QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 1, ID_VIAGEM_TRAFEGUS = :id_viagem_trafegus\n"
+            bd::ConsultaNoModulo(q, QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 1, ID_VIAGEM_TRAFEGUS = :id_viagem_trafegus\n"
                                       "WHERE SEQUENCIAL_ROMANEIO = :sequencial_romaneio"));
             q.ParamByName(QStringLiteral("id_viagem_trafegus")).SetAsString(codigo);
             q.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(f_.vSequencialRomaneio);
@@ -734,7 +729,7 @@ bool IntegracaoTrafegus::mudaStatusViagem(double AIdAPI, const QString& ARecurso
         if (r.status == 201) {
             f_.vStatusCode = 201;
             bd::TQuery q;
-            prepara(q, QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = %1\n"
+            bd::ConsultaNoModulo(q, QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = %1\n"
                                       "WHERE SEQUENCIAL_ROMANEIO = :sequencial_romaneio")
                            .arg(cancela ? 3 : 2));
             q.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(f_.vSequencialRomaneio);

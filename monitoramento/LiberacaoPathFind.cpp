@@ -1,5 +1,6 @@
 #include "monitoramento/LiberacaoPathFind.h"
 
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/TField.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rede/ClienteHttp.h"
@@ -37,10 +38,9 @@ QString LiberacaoPathFind::endereco(double AIdAPI, const QString& ARecurso, cons
 
 void LiberacaoPathFind::defineStatus(int status) {
     bd::TQuery q;
-    q.SetDatabaseName(QStringLiteral("Data_Base"));
-    q.SQL().SetText(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = %1\n"
-                                   "WHERE SEQUENCIAL_ROMANEIO = :sequencial_romaneio")
-                        .arg(status));
+    bd::ConsultaNoModulo(q, QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = :status\n"
+                                           "WHERE SEQUENCIAL_ROMANEIO = :sequencial_romaneio"));
+    q.ParamByName(QStringLiteral("status")).SetAsInteger(status);
     q.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(f_.vSequencialRomaneio);
     q.ExecSQL();
 }

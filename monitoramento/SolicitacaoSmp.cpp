@@ -9,6 +9,7 @@
 
 #include "monitoramento/ApisulLogProd.h"
 #include "monitoramento/U_IntegracaoMonitoramentoViagens.h"
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/TField.h"
 #include "plataforma/rede/Soap.h"
 #include "plataforma/rtl/Conversoes.h"
@@ -23,11 +24,6 @@ const QString RECURSO_SMP = QStringLiteral("SMP");
 const QString SEM_SMP = QStringLiteral("Romaneio não possui SMP, necessita ser enviado");
 const QString TOKEN_INVALIDO =
     QStringLiteral("Atenção! Token do recurso SMP inválido no Console de Integração.");
-
-void prepara(bd::TQuery& q, const QString& sql) {
-    q.SetDatabaseName(QStringLiteral("Data_Base"));
-    q.SQL().SetText(sql);
-}
 
 void abreDoRomaneio(bd::TQuery& q, int empresa, double romaneio) {
     q.Close();
@@ -52,7 +48,7 @@ void linhasDe(const std::vector<smp::RetornoMensagem2*>& mensagens, bool rotulad
 // The request ended: the load record can be sent again.
 void liberaRomaneio(double romaneio) {
     bd::TQuery libera;
-    prepara(libera, QStringLiteral(
+    bd::ConsultaNoModulo(libera, QStringLiteral(
         "UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 0, ID_INTEGRACAO_APISUL = NULL\n"
         "WHERE SEQUENCIAL_ROMANEIO = :sequencial_romaneio"));
     libera.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(romaneio);
@@ -97,7 +93,7 @@ std::vector<std::unique_ptr<T>> umSo(std::unique_ptr<T> item) {
 }  // namespace
 
 void IntegracaoMonitoramentoViagens::preparaConsultasApisul() {
-    prepara(Q_RomaneioApisul, QStringLiteral(
+    bd::ConsultaNoModulo(Q_RomaneioApisul, QStringLiteral(
         "SELECT R.DATA_SAIDA, R.HORARIO_SAIDA, R.OBSERVACOES, R.ID_TIPO_OPERACAO_TRANSP,\n"
         "       COALESCE(O.CODIGO_INTEGRACAO_APISULLOG, 0) AS codigo_integracao_apisullog,\n"
         "       E.UF, UF.FUSO_HORARIO, T.CGC AS TRANSPORTADORA_CNPJ\n"
@@ -108,7 +104,7 @@ void IntegracaoMonitoramentoViagens::preparaConsultasApisul() {
         "LEFT JOIN KAVRO_MAT.ESTADO UF ON UF.UF = E.UF\n"
         "WHERE R.CODIGO_EMPRESA = :codigo_empresa AND R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio"));
     // One row per plate the load record has, tractor first.
-    prepara(Q_VeiculoApisul, QStringLiteral(
+    bd::ConsultaNoModulo(Q_VeiculoApisul, QStringLiteral(
         "SELECT P.TIPO, P.PLACA, F.DESCRICAO AS TIPOFROTA, T.CGC AS TRANSPORTADORA_CNPJ,\n"
         "       E.RASTREADOR, E.ID_FABRICANTE, E.ID_TIPO_COMUNICACAO\n"
         "FROM (SELECT 1 AS ORDEM, 'PLACA_VEICULO' AS TIPO, %1 AS PLACA, SEQUENCIAL_ROMANEIO FROM KAVRO_VEN.ROMANEIO\n"
@@ -124,7 +120,7 @@ void IntegracaoMonitoramentoViagens::preparaConsultasApisul() {
                                   .arg(PLACA_LIMPA.arg(QStringLiteral("PLACA_VEICULO")),
                                        PLACA_LIMPA.arg(QStringLiteral("PLACA_CARRETA")),
                                        PLACA_LIMPA.arg(QStringLiteral("PLACA_CARRETA2"))));
-    prepara(Q_MotoristaApisul, QStringLiteral(
+    bd::ConsultaNoModulo(Q_MotoristaApisul, QStringLiteral(
         "SELECT F.NOME, N.CPF_CNPJ, N.TIPO_ENTIDADE\n"
         "FROM KAVRO_VEN.ROMANEIO R\n"
         "JOIN KAVRO_RH.FUNCIONARIO F ON F.CODIGO_FUNCIONARIO = R.CODIGO_MOTORISTA\n"
@@ -137,7 +133,7 @@ void IntegracaoMonitoramentoViagens::preparaConsultasApisul() {
     const QString rua = QStringLiteral("COALESCE(L.ENDERECO, C.ENDERECO)");
     const QString numero = QStringLiteral("TRIM(CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN L.NUMERO ELSE C.NUMERO END)");
     const QString de = QStringLiteral("CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN L.%1 ELSE C.%1 END");
-    prepara(Q_LocalEntregaApisul, QStringLiteral(
+    bd::ConsultaNoModulo(Q_LocalEntregaApisul, QStringLiteral(
         "SELECT * FROM (\n"
         "  SELECT E.CODIGO_EMPRESA AS CODIGO_CLIENTE, E.RAZAO_SOCIAL AS NOME_FANTASIA, E.ENDERECO, E.NUMERO,\n"
         "         E.CIDADE AS MUNICIPIO, E.UF AS ESTADO, E.CEP, NULL AS VALOR, NULL AS ORDEM_CARREGAMENTO,\n"
@@ -316,7 +312,7 @@ void IntegracaoMonitoramentoViagens::btnApisulEnviaClick() {
         // An accepted request always marks the load record, with or without
         // success messages, so the next "Envia" does not insert it twice.
         bd::TQuery marca;
-        prepara(marca, QStringLiteral(
+        bd::ConsultaNoModulo(marca, QStringLiteral(
             "UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 7, ID_INTEGRACAO_APISUL = :id_integracao_apisul\n"
             "WHERE SEQUENCIAL_ROMANEIO = :sequencial_romaneio"));
         marca.ParamByName(QStringLiteral("id_integracao_apisul")).SetAsString(numeroInserido);

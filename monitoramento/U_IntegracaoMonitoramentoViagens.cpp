@@ -6,6 +6,7 @@
 
 #include "base/U_RotinasBD.h"
 #include "monitoramento/IntegracaoRavex.h"
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/Sessao.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/TField.h"
@@ -22,7 +23,6 @@ const QString MASCARA = QStringLiteral("********");
 
 namespace {
 
-const QString BANCO = QStringLiteral("Data_Base");
 const QString FORMATO_DATA_HORA = QStringLiteral("dd/MM/yyyy HH:mm:ss");
 // The resource every run logs in with; its pointer is the token's validity.
 const QString RECURSO_LOGIN = QStringLiteral("Authenticate");
@@ -32,11 +32,6 @@ const QString RECURSO_ROTAS = QStringLiteral("obterRotas");
 const QString TEXTO_ABORT = QStringLiteral("Operation aborted");
 
 QString agoraLocal() { return rtl::TDateTime::Now().paraQDateTime().toString(FORMATO_DATA_HORA); }
-
-void prepara(bd::TQuery& q, const QString& sql) {
-    q.SetDatabaseName(BANCO);
-    q.SQL().SetText(sql);
-}
 
 bool nuloOuVazio(const bd::TQuery& q, const char* campo) {
     if (!q.Active() || q.IsEmpty()) return true;
@@ -50,7 +45,7 @@ QString texto(const bd::TQuery& q, const char* campo) {
 }
 
 bd::TDatabase& bancoDoModulo() {
-    bd::TDatabase* banco = bd::Sessao::Default().FindDatabase(BANCO);
+    bd::TDatabase* banco = bd::Sessao::Default().FindDatabase(bd::NomeBancoModulo());
     if (!banco) throw rtl::Exception(QStringLiteral("Banco de dados Data_Base não encontrado"));
     return *banco;
 }
@@ -99,11 +94,11 @@ struct IntegracaoMonitoramentoViagens::EntradaLog {
 };
 
 IntegracaoMonitoramentoViagens::IntegracaoMonitoramentoViagens(SaidaLog& saida) : saida_(saida) {
-    prepara(Q_Parametros, QStringLiteral(
+    bd::ConsultaNoModulo(Q_Parametros, QStringLiteral(
         "SELECT LAYOUT_INTEGRACAO, ID_API_CARGA_PATHFIND, ID_API_CARGA_TRAFEGUS, CODIGO_PGR_PADRAO, ID_API_RAVEX,\n"
         "       ID_EMPRESA_RAVEX, ID_EMBARCADOR_RAVEX, ID_API_APISUL, CNPJ_EMBARCADOR_APISULLOG\n"
         "FROM KAVRO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :codigo_empresa"));
-    prepara(Q_Romaneio, QStringLiteral(
+    bd::ConsultaNoModulo(Q_Romaneio, QStringLiteral(
         "SELECT COALESCE(R.ID_VIAGEM_TRAFEGUS, 0) AS id_viagem_trafegus,\n"
         "       COALESCE(P.ROTA_MONITORAMENTO_ID, '0') AS rota_monitoramento_id,\n"
         "       SUBSTR('000000000000000' || P.SEQUENCIAL_PEDIDO, -15, 15) AS sequencial_pedido,\n"
@@ -124,7 +119,7 @@ IntegracaoMonitoramentoViagens::IntegracaoMonitoramentoViagens(SaidaLog& saida) 
         "WHERE R.CODIGO_EMPRESA = :codigo_empresa AND R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio\n"
         "ORDER BY P.SEQUENCIAL_PEDIDO"));
     preparaConsultasApisul();
-    prepara(Q_ValidaStatusRomaneio, QStringLiteral(
+    bd::ConsultaNoModulo(Q_ValidaStatusRomaneio, QStringLiteral(
         "SELECT COALESCE(STATUS_MONITORAMENTO, 0) AS STATUS_MONITORAMENTO,\n"
         // Without a "/" the number is null and the year is the whole text.
         "       CASE WHEN INSTR(ID_INTEGRACAO_APISUL, '/') > 0\n"
@@ -134,12 +129,12 @@ IntegracaoMonitoramentoViagens::IntegracaoMonitoramentoViagens(SaidaLog& saida) 
         "            ELSE ID_INTEGRACAO_APISUL END AS AnoSMP\n"
         "FROM KAVRO_VEN.ROMANEIO\n"
         "WHERE CODIGO_EMPRESA = :codigo_empresa AND SEQUENCIAL_ROMANEIO = :sequencial_romaneio"));
-    prepara(Q_ValidaRotaIdRomaneio, QStringLiteral(
+    bd::ConsultaNoModulo(Q_ValidaRotaIdRomaneio, QStringLiteral(
         "SELECT SEQUENCIAL_PEDIDO FROM KAVRO_VEN.PEDIDO\n"
         "WHERE CODIGO_EMPRESA = :codigo_empresa AND SEQUENCIAL_ROMANEIO = :sequencial_romaneio\n"
         "  AND ROTA_MONITORAMENTO_ID IS NULL\n"
         "ORDER BY SEQUENCIAL_PEDIDO"));
-    prepara(Q_ValidaRotaMonitoramentoPOI, QStringLiteral(
+    bd::ConsultaNoModulo(Q_ValidaRotaMonitoramentoPOI, QStringLiteral(
         "SELECT DISTINCT ROTA_MONITORAMENTO_POI, ROTA_MONITORAMENTO_ID FROM KAVRO_VEN.PEDIDO\n"
         "WHERE CODIGO_EMPRESA = :codigo_empresa AND SEQUENCIAL_ROMANEIO = :sequencial_romaneio\n"
         "  AND ROTA_MONITORAMENTO_POI IS NOT NULL\n"
@@ -149,7 +144,7 @@ IntegracaoMonitoramentoViagens::IntegracaoMonitoramentoViagens(SaidaLog& saida) 
         "FROM KAVRO_MAT.INTEGRACAO_API A\n"
         "JOIN KAVRO_MAT.INTEGRACAO_RECURSO R ON R.ID_INTEGRACAO_API = A.ID_INTEGRACAO_API\n"
         "WHERE A.ID_INTEGRACAO_API = :id_integracao_api AND UPPER(R.NOME_RECURSO) = UPPER(:nome_recurso)");
-    prepara(Q_ParametrosIntegracao, QStringLiteral(
+    bd::ConsultaNoModulo(Q_ParametrosIntegracao, QStringLiteral(
         "SELECT A.ID_INTEGRACAO_API AS id_integracao_api, A.NOME AS integracao,\n"
         "       NULLIF(TRIM(A.DOMINIO), '') AS operador, NULLIF(TRIM(A.USUARIO), '') AS usuario,\n"
         "       NULLIF(TRIM(A.SENHA), '') AS senha, NULLIF(TRIM(A.TOKEN), '') AS token,\n"
@@ -162,7 +157,7 @@ IntegracaoMonitoramentoViagens::IntegracaoMonitoramentoViagens(SaidaLog& saida) 
     const QString ponteiro = QStringLiteral(
         "SUBSTR(R.PONTEIRO_INTEGRACAO, 7, 4) || '-' || SUBSTR(R.PONTEIRO_INTEGRACAO, 4, 2) || '-' ||\n"
         "SUBSTR(R.PONTEIRO_INTEGRACAO, 1, 2) || ' ' || SUBSTR(R.PONTEIRO_INTEGRACAO, 12, 8)");
-    prepara(Q_ValidaToken, QStringLiteral(
+    bd::ConsultaNoModulo(Q_ValidaToken, QStringLiteral(
         "SELECT A.NOME AS integracao, UPPER(R.NOME_RECURSO) AS nome_recurso, NULLIF(TRIM(A.TOKEN), '') AS token,\n"
         "       R.PONTEIRO_INTEGRACAO AS ponteiro,\n"
         "       STRFTIME('%d/%m/%Y %H:%M:%S', ") + ponteiro + QStringLiteral(", '+120 minutes') AS validade_token,\n"
@@ -454,7 +449,7 @@ void IntegracaoMonitoramentoViagens::solicitaToken(double AIdAPI, const QString&
         accessToken = QString::fromStdString(corpo[campo].get<std::string>());
 
         bd::TQuery atualiza;
-        prepara(atualiza, QStringLiteral(
+        bd::ConsultaNoModulo(atualiza, QStringLiteral(
             "UPDATE KAVRO_MAT.INTEGRACAO_API SET TOKEN = :token WHERE ID_INTEGRACAO_API = :id_integracao_api"));
         atualiza.ParamByName(QStringLiteral("token")).SetAsString(accessToken);
         atualiza.ParamByName(QStringLiteral("id_integracao_api"))
@@ -600,7 +595,7 @@ void IntegracaoMonitoramentoViagens::gravaLog(const QString& Recurso, int Operac
 void IntegracaoMonitoramentoViagens::escreveLog(const EntradaLog& e) {
     const double id = Sequence(QStringLiteral("KAVRO_MAT.SQ_INTEGRACAO_LOG"));
     bd::TQuery insere;
-    prepara(insere, QStringLiteral(
+    bd::ConsultaNoModulo(insere, QStringLiteral(
         "INSERT INTO KAVRO_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, IDENTIFICADOR,\n"
         "    CHAVE, SITUACAO, JSON_ENVIO, JSON_RETORNO, MENSAGEM_RETORNO, RESOLVE_INTEGRACAO)\n"
         "VALUES (:id_integracao_log, :id_integracao_recurso, :timestamp_log, :identificador, :chave, :situacao,\n"
@@ -618,7 +613,7 @@ void IntegracaoMonitoramentoViagens::escreveLog(const EntradaLog& e) {
     insere.ExecSQL();
     if (!e.movePonteiro) return;
     bd::TQuery ponteiro;
-    prepara(ponteiro, QStringLiteral(
+    bd::ConsultaNoModulo(ponteiro, QStringLiteral(
         "UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = :ponteiro_integracao\n"
         "WHERE ID_INTEGRACAO_RECURSO = :id_integracao_recurso"));
     ponteiro.ParamByName(QStringLiteral("ponteiro_integracao")).SetAsString(e.timestamp);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/U_RotinasBD.h"
+#include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/TField.h"
 #include "plataforma/rede/Endereco.h"
 #include "plataforma/rtl/Conversoes.h"
@@ -13,16 +14,10 @@ namespace monitoramento {
 
 namespace {
 
-const QString BANCO = QStringLiteral("Data_Base");
 const QByteArray VAZIO = "{}";
 const QString VERIFIQUE = QStringLiteral(", verifique no console de integração");
 const QString VERIQUE = QStringLiteral(", verique no console de integração");
 const QString ISO = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
-
-void prepara(bd::TQuery& q, const QString& sql) {
-    q.SetDatabaseName(BANCO);
-    q.SQL().SetText(sql);
-}
 
 QString campo(const bd::TQuery& q, const char* nome) {
     if (!q.Active() || q.IsEmpty() || q.Eof()) return QString();
@@ -48,7 +43,7 @@ std::string ponto(const bd::TQuery& q, const char* nome) {
 void executaSql(const QString& sql, const QString& parametro, const QString& valor, const QString& chave,
                 const QString& valorChave) {
     bd::TQuery q;
-    prepara(q, sql);
+    bd::ConsultaNoModulo(q, sql);
     if (valor.isNull())
         q.ParamByName(parametro).SetValue(rtl::Variant::Null());
     else
@@ -90,10 +85,10 @@ ViagemFaturadaRavex::ViagemFaturadaRavex(IntegracaoMonitoramentoViagens& form, S
         "                  JOIN KAVRO_MAT.NOTA_SAIDA S ON S.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
         "                  JOIN KAVRO_MAT.NOTA_DEVOLUCAO D ON D.SEQUENCIAL_NOTA_SAIDA = S.SEQUENCIAL_NOTA_SAIDA\n"
         "                  WHERE P.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO)");
-    prepara(Q_ViagemFaturada, viagem);
-    prepara(qryVerificaRomaneio, viagem);
+    bd::ConsultaNoModulo(Q_ViagemFaturada, viagem);
+    bd::ConsultaNoModulo(qryVerificaRomaneio, viagem);
     // In delivery order: the last loaded first.
-    prepara(Q_Entregas, QStringLiteral(
+    bd::ConsultaNoModulo(Q_Entregas, QStringLiteral(
         "SELECT ROW_NUMBER() OVER (ORDER BY P.ORDEM_CARREGAMENTO DESC NULLS FIRST, P.SEQUENCIAL_PEDIDO) AS sequencia,\n"
         "       1 AS quantidadeestimadanotasfiscais,\n"
         "       CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN L.LATITUDE ELSE C.LATITUDE END AS latitude,\n"
@@ -140,9 +135,9 @@ ViagemFaturadaRavex::ViagemFaturadaRavex(IntegracaoMonitoramentoViagens& form, S
     // One invoice by its id, reread before its turn in the walk.
     sqlNota_ = QString(sqlNotas_).replace(QStringLiteral("WHERE R.SEQUENCIAL_ROMANEIO"),
                                           QStringLiteral("WHERE NF.ID_NOTA_FISCAL = :id_nota_fiscal AND R.SEQUENCIAL_ROMANEIO"));
-    prepara(Q_NotasFiscais, sqlNotas_);
+    bd::ConsultaNoModulo(Q_NotasFiscais, sqlNotas_);
     // Items numbered in the order they are listed.
-    prepara(Q_ItensNotasFiscais, QStringLiteral(
+    bd::ConsultaNoModulo(Q_ItensNotasFiscais, QStringLiteral(
         "SELECT ROW_NUMBER() OVER (ORDER BY NS.SEQUENCIAL_NOTA_SAIDA, I.ID_ITEM_NOTA) AS sequencia,\n"
         "       ROW_NUMBER() OVER (ORDER BY NS.SEQUENCIAL_NOTA_SAIDA, I.ID_ITEM_NOTA) AS prioridade,\n"
         "       I.CODIGO_PRODUTO AS referenciaitem, I.DESCRICAO AS descricaoitem, I.UNIDADE_MEDIDA AS unidade,\n"
