@@ -19,7 +19,7 @@ inline std::vector<std::unique_ptr<boleto::TcbTitulo>> Titulos(int quantidade) {
     for (int i = 0; i < quantidade; ++i) {
         auto t = std::make_unique<TcbTitulo>();
         const QString banco = QString::fromLatin1(Bancos[i % std::size(Bancos)]);
-        auto& conta = t->Cedente.ContaBancaria;
+        auto& conta = *t->Cedente->ContaBancaria;
         conta.Banco.SetCodigo(banco);
         conta.CodigoAgencia = QString::number(1000 + i % 9000);
         conta.DigitoAgencia = "5";
@@ -27,10 +27,10 @@ inline std::vector<std::unique_ptr<boleto::TcbTitulo>> Titulos(int quantidade) {
         conta.DigitoConta = banco == "399" ? "12" : "1";
         conta.PostoAgencia = "02";
         conta.ImprimirDigitoBoleto = 1;
-        t->Cedente.Nome = "Transportes São João Ltda";
-        t->Cedente.CodigoCedente = QString::number(123456 + i);
-        t->Cedente.DigitoCodigoCedente = "7";
-        t->Cedente.CodigoConvenio = "1234567";
+        t->Cedente->Nome = "Transportes São João Ltda";
+        t->Cedente->CodigoCedente = QString::number(123456 + i);
+        t->Cedente->DigitoCodigoCedente = "7";
+        t->Cedente->CodigoConvenio = "1234567";
         t->Sacado.Nome = QStringLiteral("Cliente %1").arg(i);
         t->Sacado.TipoInscricao = tiPessoaJuridica;
         t->Sacado.NumeroCPFCGC = "98765432000110";
@@ -47,8 +47,8 @@ inline std::vector<std::unique_ptr<boleto::TcbTitulo>> Titulos(int quantidade) {
         t->DataVencimento = rtl::TDateTime::EncodeDate(2025, 3, 1) + i % 365;
         t->ValorDocumento = rtl::Currency::deCentavos(100 + i);
         if (banco == "341") {
-            t->EmissaoQrCode.Gerar = 1;
-            t->QRCodePix.QrCode = QStringLiteral("00020126360014br.gov.bcb.pix0114+55119999900005204000053039865802BR6304%1").arg(i);
+            t->EmissaoQrCode->Gerar = 1;
+            t->QRCodePix->QrCode = QStringLiteral("00020126360014br.gov.bcb.pix0114+55119999900005204000053039865802BR6304%1").arg(i);
         }
         titulos.push_back(std::move(t));
     }

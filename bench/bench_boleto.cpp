@@ -20,16 +20,16 @@ std::vector<std::unique_ptr<TcbTitulo>> TitulosDeBancosMisturados(int quantidade
     for (int i = 0; i < quantidade; ++i) {
         auto t = std::make_unique<TcbTitulo>();
         const QString& banco = codigos[i % codigos.size()];
-        auto& conta = t->Cedente.ContaBancaria;
+        auto& conta = *t->Cedente->ContaBancaria;
         conta.Banco.SetCodigo(banco);
         conta.CodigoAgencia = QString::number(1000 + i % 9000);
         conta.DigitoAgencia = "5";
         conta.NumeroConta = QString::number(10000 + i % 90000);
         conta.DigitoConta = banco == "399" ? "12" : "1";
         conta.PostoAgencia = "02";
-        t->Cedente.CodigoCedente = QString::number(123456 + i);
-        t->Cedente.DigitoCodigoCedente = "7";
-        t->Cedente.CodigoConvenio = "1234567";
+        t->Cedente->CodigoCedente = QString::number(123456 + i);
+        t->Cedente->DigitoCodigoCedente = "7";
+        t->Cedente->CodigoConvenio = "1234567";
         t->Carteira = "09";
         t->NossoNumero = QString::number(10000000 + i * 37);
         t->DataDocumento = rtl::TDateTime::EncodeDate(2025, 1, 2);

@@ -20,15 +20,15 @@ void PreencheCobranca(TcbCobranca& c, const QString& banco, TLayoutArquivo layou
     c.DataArquivo = rtl::TDateTime::EncodeDateTime(2025, 2, 10, 14, 35, 7);
     c.NumeroArquivo = 42;
     TcbTitulo t;
-    auto& conta = t.Cedente.ContaBancaria;
+    auto& conta = *t.Cedente->ContaBancaria;
     conta.Banco.SetCodigo(banco);
     conta.CodigoAgencia = "1234";
     conta.NumeroConta = "67890";
     conta.DigitoConta = "3";
-    t.Cedente.TipoInscricao = tiPessoaJuridica;
-    t.Cedente.NumeroCPFCGC = "12345678000195";
-    t.Cedente.Nome = "Distribuidora Ação Ltda";
-    t.Cedente.CodigoCedente = "123456";
+    t.Cedente->TipoInscricao = tiPessoaJuridica;
+    t.Cedente->NumeroCPFCGC = "12345678000195";
+    t.Cedente->Nome = "Distribuidora Ação Ltda";
+    t.Cedente->CodigoCedente = "123456";
     t.Carteira = "09";
     t.DataDocumento = rtl::TDateTime::EncodeDate(2025, 1, 2);
     t.Sacado.NumeroCPFCGC = "12345678909";
@@ -60,7 +60,7 @@ QString Zeros(qint64 valor, int largura) { return QString::number(valor).rightJu
 void EscreveRetorno(const TcbCobranca& c, const QString& caminho) {
     QStringList linhas;
     if (c.LayoutArquivo == laCNAB400) {
-        const QString banco = c.Titulos[0]->Cedente.ContaBancaria.Banco.Codigo();
+        const QString banco = c.Titulos[0]->Cedente->ContaBancaria->Banco.Codigo();
         linhas << Registro(400, {{1, "02RETORNO01COBRANCA"},
                                  {47, "DISTRIBUIDORA"},
                                  {77, banco},

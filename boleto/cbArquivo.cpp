@@ -85,7 +85,7 @@ campos::Texto EstadoSacado(const TcbTitulo& ATitulo) {
 }
 
 campos::Texto CodigoBancoTitulo(const TcbTitulo& ATitulo) {
-    return campos::N(ATitulo.Cedente.ContaBancaria.Banco.Codigo(), 3);
+    return campos::N(ATitulo.Cedente->ContaBancaria->Banco.Codigo(), 3);
 }
 
 void ErroOcorrenciaRemessa(const TcbTitulo& ATitulo) {
@@ -166,7 +166,8 @@ bool TcbCobranca::GerarRemessa() {
         throw rtl::Exception(
             QStringLiteral("Não há títulos para gerar arquivo remessa. A coleção de títulos está vazia"));
     if (TipoMovimento != tmRemessa && TipoMovimento != tmRemessaTeste) TipoMovimento = tmRemessa;
-    const auto gera = OperacaoDoBanco(Titulos[0]->Cedente.ContaBancaria.Banco.Codigo(), &TcbClasseBanco::GerarRemessa,
+    const TcbTitulo& primeiro = *Titulos[0];
+    const auto gera = OperacaoDoBanco(primeiro.Cedente->ContaBancaria->Banco.Codigo(), &TcbClasseBanco::GerarRemessa,
                                       "Processamento de arquivos remessa / retorno para o banco %1 não está disponível",
                                       "A geração de arquivo remessa para o banco %1 não está disponível");
     rtl::GravadorLinhas remessa(NomeArquivo);

@@ -127,9 +127,9 @@ void VerificaBanco240(const TcbTitulo& t) {
 QString CabecalhoArquivo240(const TcbCobranca& c) {
     const TcbTitulo& t = *c.Titulos[0];
     const QString teste = c.TipoMovimento == tmRemessaTeste ? QStringLiteral("REMESSA-TESTE") : QString();
-    return CODIGO % "0000" % "0" % Brancos(9) % TipoInscricao240(t.Cedente.TipoInscricao, u'3') %
-           N(t.Cedente.NumeroCPFCGC, 14) % N(t.Cedente.CodigoCedente, 16) % Brancos(4) %
-           AgenciaConta(t.Cedente.ContaBancaria) % E(t.Cedente.Nome, 30) % E(u"CAIXA ECONOMICA FEDERAL", 30) %
+    return CODIGO % "0000" % "0" % Brancos(9) % TipoInscricao240(t.Cedente->TipoInscricao, u'3') %
+           N(t.Cedente->NumeroCPFCGC, 14) % N(t.Cedente->CodigoCedente, 16) % Brancos(4) %
+           AgenciaConta(*t.Cedente->ContaBancaria) % E(t.Cedente->Nome, 30) % E(u"CAIXA ECONOMICA FEDERAL", 30) %
            Brancos(10) % "1" % DataDDMMAAAA(c.DataArquivo) %
            rtl::FormatDateTime(QStringLiteral("hhmmss"), c.DataArquivo) % Numero(c.NumeroArquivo, 6) % "030" %
            Zeros(5) % Brancos(20) % E(teste, 20) % Brancos(29);
@@ -138,14 +138,14 @@ QString CabecalhoArquivo240(const TcbCobranca& c) {
 QString CabecalhoLote240(const TcbCobranca& c) {
     const TcbTitulo& t = *c.Titulos[0];
     return CODIGO % "0001" % "1" % "R" % "01" % "00" % "020" % Brancos(1) %
-           TipoInscricao240(t.Cedente.TipoInscricao, u'3') % N(t.Cedente.NumeroCPFCGC, 15) %
-           N(t.Cedente.CodigoCedente, 16) % Brancos(4) % AgenciaConta(t.Cedente.ContaBancaria) % E(t.Cedente.Nome, 30) %
+           TipoInscricao240(t.Cedente->TipoInscricao, u'3') % N(t.Cedente->NumeroCPFCGC, 15) %
+           N(t.Cedente->CodigoCedente, 16) % Brancos(4) % AgenciaConta(*t.Cedente->ContaBancaria) % E(t.Cedente->Nome, 30) %
            Brancos(80) % Numero(c.NumeroArquivo, 8) % DataDDMMAAAA(c.DataArquivo) % Brancos(41);
 }
 
 QString SegmentoP(const TcbTitulo& t, int registro, const QString& movimento) {
     return CODIGO % "0001" % "3" % Numero(registro, 5) % "P" % Brancos(1) % movimento %
-           AgenciaConta(t.Cedente.ContaBancaria) % Brancos(9) % N(t.NossoNumero, 11) % "111" % CodigoEmissao(t) %
+           AgenciaConta(*t.Cedente->ContaBancaria) % Brancos(9) % N(t.NossoNumero, 11) % "111" % CodigoEmissao(t) %
            N(t.SeuNumero, 11) % Brancos(4) % DataDDMMAAAA(t.DataVencimento) % Centavos(t.ValorDocumento, 15) %
            Zeros(5) % Brancos(1) % CodigoEspecie240(t.EspecieDocumento) % (t.AceiteDocumento == adSim ? u'A' : u'N') %
            DataDDMMAAAA(t.DataDocumento) % Encargo(t.ValorMoraJuros, t.DataMoraJuros, u'4') %
@@ -183,15 +183,15 @@ bool GerarRemessaCNAB240(TcbCobranca& c, rtl::GravadorLinhas& remessa) {
 
 QString Cabecalho400(const TcbCobranca& c) {
     const TcbTitulo& t = *c.Titulos[0];
-    const TcbContaBancaria& conta = t.Cedente.ContaBancaria;
+    const TcbContaBancaria& conta = *t.Cedente->ContaBancaria;
     return "01REMESSA01" % E(u"COBRANCA", 15) % N(conta.CodigoAgencia, 4) % N(conta.NumeroConta, 11) %
-           E(conta.DigitoConta, 1) % Brancos(4) % E(t.Cedente.Nome, 30) % CodigoBancoTitulo(t) %
+           E(conta.DigitoConta, 1) % Brancos(4) % E(t.Cedente->Nome, 30) % CodigoBancoTitulo(t) %
            E(u"C ECON FEDERAL", 15) % DataDDMMAA(c.DataArquivo) % Brancos(289) % Numero(c.NumeroArquivo, 5) % "000001";
 }
 
 QString Detalhe400(const TcbTitulo& t, int registro) {
-    const TcbContaBancaria& conta = t.Cedente.ContaBancaria;
-    return u'1' % TipoInscricao400(t.Cedente.TipoInscricao) % N(t.Cedente.NumeroCPFCGC, 14) %
+    const TcbContaBancaria& conta = *t.Cedente->ContaBancaria;
+    return u'1' % TipoInscricao400(t.Cedente->TipoInscricao) % N(t.Cedente->NumeroCPFCGC, 14) %
            N(conta.CodigoAgencia, 4) % N(conta.NumeroConta, 11) % E(conta.DigitoConta, 1) % Brancos(2) % "00" %
            E(t.SeuNumero, 25) % N(t.NossoNumero, 10) % N(t.CalcularDigitoNossoNumero(), 1) % Brancos(3) %
            E(t.Instrucoes.join(QStringLiteral("\r\n")), 30) % N(t.Carteira, 2) % "01" % E(t.SeuNumero, 10) %
@@ -302,16 +302,18 @@ void LerRetornoCNAB240(TcbCobranca& c, const QStringList& retorno) {
     if (Campo(arquivo, 8, 8) != u"0")
         throw rtl::Exception(QStringLiteral(
             "Este não é um registro HEADER válido para arquivo de retorno de cobrança com layout CNAB240"));
-    TcbCedente cedente;
-    cedente.TipoInscricao = Inscricao(Campo(arquivo, 18, 18), "1", "2");
-    cedente.NumeroCPFCGC = Campo(arquivo, 19, 32);
-    cedente.CodigoCedente = Campo(arquivo, 33, 48);
-    cedente.ContaBancaria.CodigoAgencia = Campo(arquivo, 53, 57);
-    cedente.ContaBancaria.DigitoAgencia = Campo(arquivo, 58, 58);
-    cedente.ContaBancaria.NumeroConta = Campo(arquivo, 59, 70);
-    cedente.ContaBancaria.DigitoConta = Campo(arquivo, 71, 71);
-    cedente.Nome = Campo(arquivo, 73, 102).trimmed();
-    cedente.ContaBancaria.Banco.SetCodigo(Campo(arquivo, 1, 3));
+    // The file's beneficiary, which every title shares until one changes it.
+    rtl::Compartilhado<TcbCedente> cedente;
+    cedente->TipoInscricao = Inscricao(Campo(arquivo, 18, 18), "1", "2");
+    cedente->NumeroCPFCGC = Campo(arquivo, 19, 32);
+    cedente->CodigoCedente = Campo(arquivo, 33, 48);
+    auto& conta = *cedente->ContaBancaria;
+    conta.CodigoAgencia = Campo(arquivo, 53, 57);
+    conta.DigitoAgencia = Campo(arquivo, 58, 58);
+    conta.NumeroConta = Campo(arquivo, 59, 70);
+    conta.DigitoConta = Campo(arquivo, 71, 71);
+    cedente->Nome = Campo(arquivo, 73, 102).trimmed();
+    conta.Banco.SetCodigo(Campo(arquivo, 1, 3));
 
     const QString lote = retorno.size() > 1 ? retorno[1] : QString();
     if (Campo(lote, 9, 11) != u"T01") throw rtl::Exception(QStringLiteral("Este não é um lote de retorno de cobrança"));
@@ -324,7 +326,7 @@ void LerRetornoCNAB240(TcbCobranca& c, const QStringList& retorno) {
         // A T segment opens a title and its U completes it; each title starts
         // fresh, so one without its U carries nothing of the one before.
         TcbTitulo t;
-        t.Cedente.Assign(cedente);
+        t.Cedente = cedente;
         bool leu = false;
         if (Campo(retorno[i], 14, 14) == u"T") {
             const QString& l = retorno[i++];
@@ -374,10 +376,10 @@ void LerRetornoCNAB400(TcbCobranca& c, const QStringList& retorno) {
         const QString& l = retorno[i];
         if (!l.startsWith(u'1')) continue;
         TcbTitulo t;
-        t.Cedente.TipoInscricao = Inscricao(Campo(l, 2, 3), "01", "02");
-        t.Cedente.NumeroCPFCGC = Campo(l, 4, 17);
-        t.Cedente.ContaBancaria.Banco.SetCodigo(codigo);
-        t.Cedente.Nome = nomeCedente;
+        t.Cedente->TipoInscricao = Inscricao(Campo(l, 2, 3), "01", "02");
+        t.Cedente->NumeroCPFCGC = Campo(l, 4, 17);
+        t.Cedente->ContaBancaria->Banco.SetCodigo(codigo);
+        t.Cedente->Nome = nomeCedente;
         t.SeuNumero = Campo(l, 38, 62);
         t.ValorDocumento = Valor(Campo(l, 153, 165));
         t.ValorIOF = Valor(Campo(l, 215, 227));
@@ -386,9 +388,9 @@ void LerRetornoCNAB400(TcbCobranca& c, const QStringList& retorno) {
         t.ValorMoraJuros = Valor(Campo(l, 267, 279));
         t.ValorOutrosCreditos = Valor(Campo(l, 280, 292).trimmed());
         t.NossoNumero = Campo(l, 63, 72);
-        t.Cedente.ContaBancaria.CodigoAgencia = Campo(l, 18, 21);
-        t.Cedente.ContaBancaria.NumeroConta = Campo(l, 22, 32);
-        t.Cedente.ContaBancaria.DigitoConta = Campo(l, 33, 33);
+        t.Cedente->ContaBancaria->CodigoAgencia = Campo(l, 18, 21);
+        t.Cedente->ContaBancaria->NumeroConta = Campo(l, 22, 32);
+        t.Cedente->ContaBancaria->DigitoConta = Campo(l, 33, 33);
         t.MotivoRejeicaoComando = Campo(l, 80, 82);
         t.TipoOcorrencia = OcorrenciaRetorno400(Inteiro(t.MotivoRejeicaoComando));
         t.Carteira = Campo(l, 107, 108);

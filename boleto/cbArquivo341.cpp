@@ -93,18 +93,18 @@ TEspecieDocumento EspecieRetorno(const QString& campo) {
 
 QString Cabecalho(const TcbCobranca& c) {
     const TcbTitulo& t = *c.Titulos[0];
-    const TcbContaBancaria& conta = t.Cedente.ContaBancaria;
+    const TcbContaBancaria& conta = *t.Cedente->ContaBancaria;
     return "01REMESSA01" % E(u"COBRANCA", 15) % N(conta.CodigoAgencia, 4) % "00" % N(conta.NumeroConta, 5) %
-           E(conta.DigitoConta, 1) % Brancos(8) % E(t.Cedente.Nome, 30) % CodigoBancoTitulo(t) %
+           E(conta.DigitoConta, 1) % Brancos(8) % E(t.Cedente->Nome, 30) % CodigoBancoTitulo(t) %
            E(conta.Banco.Nome(), 15) % DataDDMMAA(c.DataArquivo) % Brancos(294) % "000001";
 }
 
 QString Detalhe(const TcbTitulo& t, int registro) {
-    const TcbContaBancaria& conta = t.Cedente.ContaBancaria;
+    const TcbContaBancaria& conta = *t.Cedente->ContaBancaria;
     const QString comando = CodigoComando(t);
     VerificaVencimentoRegistro(t);
     const QString desconto = t.DataDesconto.vazio() ? QStringLiteral("000000") : DataDDMMAA(t.DataDesconto);
-    return u'1' % TipoInscricao400(t.Cedente.TipoInscricao) % N(t.Cedente.NumeroCPFCGC, 14) %
+    return u'1' % TipoInscricao400(t.Cedente->TipoInscricao) % N(t.Cedente->NumeroCPFCGC, 14) %
            N(conta.CodigoAgencia, 4) % "00" % N(conta.NumeroConta, 5) % E(conta.DigitoConta, 1) % Brancos(8) %
            E(t.SeuNumero, 25) % N(t.NossoNumero, 8) % Zeros(13) % N(t.Carteira, 3) % Brancos(21) % u'I' % comando %
            E(t.NumeroDocumento, 10) % DataDDMMAA(t.DataVencimento) % Centavos(t.ValorDocumento, 13) %
@@ -156,8 +156,8 @@ bool LerRetornoLayout341(TcbCobranca& ACobranca, const QStringList& Retorno, con
         // Each detail starts from a fresh title, so nothing of the one
         // before (a credit date) carries over.
         TcbTitulo t;
-        TcbCedente& cedente = t.Cedente;
-        TcbContaBancaria& conta = cedente.ContaBancaria;
+        TcbCedente& cedente = *t.Cedente;
+        TcbContaBancaria& conta = *cedente.ContaBancaria;
         cedente.TipoInscricao = InscricaoRetorno(Campo(linha, 2, 3));
         cedente.NumeroCPFCGC = Campo(linha, 4, 17);
         conta.Banco.SetCodigo(codigo);

@@ -28,7 +28,7 @@ public:
 
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
-        AAgenciaCodigoCedente = Agencia(t, 4) + u'/' + Cedente(t, 11) + u'-' + t.Cedente.DigitoCodigoCedente;
+        AAgenciaCodigoCedente = Agencia(t, 4) + u'/' + Cedente(t, 11) + u'-' + t.Cedente->DigitoCodigoCedente;
         ANossoNumero = NN(t, 8) + u'-' + t.CalcularDigitoNossoNumero();
         ACarteira = Carteira(t, 2);
         AEspecieDocumento = QStringLiteral("DM");

@@ -17,9 +17,9 @@ public:
 
     static QString GetCampoLivreCodigoBarra(const TcbTitulo& t) {
         const QString nn = NN(t, 17);
-        const QString beneficiario = t.Cedente.Cedente7posicoes
+        const QString beneficiario = t.Cedente->Cedente7posicoes
                                          ? Cedente(t, 7)
-                                         : Cedente(t, 6) + N(t.Cedente.DigitoCodigoCedente, 1);
+                                         : Cedente(t, 6) + N(t.Cedente->DigitoCodigoCedente, 1);
         // The nosso número's first two digits (kind of title, who issues it)
         // go between its other pieces.
         const QString campo = beneficiario + nn.mid(2, 3) + nn.mid(0, 1) + nn.mid(5, 3) + nn.mid(1, 1) + nn.mid(8, 9);
@@ -28,8 +28,8 @@ public:
 
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
-        AAgenciaCodigoCedente = Agencia(t, 4) + u'/' + (t.Cedente.Cedente7posicoes ? Cedente(t, 7) : Cedente(t, 6)) +
-                                u'-' + t.Cedente.DigitoCodigoCedente;
+        AAgenciaCodigoCedente = Agencia(t, 4) + u'/' + (t.Cedente->Cedente7posicoes ? Cedente(t, 7) : Cedente(t, 6)) +
+                                u'-' + t.Cedente->DigitoCodigoCedente;
         ANossoNumero = NN(t, 17) + u'-' + t.CalcularDigitoNossoNumero();
         ACarteira = E(t.Carteira, 2);
         AEspecieDocumento = Especie(t.EspecieDocumento);

@@ -34,8 +34,8 @@ public:
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
         const QString& correspondente = Conta(t).BancoCorrespondente;
-        AAgenciaCodigoCedente = Agencia(t, 4) + u'-' + Conta(t).DigitoAgencia + u'/' + N7(t.Cedente.CodigoCedente) +
-                                u'-' + t.Cedente.DigitoCodigoCedente;
+        AAgenciaCodigoCedente = Agencia(t, 4) + u'-' + Conta(t).DigitoAgencia + u'/' + N7(t.Cedente->CodigoCedente) +
+                                u'-' + t.Cedente->DigitoCodigoCedente;
         AEspecieDocumento = QStringLiteral("DM");
         if (correspondente.isEmpty() && Conta(t).NossoNumeroRegraPadrao == 1) {
             ANossoNumero = Carteira(t, 3) + u'/' + N(t.NossoNumero.left(4), 4) + u'/' + NN(t, 7) + u'-' +

@@ -25,7 +25,7 @@ public:
 
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
-        AAgenciaCodigoCedente = Agencia(t, 4) + u'/' + Cedente(t, 5) + u'-' + t.Cedente.DigitoCodigoCedente;
+        AAgenciaCodigoCedente = Agencia(t, 4) + u'/' + Cedente(t, 5) + u'-' + t.Cedente->DigitoCodigoCedente;
         ANossoNumero = Carteira(t, 3) + u'/' + NN(t, 8) + u'-' + t.CalcularDigitoNossoNumero();
         ACarteira = Carteira(t, 3);
         AEspecieDocumento = QStringLiteral("DM");

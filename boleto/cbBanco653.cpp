@@ -16,12 +16,12 @@ public:
     static QString CalcularDigitoNossoNumero(const TcbTitulo& t) { return DigitoModulo10(NN(t, 8)); }
 
     static QString GetCampoLivreCodigoBarra(const TcbTitulo& t) {
-        return "30000" + NN(t, 8) + N(t.Cedente.CodigoEmpresaBanco, 8) + "0000";
+        return "30000" + NN(t, 8) + N(t.Cedente->CodigoEmpresaBanco, 8) + "0000";
     }
 
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
-        AAgenciaCodigoCedente = Agencia(t, 4) + u'/' + Cedente(t, 9) + u'-' + t.Cedente.DigitoCodigoCedente;
+        AAgenciaCodigoCedente = Agencia(t, 4) + u'/' + Cedente(t, 9) + u'-' + t.Cedente->DigitoCodigoCedente;
         ANossoNumero = NN(t, 8);
         ACarteira = Carteira(t, 3);
         AEspecieDocumento = QStringLiteral("DM");

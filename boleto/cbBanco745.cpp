@@ -30,7 +30,7 @@ public:
     }
 
 private:
-    static QString Convenio(const TcbTitulo& t) { return N(t.Cedente.CodigoConvenio.trimmed(), 9); }
+    static QString Convenio(const TcbTitulo& t) { return N(t.Cedente->CodigoConvenio.trimmed(), 9); }
 };
 
 }  // namespace

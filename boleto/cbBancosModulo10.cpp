@@ -20,13 +20,13 @@ public:
     }
 
     static QString GetCampoLivreCodigoBarra(const TcbTitulo& t) {
-        return Agencia(t, 4) + Carteira(t, 3) + N(t.Cedente.CodigoConvenio, 7) + NN(t, 10) +
+        return Agencia(t, 4) + Carteira(t, 3) + N(t.Cedente->CodigoConvenio, 7) + NN(t, 10) +
                CalcularDigitoNossoNumero(t);
     }
 
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
-        AAgenciaCodigoCedente = Agencia(t, 5) + u'/' + Cedente(t, 8) + t.Cedente.DigitoCodigoCedente;
+        AAgenciaCodigoCedente = Agencia(t, 5) + u'/' + Cedente(t, 8) + t.Cedente->DigitoCodigoCedente;
         ANossoNumero = Agencia(t, 4) + N(Conta(t).DigitoAgencia, 1) + u'/' + Carteira(t, 3) + u'/' + NN(t, 10) + u'-' +
                        t.CalcularDigitoNossoNumero();
         ACarteira = Carteira(t, 3);
@@ -51,7 +51,7 @@ public:
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
         AAgenciaCodigoCedente = Agencia(t, 4) + u'-' + Conta(t).DigitoAgencia + u'/' + Cedente(t, 7) + u'-' +
-                                t.Cedente.DigitoCodigoCedente;
+                                t.Cedente->DigitoCodigoCedente;
         ANossoNumero = Agencia(t, 4) + Conta(t).DigitoAgencia + u'/' + Carteira(t, 3) + u'/' + NN(t, 10) + u'-' +
                        t.CalcularDigitoNossoNumero();
         ACarteira = Carteira(t, 3);
@@ -85,7 +85,7 @@ public:
 
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
-        AAgenciaCodigoCedente = Agencia(t, 4) + u'/' + Cedente(t, 9) + t.Cedente.DigitoCodigoCedente;
+        AAgenciaCodigoCedente = Agencia(t, 4) + u'/' + Cedente(t, 9) + t.Cedente->DigitoCodigoCedente;
         ANossoNumero = Agencia(t, 4) + u'/' + Carteira(t, 3) + u'/' + NN(t, 10) + u'-' + t.CalcularDigitoNossoNumero();
         ACarteira = Carteira(t, 3);
         AEspecieDocumento = QStringLiteral("DM");
@@ -102,7 +102,7 @@ public:
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
         AAgenciaCodigoCedente = Agencia(t, 4) + N(Conta(t).DigitoAgencia, 1) + u'/' + Cedente(t, 8) +
-                                N(t.Cedente.DigitoCodigoCedente, 1);
+                                N(t.Cedente->DigitoCodigoCedente, 1);
         ANossoNumero = Agencia(t, 4) + N(Conta(t).DigitoAgencia, 1) + u'/' + Carteira(t, 3) + u'/' + NN(t, 10) + u'-' +
                        t.CalcularDigitoNossoNumero();
         ACarteira = Carteira(t, 3);

@@ -25,7 +25,7 @@ public:
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
         AAgenciaCodigoCedente = Agencia(t, 4) + u'-' + Conta(t).DigitoAgencia + u'/' + Cedente(t, 8) + u'-' +
-                                t.Cedente.DigitoCodigoCedente;
+                                t.Cedente->DigitoCodigoCedente;
         ANossoNumero = NossoNumero(t);
         if (Conta(t).ImprimirDigitoBoleto == 1) ANossoNumero += u'-' + t.CalcularDigitoNossoNumero();
         ACarteira = Carteira(t, 2);
@@ -35,7 +35,7 @@ public:
 
 private:
     // Agreements of seven digits number their titles with 17 digits.
-    static bool ConvenioDeSete(const TcbTitulo& t) { return t.Cedente.CodigoConvenio.size() == 7; }
+    static bool ConvenioDeSete(const TcbTitulo& t) { return t.Cedente->CodigoConvenio.size() == 7; }
     static QString NossoNumero(const TcbTitulo& t) { return ConvenioDeSete(t) ? NN(t, 17) : NN(t, 11); }
 };
 
@@ -56,7 +56,7 @@ public:
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
         AAgenciaCodigoCedente = Agencia(t, 4) + u'-' + Conta(t).DigitoAgencia + u'/' + Cedente(t, 7) + u'-' +
-                                t.Cedente.DigitoCodigoCedente;
+                                t.Cedente->DigitoCodigoCedente;
         ANossoNumero = NN(t, 7) + u'-' + t.CalcularDigitoNossoNumero();
         ACarteira = Carteira(t, 2);
         AEspecieDocumento = QStringLiteral("DM");
@@ -80,7 +80,7 @@ public:
 
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
-        AAgenciaCodigoCedente = Agencia(t, 4) + u'/' + Cedente(t, t.Cedente.CodigoCedente.size() > 7 ? 9 : 7);
+        AAgenciaCodigoCedente = Agencia(t, 4) + u'/' + Cedente(t, t.Cedente->CodigoCedente.size() > 7 ? 9 : 7);
         ANossoNumero = NossoNumero(t) + u'-' + t.CalcularDigitoNossoNumero();
         ACarteira = Carteira(t, 3);
         AEspecieDocumento = QStringLiteral("DM");
@@ -111,7 +111,7 @@ public:
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
         AAgenciaCodigoCedente = AjustaTexto(Conta(t).CodigoAgencia, 4, false, u' ') + u'-' +
                                 N(Conta(t).DigitoAgencia, 1) + u'/' + Cedente(t, 6) + u'-' +
-                                N(t.Cedente.DigitoCodigoCedente, 1);
+                                N(t.Cedente->DigitoCodigoCedente, 1);
         const QString nnComDigito = NN(t, 10) + t.CalcularDigitoNossoNumero();
         ANossoNumero = "1/" + nnComDigito + u'/' + DigitoModulo11Base9(u'1' + nnComDigito);
         ACarteira = E(t.Carteira, 3);
@@ -145,7 +145,7 @@ public:
 
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
-        AAgenciaCodigoCedente = Conta(t).CodigoAgencia + u'/' + t.Cedente.CodigoCedente;
+        AAgenciaCodigoCedente = Conta(t).CodigoAgencia + u'/' + t.Cedente->CodigoCedente;
         ANossoNumero = AjustaTexto(t.NossoNumero, 14, false, u' ') + u'-' + t.CalcularDigitoNossoNumero();
         ACarteira = E(t.Carteira, 3);
         AEspecieDocumento = QStringLiteral("DM");

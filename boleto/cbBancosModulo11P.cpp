@@ -33,8 +33,8 @@ public:
 
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
-        AAgenciaCodigoCedente = Agencia(t, 4) + u'-' + Conta(t).DigitoAgencia + u'/' + N7(t.Cedente.CodigoCedente) +
-                                u'-' + t.Cedente.DigitoCodigoCedente;
+        AAgenciaCodigoCedente = Agencia(t, 4) + u'-' + Conta(t).DigitoAgencia + u'/' + N7(t.Cedente->CodigoCedente) +
+                                u'-' + t.Cedente->DigitoCodigoCedente;
         ANossoNumero = Carteira(t, 2) + u'/' + NN(t, 11) + u'-' + t.CalcularDigitoNossoNumero();
         ACarteira = Carteira(t, 2);
         AEspecieDocumento = QStringLiteral("DM");
@@ -69,8 +69,8 @@ public:
 
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
-        AAgenciaCodigoCedente = Agencia(t, 4) + u'-' + Conta(t).DigitoAgencia + u'/' + N7(t.Cedente.CodigoCedente) +
-                                u'-' + t.Cedente.DigitoCodigoCedente;
+        AAgenciaCodigoCedente = Agencia(t, 4) + u'-' + Conta(t).DigitoAgencia + u'/' + N7(t.Cedente->CodigoCedente) +
+                                u'-' + t.Cedente->DigitoCodigoCedente;
         ANossoNumero = N(t.NossoNumero.left(10), 10) + u'-' + t.CalcularDigitoNossoNumero();
         ACarteira = Carteira(t, 2);
         AEspecieDocumento = QStringLiteral("DM");

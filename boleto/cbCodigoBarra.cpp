@@ -47,7 +47,7 @@ std::unique_ptr<TcbCobCodBar> TcbTitulo::CodigoBarra() {
     const QString valor = valorDoTitulo(*this);
 
     const auto campoLivreDoBanco = OperacaoDoBanco(
-        Cedente.ContaBancaria.Banco.Codigo(), &TcbClasseBanco::GetCampoLivreCodigoBarra,
+        std::as_const(Cedente)->ContaBancaria->Banco.Codigo(), &TcbClasseBanco::GetCampoLivreCodigoBarra,
         "Os boletos para o banco %1 não estão disponíveis",
         "A geração de código de barras para títulos do banco %1 não está disponível", codigoBanco);
     const QString campoLivre = campoLivreDoBanco(*this);

@@ -48,7 +48,7 @@ bool inferior(ParteBoleto p) { return p != ParteBoleto::ComprovanteEntrega; }
 class Preenchimento {
 public:
     Preenchimento(TcbTitulo& titulo, LayoutBoleto& boleto, Modelo modelo)
-        : t_(titulo), b_(boleto), m_(modelo), conta_(titulo.Cedente.ContaBancaria),
+        : titulo_(titulo), t_(titulo), b_(boleto), m_(modelo), conta_(*t_.Cedente->ContaBancaria),
           codigo_(conta_.Banco.Codigo()), correspondente_(conta_.BancoCorrespondente),
           semRegistro399_(codigo_ == QLatin1String("399") && titulo.CobrancaRegistrada == 0) {}
 
@@ -63,12 +63,12 @@ public:
                               QStringLiteral(" - Sacado: ") + t_.Sacado.Nome;
         // Read once, so every field shows the key of the bar code printed.
         {
-            const auto barras = t_.CodigoBarra();
+            const auto barras = titulo_.CodigoBarra();
             linhaDigitavel_ = barras->LinhaDigitavel();
             imagemBarras_ = barras->Imagem();
         }
-        if (m_ == Modelo::Geral && t_.EmissaoQrCode.Gerar == 1 && !t_.QRCodePix.QrCode.isEmpty())
-            qrCode_ = ImagemQRCode(t_.QRCodePix.QrCode.toUtf8(), QSize(123, 97));
+        if (m_ == Modelo::Geral && t_.EmissaoQrCode->Gerar == 1 && !t_.QRCodePix->QrCode.isEmpty())
+            qrCode_ = ImagemQRCode(t_.QRCodePix->QrCode.toUtf8(), QSize(123, 97));
         b_.QRBandComprovanteEntrega.ativa = t_.ImprimeComprovanteEntrega == aSim;
         b_.QRFichaRegistro.ativa = t_.ImprimeFichaRegistro == tSim;
         for (ParteBoleto p : PartesBoleto)
@@ -79,10 +79,10 @@ public:
 
 private:
     void textosDeTrabalho() {
-        const QString agenciaCodigo = conta_.CodigoAgencia + QLatin1Char('/') + t_.Cedente.CodigoCedente;
+        const QString agenciaCodigo = conta_.CodigoAgencia + QLatin1Char('/') + t_.Cedente->CodigoCedente;
         const bool soCodigo = (m_ == Modelo::Geral && codigo_ == QLatin1String("399")) ||
                               (m_ == Modelo::SemRegistro && semRegistro399_);
-        AAgenciaCodigoCedente_ = soCodigo ? t_.Cedente.CodigoCedente : agenciaCodigo;
+        AAgenciaCodigoCedente_ = soCodigo ? t_.Cedente->CodigoCedente : agenciaCodigo;
         if (m_ == Modelo::SemRegistro && semRegistro399_)
             ANossoNumero_ = t_.NossoNumero;
         else
@@ -118,7 +118,7 @@ private:
         linhas_ = (m_ == Modelo::Geral && codigo_ == QLatin1String("329")) ? t_.Instrucoes + variaveis
                                                                          : variaveis + t_.Instrucoes;
         if (correspondente_ == QLatin1String("320") && m_ != Modelo::B021) {
-            const TcbCedente& c = t_.Cedente;
+            const TcbCedente& c = *t_.Cedente;
             const TcbEndereco& e = c.Endereco;
             if (m_ != Modelo::SemRegistro)
                 linhas_ << QStringLiteral("Titulo cedido fiduciariamente, não pagar diretamente a ") + c.RazaoSocial;
@@ -233,7 +233,7 @@ private:
     }
 
     void cedente(ParteBoleto p) {
-        const TcbCedente& c = t_.Cedente;
+        const TcbCedente& c = *t_.Cedente;
         QString nome = maiusculas(c.Nome);
         if (!(m_ == Modelo::B021 && p != ParteBoleto::FichaRegistro)) {
             if (correspondente_ == QLatin1String("707")) nome += QStringLiteral(" / BANCO DAYCOVAL S.A");
@@ -277,7 +277,7 @@ private:
         poe("txtSacadoCEPBairroCidadeEstado", p,
             maiusculas(mascaraCEP(e.CEP) + QStringLiteral("    ") + e.Bairro + QStringLiteral("    ") + e.Cidade +
                        QStringLiteral("    ") + e.Estado.texto()));
-        const TcbPessoa& a = t_.SacadoAvalista;
+        const TcbPessoa& a = *t_.SacadoAvalista;
         if (a.Nome.isEmpty()) {
             poe("txtSacadoAvalistaNome", p, {});
             poe("txtSacadoAvalistaCPFCGC", p, {});
@@ -295,14 +295,14 @@ private:
             return;
         }
         if (m_ == Modelo::SemRegistro) {
-            poe("txtCedenteRuaNumeroComplementoBairro", p, t_.Cedente.Endereco.Rua);
-            poe("txtCedenteCEPEstado", p, t_.Cedente.Endereco.Complemento);
+            poe("txtCedenteRuaNumeroComplementoBairro", p, t_.Cedente->Endereco.Rua);
+            poe("txtCedenteCEPEstado", p, t_.Cedente->Endereco.Complemento);
             return;
         }
         Texto* linha = campo("txtLinhaDigitavel", p);
         Texto* recibo = campo("lblReciboSacado", p);
         Texto* pagador = campo("lblReciboPagador", p);
-        if (t_.Cedente.LinhaDigitavelRecibPagador == QLatin1String("1")) {
+        if (t_.Cedente->LinhaDigitavelRecibPagador == QLatin1String("1")) {
             linha->texto = linhaDigitavel_;
             linha->visivel = true;
             linha->trazerParaFrente();
@@ -393,7 +393,10 @@ private:
         if (p == ParteBoleto::ReciboPagador) reciboDoPagador();
     }
 
-    TcbTitulo& t_;
+    // The bar code sets ChaveASBACE, so it needs the title itself; every
+    // other read goes through t_, which never copies the shared parts.
+    TcbTitulo& titulo_;
+    const TcbTitulo& t_;
     LayoutBoleto& b_;
     const Modelo m_;
     const TcbContaBancaria& conta_;
@@ -417,7 +420,7 @@ void TcbTitulo::PreencheBoletoSemRegistro(TBoletoSemRegistro& ABoleto) {
 }
 
 std::unique_ptr<LayoutBoleto> TcbTitulo::boletoPreenchido() {
-    const QString codigo = Cedente.ContaBancaria.Banco.Codigo();
+    const QString codigo = std::as_const(Cedente)->ContaBancaria->Banco.Codigo();
     if (codigo == QLatin1String("399") && CobrancaRegistrada == 0) {
         auto boleto = std::make_unique<TBoletoSemRegistro>();
         PreencheBoletoSemRegistro(*boleto);

@@ -20,9 +20,9 @@ inline QString E(const QString& s, int largura) { return AjustaTexto(s, largura,
 // A numeric field at least 7 wide, wider when the text is longer.
 inline QString N7(const QString& s) { return N(s, std::max<int>(7, s.size())); }
 
-inline const TcbContaBancaria& Conta(const TcbTitulo& t) { return t.Cedente.ContaBancaria; }
+inline const TcbContaBancaria& Conta(const TcbTitulo& t) { return *t.Cedente->ContaBancaria; }
 inline QString Agencia(const TcbTitulo& t, int largura) { return N(Conta(t).CodigoAgencia, largura); }
-inline QString Cedente(const TcbTitulo& t, int largura) { return N(t.Cedente.CodigoCedente, largura); }
+inline QString Cedente(const TcbTitulo& t, int largura) { return N(t.Cedente->CodigoCedente, largura); }
 inline QString Carteira(const TcbTitulo& t, int largura) { return N(t.Carteira, largura); }
 inline QString NN(const TcbTitulo& t, int largura) { return N(t.NossoNumero, largura); }
 // Bank use when its trimmed text is not empty, else the text the caller had.
@@ -42,7 +42,7 @@ inline QString DigitoModulo11P(const QString& entrada) {
 // characters of the nosso número - DV, carteira(3), bank use(7) when given.
 inline void TextosBoletoNossoNumeroOnze(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                         QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
-    AAgenciaCodigoCedente = Agencia(t, 4) + u'/' + N7(t.Cedente.CodigoCedente) + u'-' + t.Cedente.DigitoCodigoCedente;
+    AAgenciaCodigoCedente = Agencia(t, 4) + u'/' + N7(t.Cedente->CodigoCedente) + u'-' + t.Cedente->DigitoCodigoCedente;
     ANossoNumero = N(t.NossoNumero.left(11), 11) + u'-' + t.CalcularDigitoNossoNumero();
     ACarteira = Carteira(t, 3);
     AEspecieDocumento = QStringLiteral("DM");

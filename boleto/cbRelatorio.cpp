@@ -100,7 +100,7 @@ void LinhasDaPessoa(QStringList& r, const TcbPessoa& p) {
     if (!(e.Rua + e.Numero + e.Complemento + e.Bairro + e.Cidade + estado + cep).trimmed().isEmpty())
         r << " Endereço        : " + e.Rua + " " + e.Numero + " " + e.Complemento + " - " + e.Bairro + " - " +
                  e.Cidade + " - " + estado + " - " + AplicaMascara("#####\\-##;0; ", cep);
-    const TcbContaBancaria& c = p.ContaBancaria;
+    const TcbContaBancaria& c = *p.ContaBancaria;
     if (!c.Banco.Codigo().trimmed().isEmpty())
         r << " Banco/Ag./Conta : " + c.Banco.Codigo() + "-" + c.Banco.Digito() + " - " + c.Banco.Nome() + " / " +
                  c.CodigoAgencia.trimmed() + " / " + c.NumeroConta.trimmed() + "-" + c.DigitoConta.trimmed();
@@ -122,7 +122,7 @@ void LinhasDoTitulo(QStringList& r, const TcbTitulo& t) {
     seTexto("Seu número       : ", t.SeuNumero);
     if (!t.NossoNumero.trimmed().isEmpty())
         r << "Nosso número     : " + t.NossoNumero +
-                 (t.Cedente.ContaBancaria.ImprimirDigitoBoleto == 1 ? "-" + t.DigitoNossoNumero() : QString());
+                 (t.Cedente->ContaBancaria->ImprimirDigitoBoleto == 1 ? "-" + t.DigitoNossoNumero() : QString());
     seTexto("Carteira         : ", t.Carteira);
     seTexto("Número documento : ", t.NumeroDocumento);
     seData("Data documento   : ", t.DataDocumento);
@@ -155,9 +155,9 @@ void LinhasDoTitulo(QStringList& r, const TcbTitulo& t) {
     seData("Baixar em        : ", t.DataBaixa);
 
     r << "CEDENTE";
-    LinhasDaPessoa(r, t.Cedente);
-    if (!(t.Cedente.CodigoCedente.trimmed() + t.Cedente.DigitoCodigoCedente).trimmed().isEmpty())
-        r << " Código cedente  : " + t.Cedente.CodigoCedente.trimmed() + "-" + t.Cedente.DigitoCodigoCedente.trimmed();
+    LinhasDaPessoa(r, *t.Cedente);
+    if (!(t.Cedente->CodigoCedente.trimmed() + t.Cedente->DigitoCodigoCedente).trimmed().isEmpty())
+        r << " Código cedente  : " + t.Cedente->CodigoCedente.trimmed() + "-" + t.Cedente->DigitoCodigoCedente.trimmed();
     r << "SACADO";
     LinhasDaPessoa(r, t.Sacado);
     const QString instrucoes = t.Instrucoes.join(u'\n');

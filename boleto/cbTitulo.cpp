@@ -34,13 +34,13 @@ void TcbTitulo::Assign(const TcbTitulo& ATitulo) {
 
 QString CodigoBancoDoTitulo(const TcbTitulo& ATitulo) {
     // Titles of bank 229 go out under Bradesco's code.
-    const QString codigo = CodigoBusca(ATitulo.Cedente.ContaBancaria.Banco.Codigo());
+    const QString codigo = CodigoBusca(ATitulo.Cedente->ContaBancaria->Banco.Codigo());
     return codigo == "229" ? QStringLiteral("237") : codigo;
 }
 
 QString TcbTitulo::CalcularDigitoNossoNumero() const {
     const auto calcula = OperacaoDoBanco(
-        Cedente.ContaBancaria.Banco.Codigo(), &TcbClasseBanco::CalcularDigitoNossoNumero,
+        Cedente->ContaBancaria->Banco.Codigo(), &TcbClasseBanco::CalcularDigitoNossoNumero,
         "Os boletos para o banco %1 não estão disponíveis",
         "O cálculo do dígito do nosso número para o banco %1 não está disponível", CodigoBancoDoTitulo(*this));
     return calcula(*this);
@@ -56,28 +56,31 @@ void guardaQrCode(TQrCodePIX& destino, const TDadosQrCode& dados) {
     destino.QrCode = dados.QrCode;
     destino.IdTX = dados.IdTX;
 }
+
+// True, with the title's result emptied, when its settings ask for no charge.
+bool semCobrancaPedida(TcbTitulo& t) {
+    if (std::as_const(t.EmissaoQrCode)->Gerar == 1) return false;
+    t.QRCodePix = rtl::Compartilhado<TQrCodePIX>();
+    return true;
+}
 }  // namespace
 
-TQrCodePIX& TcbTitulo::GerarCobrancaImediataPix() {
-    if (EmissaoQrCode.Gerar != 1) {
-        QRCodePix = TQrCodePIX();
-        return QRCodePix;
-    }
-    const TConfiguracaoPix configuracao = ConfiguracaoPixDe(EmissaoQrCode);
-    const TCobranca cobranca = CobrancaPixDe(EmissaoQrCode);
-    QRCodePix.QrCode.clear();
-    EmissaoQrCode.TXID.clear();
-    guardaQrCode(QRCodePix, EmitirQrCodeCob(configuracao, cobranca));
-    return QRCodePix;
+const TQrCodePIX& TcbTitulo::GerarCobrancaImediataPix() {
+    if (semCobrancaPedida(*this)) return *std::as_const(QRCodePix);
+    const TEmissaoQrCode& emissao = *std::as_const(EmissaoQrCode);
+    const TConfiguracaoPix configuracao = ConfiguracaoPixDe(emissao);
+    const TCobranca cobranca = CobrancaPixDe(emissao);
+    QRCodePix->QrCode.clear();
+    EmissaoQrCode->TXID.clear();
+    guardaQrCode(*QRCodePix, EmitirQrCodeCob(configuracao, cobranca));
+    return *std::as_const(QRCodePix);
 }
 
-TQrCodePIX& TcbTitulo::GerarCobrancaPix() {
-    if (EmissaoQrCode.Gerar != 1) {
-        QRCodePix = TQrCodePIX();
-        return QRCodePix;
-    }
-    const TConfiguracaoPix configuracao = ConfiguracaoPixDe(EmissaoQrCode);
-    TCobranca cobranca = CobrancaPixDe(EmissaoQrCode);
+const TQrCodePIX& TcbTitulo::GerarCobrancaPix() {
+    if (semCobrancaPedida(*this)) return *std::as_const(QRCodePix);
+    const TEmissaoQrCode& emissao = *std::as_const(EmissaoQrCode);
+    const TConfiguracaoPix configuracao = ConfiguracaoPixDe(emissao);
+    TCobranca cobranca = CobrancaPixDe(emissao);
     cobranca.TempoExpiracao = 0;
     cobranca.AlterarValor = false;
     cobranca.QR_IDLOCATION.clear();
@@ -96,9 +99,9 @@ TQrCodePIX& TcbTitulo::GerarCobrancaPix() {
                                                 "cobrança nova foi criada.%2")
                                      .arg(cobranca.QR_TXID, motivo));
     }
-    EmissaoQrCode.TXID.clear();
-    guardaQrCode(QRCodePix, EmitirQrCodeCobV(configuracao, cobranca));
-    return QRCodePix;
+    EmissaoQrCode->TXID.clear();
+    guardaQrCode(*QRCodePix, EmitirQrCodeCobV(configuracao, cobranca));
+    return *std::as_const(QRCodePix);
 }
 
 // ---- TcbTituloList

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "plataforma/rtl/Compartilhado.h"
 #include "plataforma/rtl/Currency.h"
 #include "plataforma/rtl/TDateTime.h"
 
@@ -89,7 +90,11 @@ using TEstado = TTextoCurto<2>;
 using TCEP = TTextoCurto<8>;
 
 // The persistent parts below copy with Assign; a part a class holds is a
-// member, so it keeps its identity and receives the other's contents.
+// member, so it keeps its identity and receives the other's contents. The
+// parts most titles of a file have in common, or leave empty (beneficiary,
+// guarantor, bank account, PIX settings and result), are held shared while
+// unchanged (rtl::Compartilhado): read them through a const title, as the
+// bank rules and file writers do, so that reading never copies them.
 
 class TcbEndereco {
 public:
@@ -136,7 +141,7 @@ public:
     TTipoInscricao TipoInscricao = tiPessoaFisica;
     QString NumeroCPFCGC, Nome, EnderecoCedente, RazaoSocial;
     TcbEndereco Endereco;
-    TcbContaBancaria ContaBancaria;
+    rtl::Compartilhado<TcbContaBancaria> ContaBancaria;
 
     void Assign(const TcbPessoa& APessoa) { *this = APessoa; }
 };
@@ -194,9 +199,9 @@ struct TcbDadosTitulo {
     TTipoOcorrencia TipoOcorrencia = toRemessaRegistrar;
     QString OcorrenciaOriginal, MotivoRejeicaoComando;
     QString LocalPagamento = QStringLiteral("PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO");
-    TcbCedente Cedente;
+    rtl::Compartilhado<TcbCedente> Cedente;
     TcbPessoa Sacado;
-    TcbPessoa SacadoAvalista;
+    rtl::Compartilhado<TcbPessoa> SacadoAvalista;
     QString SeuNumero, NossoNumero, NumeroDocumento, Carteira;
     TAceiteDocumento AceiteDocumento = adNao;
     TImprimeComprovanteEntrega ImprimeComprovanteEntrega = aNao;
@@ -216,8 +221,8 @@ struct TcbDadosTitulo {
     QString DataJuliana;
     QString ChaveASBACE;
     int GeraObsevacaoPadraoVariaveis = 0;
-    TEmissaoQrCode EmissaoQrCode;
-    TQrCodePIX QRCodePix;
+    rtl::Compartilhado<TEmissaoQrCode> EmissaoQrCode;
+    rtl::Compartilhado<TQrCodePIX> QRCodePix;
 };
 
 class TcbTitulo : public QObject, public TcbDadosTitulo {
@@ -253,9 +258,10 @@ public:
 
     // Issue the PIX charge EmissaoQrCode asks for (immediate, reusing the
     // earlier one while active; or due-date, withdrawing the earlier one) and
-    // fill QRCodePix, which they return and the title keeps.
-    TQrCodePIX& GerarCobrancaImediataPix();
-    TQrCodePIX& GerarCobrancaPix();
+    // fill QRCodePix, which they return and the title keeps (the reference
+    // holds until the title's QRCodePix changes).
+    const TQrCodePIX& GerarCobrancaImediataPix();
+    const TQrCodePIX& GerarCobrancaPix();
 
     // Saves the slip as a PDF file in the user's private folder and returns
     // its path; an Operacao starting with "I" also prints it, one starting

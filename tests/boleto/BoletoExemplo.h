@@ -12,9 +12,9 @@
 // lines of its own instructions, nosso número 123 (digit on).
 inline void PreencheBoletoExemplo(boleto::TcbTitulo& t, const QString& banco) {
     PreencheCedente(t, banco);
-    t.Cedente.Nome = "Transportes São João Ltda";
+    t.Cedente->Nome = "Transportes São João Ltda";
     // HSBC's registered free field carries a two-digit account digit.
-    if (banco == "399") t.Cedente.ContaBancaria.DigitoConta = "12";
+    if (banco == "399") t.Cedente->ContaBancaria->DigitoConta = "12";
     t.NossoNumero = "123";
     t.NumeroDocumento = "NF 4711";
     t.Sacado.Nome = "Mercearia Conceição";

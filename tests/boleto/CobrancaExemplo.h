@@ -15,10 +15,10 @@ inline rtl::TDateTime Dia(int ano, int mes, int dia) { return rtl::TDateTime::En
 
 inline void PreencheCedente(boleto::TcbTitulo& t, const QString& banco) {
     PreencheTituloExemplo(t, banco);
-    t.Cedente.TipoInscricao = boleto::tiPessoaJuridica;
-    t.Cedente.NumeroCPFCGC = "12345678000195";
-    t.Cedente.Nome = "Distribuidora Ação Ltda";
-    t.Cedente.ContaBancaria.DigitoConta = "3";
+    t.Cedente->TipoInscricao = boleto::tiPessoaJuridica;
+    t.Cedente->NumeroCPFCGC = "12345678000195";
+    t.Cedente->Nome = "Distribuidora Ação Ltda";
+    t.Cedente->ContaBancaria->DigitoConta = "3";
 }
 
 // Registration with every amount, a discount date and a payer in São Paulo;

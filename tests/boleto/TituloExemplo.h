@@ -4,7 +4,7 @@
 // The title the bank tables start from: one account, beneficiary and slip,
 // due 2025-03-01 (factor 1007), R$ 123,45.
 inline void PreencheTituloExemplo(boleto::TcbTitulo& t, const QString& banco) {
-    auto& conta = t.Cedente.ContaBancaria;
+    auto& conta = *t.Cedente->ContaBancaria;
     conta.Banco.SetCodigo(banco);
     conta.CodigoAgencia = "1234";
     conta.DigitoAgencia = "5";
@@ -18,10 +18,10 @@ inline void PreencheTituloExemplo(boleto::TcbTitulo& t, const QString& banco) {
     conta.DigitoContrato = "2";
     conta.UsoBanco = " 12 ";
     conta.ImprimirDigitoBoleto = 1;
-    t.Cedente.CodigoCedente = "123456";
-    t.Cedente.DigitoCodigoCedente = "7";
-    t.Cedente.CodigoConvenio = "1234567";
-    t.Cedente.CodigoEmpresaBanco = "999";
+    t.Cedente->CodigoCedente = "123456";
+    t.Cedente->DigitoCodigoCedente = "7";
+    t.Cedente->CodigoConvenio = "1234567";
+    t.Cedente->CodigoEmpresaBanco = "999";
     t.Carteira = "09";
     t.DataJuliana = "0605";
     t.EspecieDocumento = boleto::edDuplicataMercantialIndicacao;

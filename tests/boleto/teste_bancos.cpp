@@ -27,7 +27,7 @@ std::ostream& operator<<(std::ostream& os, const Textos& t) {
 // The five slip texts, starting from what a caller passes in.
 Textos FormataBoleto(const TcbTitulo& t) {
     Textos x{"a", "n", "c", "e", "u"};
-    LocalizaClasseBanco(t.Cedente.ContaBancaria.Banco.Codigo())
+    LocalizaClasseBanco(t.Cedente->ContaBancaria->Banco.Codigo())
         ->FormatarBoleto(t, x.agenciaCodigoCedente, x.nossoNumero, x.carteira, x.especie, x.usoBanco);
     return x;
 }
@@ -54,7 +54,7 @@ TEST(Bancos, DigitoCodigoDeBarrasELinhaDigitavel) {
         {"341", [](TcbTitulo& t) { t.NossoNumero = "12433373"; }, "0", "34191100700000123450091243337301234678900000", "34190.09125 43337.301238 46789.000000 1 10070000012345"},
         {"453", [](TcbTitulo& t) { t.NossoNumero = "19366758"; }, "1", "45393100700000123450234030000456293667581000", "45390.23400 30000.456290 36675.810000 3 10070000012345"},
         {"422", [](TcbTitulo& t) { t.NossoNumero = "34210966"; }, "9", "42297100700000123457012340006789073421096692", "42297.01232 40006.789073 34210.966924 7 10070000012345"},
-        {"399", [](TcbTitulo& t) { t.NossoNumero = "68962541"; t.Cedente.ContaBancaria.DigitoConta = "12"; }, "0", "39998100700000123450068962541012346789012001", "39990.06897 62541.012340 67890.120016 8 10070000012345"},
+        {"399", [](TcbTitulo& t) { t.NossoNumero = "68962541"; t.Cedente->ContaBancaria->DigitoConta = "12"; }, "0", "39998100700000123450068962541012346789012001", "39990.06897 62541.012340 67890.120016 8 10070000012345"},
         {"479", [](TcbTitulo& t) { t.NossoNumero = "29104874"; }, "9", "47994100700000123450001234560000002910487498", "47990.00122 34560.000001 29104.874986 4 10070000012345"},
         {"409", [](TcbTitulo& t) { t.NossoNumero = "54782417"; }, "3", "40991100700000123450425030112345005478241735", "40990.42501 30112.345001 54782.417353 1 10070000012345"},
         {"347", [](TcbTitulo& t) { t.NossoNumero = "87150123"; }, "7", "34793100700000123451234012345630000087150123", "34791.23402 12345.630003 00871.501235 3 10070000012345"},
@@ -75,15 +75,15 @@ TEST(Bancos, DigitoCodigoDeBarrasELinhaDigitavel) {
         {"274", [](TcbTitulo& t) { t.NossoNumero = "36804922"; }, "3", "27494100700000123451234090003680492200678900", "27491.23408 90003.680494 22006.789006 4 10070000012345"},
         {"594", [](TcbTitulo& t) { t.NossoNumero = "70817085"; }, "4", "59499100700000123451234009123456700708170854", "59491.23409 09123.456700 07081.708542 9 10070000012345"},
         {"133", [](TcbTitulo& t) { t.NossoNumero = "55715717"; }, "7", "13399100700000123451234090005571571700678900", "13391.23406 90005.571576 17006.789006 9 10070000012345"},
-        {"237", [](TcbTitulo& t) { t.NossoNumero = "87654321"; t.Cedente.ContaBancaria.BancoCorrespondente = "320"; }, "2", "23791100700000123451234090008765432100678900", "23791.23405 90008.765431 21006.789008 1 10070000012345"},
-        {"237", [](TcbTitulo& t) { t.NossoNumero = "87654321"; t.Cedente.ContaBancaria.BancoCorrespondente = "422"; }, "4", "23794100700000123451234092487654321200678900", "23791.23405 92487.654326 12006.789007 4 10070000012345"},
-        {"237", [](TcbTitulo& t) { t.NossoNumero = "87654321"; t.Cedente.ContaBancaria.BancoCorrespondente = "707"; }, "7", "23797100700000123451234090008765432101234560", "23791.23405 90008.765431 21012.345605 7 10070000012345"},
-        {"001", [](TcbTitulo& t) { t.NossoNumero = "87654321"; t.Cedente.CodigoConvenio = "123456"; }, "2", "00192100700000123450008765432112340012345609", "00190.00876 65432.112343 00123.456097 2 10070000012345"},
+        {"237", [](TcbTitulo& t) { t.NossoNumero = "87654321"; t.Cedente->ContaBancaria->BancoCorrespondente = "320"; }, "2", "23791100700000123451234090008765432100678900", "23791.23405 90008.765431 21006.789008 1 10070000012345"},
+        {"237", [](TcbTitulo& t) { t.NossoNumero = "87654321"; t.Cedente->ContaBancaria->BancoCorrespondente = "422"; }, "4", "23794100700000123451234092487654321200678900", "23791.23405 92487.654326 12006.789007 4 10070000012345"},
+        {"237", [](TcbTitulo& t) { t.NossoNumero = "87654321"; t.Cedente->ContaBancaria->BancoCorrespondente = "707"; }, "7", "23797100700000123451234090008765432101234560", "23791.23405 90008.765431 21012.345605 7 10070000012345"},
+        {"001", [](TcbTitulo& t) { t.NossoNumero = "87654321"; t.Cedente->CodigoConvenio = "123456"; }, "2", "00192100700000123450008765432112340012345609", "00190.00876 65432.112343 00123.456097 2 10070000012345"},
         {"033", [](TcbTitulo& t) { t.NossoNumero = "1234567"; }, "9", "03398100700000123459012345600000123456790009", "03399.01233 45600.000124 34567.900096 8 10070000012345"},
         {"399", [](TcbTitulo& t) { t.NossoNumero = "123456789012"; t.CobrancaRegistrada = 0; }, "3", "39991100700000123450123456000012345678906052", "39990.12341 56000.012346 56789.060524 1 10070000012345"},
-        {"399", [](TcbTitulo& t) { t.NossoNumero = "87654321"; t.Cedente.ContaBancaria.BancoCorrespondente = "637"; }, "4", "39991100700000123450087654321412340678901001", "39990.08760 54321.412345 06789.010011 1 10070000012345"},
-        {"104", [](TcbTitulo& t) { t.NossoNumero = "24000000000012345"; t.Cedente.Cedente7posicoes = true; }, "9", "10498100700000123450123456000200040000123452", "10490.12345 56000.200040 00001.234525 8 10070000012345"},
-        {"748", [](TcbTitulo& t) { t.NossoNumero = "24123"; t.Cedente.CodigoCedente = "0"; t.CobrancaRegistrada = 0; }, "9", "74893100700000123453900024123912340267890107", "74893.90000 24123.912347 02678.901071 3 10070000012345"},
+        {"399", [](TcbTitulo& t) { t.NossoNumero = "87654321"; t.Cedente->ContaBancaria->BancoCorrespondente = "637"; }, "4", "39991100700000123450087654321412340678901001", "39990.08760 54321.412345 06789.010011 1 10070000012345"},
+        {"104", [](TcbTitulo& t) { t.NossoNumero = "24000000000012345"; t.Cedente->Cedente7posicoes = true; }, "9", "10498100700000123450123456000200040000123452", "10490.12345 56000.200040 00001.234525 8 10070000012345"},
+        {"748", [](TcbTitulo& t) { t.NossoNumero = "24123"; t.Cedente->CodigoCedente = "0"; t.CobrancaRegistrada = 0; }, "9", "74893100700000123453900024123912340267890107", "74893.90000 24123.912347 02678.901071 3 10070000012345"},
         {"756", [](TcbTitulo& t) { t.NossoNumero = "87654321"; t.Parcela = "2"; }, "1", "75694100700000123459123409123456776543211200", "75699.12343 09123.456775 65432.112004 4 10070000012345"},
     };
     for (const Caso& c : casos) {
@@ -140,7 +140,7 @@ TEST(Bancos, TextosDoBoleto) {
         TcbTitulo t;
         PreencheTituloExemplo(t, c.banco);
         t.NossoNumero = "2468013";
-        if (QLatin1String(c.banco) == "399") t.Cedente.ContaBancaria.DigitoConta = "12";
+        if (QLatin1String(c.banco) == "399") t.Cedente->ContaBancaria->DigitoConta = "12";
         EXPECT_EQ(FormataBoleto(t), c.esperado) << c.banco;
     }
 }
@@ -153,19 +153,19 @@ TEST(Bancos, VariantesDosTextosDoBoleto) {
     };
     const Caso casos[] = {
         // Bradesco's own rule, with and without a bank use.
-        {"237", [](TcbTitulo& t) { t.Cedente.ContaBancaria.NossoNumeroRegraPadrao = 1; },
+        {"237", [](TcbTitulo& t) { t.Cedente->ContaBancaria->NossoNumeroRegraPadrao = 1; },
          {"1234-5/0123456-7", "009/2468/2468013-7", "009", "DM", "0000012"}},
-        {"237", [](TcbTitulo& t) { t.Cedente.ContaBancaria.NossoNumeroRegraPadrao = 1; t.Cedente.ContaBancaria.UsoBanco.clear(); },
+        {"237", [](TcbTitulo& t) { t.Cedente->ContaBancaria->NossoNumeroRegraPadrao = 1; t.Cedente->ContaBancaria->UsoBanco.clear(); },
          {"1234-5/0123456-7", "009/2468/2468013-7", "009", "DM", "u"}},
-        {"237", [](TcbTitulo& t) { t.Cedente.ContaBancaria.BancoCorrespondente = "422"; },
+        {"237", [](TcbTitulo& t) { t.Cedente->ContaBancaria->BancoCorrespondente = "422"; },
          {"1234-5/0123456-7", "09/24024680133-2", "09", "DM", "12"}},
-        {"237", [](TcbTitulo& t) { t.Cedente.ContaBancaria.BancoCorrespondente = "422"; t.Cedente.ContaBancaria.UsoBanco.clear(); },
+        {"237", [](TcbTitulo& t) { t.Cedente->ContaBancaria->BancoCorrespondente = "422"; t.Cedente->ContaBancaria->UsoBanco.clear(); },
          {"1234-5/0123456-7", "09/24024680133-2", "09", "DM", "CIP130"}},
         // An unregistered HSBC slip only empties the kind of document.
         {"399", [](TcbTitulo& t) { t.CobrancaRegistrada = 0; }, {"a", "n", "c", "", "u"}},
-        {"001", [](TcbTitulo& t) { t.Cedente.ContaBancaria.ImprimirDigitoBoleto = 0; t.Cedente.CodigoConvenio = "12345"; },
+        {"001", [](TcbTitulo& t) { t.Cedente->ContaBancaria->ImprimirDigitoBoleto = 0; t.Cedente->CodigoConvenio = "12345"; },
          {"1234-5/00123456-7", "00002468013", "09", "DM", "12"}},
-        {"104", [](TcbTitulo& t) { t.Cedente.Cedente7posicoes = true; },
+        {"104", [](TcbTitulo& t) { t.Cedente->Cedente7posicoes = true; },
          {"1234/0123456-7", "00000000002468013-3", "09", "DMI", "12"}},
         {"104", [](TcbTitulo& t) { t.EspecieDocumento = edWarrant; },
          {"1234/123456-7", "00000000002468013-3", "09", "", "12"}},
@@ -198,7 +198,7 @@ TEST(Bancos, Bradesco422TomaOAnoDoDocumentoDoProcessamentoOuDoRelogio) {
     TcbTitulo t;
     PreencheTituloExemplo(t, "237");
     t.NossoNumero = "87654321";
-    t.Cedente.ContaBancaria.BancoCorrespondente = "422";
+    t.Cedente->ContaBancaria->BancoCorrespondente = "422";
     auto anoNoCampoLivre = [&] { return t.CodigoBarra()->Codigo.mid(25, 2); };
     EXPECT_EQ(anoNoCampoLivre(), "24");
     t.DataDocumento = TDateTime();
@@ -245,9 +245,9 @@ TEST(Bancos, TextosLongosSaoCortadosPelaEsquerda) {
         const QString banco = classe.NomeClasse.right(3);
         PreencheTituloExemplo(t, banco);
         t.NossoNumero = "9876543210987654321";
-        t.Cedente.CodigoCedente = "12345678901234";
-        t.Cedente.ContaBancaria.NumeroConta = "123456789012";
-        if (banco == "399") t.Cedente.ContaBancaria.DigitoConta = "12";
+        t.Cedente->CodigoCedente = "12345678901234";
+        t.Cedente->ContaBancaria->NumeroConta = "123456789012";
+        if (banco == "399") t.Cedente->ContaBancaria->DigitoConta = "12";
         EXPECT_EQ(classe.GetCampoLivreCodigoBarra(t).size(), 25) << banco.toStdString();
     }
 }

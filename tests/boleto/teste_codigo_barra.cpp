@@ -17,9 +17,9 @@ namespace {
 
 // The worked title of bank 341.
 void PreencheItau(TcbTitulo& t) {
-    t.Cedente.ContaBancaria.Banco.SetCodigo("341");
-    t.Cedente.ContaBancaria.CodigoAgencia = "0057";
-    t.Cedente.ContaBancaria.NumeroConta = "12345";
+    t.Cedente->ContaBancaria->Banco.SetCodigo("341");
+    t.Cedente->ContaBancaria->CodigoAgencia = "0057";
+    t.Cedente->ContaBancaria->NumeroConta = "12345";
     t.Carteira = "109";
     t.NossoNumero = "12345678";
     t.DataVencimento = TDateTime::EncodeDate(2025, 3, 1);
@@ -99,7 +99,7 @@ TEST(CodigoBarra, CampoLivreDeveTer25Digitos) {
     RegistraBancoDeCampoLivre();
     TcbTitulo t;
     PreencheItau(t);
-    t.Cedente.ContaBancaria.Banco.SetCodigo("991");
+    t.Cedente->ContaBancaria->Banco.SetCodigo("991");
     campoLivreDoTeste = "123456789012345678901234";
     EXPECT_EQ(Erro(t), "O campo livre do código de barras do banco 991 deve ter 25 dígitos (123456789012345678901234)");
     campoLivreDoTeste = "12345678901234567890123X5";

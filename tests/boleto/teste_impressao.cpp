@@ -72,7 +72,7 @@ TEST(Boleto, NossoNumeroEmBrancoOuZeroParaAntesDeImprimir) {
     }
     TcbTitulo t;
     PreencheBoletoExemplo(t, "341");
-    t.Cedente.ContaBancaria.ImprimirDigitoBoleto = 0;
+    t.Cedente->ContaBancaria->ImprimirDigitoBoleto = 0;
     t.NossoNumero = "12A";
     EXPECT_THROW(t.boletoPreenchido(), rtl::EConvertError);
 }
@@ -83,7 +83,7 @@ TEST(Boleto, TextosDeTrabalhoSemFormatacaoDoBanco) {
         TcbTitulo t;
         PreencheBoletoExemplo(t, "992");
         TodasAsPartes(t);
-        t.Cedente.ContaBancaria.ImprimirDigitoBoleto = digito;
+        t.Cedente->ContaBancaria->ImprimirDigitoBoleto = digito;
         const auto b = t.boletoPreenchido();
         for (const char* s : Sufixos) {
             EXPECT_EQ(TextoDe(*b, nome("txtNossoNumero", s)), digito ? "123-7" : "123") << s;
@@ -121,9 +121,9 @@ TEST(Boleto, LinhasDeInstrucao) {
     const QString razao = "TRANSPORTES SAO JOAO LTDA CNPJ: 12345678000195";
     const QString endereco = "Rua das Flores, 100 - 01310100 Centro São Paulo SP";
     const auto cedida = [](TcbTitulo& t) {
-        t.Cedente.RazaoSocial = "TRANSPORTES SAO JOAO LTDA";
-        t.Cedente.ContaBancaria.BancoCorrespondente = "320";
-        auto& e = t.Cedente.Endereco;
+        t.Cedente->RazaoSocial = "TRANSPORTES SAO JOAO LTDA";
+        t.Cedente->ContaBancaria->BancoCorrespondente = "320";
+        auto& e = t.Cedente->Endereco;
         e.Rua = "Rua das Flores";
         e.Numero = "100";
         e.CEP = "01310100";
@@ -148,25 +148,25 @@ TEST(Boleto, LinhasDeInstrucao) {
              proprias},
         {"329 põe as do título primeiro",
          [](TcbTitulo& t) {
-             t.Cedente.ContaBancaria.Banco.SetCodigo("329");
+             t.Cedente->ContaBancaria->Banco.SetCodigo("329");
              t.GeraObsevacaoPadraoVariaveis = 1;
              t.DataProtesto = TDateTime::EncodeDate(2025, 3, 20);
          },
          proprias + QStringList{"Protestar em 20/03/2025"}},
         {"cedido pelo 320, geral", cedida, proprias + QStringList{cessao, razao, endereco}},
-        {"cedido pelo 320, 104", [&](TcbTitulo& t) { cedida(t); t.Cedente.ContaBancaria.Banco.SetCodigo("104"); },
+        {"cedido pelo 320, 104", [&](TcbTitulo& t) { cedida(t); t.Cedente->ContaBancaria->Banco.SetCodigo("104"); },
          proprias + QStringList{cessao, razao, endereco}},
         {"cedido pelo 320, sem registro",
          [&](TcbTitulo& t) {
              cedida(t);
-             t.Cedente.ContaBancaria.Banco.SetCodigo("399");
+             t.Cedente->ContaBancaria->Banco.SetCodigo("399");
              t.CobrancaRegistrada = 0;
          },
          proprias + QStringList{razao, endereco}},
-        {"cedido pelo 320, 021", [&](TcbTitulo& t) { cedida(t); t.Cedente.ContaBancaria.Banco.SetCodigo("021"); }, proprias},
+        {"cedido pelo 320, 021", [&](TcbTitulo& t) { cedida(t); t.Cedente->ContaBancaria->Banco.SetCodigo("021"); }, proprias},
         {"329 no 104 não muda a ordem",
          [](TcbTitulo& t) {
-             t.Cedente.ContaBancaria.Banco.SetCodigo("104");
+             t.Cedente->ContaBancaria->Banco.SetCodigo("104");
              t.GeraObsevacaoPadraoVariaveis = 1;
              t.DataProtesto = TDateTime::EncodeDate(2025, 3, 20);
          },
@@ -216,7 +216,7 @@ TEST(Boleto, CabecalhoDoBancoNoLayoutGeral) {
         TcbTitulo t;
         PreencheBoletoExemplo(t, c.banco);
         TodasAsPartes(t);
-        t.Cedente.ContaBancaria.BancoCorrespondente = c.correspondente;
+        t.Cedente->ContaBancaria->BancoCorrespondente = c.correspondente;
         const auto b = t.boletoPreenchido();
         ASSERT_NE(dynamic_cast<TBoleto*>(b.get()), nullptr);
         for (ParteBoleto p : PartesBoleto) {
@@ -326,7 +326,7 @@ TEST(Boleto, LocalDePagamento) {
         TcbTitulo t;
         PreencheBoletoExemplo(t, c.banco);
         TodasAsPartes(t);
-        t.Cedente.ContaBancaria.BancoCorrespondente = c.correspondente;
+        t.Cedente->ContaBancaria->BancoCorrespondente = c.correspondente;
         t.CobrancaRegistrada = c.cobrancaRegistrada;
         t.LocalPagamento = "Pagável em São Paulo";
         const auto b = t.boletoPreenchido();
@@ -374,8 +374,8 @@ TEST(Boleto, NomeEEnderecoDoBeneficiario) {
         TcbTitulo t;
         PreencheBoletoExemplo(t, c.banco);
         TodasAsPartes(t);
-        t.Cedente.ContaBancaria.BancoCorrespondente = c.correspondente;
-        t.Cedente.EnderecoCedente = c.endereco;
+        t.Cedente->ContaBancaria->BancoCorrespondente = c.correspondente;
+        t.Cedente->EnderecoCedente = c.endereco;
         const auto b = t.boletoPreenchido();
         EXPECT_EQ(TextoDe(*b, "txtNomeCedenteEntrega"), c.entrega) << c.nome;
         for (int i = 0; i < 3; ++i) {
@@ -398,8 +398,8 @@ TEST(Boleto, BeneficiarioDoLayoutSemRegistro) {
     PreencheBoletoExemplo(t, "399");
     TodasAsPartes(t);
     t.CobrancaRegistrada = 0;
-    t.Cedente.Endereco.Rua = "Rua das Flores, 100";
-    t.Cedente.Endereco.Complemento = "01310-100 SP";
+    t.Cedente->Endereco.Rua = "Rua das Flores, 100";
+    t.Cedente->Endereco.Complemento = "01310-100 SP";
     t.Parcela = "2/3";
     const auto b = t.boletoPreenchido();
     EXPECT_EQ(TextoDe(*b, "txtNomeCedenteEntrega"), QString("TRANSPORTES SÃO JOÃO LTDA"));
@@ -436,9 +436,9 @@ TEST(Boleto, PagadorEAvalista) {
     PreencheBoletoExemplo(t, "341");
     TodasAsPartes(t);
     t.Sacado.Endereco.CEP = "3014";
-    t.SacadoAvalista.Nome = "Financeira São Luís";
-    t.SacadoAvalista.TipoInscricao = tiPessoaFisica;
-    t.SacadoAvalista.NumeroCPFCGC = "12345678909";
+    t.SacadoAvalista->Nome = "Financeira São Luís";
+    t.SacadoAvalista->TipoInscricao = tiPessoaFisica;
+    t.SacadoAvalista->NumeroCPFCGC = "12345678909";
     auto b = t.boletoPreenchido();
     EXPECT_EQ(TextoDe(*b, "txtSacadoNomeEntrega"), QString("MERCEARIA CONCEIÇÃO"));
     for (const char* s : SufixosInferiores) {
@@ -452,7 +452,7 @@ TEST(Boleto, PagadorEAvalista) {
         EXPECT_EQ(TextoDe(*b, nome("txtSacadoAvalistaCPFCGC", s)), "CNPJ: 12.345.678/909 -  ");
         EXPECT_EQ(TextoDe(*b, nome("lblSacadoAvalista", s)), "Sacador / Avalista ");
     }
-    t.SacadoAvalista.Nome.clear();
+    t.SacadoAvalista->Nome.clear();
     b = t.boletoPreenchido();
     for (const char* s : {"", "3"})
         for (const char* radical : {"txtSacadoAvalistaNome", "txtSacadoAvalistaCPFCGC", "lblSacadoAvalista"})
@@ -489,8 +489,8 @@ TEST(Boleto, ValoresEDatas) {
     t.ValorCobrado = Currency();
     t.ValorOutrosCreditos = Currency::deCentavos(199);
     t.AceiteDocumento = adSim;
-    t.Cedente.ContaBancaria.CIP = "865";
-    t.Cedente.ContaBancaria.BoletoResponsabilidade = "S";
+    t.Cedente->ContaBancaria->CIP = "865";
+    t.Cedente->ContaBancaria->BoletoResponsabilidade = "S";
     const auto b = t.boletoPreenchido();
     TDateTime::trocaRelogio(anterior);
     for (const char* s : Sufixos) {
@@ -556,7 +556,7 @@ TEST(Boleto, RegrasDeBancos) {
             EXPECT_EQ(TextoDe(*b, nome("txtAgenciaCodigoCedente", s)), "123456");
             EXPECT_EQ(TextoDe(*b, nome("txtNossoNumero", s)), "123");
             EXPECT_EQ(TextoDe(*b, nome("txtDataProcessamento", s)), "");
-            EXPECT_EQ(TextoDe(*b, nome("txtCodigoBanco", s)), "399-" + t.Cedente.ContaBancaria.Banco.Digito());
+            EXPECT_EQ(TextoDe(*b, nome("txtCodigoBanco", s)), "399-" + t.Cedente->ContaBancaria->Banco.Digito());
         }
         for (const char* s : SufixosInferiores)
             for (const char* radical : {"txtEspecieDocumento", "txtAceite", "txtCodigoBaixa"})
@@ -566,13 +566,13 @@ TEST(Boleto, RegrasDeBancos) {
         TcbTitulo t;
         PreencheBoletoExemplo(t, "104");
         TodasAsPartes(t);
-        t.Cedente.ContaBancaria.BoletoResponsabilidade = "S";
+        t.Cedente->ContaBancaria->BoletoResponsabilidade = "S";
         const auto b = t.boletoPreenchido();
         EXPECT_EQ(TextoDe(*b, "txtLinhaDigitavel4"), t.CodigoBarra()->LinhaDigitavel());
         EXPECT_EQ(TextoDe(*b, "lblInstrucoes"), QString("Instruções (Texto de Responsabilidade do Sacador/Avalista)"));
         EXPECT_EQ(TextoDe(*b, "lblInstrucoes2"), QString("Instruções (Texto de Responsabilidade do Sacador/Avalista.)"));
         EXPECT_EQ(b->procura("txtCIP3"), nullptr);
-        t.Cedente.ContaBancaria.BoletoResponsabilidade = "N";
+        t.Cedente->ContaBancaria->BoletoResponsabilidade = "N";
         EXPECT_EQ(TextoDe(*t.boletoPreenchido(), "lblInstrucoes3"), QString("Instruções (Texto de Responsabilidade do Beneficiário)"));
     }
 }
@@ -582,7 +582,7 @@ TEST(Boleto, LinhaDigitavelNoReciboDoPagador) {
         for (bool mostra : {true, false}) {
             TcbTitulo t;
             PreencheBoletoExemplo(t, banco);
-            t.Cedente.LinhaDigitavelRecibPagador = mostra ? "1" : "0";
+            t.Cedente->LinhaDigitavelRecibPagador = mostra ? "1" : "0";
             const auto b = t.boletoPreenchido();
             const auto& linha = b->texto("txtLinhaDigitavel");
             EXPECT_EQ(linha.texto, mostra ? t.CodigoBarra()->LinhaDigitavel() : QString()) << banco;
@@ -615,8 +615,8 @@ TEST(Boleto, QRCodePix) {
         TcbTitulo t;
         PreencheBoletoExemplo(t, "341");
         TodasAsPartes(t);
-        t.EmissaoQrCode.Gerar = c.gerar;
-        t.QRCodePix.QrCode = c.codigo;
+        t.EmissaoQrCode->Gerar = c.gerar;
+        t.QRCodePix->QrCode = c.codigo;
         const auto b = t.boletoPreenchido();
         for (const char* s : SufixosInferiores) {
             const auto& qr = b->imagem(nome("ImgQRCode", s));
@@ -663,7 +663,7 @@ TEST(Boleto, NenhumMarcadorDoDesenhoFica) {
         PreencheBoletoExemplo(t, c.banco);
         TodasAsPartes(t);
         t.CobrancaRegistrada = c.cobrancaRegistrada;
-        t.Cedente.LinhaDigitavelRecibPagador = "1";
+        t.Cedente->LinhaDigitavelRecibPagador = "1";
         const auto b = t.boletoPreenchido();
         const auto desenho = c.desenho();
         int campos = 0;
@@ -687,7 +687,7 @@ TEST(Boleto, ErrosDoRegistroParamOBoleto) {
     for (const Caso& c : {Caso{1, "Os boletos para o banco 995 não estão disponíveis"}, Caso{0, "O banco 995 não está disponível"}}) {
         TcbTitulo t;
         PreencheBoletoExemplo(t, "995");
-        t.Cedente.ContaBancaria.ImprimirDigitoBoleto = c.digito;
+        t.Cedente->ContaBancaria->ImprimirDigitoBoleto = c.digito;
         EXPECT_EQ(Erro([&] { t.boletoPreenchido(); }), c.erro);
     }
 }

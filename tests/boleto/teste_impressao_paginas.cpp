@@ -23,7 +23,7 @@ constexpr Layout Layouts[] = {
 void PreencheDoLayout(TcbTitulo& t, const Layout& l) {
     PreencheBoletoExemplo(t, l.banco);
     t.CobrancaRegistrada = l.cobrancaRegistrada;
-    t.Cedente.LinhaDigitavelRecibPagador = "1";
+    t.Cedente->LinhaDigitavelRecibPagador = "1";
 }
 
 // A PIX payload with a non-ASCII city, as a payer's app reads it.
@@ -49,8 +49,8 @@ TEST(BoletoPaginas, QRCodeLidoComOsBytesDoPayload) {
     TcbTitulo t;
     PreencheBoletoExemplo(t, "341");
     t.ImprimeFichaRegistro = tSim;
-    t.EmissaoQrCode.Gerar = 1;
-    t.QRCodePix.QrCode = PayloadPix;
+    t.EmissaoQrCode->Gerar = 1;
+    t.QRCodePix->QrCode = PayloadPix;
     const relatorio::Documento doc = t.boletoPreenchido()->prepara();
     ASSERT_EQ(doc.paginas.size(), 1u);
     // One QR code per lower band, each exactly the payload's UTF-8 bytes (no byte-order mark).
@@ -130,19 +130,19 @@ TEST(BoletoPaginas, CapturasDeUmBoletoPorLayout) {
         TcbTitulo t;
         PreencheDoLayout(t, l);
         t.ImprimeComprovanteEntrega = aSim;
-        t.Cedente.EnderecoCedente = "Rua das Flores, 100 - Centro - São Paulo/SP - 01310-100";
-        t.SacadoAvalista.Nome = "Fomento Paulista S.A.";
-        t.SacadoAvalista.NumeroCPFCGC = "11222333000181";
+        t.Cedente->EnderecoCedente = "Rua das Flores, 100 - Centro - São Paulo/SP - 01310-100";
+        t.SacadoAvalista->Nome = "Fomento Paulista S.A.";
+        t.SacadoAvalista->NumeroCPFCGC = "11222333000181";
         t.GeraObsevacaoPadraoVariaveis = 1;
         t.ValorMoraJuros = rtl::Currency::deCentavos(41);
         t.DataMoraJuros = rtl::TDateTime::EncodeDate(2025, 3, 2);
         t.DataProtesto = rtl::TDateTime::EncodeDate(2025, 3, 15);
         t.Parcela = "1/3";
-        t.Cedente.Endereco.Rua = "Rua das Flores, 100 - Centro";
-        t.Cedente.Endereco.Complemento = "01310-100 - São Paulo/SP";
+        t.Cedente->Endereco.Rua = "Rua das Flores, 100 - Centro";
+        t.Cedente->Endereco.Complemento = "01310-100 - São Paulo/SP";
         if (QLatin1String(l.banco) == "341") {
-            t.EmissaoQrCode.Gerar = 1;
-            t.QRCodePix.QrCode = PayloadPix;
+            t.EmissaoQrCode->Gerar = 1;
+            t.QRCodePix->QrCode = PayloadPix;
         }
         const relatorio::Documento doc = t.boletoPreenchido()->prepara();
         ASSERT_EQ(doc.paginas.size(), 1u);

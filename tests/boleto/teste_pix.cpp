@@ -44,7 +44,7 @@ struct AmbientePix {
     }
 
     void preenche(boleto::TcbTitulo& t) const {
-        boleto::TEmissaoQrCode& e = t.EmissaoQrCode;
+        boleto::TEmissaoQrCode& e = *t.EmissaoQrCode;
         e.Gerar = 1;
         e.ChavePIX = CHAVE;
         e.RecebedorNome = QStringLiteral("Comércio Exemplo Ltda");
@@ -102,8 +102,8 @@ TEST(CobrancaPix, novaCobrancaImediataPedeOTokenComOCertificadoECriaACobranca) {
     AmbientePix a;
     boleto::TcbTitulo t;
     a.preenche(t);
-    boleto::TQrCodePIX& qr = t.GerarCobrancaImediataPix();
-    EXPECT_EQ(&qr, &t.QRCodePix);
+    const boleto::TQrCodePIX& qr = t.GerarCobrancaImediataPix();
+    EXPECT_EQ(&qr, &*std::as_const(t.QRCodePix));
 
     const auto todas = a.psp.recebidas();
     ASSERT_EQ(todas.size(), 2u);
@@ -130,21 +130,21 @@ TEST(CobrancaPix, novaCobrancaImediataPedeOTokenComOCertificadoECriaACobranca) {
     EXPECT_EQ(s(qr.IdTX), s(txid));
     EXPECT_EQ(s(qr.idLocation), s(criada->location));
     EXPECT_EQ(s(qr.QrCode), "COPIA-E-COLA-cob-" + s(txid));  // the answer's text, trimmed
-    EXPECT_TRUE(t.EmissaoQrCode.TXID.isEmpty());
+    EXPECT_TRUE(t.EmissaoQrCode->TXID.isEmpty());
 
     // Amount changeable by the payer, no debtor, the PSP's default expiry;
     // each charge its own txid.
     a.psp.limpa();
-    t.EmissaoQrCode.CompradorNome.clear();
-    t.EmissaoQrCode.TempoExpiracao = 0;
-    t.EmissaoQrCode.AlterarValor = true;
-    t.EmissaoQrCode.ValorOriginal = 10;
+    t.EmissaoQrCode->CompradorNome.clear();
+    t.EmissaoQrCode->TempoExpiracao = 0;
+    t.EmissaoQrCode->AlterarValor = true;
+    t.EmissaoQrCode->ValorOriginal = 10;
     t.GerarCobrancaImediataPix();
     const auto puts = a.pedidos("PUT");
     ASSERT_EQ(puts.size(), 1u);
     EXPECT_EQ(s(puts[0].corpo), R"({"valor":{"original":"10.00","modalidadeAlteracao":1},"chave":"chave-pix@empresa.com.br"})");
     EXPECT_NE(txidDoCaminho(puts[0]), txid);
-    EXPECT_EQ(t.QRCodePix.IdTX, txidDoCaminho(puts[0]));
+    EXPECT_EQ(t.QRCodePix->IdTX, txidDoCaminho(puts[0]));
 }
 
 TEST(CobrancaPix, cobrancaImediataAnteriorSoServeAtivaComOMesmoValorEAMesmaChave) {
@@ -175,8 +175,8 @@ TEST(CobrancaPix, cobrancaImediataAnteriorSoServeAtivaComOMesmoValorEAMesmaChave
         if (c.noPsp) a.psp.registraCobranca(QStringLiteral("cob"), c.txid, *c.noPsp);
         boleto::TcbTitulo t;
         a.preenche(t);
-        t.EmissaoQrCode.TXID = c.txid;
-        t.EmissaoQrCode.idLocation = c.location;
+        t.EmissaoQrCode->TXID = c.txid;
+        t.EmissaoQrCode->idLocation = c.location;
         t.GerarCobrancaImediataPix();
 
         const auto consultas = a.pedidos("GET");
@@ -186,23 +186,23 @@ TEST(CobrancaPix, cobrancaImediataAnteriorSoServeAtivaComOMesmoValorEAMesmaChave
         }
         EXPECT_EQ(a.psp.tokensEmitidos().size(), 1);  // one token for the query and the creation
         const auto puts = a.pedidos("PUT");
-        EXPECT_TRUE(t.EmissaoQrCode.TXID.isEmpty());
+        EXPECT_TRUE(t.EmissaoQrCode->TXID.isEmpty());
         if (c.reaproveita) {
             EXPECT_TRUE(puts.empty());
-            EXPECT_EQ(t.QRCodePix.IdTX, TXID_ANTERIOR);
-            EXPECT_EQ(t.QRCodePix.idLocation, LOCATION_ANTERIOR);
-            EXPECT_EQ(s(t.QRCodePix.QrCode),
+            EXPECT_EQ(t.QRCodePix->IdTX, TXID_ANTERIOR);
+            EXPECT_EQ(t.QRCodePix->idLocation, LOCATION_ANTERIOR);
+            EXPECT_EQ(s(t.QRCodePix->QrCode),
                       s(boleto::payloadCobrancaDinamica(LOCATION_ANTERIOR, QStringLiteral("Comércio Exemplo Ltda"),
                                                         QStringLiteral("São Paulo"))));
-            EXPECT_THAT(s(t.QRCodePix.QrCode), HasSubstr("2536" + s(LOCATION_ANTERIOR)));
-            EXPECT_THAT(s(t.QRCodePix.QrCode), HasSubstr("5921Comercio Exemplo Ltda6009Sao Paulo"));
-            EXPECT_TRUE(crcConfere(t.QRCodePix.QrCode)) << s(t.QRCodePix.QrCode);
+            EXPECT_THAT(s(t.QRCodePix->QrCode), HasSubstr("2536" + s(LOCATION_ANTERIOR)));
+            EXPECT_THAT(s(t.QRCodePix->QrCode), HasSubstr("5921Comercio Exemplo Ltda6009Sao Paulo"));
+            EXPECT_TRUE(crcConfere(t.QRCodePix->QrCode)) << s(t.QRCodePix->QrCode);
         } else {
             ASSERT_EQ(puts.size(), 1u);
             const QString novo = txidDoCaminho(puts[0]);
             EXPECT_NE(novo, c.txid);
-            EXPECT_EQ(t.QRCodePix.IdTX, novo);
-            EXPECT_EQ(s(t.QRCodePix.QrCode), "COPIA-E-COLA-cob-" + s(novo));
+            EXPECT_EQ(t.QRCodePix->IdTX, novo);
+            EXPECT_EQ(s(t.QRCodePix->QrCode), "COPIA-E-COLA-cob-" + s(novo));
         }
     }
 }
@@ -212,8 +212,8 @@ TEST(CobrancaPix, tokenPedidoDeNovoQuandoExpira) {
     a.psp.defineValidadeToken(0);
     boleto::TcbTitulo t;
     a.preenche(t);
-    t.EmissaoQrCode.TXID = TXID_ANTERIOR;  // a query, then a creation
-    t.EmissaoQrCode.idLocation = LOCATION_ANTERIOR;
+    t.EmissaoQrCode->TXID = TXID_ANTERIOR;  // a query, then a creation
+    t.EmissaoQrCode->idLocation = LOCATION_ANTERIOR;
     t.GerarCobrancaImediataPix();
     const QStringList tokens = a.psp.tokensEmitidos();
     ASSERT_EQ(tokens.size(), 2);
@@ -228,11 +228,11 @@ TEST(CobrancaPix, respostaDaCriacaoRecusadaSemCopiaEColaOuComErroDoServidor) {
         a.psp.defineCriacao(PspPixTeste::Criacao::recusa);
         boleto::TcbTitulo t;
         a.preenche(t);
-        t.QRCodePix.IdTX = QStringLiteral("antigo");
-        t.QRCodePix.idLocation = QStringLiteral("antiga");
+        t.QRCodePix->IdTX = QStringLiteral("antigo");
+        t.QRCodePix->idLocation = QStringLiteral("antiga");
         EXPECT_NO_THROW(t.GerarCobrancaImediataPix());
         EXPECT_EQ(a.pedidos("PUT").size(), 1u);
-        EXPECT_TRUE(t.QRCodePix.QrCode.isEmpty() && t.QRCodePix.IdTX.isEmpty() && t.QRCodePix.idLocation.isEmpty());
+        EXPECT_TRUE(t.QRCodePix->QrCode.isEmpty() && t.QRCodePix->IdTX.isEmpty() && t.QRCodePix->idLocation.isEmpty());
     }
     {
         SCOPED_TRACE("sem copia-e-cola: payload montado da location");
@@ -241,10 +241,10 @@ TEST(CobrancaPix, respostaDaCriacaoRecusadaSemCopiaEColaOuComErroDoServidor) {
         boleto::TcbTitulo t;
         a.preenche(t);
         t.GerarCobrancaImediataPix();
-        const auto criada = a.psp.cobranca(QStringLiteral("cob"), t.QRCodePix.IdTX);
+        const auto criada = a.psp.cobranca(QStringLiteral("cob"), t.QRCodePix->IdTX);
         ASSERT_TRUE(criada);
-        EXPECT_EQ(t.QRCodePix.idLocation, criada->location);
-        EXPECT_EQ(s(t.QRCodePix.QrCode), s(boleto::payloadCobrancaDinamica(criada->location, QStringLiteral("Comércio Exemplo Ltda"),
+        EXPECT_EQ(t.QRCodePix->idLocation, criada->location);
+        EXPECT_EQ(s(t.QRCodePix->QrCode), s(boleto::payloadCobrancaDinamica(criada->location, QStringLiteral("Comércio Exemplo Ltda"),
                                                                            QStringLiteral("São Paulo"))));
     }
     {
@@ -281,7 +281,7 @@ TEST(CobrancaPix, cobrancaComVencimentoRetiraAAnteriorECriaComMultaJurosEDescont
         a.psp.registraCobranca(QStringLiteral("cobv"), TXID_ANTERIOR, cobrancaAnterior());
         boleto::TcbTitulo t;
         a.preenche(t);
-        boleto::TEmissaoQrCode& e = t.EmissaoQrCode;
+        boleto::TEmissaoQrCode& e = *t.EmissaoQrCode;
         e.CompradorDocumento = QStringLiteral("12.345.678/0001-95");
         e.CompradorNome = QStringLiteral("Empresa Devedora SA");
         e.Vencimento = rtl::TDateTime::EncodeDate(2026, 12, 31);
@@ -295,8 +295,8 @@ TEST(CobrancaPix, cobrancaComVencimentoRetiraAAnteriorECriaComMultaJurosEDescont
         e.AlterarValor = true;  // not for a due-date charge
         e.TXID = TXID_ANTERIOR;
         e.idLocation = LOCATION_ANTERIOR;
-        boleto::TQrCodePIX& qr = t.GerarCobrancaPix();
-        EXPECT_EQ(&qr, &t.QRCodePix);
+        const boleto::TQrCodePIX& qr = t.GerarCobrancaPix();
+        EXPECT_EQ(&qr, &*std::as_const(t.QRCodePix));
 
         std::vector<RequisicaoRecebida> api;
         for (const auto& r : a.psp.recebidas())
@@ -344,19 +344,19 @@ TEST(CobrancaPix, retiradaDaCobrancaComVencimentoAnterior) {
         a.psp.defineRevisao(c.revisao);
         boleto::TcbTitulo t;
         a.preenche(t);
-        t.EmissaoQrCode.Vencimento = rtl::TDateTime::EncodeDate(2026, 12, 31);
-        t.EmissaoQrCode.TXID = c.txid;
+        t.EmissaoQrCode->Vencimento = rtl::TDateTime::EncodeDate(2026, 12, 31);
+        t.EmissaoQrCode->TXID = c.txid;
         const QString erro = erroDe([&] { t.GerarCobrancaPix(); });
         EXPECT_EQ(int(a.pedidos("PATCH").size()), c.revisoes);
         if (c.erro) {
             EXPECT_THAT(s(erro), HasSubstr(c.erro));
             EXPECT_THAT(s(erro), HasSubstr(s(c.txid)));
             EXPECT_TRUE(a.pedidos("PUT").empty());
-            EXPECT_EQ(t.EmissaoQrCode.TXID, c.txid);  // still the caller's to retry
+            EXPECT_EQ(t.EmissaoQrCode->TXID, c.txid);  // still the caller's to retry
         } else {
             EXPECT_TRUE(erro.isEmpty()) << s(erro);
             ASSERT_EQ(a.pedidos("PUT").size(), 1u);
-            EXPECT_EQ(t.QRCodePix.IdTX, txidDoCaminho(a.pedidos("PUT")[0]));
+            EXPECT_EQ(t.QRCodePix->IdTX, txidDoCaminho(a.pedidos("PUT")[0]));
         }
     }
 }
@@ -384,8 +384,8 @@ TEST(CobrancaPix, devedorPeloNomeEPelosDigitosDoDocumento) {
             a.psp.reinicia();
             boleto::TcbTitulo t;
             a.preenche(t);
-            t.EmissaoQrCode.CompradorNome = c.comprador;
-            t.EmissaoQrCode.CompradorDocumento = c.documento;
+            t.EmissaoQrCode->CompradorNome = c.comprador;
+            t.EmissaoQrCode->CompradorDocumento = c.documento;
             const QString erro =
                 erroDe([&] { imediata ? t.GerarCobrancaImediataPix() : t.GerarCobrancaPix(); });
             if (c.erro) {
@@ -415,13 +415,13 @@ TEST(CobrancaPix, semGerarOuComOutroBancoNadaEPedidoEOsCamposFicamVazios) {
         for (const bool imediata : {true, false}) {
             boleto::TcbTitulo t;
             a.preenche(t);
-            t.EmissaoQrCode.Gerar = c.gerar;
-            t.EmissaoQrCode.CodigoBanco = c.banco;
-            t.EmissaoQrCode.TXID = TXID_ANTERIOR;
-            t.EmissaoQrCode.idLocation = LOCATION_ANTERIOR;
-            t.QRCodePix.QrCode = QStringLiteral("antigo");
-            t.QRCodePix.IdTX = QStringLiteral("antigo");
-            t.QRCodePix.idLocation = QStringLiteral("antiga");
+            t.EmissaoQrCode->Gerar = c.gerar;
+            t.EmissaoQrCode->CodigoBanco = c.banco;
+            t.EmissaoQrCode->TXID = TXID_ANTERIOR;
+            t.EmissaoQrCode->idLocation = LOCATION_ANTERIOR;
+            t.QRCodePix->QrCode = QStringLiteral("antigo");
+            t.QRCodePix->IdTX = QStringLiteral("antigo");
+            t.QRCodePix->idLocation = QStringLiteral("antiga");
             const boleto::TQrCodePIX& qr = imediata ? t.GerarCobrancaImediataPix() : t.GerarCobrancaPix();
             EXPECT_TRUE(qr.QrCode.isEmpty() && qr.IdTX.isEmpty() && qr.idLocation.isEmpty());
             EXPECT_TRUE(a.psp.recebidas().empty());
@@ -435,7 +435,7 @@ TEST(CobrancaPix, txidVazioOuForaDoPadraoNuncaChegaAoCaminho) {
     boleto::PspItau psp;
     boleto::TcbTitulo t;
     a.preenche(t);
-    ASSERT_TRUE(boleto::ConfigurarPixItau(boleto::ConfiguracaoPixDe(t.EmissaoQrCode), pix, psp));
+    ASSERT_TRUE(boleto::ConfigurarPixItau(boleto::ConfiguracaoPixDe(*t.EmissaoQrCode), pix, psp));
     pix.statusRevisado = boleto::stcRemovidaPeloUsuarioRecebedor;
     for (const QString& txid : {QString(), QStringLiteral("../token"), QString(36, QLatin1Char('A'))}) {
         SCOPED_TRACE(s(txid));
@@ -453,13 +453,13 @@ TEST(CobrancaPix, ambienteEscolheOPspDasConfiguracoes) {
     a.configura(1, producao);
     boleto::TcbTitulo t;
     a.preenche(t);
-    t.EmissaoQrCode.Ambiente = 1;
+    t.EmissaoQrCode->Ambiente = 1;
     t.GerarCobrancaImediataPix();
     EXPECT_TRUE(a.psp.recebidas().empty());
     EXPECT_EQ(producao.recebidas().size(), 2u);
-    EXPECT_TRUE(producao.cobranca(QStringLiteral("cob"), t.QRCodePix.IdTX));
+    EXPECT_TRUE(producao.cobranca(QStringLiteral("cob"), t.QRCodePix->IdTX));
 
-    t.EmissaoQrCode.Ambiente = 7;
+    t.EmissaoQrCode->Ambiente = 7;
     EXPECT_EQ(s(erroDe([&] { t.GerarCobrancaImediataPix(); })),
               "Os endereços do PSP PIX do banco 341 para o ambiente 7 não estão configurados (pix341/api_7 e "
               "pix341/token_7 nas configurações).");
@@ -497,11 +497,11 @@ TEST(CobrancaPix, falhasDeTlsEDeCredenciaisLevantamSemExporSegredos) {
          "não foi emitido por uma autoridade confiável"},
         {"sem certificado do cliente",
          [](AmbientePix&, boleto::TcbTitulo& t) {
-             t.EmissaoQrCode.ArqCertificado.clear();
-             t.EmissaoQrCode.ArqChavePrivada.clear();
+             t.EmissaoQrCode->ArqCertificado.clear();
+             t.EmissaoQrCode->ArqChavePrivada.clear();
          },
          "certificado digital do cliente"},
-        {"segredo errado", [](AmbientePix&, boleto::TcbTitulo& t) { t.EmissaoQrCode.ClientSecret = QStringLiteral("errado"); },
+        {"segredo errado", [](AmbientePix&, boleto::TcbTitulo& t) { t.EmissaoQrCode->ClientSecret = QStringLiteral("errado"); },
          "O PSP PIX recusou a autenticação do cliente cliente-pix-341 (status 401: invalid_client)."},
         {"token recusado pela API", [](AmbientePix& a, boleto::TcbTitulo&) { a.psp.recusaTokens(true); },
          "O PSP PIX recusou o acesso à API (status 401: Não autorizado - Token de acesso ausente ou inválido: ***)."},

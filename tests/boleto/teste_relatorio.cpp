@@ -25,14 +25,14 @@ TEST(Relatorio, RemessaERetorno) {
     remessa.NomeArquivo = "remessa.rem";
     remessa.TipoMovimento = tmRemessa;
     PreencheTitulosExemplo(remessa, "341");
-    remessa.Titulos[0]->Cedente.ContaBancaria.ImprimirDigitoBoleto = 1;
-    remessa.Titulos[1]->Cedente.ContaBancaria.ImprimirDigitoBoleto = 0;
-    remessa.Titulos[1]->Sacado.ContaBancaria.Banco.SetCodigo("104");
-    remessa.Titulos[1]->Sacado.ContaBancaria.CodigoAgencia = " 0987 ";
-    remessa.Titulos[1]->Sacado.ContaBancaria.NumeroConta = "55501";
-    remessa.Titulos[1]->Sacado.ContaBancaria.DigitoConta = "X";
-    remessa.Titulos[2]->Cedente.CodigoCedente = " ";
-    remessa.Titulos[2]->Cedente.DigitoCodigoCedente = "";
+    remessa.Titulos[0]->Cedente->ContaBancaria->ImprimirDigitoBoleto = 1;
+    remessa.Titulos[1]->Cedente->ContaBancaria->ImprimirDigitoBoleto = 0;
+    remessa.Titulos[1]->Sacado.ContaBancaria->Banco.SetCodigo("104");
+    remessa.Titulos[1]->Sacado.ContaBancaria->CodigoAgencia = " 0987 ";
+    remessa.Titulos[1]->Sacado.ContaBancaria->NumeroConta = "55501";
+    remessa.Titulos[1]->Sacado.ContaBancaria->DigitoConta = "X";
+    remessa.Titulos[2]->Cedente->CodigoCedente = " ";
+    remessa.Titulos[2]->Cedente->DigitoCodigoCedente = "";
     EXPECT_EQ(Texto(remessa.Relatorio()), Esperado("relatorio_remessa.txt").toStdString());
 
     QTemporaryDir pasta;

@@ -66,6 +66,32 @@ TEST_F(Remessa, ArquivosDeReferencia) {
     }
 }
 
+// The titles of a file share their beneficiary and the parts they leave
+// empty; writing the file and its report reads them without copying any.
+TEST_F(Remessa, GravarNaoCopiaAsPartesPartilhadas) {
+    const std::pair<const char*, TLayoutArquivo> casos[] = {
+        {"341", laCNAB400}, {"653", laCNAB400}, {"104", laCNAB240}, {"104", laCNAB400}};
+    for (const auto& [banco, layout] : casos) {
+        SCOPED_TRACE(banco);
+        TcbCobranca cobranca;
+        cobranca.NomeArquivo = arquivo();
+        cobranca.LayoutArquivo = layout;
+        PreencheParaLayout(cobranca, banco);
+        ASSERT_TRUE(cobranca.GerarRemessa());
+        cobranca.GerarRelatorio();
+        const TcbTitulo& primeiro = *cobranca.Titulos[0];
+        for (int i = 1; i < cobranca.Titulos.Count(); ++i) {
+            const TcbTitulo& t = *cobranca.Titulos[i];
+            EXPECT_TRUE(t.Cedente.compartilhaCom(primeiro.Cedente));
+            EXPECT_TRUE(t.Cedente->ContaBancaria.compartilhaCom(primeiro.Cedente->ContaBancaria));
+            EXPECT_TRUE(t.Sacado.ContaBancaria.compartilhaCom(primeiro.Sacado.ContaBancaria));
+            EXPECT_TRUE(t.SacadoAvalista.compartilhaCom(primeiro.SacadoAvalista));
+            EXPECT_TRUE(t.EmissaoQrCode.compartilhaCom(primeiro.EmissaoQrCode));
+            EXPECT_TRUE(t.QRCodePix.compartilhaCom(primeiro.QRCodePix));
+        }
+    }
+}
+
 // The counters and record numbers follow the number of titles.
 TEST_F(Remessa, ContadoresCNAB240) {
     cobranca.LayoutArquivo = laCNAB240;
@@ -135,15 +161,15 @@ TEST_F(Remessa, RecusasNaoTocamOArquivo) {
     const Caso casos[] = {
         {"341", laCNAB400, [](TcbCobranca& c) { c.Titulos.Clear(); },
          "Não há títulos para gerar arquivo remessa. A coleção de títulos está vazia"},
-        {"341", laCNAB400, [&](TcbCobranca& c) { titulo(c, 2).Cedente.ContaBancaria.Banco.SetCodigo("237"); },
+        {"341", laCNAB400, [&](TcbCobranca& c) { titulo(c, 2).Cedente->ContaBancaria->Banco.SetCodigo("237"); },
          "Titulo não pertence ao banco 341 - Banco Itaú S.A."},
-        {"653", laCNAB400, [&](TcbCobranca& c) { titulo(c, 1).Cedente.ContaBancaria.Banco.SetCodigo("341"); },
+        {"653", laCNAB400, [&](TcbCobranca& c) { titulo(c, 1).Cedente->ContaBancaria->Banco.SetCodigo("341"); },
          "Titulo não pertence ao banco 653 - Banco Indusval S. A. - Voiter"},
         {"341", laCNAB400, [&](TcbCobranca& c) { titulo(c, 2).TipoOcorrencia = toRemessaConcederDesconto; },
          "Ocorrência inválida em remessa - Nosso número: 12347 / Seu número: NF-1003/2"},
         {"341", laCNAB400, [&](TcbCobranca& c) { titulo(c, 0).DataVencimento = {}; },
          "Data de vencimento não informada em remessa - Nosso número: 12345 / Seu número: NF-1001/1"},
-        {"104", laCNAB240, [&](TcbCobranca& c) { titulo(c, 1).Cedente.ContaBancaria.Banco.SetCodigo("341"); },
+        {"104", laCNAB240, [&](TcbCobranca& c) { titulo(c, 1).Cedente->ContaBancaria->Banco.SetCodigo("341"); },
          "O título (Nosso Número: 12346) não pertence ao banco 104 (Caixa Econ. Federal)"},
         {"104", laCNAB240, [&](TcbCobranca& c) { titulo(c, 1).TipoOcorrencia = toRemessaDebitarEmConta; },
          "Ocorrência inválida em remessa - Nosso número: 12346 / Seu número: NF-1002/1"},
@@ -159,7 +185,7 @@ TEST_F(Remessa, RecusasNaoTocamOArquivo) {
         {"104", laCNAB240, [&](TcbCobranca& c) { titulo(c, 0).DataBaixa = Dia(2027, 11, 26); },
          "Prazo de baixa de 1000 dias acima do limite de 999 dias em remessa - Nosso número: 12345 / Seu número: "
          "NF-1001/1"},
-        {"104", laCNAB400, [&](TcbCobranca& c) { titulo(c, 2).Cedente.ContaBancaria.Banco.SetCodigo("341"); },
+        {"104", laCNAB400, [&](TcbCobranca& c) { titulo(c, 2).Cedente->ContaBancaria->Banco.SetCodigo("341"); },
          "Titulo não pertence ao banco 104 - Caixa Econ. Federal"},
         {"104", laCNAB400, [&](TcbCobranca& c) { titulo(c, 1).TipoOcorrencia = toRemessaBaixar; },
          "Ocorrência inválida em remessa - Nosso número: 12346 / Seu número: NF-1002/1"},

@@ -116,13 +116,13 @@ TEST_F(Retorno, CedenteESacado) {
     Grava(LinhasDe("341_cnab400"));
     ASSERT_TRUE(cobranca.LerRetorno());
     const TcbTitulo& t = *cobranca.Titulos[0];
-    EXPECT_EQ(t.Cedente.TipoInscricao, tiPessoaJuridica);
-    EXPECT_EQ(t.Cedente.NumeroCPFCGC, "12345678000195");
-    EXPECT_EQ(t.Cedente.Nome, "DISTRIBUIDORA ACAO LTDA");
-    EXPECT_EQ(t.Cedente.ContaBancaria.Banco.Codigo(), "341");
-    EXPECT_EQ(t.Cedente.ContaBancaria.CodigoAgencia, "1234");
-    EXPECT_EQ(t.Cedente.CodigoCedente, "67890");
-    EXPECT_EQ(t.Cedente.DigitoCodigoCedente, "3");
+    EXPECT_EQ(t.Cedente->TipoInscricao, tiPessoaJuridica);
+    EXPECT_EQ(t.Cedente->NumeroCPFCGC, "12345678000195");
+    EXPECT_EQ(t.Cedente->Nome, "DISTRIBUIDORA ACAO LTDA");
+    EXPECT_EQ(t.Cedente->ContaBancaria->Banco.Codigo(), "341");
+    EXPECT_EQ(t.Cedente->ContaBancaria->CodigoAgencia, "1234");
+    EXPECT_EQ(t.Cedente->CodigoCedente, "67890");
+    EXPECT_EQ(t.Cedente->DigitoCodigoCedente, "3");
     EXPECT_EQ(t.SeuNumero, "NF-1001/1" + QString(16, ' '));
     EXPECT_EQ(t.Carteira, "109");
     EXPECT_EQ(t.Sacado.TipoInscricao, tiOutro);
@@ -131,16 +131,16 @@ TEST_F(Retorno, CedenteESacado) {
     const TTipoInscricao inscricoes[] = {tiPessoaJuridica, tiPessoaFisica, tiOutro, tiPessoaJuridica};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(cobranca.Titulos[i]->EspecieDocumento, especies[i]) << i;
-        EXPECT_EQ(cobranca.Titulos[i]->Cedente.TipoInscricao, inscricoes[i]) << i;
+        EXPECT_EQ(cobranca.Titulos[i]->Cedente->TipoInscricao, inscricoes[i]) << i;
     }
 
     Grava(LinhasDe("104_cnab240"));
     ASSERT_TRUE(cobranca.LerRetorno());
     const TcbTitulo& u = *cobranca.Titulos[1];
-    EXPECT_EQ(u.Cedente.Nome, "DISTRIBUIDORA ACAO LTDA");
-    EXPECT_EQ(u.Cedente.CodigoCedente, "0000000000123456");
-    EXPECT_EQ(u.Cedente.ContaBancaria.NumeroConta, "000000067890");
-    EXPECT_EQ(u.Cedente.ContaBancaria.Banco.Codigo(), "104");
+    EXPECT_EQ(u.Cedente->Nome, "DISTRIBUIDORA ACAO LTDA");
+    EXPECT_EQ(u.Cedente->CodigoCedente, "0000000000123456");
+    EXPECT_EQ(u.Cedente->ContaBancaria->NumeroConta, "000000067890");
+    EXPECT_EQ(u.Cedente->ContaBancaria->Banco.Codigo(), "104");
     EXPECT_EQ(u.SeuNumero, "NF-1002/1  ");
     EXPECT_EQ(u.DataVencimento.paraQDate(), QDate(2025, 3, 1));
     EXPECT_EQ(u.Sacado.TipoInscricao, tiPessoaJuridica);
@@ -151,9 +151,9 @@ TEST_F(Retorno, CedenteESacado) {
     Grava(LinhasDe("104_cnab400"));
     ASSERT_TRUE(cobranca.LerRetorno());
     const TcbTitulo& v = *cobranca.Titulos[0];
-    EXPECT_EQ(v.Cedente.ContaBancaria.NumeroConta, "00000067890");
-    EXPECT_EQ(v.Cedente.ContaBancaria.DigitoConta, "3");
-    EXPECT_EQ(v.Cedente.ContaBancaria.Banco.Codigo(), "104");
+    EXPECT_EQ(v.Cedente->ContaBancaria->NumeroConta, "00000067890");
+    EXPECT_EQ(v.Cedente->ContaBancaria->DigitoConta, "3");
+    EXPECT_EQ(v.Cedente->ContaBancaria->Banco.Codigo(), "104");
     EXPECT_EQ(v.Carteira, "01");
 }
 
@@ -164,7 +164,7 @@ TEST_F(Retorno, Banco653) {
     Grava(linhas);
     ASSERT_TRUE(cobranca.LerRetorno());
     ASSERT_EQ(cobranca.Titulos.Count(), 4);
-    EXPECT_EQ(cobranca.Titulos[3]->Cedente.ContaBancaria.Banco.Codigo(), "653");
+    EXPECT_EQ(cobranca.Titulos[3]->Cedente->ContaBancaria->Banco.Codigo(), "653");
     EXPECT_EQ(ResumoDe(*cobranca.Titulos[0]).credito, "01/01/1970");
     EXPECT_EQ(MensagemDe([&] { LocalizaClasseBanco("653")->LerRetorno(cobranca, LinhasDe("341_cnab400")); }),
               "Este não é um retorno de cobrança do banco 653 - Banco Indusval S. A. - Voiter");

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <functional>
+#include <utility>
 
 #include "TituloExemplo.h"
 #include "boleto/cbCodigoBarra.h"
@@ -57,8 +59,8 @@ TEST(Titulo, ValoresIniciais) {
     EXPECT_EQ(t.EmissaoBoleto, ebClienteEmite);
     EXPECT_EQ(t.CobrancaRegistrada, 1);
     EXPECT_EQ(t.TipoIdentificadorBoleto, 4);
-    EXPECT_EQ(t.Cedente.TipoInscricao, tiPessoaFisica);
-    EXPECT_TRUE(t.Cedente.ContaBancaria.Banco.Codigo().isEmpty());
+    EXPECT_EQ(t.Cedente->TipoInscricao, tiPessoaFisica);
+    EXPECT_TRUE(t.Cedente->ContaBancaria->Banco.Codigo().isEmpty());
     EXPECT_TRUE(t.DataVencimento.vazio());
     TcbCobranca cobranca;
     EXPECT_EQ(cobranca.LayoutArquivo, laCNAB400);
@@ -102,16 +104,16 @@ TEST(Titulo, CopiaNaListaDaOMesmoBoleto) {
     };
     const Caso casos[] = {
         {"399", [](TcbTitulo& t) { t.CobrancaRegistrada = 0; t.NossoNumero = "123456789012"; }},
-        {"237", [](TcbTitulo& t) { t.Cedente.ContaBancaria.BancoCorrespondente = "422"; }},
-        {"001", [](TcbTitulo& t) { t.Cedente.ContaBancaria.ImprimirDigitoBoleto = 1; }},
+        {"237", [](TcbTitulo& t) { t.Cedente->ContaBancaria->BancoCorrespondente = "422"; }},
+        {"001", [](TcbTitulo& t) { t.Cedente->ContaBancaria->ImprimirDigitoBoleto = 1; }},
     };
     for (const Caso& c : casos) {
         auto original = std::make_unique<TcbTitulo>();
         PreencheTituloExemplo(*original, c.banco);
         original->NossoNumero = "87654321";
         c.ajusta(*original);
-        original->EmissaoQrCode.ChavePIX = "pix";
-        original->Cedente.ContaBancaria.CIP = "130";
+        original->EmissaoQrCode->ChavePIX = "pix";
+        original->Cedente->ContaBancaria->CIP = "130";
         original->Instrucoes = QStringList{"linha 1", "linha 2"};
 
         const QString codigo = original->CodigoBarra()->Codigo;
@@ -131,14 +133,72 @@ TEST(Titulo, CopiaNaListaDaOMesmoBoleto) {
         EXPECT_NE(copia, lista[1]);
         EXPECT_EQ(copia->ChaveASBACE, "chave");
         EXPECT_EQ(lista[1]->ChaveASBACE, "depois");
-        EXPECT_EQ(copia->EmissaoQrCode.ChavePIX, "pix");
-        EXPECT_EQ(copia->Cedente.ContaBancaria.CIP, "130");
+        EXPECT_EQ(copia->EmissaoQrCode->ChavePIX, "pix");
+        EXPECT_EQ(copia->Cedente->ContaBancaria->CIP, "130");
         EXPECT_EQ(copia->Instrucoes, (QStringList{"linha 1", "linha 2"}));
         EXPECT_EQ(copia->NossoNumero, nossoNumero);
         EXPECT_EQ(copia->CodigoBarra()->Codigo, codigo) << c.banco;
         QString a2, n2, c2, e2, u2;
         LocalizaClasseBanco(c.banco)->FormatarBoleto(*copia, a2, n2, c2, e2, u2);
         EXPECT_EQ(QStringList({a2, n2, c2, e2, u2}), QStringList({a1, n1, c1, e1, u1})) << c.banco;
+    }
+}
+
+// Copies share the beneficiary, guarantor, accounts and PIX parts until one
+// of them changes its own: the change reaches that title only, whichever
+// side (the caller's title or a copy in the list) makes it.
+TEST(Titulo, PartePartilhadaMudaSoNoTituloQueAMuda) {
+    struct Parte {
+        const char* nome;
+        std::function<void(TcbTitulo&)> muda;
+        std::function<QString(const TcbTitulo&)> le;
+    };
+    const Parte partes[] = {
+        {"beneficiário", [](TcbTitulo& t) { t.Cedente->Nome = "Outro"; },
+         [](const TcbTitulo& t) { return t.Cedente->Nome; }},
+        {"endereço do beneficiário", [](TcbTitulo& t) { t.Cedente->Endereco.Cidade = "Santos"; },
+         [](const TcbTitulo& t) { return t.Cedente->Endereco.Cidade; }},
+        {"conta do beneficiário", [](TcbTitulo& t) { t.Cedente->ContaBancaria->NumeroConta = "11111"; },
+         [](const TcbTitulo& t) { return t.Cedente->ContaBancaria->NumeroConta; }},
+        {"banco", [](TcbTitulo& t) { t.Cedente->ContaBancaria->Banco.SetCodigo("237"); },
+         [](const TcbTitulo& t) { return t.Cedente->ContaBancaria->Banco.Codigo(); }},
+        {"conta do sacado", [](TcbTitulo& t) { t.Sacado.ContaBancaria->NumeroConta = "33333"; },
+         [](const TcbTitulo& t) { return t.Sacado.ContaBancaria->NumeroConta; }},
+        {"avalista", [](TcbTitulo& t) { t.SacadoAvalista->Nome = "Outro"; },
+         [](const TcbTitulo& t) { return t.SacadoAvalista->Nome; }},
+        {"conta do avalista", [](TcbTitulo& t) { t.SacadoAvalista->ContaBancaria->NumeroConta = "44444"; },
+         [](const TcbTitulo& t) { return t.SacadoAvalista->ContaBancaria->NumeroConta; }},
+        {"PIX", [](TcbTitulo& t) { t.EmissaoQrCode->ChavePIX = "outra"; },
+         [](const TcbTitulo& t) { return t.EmissaoQrCode->ChavePIX; }},
+        {"QR code", [](TcbTitulo& t) { t.QRCodePix->QrCode = "outro"; },
+         [](const TcbTitulo& t) { return t.QRCodePix->QrCode; }},
+        {"cópia por Assign", [](TcbTitulo& t) { TcbTitulo outro; outro.Cedente->Nome = "Outro"; t.Assign(outro); },
+         [](const TcbTitulo& t) { return t.Cedente->Nome; }},
+    };
+    for (const Parte& p : partes) {
+        SCOPED_TRACE(p.nome);
+        TcbTitulo original;
+        PreencheTituloExemplo(original, "341");
+        original.Cedente->Nome = "Beneficiário";
+        original.Cedente->Endereco.Cidade = "São Paulo";
+        original.Sacado.ContaBancaria->NumeroConta = "22222";
+        original.SacadoAvalista->Nome = "Avalista";
+        original.SacadoAvalista->ContaBancaria->NumeroConta = "55555";
+        original.EmissaoQrCode->ChavePIX = "chave";
+        original.QRCodePix->QrCode = "qr";
+        const QString antes = p.le(original);
+        TcbTituloList lista;
+        lista.Add(original);
+        lista.Add(original);
+        ASSERT_TRUE(std::as_const(*lista[0]).Cedente.compartilhaCom(std::as_const(original).Cedente));
+
+        p.muda(*lista[1]);
+        EXPECT_NE(p.le(*lista[1]), antes);
+        EXPECT_EQ(p.le(*lista[0]), antes);
+        EXPECT_EQ(p.le(original), antes);
+        p.muda(original);
+        EXPECT_EQ(p.le(*lista[0]), antes);
+        EXPECT_EQ(lista[0]->CodigoBarra()->Codigo.left(3), "341");
     }
 }
 
@@ -203,7 +263,7 @@ TEST(Registro, MensagensDeBancoOuOperacaoAusente) {
     for (const Caso& c : casos) {
         TcbTitulo t;
         PreencheTituloExemplo(t, c.banco);
-        EXPECT_EQ(MensagemDe([&] { t.Cedente.ContaBancaria.Banco.Nome(); }), c.nome);
+        EXPECT_EQ(MensagemDe([&] { t.Cedente->ContaBancaria->Banco.Nome(); }), c.nome);
         EXPECT_EQ(MensagemDe([&] { t.DigitoNossoNumero(); }), c.digito);
         EXPECT_EQ(MensagemDe([&] { t.CodigoBarra(); }), c.codigoBarra);
     }
