@@ -143,7 +143,10 @@ void Remessa(benchmark::State& state, const char* banco, TLayoutArquivo layout) 
 }
 
 // Peak memory of a remittance above where it started, per title: the title
-// list as the caller fills it, then the records built and written.
+// list as the caller fills it, then the records built and written. The
+// titles of one file share their beneficiary and the parts they leave empty
+// (rtl::Compartilhado), so a title costs its own fields, its payer, its
+// object and the texts it was given.
 void MemoriaRemessa(benchmark::State& state, const char* banco, TLayoutArquivo layout) {
     const int titulos = int(state.range(0));
     QTemporaryDir pasta;
