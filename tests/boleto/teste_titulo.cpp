@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <functional>
-#include <utility>
 
 #include "TituloExemplo.h"
 #include "boleto/cbCodigoBarra.h"
@@ -190,7 +189,7 @@ TEST(Titulo, PartePartilhadaMudaSoNoTituloQueAMuda) {
         TcbTituloList lista;
         lista.Add(original);
         lista.Add(original);
-        ASSERT_TRUE(std::as_const(*lista[0]).Cedente.compartilhaCom(std::as_const(original).Cedente));
+        ASSERT_TRUE(lista[0]->Cedente.compartilhaCom(original.Cedente));
 
         p.muda(*lista[1]);
         EXPECT_NE(p.le(*lista[1]), antes);
