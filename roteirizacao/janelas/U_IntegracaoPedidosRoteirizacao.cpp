@@ -423,13 +423,14 @@ void TF_IntegracaoPedidosRoteirizacao::qryRetornoBeforeOpen() {
 int TF_IntegracaoPedidosRoteirizacao::GravaPedidosSelecionados(bd::TQuery& lista) {
     LimpaClausulaIn(1);
     if (!lista.Active() || lista.IsEmpty()) return 0;
-    int gravados = 0;
-    for (lista.First(); !lista.Eof(); lista.Next()) {
-        if (lista.FieldByName(SELECIONADO).AsInteger() != 1) continue;
-        insereChaveClausulaIn(1, lista.FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).AsLargeInt());
-        ++gravados;
-    }
-    return gravados;
+    // One statement for all: each insert of its own would be a commit, with
+    // its disk syncs, per ticked order.
+    QList<qint64> pedidos;
+    for (lista.First(); !lista.Eof(); lista.Next())
+        if (lista.FieldByName(SELECIONADO).AsInteger() == 1)
+            pedidos << lista.FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).AsLargeInt();
+    InsereClausulaInNumeros(1, pedidos);
+    return static_cast<int>(pedidos.size());
 }
 
 // ---- Tabs ----
