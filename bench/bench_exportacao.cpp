@@ -90,8 +90,7 @@ struct Execucao {
         banco().limpaIntegracao();
         saida = std::make_unique<QTemporaryDir>();
         return apoio_bench::segundos([&] {
-            LimpaClausulaIn(1);
-            InsereClausulaInNumeros(1, chaves);
+            SubstituiClausulaInNumeros(1, chaves);
             std::vector<TPedidoRoteirizador> registros;
             registros.reserve(chaves.size());
             for (qint64 pedido : chaves) {

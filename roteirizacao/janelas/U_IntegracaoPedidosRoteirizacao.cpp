@@ -421,15 +421,14 @@ void TF_IntegracaoPedidosRoteirizacao::qryRetornoBeforeOpen() {
 }
 
 int TF_IntegracaoPedidosRoteirizacao::GravaPedidosSelecionados(bd::TQuery& lista) {
-    LimpaClausulaIn(1);
-    if (!lista.Active() || lista.IsEmpty()) return 0;
-    // One statement for all: each insert of its own would be a commit, with
-    // its disk syncs, per ticked order.
+    // All in one statement and one commit: an insert of its own per ticked
+    // order would be a commit, with its disk syncs, each.
     QList<qint64> pedidos;
-    for (lista.First(); !lista.Eof(); lista.Next())
-        if (lista.FieldByName(SELECIONADO).AsInteger() == 1)
-            pedidos << lista.FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).AsLargeInt();
-    InsereClausulaInNumeros(1, pedidos);
+    if (lista.Active())
+        for (lista.First(); !lista.Eof(); lista.Next())
+            if (lista.FieldByName(SELECIONADO).AsInteger() == 1)
+                pedidos << lista.FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).AsLargeInt();
+    SubstituiClausulaInNumeros(1, pedidos);
     return static_cast<int>(pedidos.size());
 }
 
