@@ -15,6 +15,7 @@
 #include "host/FuncoesHost.h"
 #include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/Instrucao.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rtl/GravacaoAtomica.h"
@@ -59,6 +60,10 @@ struct Banco : apoio_bench::BancoBench {
     void limpaIntegracao() {
         db.ConexaoAtual()->ExecutaScript(QStringLiteral("DELETE FROM KAVRO_VEN.PEDIDO_INTEGRACAO;"));
     }
+    qsizetype integrados() {
+        bd::Instrucao conta(db.ConexaoAtual(), QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO_INTEGRACAO"));
+        return conta.proxima() ? conta.inteiro(0) : 0;
+    }
 };
 
 Banco& banco() {
@@ -85,11 +90,12 @@ struct Execucao {
     }
 
     // The seconds one run takes, the folder and the earlier rows cleared
-    // before the clock starts. The folder stays until the next run.
-    double executa() {
+    // before the clock starts, every order's row checked after it stops.
+    // The folder stays until the next run.
+    double executa(benchmark::State& estado) {
         banco().limpaIntegracao();
         saida = std::make_unique<QTemporaryDir>();
-        return apoio_bench::segundos([&] {
+        const double tempo = apoio_bench::segundos([&] {
             SubstituiClausulaInNumeros(1, chaves);
             std::vector<TPedidoRoteirizador> registros;
             registros.reserve(chaves.size());
@@ -107,6 +113,8 @@ struct Execucao {
             arquivos << ExportaPedidosPathFind(pasta, 1, *pedidos, *itens, progresso);
             GravaPedidoIntegracao(registros, arquivos.last());
         });
+        if (banco().integrados() != chaves.size()) estado.SkipWithError("a execução não registrou todos os pedidos");
+        return tempo;
     }
 
     QList<qint64> chaves;
@@ -123,8 +131,8 @@ struct Execucao {
 // the orders and building the records, which is the run's own work, so the
 // ratio is what that work adds to the disk's and the engine's share.
 struct Piso {
-    explicit Piso(Execucao& execucao) : pedidos(execucao.chaves) {
-        execucao.executa();
+    Piso(Execucao& execucao, benchmark::State& estado) : pedidos(execucao.chaves) {
+        execucao.executa(estado);
         nome = execucao.arquivos.last().left(100).toUtf8();
         for (const QString& arquivo : execucao.arquivos) {
             QFile f(arquivo);
@@ -171,9 +179,9 @@ struct Piso {
 void ExportacaoSobrePiso(benchmark::State& estado) {
     banco();
     Execucao execucao(2000);
-    Piso piso(execucao);
+    Piso piso(execucao, estado);
     apoio_bench::razaoSobrePiso(
-        estado, 20.0, [&] { return execucao.executa(); }, [&] { return piso.executa(estado); });
+        estado, 20.0, [&] { return execucao.executa(estado); }, [&] { return piso.executa(estado); });
     estado.SetItemsProcessed(estado.iterations() * 2000);
 }
 BENCHMARK(ExportacaoSobrePiso)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
@@ -184,7 +192,7 @@ void ExportacaoDezVezes(benchmark::State& estado) {
     banco();
     Execucao grande(PENDENTES), pequena(2000);
     apoio_bench::razaoIntercalada(
-        estado, 10.5, [&] { return grande.executa(); }, [&] { return pequena.executa(); });
+        estado, 10.5, [&] { return grande.executa(estado); }, [&] { return pequena.executa(estado); });
     estado.SetItemsProcessed(estado.iterations() * PENDENTES);
 }
 BENCHMARK(ExportacaoDezVezes)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
