@@ -8,6 +8,7 @@
 #include "plataforma/bd/EDatabaseError.h"
 #include "plataforma/bd/Instrucao.h"
 #include "plataforma/bd/TQuery.h"
+#include "plataforma/bd/Transacao.h"
 #include "plataforma/rtl/Excecoes.h"
 
 namespace {
@@ -185,6 +186,14 @@ void InsereClausulaInNumeros(int Chave, const QList<qint64>& Valores) {
     q.ParamByName(QStringLiteral("CHAVE")).SetAsInteger(Chave);
     q.ParamByName(QStringLiteral("VALORES")).SetAsString(u'[' + numeros.join(u',') + u']');
     q.ExecSQL();
+}
+
+void SubstituiClausulaInNumeros(int Chave, const QList<qint64>& Valores) {
+    // Outside a transaction each statement is a commit, with its disk syncs.
+    bd::TransacaoGuard transacao(bd::BancoDoModulo());
+    LimpaClausulaIn(Chave);
+    InsereClausulaInNumeros(Chave, Valores);
+    transacao.Commit();
 }
 
 QString SubstituiTexto(const QString& Texto, const QString& Antigo, const QString& Novo) {

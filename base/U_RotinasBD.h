@@ -24,6 +24,8 @@ void LimpaClausulaIn(int Chave);
 void InsereClausulaIn(int Chave, const rtl::Variant& Valor);
 // Whole numbers under one key, in one statement.
 void InsereClausulaInNumeros(int Chave, const QList<qint64>& Valores);
+// The key's list replaced by these whole numbers, in one commit.
+void SubstituiClausulaInNumeros(int Chave, const QList<qint64>& Valores);
 // Keys the module keeps whole (qint64) where the routines above give or take
 // a Double: the one place they are converted.
 qint64 proximaChave(const QString& NomeSequence);  // ProximoSequencial's value

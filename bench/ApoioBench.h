@@ -9,6 +9,7 @@
 #include "host/FuncoesHost.h"
 #include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/Sessao.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/ui/Dialogos.h"
 #include "roteirizacao/U_ArquivoRemessa.h"
@@ -53,9 +54,19 @@ struct BancoBench {
         host::EstadoHost::instancia().defineSenhaPapel(senha);
         ui::defineDialogos(&dialogos);
         db.SetDatabaseName(bd::NomeBancoModulo());
-        db.AdotaHandle(host::abreSessaoHost(pasta, 1, senha).handle);
+        handle = host::abreSessaoHost(pasta, 1, senha).handle;
+        db.AdotaHandle(handle);
     }
-    ~BancoBench() { ui::defineDialogos(nullptr); }
+    // The session's connection closes here, while its folder still exists:
+    // left to the session's end, it would clear its private rows in files
+    // the temporary folder had already taken away.
+    ~BancoBench() {
+        db.LiberaHandle();
+        if (bd::Sessao::Default().HandleValido(handle)) bd::Sessao::Default().FechaConexao(handle);
+        ui::defineDialogos(nullptr);
+    }
+
+    int handle = 0;
 };
 
 }  // namespace apoio_bench

@@ -1,19 +1,24 @@
-// The PathFind export run without its window: 500 and 2,000 ticked orders of
-// a company with 20,000 pending, written to the three files and recorded.
-// The cost must follow the orders ticked, not the orders pending.
+// The PathFind export run without its window, over a company with 20,000
+// pending orders: the ticked orders stored under key 1, the client, product
+// and order files written, the orders recorded. Its cost must follow the
+// orders ticked, not the orders pending.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <memory>
+#include <sqlite3.h>
 
 #include "base/U_RotinasBD.h"
 #include "host/BancoHost.h"
 #include "host/FuncoesHost.h"
 #include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/Instrucao.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/TQuery.h"
+#include "plataforma/rtl/GravacaoAtomica.h"
 #include "plataforma/ui/Dialogos.h"
 #include "roteirizacao/U_ArquivoRemessa.h"
 #include "roteirizacao/U_ExportacaoPathFindClientes.h"
@@ -22,6 +27,7 @@
 #include "roteirizacao/U_RegistrosIntegracao.h"
 
 #include "bench/ApoioBench.h"
+#include "bench/RazaoIntercalada.h"
 #include "tests/apoio/CadastroRoteirizacao.h"
 
 namespace {
@@ -49,6 +55,15 @@ struct Banco : apoio_bench::BancoBench {
                                  {"SEQUENCIAL_PRODUTO", "k + 1"}, {"QUANTIDADE", "3 + k"}, {"VALOR_UNITARIO", "9.9"}});
         db.ConexaoAtual()->ExecutaScript(QStringLiteral("ANALYZE;"));
     }
+
+    // Every order recorded so far, gone: each run inserts its rows anew.
+    void limpaIntegracao() {
+        db.ConexaoAtual()->ExecutaScript(QStringLiteral("DELETE FROM KAVRO_VEN.PEDIDO_INTEGRACAO;"));
+    }
+    qsizetype integrados() {
+        bd::Instrucao conta(db.ConexaoAtual(), QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO_INTEGRACAO"));
+        return conta.proxima() ? conta.inteiro(0) : 0;
+    }
 };
 
 Banco& banco() {
@@ -56,48 +71,131 @@ Banco& banco() {
     return b;
 }
 
-bd::TQuery& consulta(std::unique_ptr<bd::TQuery>& q, const QString& sql) {
+void consulta(std::unique_ptr<bd::TQuery>& q, const QString& sql) {
     q = std::make_unique<bd::TQuery>();
     q->SetDatabaseName(bd::NomeBancoModulo());
     q->SQL().SetText(sql);
-    return *q;
 }
 
-void ExportaERegistra(benchmark::State& estado) {
-    Banco& b = banco();
-    const int marcados = static_cast<int>(estado.range(0));
-    std::unique_ptr<bd::TQuery> clientes, produtos, pedidos, itens;
-    consulta(clientes, roteirizacao::SqlRemessaCliente());
-    consulta(produtos, roteirizacao::SqlRemessaProduto());
-    consulta(pedidos, roteirizacao::SqlRemessaPedido());
-    consulta(itens, roteirizacao::SqlRemessaItensPedido());
-    apoio_bench::ProgressoMudo progresso;
-    for (auto _ : estado) {
-        estado.PauseTiming();
-        QTemporaryDir saida;
-        b.db.ConexaoAtual()->ExecutaScript(QStringLiteral("DELETE FROM KAVRO_VEN.PEDIDO_INTEGRACAO;"));
-        estado.ResumeTiming();
-
-        // What the window does: the ticks under key 1, the records, the files, the rows.
-        LimpaClausulaIn(1);
-        std::vector<TPedidoRoteirizador> registros;
-        for (int i = 0; i < marcados; ++i) {
-            const int pedido = 1 + i * (PENDENTES / marcados);
-            InsereClausulaIn(1, rtl::Variant(pedido));
-            TPedidoRoteirizador r;
-            r.numeroPedido = QString::number(pedido).rightJustified(15, u' ');
-            r.situacaoPedido = QStringLiteral("L");
-            r.situacaoIntegracao = QStringLiteral("E");
-            registros.push_back(r);
-        }
-        ExportaClientesPathFind(saida.path(), 1, *clientes, progresso);
-        ExportaProdutosPathFind(saida.path(), 1, false, *produtos, progresso);
-        const QString nome = ExportaPedidosPathFind(saida.path(), 1, *pedidos, *itens, progresso);
-        GravaPedidoIntegracao(registros, nome);
+// The run of `marcados` orders spread over the pending ones, as the routing
+// window's PathFind run does it: the ticks under key 1, the records, the
+// three files, the integration rows.
+struct Execucao {
+    explicit Execucao(int marcados) {
+        consulta(clientes, roteirizacao::SqlRemessaCliente());
+        consulta(produtos, roteirizacao::SqlRemessaProduto());
+        consulta(pedidos, roteirizacao::SqlRemessaPedido());
+        consulta(itens, roteirizacao::SqlRemessaItensPedido());
+        for (int i = 0; i < marcados; ++i) chaves << 1 + i * (PENDENTES / marcados);
     }
-    estado.SetItemsProcessed(estado.iterations() * marcados);
+
+    // The seconds one run takes, the folder and the earlier rows cleared
+    // before the clock starts, every order's row checked after it stops.
+    // The folder stays until the next run.
+    double executa(benchmark::State& estado) {
+        banco().limpaIntegracao();
+        saida = std::make_unique<QTemporaryDir>();
+        const double tempo = apoio_bench::segundos([&] {
+            SubstituiClausulaInNumeros(1, chaves);
+            std::vector<TPedidoRoteirizador> registros;
+            registros.reserve(chaves.size());
+            for (qint64 pedido : chaves) {
+                TPedidoRoteirizador r;
+                r.numeroPedido = QString::number(pedido).rightJustified(15, u' ');
+                r.situacaoPedido = QStringLiteral("L");
+                r.situacaoIntegracao = QStringLiteral("E");
+                registros.push_back(std::move(r));
+            }
+            const QString pasta = saida->path();
+            arquivos.clear();
+            arquivos << ExportaClientesPathFind(pasta, 1, *clientes, progresso);
+            arquivos << ExportaProdutosPathFind(pasta, 1, false, *produtos, progresso);
+            arquivos << ExportaPedidosPathFind(pasta, 1, *pedidos, *itens, progresso);
+            GravaPedidoIntegracao(registros, arquivos.last());
+        });
+        if (banco().integrados() != chaves.size()) estado.SkipWithError("a execução não registrou todos os pedidos");
+        return tempo;
+    }
+
+    QList<qint64> chaves;
+    std::unique_ptr<bd::TQuery> clientes, produtos, pedidos, itens;
+    apoio_bench::ProgressoMudo progresso;
+    std::unique_ptr<QTemporaryDir> saida;
+    QStringList arquivos;
+};
+
+// The floor of a run: what no export of those orders can avoid. The same
+// count of integration rows inserted with one prepared statement in one
+// transaction, and the bytes of the run's three files written as the run
+// must write them (a save file: fsync, then rename). It leaves out reading
+// the orders and building the records, which is the run's own work, so the
+// ratio is what that work adds to the disk's and the engine's share.
+struct Piso {
+    Piso(Execucao& execucao, benchmark::State& estado) : pedidos(execucao.chaves) {
+        execucao.executa(estado);
+        nome = execucao.arquivos.last().left(100).toUtf8();
+        for (const QString& arquivo : execucao.arquivos) {
+            QFile f(arquivo);
+            f.open(QIODevice::ReadOnly);
+            bytes << f.readAll();
+        }
+    }
+
+    double executa(benchmark::State& estado) {
+        banco().limpaIntegracao();
+        QTemporaryDir pasta;
+        sqlite3* nativo = banco().db.ConexaoAtual()->Nativo();
+        return apoio_bench::segundos([&] {
+            for (qsizetype i = 0; i < bytes.size(); ++i)
+                if (!rtl::GravaAtomico(pasta.filePath(QStringLiteral("piso_%1.txt").arg(i)), bytes[i],
+                                       rtl::Substituicao::Substitui))
+                    estado.SkipWithError("o piso não gravou");
+            sqlite3_exec(nativo, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(nativo,
+                               "INSERT INTO KAVRO_VEN.PEDIDO_INTEGRACAO (ID_PEDIDO_INTEGRACAO, SEQUENCIAL_PEDIDO,"
+                               " SITUACAO_PEDIDO, SITUACAO_INTEGRACAO, NOME_ARQUIVO) VALUES (?1, ?2, 'L', 'E', ?3)",
+                               -1, &st, nullptr);
+            qint64 chave = 0;
+            for (qint64 pedido : pedidos) {
+                sqlite3_bind_int64(st, 1, ++chave);
+                sqlite3_bind_int64(st, 2, pedido);
+                sqlite3_bind_text(st, 3, nome.constData(), nome.size(), SQLITE_STATIC);
+                if (sqlite3_step(st) != SQLITE_DONE) estado.SkipWithError("o piso não inseriu");
+                sqlite3_reset(st);
+            }
+            sqlite3_finalize(st);
+            if (sqlite3_exec(nativo, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+                estado.SkipWithError("o piso não confirmou");
+        });
+    }
+
+    QList<qint64> pedidos;
+    QList<QByteArray> bytes;
+    QByteArray nome;
+};
+
+// 2,000 ticked orders against their floor, side by side in every iteration.
+void ExportacaoSobrePiso(benchmark::State& estado) {
+    banco();
+    Execucao execucao(2000);
+    Piso piso(execucao, estado);
+    apoio_bench::razaoSobrePiso(
+        estado, 20.0, [&] { return execucao.executa(estado); }, [&] { return piso.executa(estado); });
+    estado.SetItemsProcessed(estado.iterations() * 2000);
 }
-BENCHMARK(ExportaERegistra)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(ExportacaoSobrePiso)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
+
+// 20,000 ticked orders (every pending one) against 2,000, side by side: the
+// cost is linear in the orders ticked when the ratio stays near 10.
+void ExportacaoDezVezes(benchmark::State& estado) {
+    banco();
+    Execucao grande(PENDENTES), pequena(2000);
+    apoio_bench::razaoIntercalada(
+        estado, 10.5, [&] { return grande.executa(estado); }, [&] { return pequena.executa(estado); });
+    estado.SetItemsProcessed(estado.iterations() * PENDENTES);
+}
+BENCHMARK(ExportacaoDezVezes)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 }  // namespace
 

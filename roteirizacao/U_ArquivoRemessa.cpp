@@ -138,12 +138,24 @@ void AbreConsultaEmpresa(bd::TQuery& consulta, int CodigoEmpresa, bool comEmpres
     consulta.Open();
 }
 
-void AbreItensPedido(bd::TQuery& Itens, int CodigoEmpresa, const bd::TQuery& pedido) {
-    Itens.Close();
-    Itens.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(CodigoEmpresa);
-    Itens.ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO"))
-        .SetAsLargeInt(pedido.FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).AsLargeInt());
-    Itens.Open();
+ItensDosPedidos::ItensDosPedidos(bd::TQuery& Itens, int CodigoEmpresa) : itens_(Itens) {
+    AbreConsultaEmpresa(Itens, CodigoEmpresa);
+    const bd::TField& pedido = Itens.FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO"));
+    faixas_.reserve(Itens.RecordCount());
+    int linha = 0;
+    for (Itens.First(); !Itens.Eof(); Itens.Next(), ++linha) {
+        Faixa& f = faixas_[pedido.AsLargeInt()];
+        if (f.quantas++ == 0) f.primeira = linha;
+    }
+}
+
+void ItensDosPedidos::percorre(const bd::TQuery& pedido, const std::function<void(const bd::TQuery&)>& item) {
+    const auto f = faixas_.constFind(pedido.FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).AsLargeInt());
+    if (f == faixas_.cend()) return;
+    for (int i = 0; i < f->quantas; ++i) {
+        itens_.SetRecNo(f->primeira + i + 1);
+        item(itens_);
+    }
 }
 
 void GravaLinhasConsulta(bd::TQuery& consulta, ArquivoRemessa& arquivo, ProgressoExportacao& progresso,

@@ -5,6 +5,7 @@
 // files themselves (named with the server's date and a counter, never written
 // over an existing file).
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -109,9 +110,23 @@ void ExecutaExportacao(const QString& oQue, std::initializer_list<bd::TQuery*> c
 // Closes the query, sets CODIGO_EMPRESA (as a number) when asked, opens it.
 void AbreConsultaEmpresa(bd::TQuery& consulta, int CodigoEmpresa, bool comEmpresa = true);
 
-// The items of the order query's current row: the item query closed, its
-// CODIGO_EMPRESA and SEQUENCIAL_PEDIDO (as an integer) set, opened.
-void AbreItensPedido(bd::TQuery& Itens, int CodigoEmpresa, const bd::TQuery& pedido);
+// The items of every order of a run, read by one run of the item query
+// (closed, its CODIGO_EMPRESA set, opened), whose rows come by order: one
+// query per order would cost a statement and its rows' set-up each time.
+class ItensDosPedidos {
+public:
+    ItensDosPedidos(bd::TQuery& Itens, int CodigoEmpresa);
+    // The item rows of the order query's current row, in the item query's
+    // order: the item query stands on each in turn while `item` runs.
+    void percorre(const bd::TQuery& pedido, const std::function<void(const bd::TQuery&)>& item);
+
+private:
+    struct Faixa {
+        int primeira = 0, quantas = 0;
+    };
+    bd::TQuery& itens_;
+    QHash<qint64, Faixa> faixas_;
+};
 
 // The rows of an open query, each written as a record by `linha`, with the
 // progress of the frame: label "...", maximum the record count, then

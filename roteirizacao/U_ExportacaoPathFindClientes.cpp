@@ -53,15 +53,19 @@ QString EstadoNoPais(const QString& uf) {
 }
 
 QString SqlRemessaCliente() {
+    // The record is built once per client and delivery place, not once per
+    // order: a client has many orders in a run.
     return QStringLiteral(
                "SELECT DISTINCT %1\n"
-               "FROM KAVRO_VEN.PEDIDO P\n"
-               "JOIN KAVRO_FIN.CLIENTE C ON C.CODIGO_CLIENTE = COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE)\n"
+               "FROM (SELECT DISTINCT COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE) AS CODIGO_CLIENTE,\n"
+               "                      P.SEQUENCIAL_LOCAL_ENTREGA\n"
+               "      FROM KAVRO_VEN.PEDIDO P\n"
+               "      WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+               "        AND %2) P\n"
+               "JOIN KAVRO_FIN.CLIENTE C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE\n"
                "LEFT JOIN KAVRO_FIN.LOCAL_ENTREGA L ON L.SEQUENCIAL_LOCAL_ENTREGA = P.SEQUENCIAL_LOCAL_ENTREGA\n"
                "LEFT JOIN KAVRO_FIN.TIPO_CADASTRO TC ON TC.CODIGO_TIPO_CADASTRO = C.CODIGO_TIPO_CADASTRO\n"
-               "WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
-               "  AND %2\n"
-               "  AND %3\n"
+               "WHERE %3\n"
                "ORDER BY RAZAO_SOCIAL, C.CODIGO_CLIENTE, ENDERECO")
         .arg(ColunasRegistroCliente(doEndereco, doEndereco), NaClausulaIn(QStringLiteral("P.SEQUENCIAL_PEDIDO"), 1),
              EstadoNoPais(doEndereco("UF")));

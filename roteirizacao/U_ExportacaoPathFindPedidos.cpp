@@ -82,10 +82,11 @@ QString SqlRemessaItensPedido() {
                "FROM KAVRO_VEN.ITEM_PEDIDO I\n"
                "JOIN KAVRO_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = I.SEQUENCIAL_PEDIDO AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
                "LEFT JOIN KAVRO_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"
-               "WHERE I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
-               "ORDER BY PR.CODIGO_PRODUTO NULLS LAST, I.SEQUENCIAL_ITEM_PEDIDO")
+               "WHERE %5\n"
+               "ORDER BY I.SEQUENCIAL_PEDIDO, PR.CODIGO_PRODUTO NULLS LAST, I.SEQUENCIAL_ITEM_PEDIDO")
         .arg(TextoDecimal(QStringLiteral("ROUND(%1)").arg(volumesItemEmbarcado()), 2),
-             TextoDecimal(ExpressaoPesoItem(), 3), ExpressaoValorItem(), pesoCco());
+             TextoDecimal(ExpressaoPesoItem(), 3), ExpressaoValorItem(), pesoCco(),
+             NaClausulaIn(QStringLiteral("I.SEQUENCIAL_PEDIDO"), 1));
 }
 
 QString PartePedidoPathFind(const bd::TQuery& q) {
@@ -110,10 +111,10 @@ QString ExportaPedidosPathFind(const QString& Caminho, int CodigoEmpresa, bd::TQ
     ExecutaExportacao(QStringLiteral("pedidos"), {&Pedidos, &Itens}, progresso, [&] {
         AbreConsultaEmpresa(Pedidos, CodigoEmpresa);
         ArquivoRemessa arquivo(Caminho, QStringLiteral("REMESSA_PEDIDO"));
+        ItensDosPedidos itens(Itens, CodigoEmpresa);
         GravaLinhasConsulta(Pedidos, arquivo, progresso, [&](const bd::TQuery& pedido) {
             QString linha = PartePedidoPathFind(pedido);
-            AbreItensPedido(Itens, CodigoEmpresa, pedido);
-            for (Itens.First(); !Itens.Eof(); Itens.Next()) linha += ParteItemPathFind(Itens);
+            itens.percorre(pedido, [&](const bd::TQuery& item) { linha += ParteItemPathFind(item); });
             return linha;  // the line ends also for an order whose items are gone
         });
         nome = arquivo.nome();

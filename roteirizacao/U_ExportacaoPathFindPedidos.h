@@ -11,8 +11,8 @@ namespace roteirizacao {
 class ProgressoExportacao;
 }
 
-// Sets CODIGO_EMPRESA of the order query and, per order, CODIGO_EMPRESA and
-// SEQUENCIAL_PEDIDO of the item query. Hides the panel, shows "Arquivos
+// Sets CODIGO_EMPRESA of the order query and of the item query, which gives
+// the items of all the orders at once. Hides the panel, shows "Arquivos
 // gerados com sucesso!" and returns the file's name with its folder. On
 // failure: the writer's message, then the silent abort.
 QString ExportaPedidosPathFind(const QString& Caminho, int CodigoEmpresa, bd::TQuery& Pedidos, bd::TQuery& Itens,
@@ -22,8 +22,8 @@ namespace roteirizacao {
 // qryRemessaPedido: the ticked orders (key 1) of the company CODIGO_EMPRESA
 // that have items, with their totals; by client and order.
 QString SqlRemessaPedido();
-// qryRemessaItensPedido: the items of one order (CODIGO_EMPRESA,
-// SEQUENCIAL_PEDIDO), by product.
+// qryRemessaItensPedido: the items of the ticked orders (key 1) of the
+// company CODIGO_EMPRESA, by order and, within one, by product.
 QString SqlRemessaItensPedido();
 QString PartePedidoPathFind(const bd::TQuery& pedido);
 QString ParteItemPathFind(const bd::TQuery& item);

@@ -44,10 +44,10 @@ QString ExportaPedidosRoadnet(const QString& Caminho, int CodigoEmpresa, bd::TQu
         AbreConsultaEmpresa(Pedidos, CodigoEmpresa);
         ArquivoRemessa arquivoPedidos(Caminho, QStringLiteral("Pedido"));
         ArquivoRemessa arquivoItens(Caminho, QStringLiteral("Produto"));
+        ItensDosPedidos itens(Itens, CodigoEmpresa);
         int numeroItem = 1;
         GravaLinhasConsulta(Pedidos, arquivoPedidos, progresso, [&](const bd::TQuery& pedido) {
-            AbreItensPedido(Itens, CodigoEmpresa, pedido);
-            for (Itens.First(); !Itens.Eof(); Itens.Next()) arquivoItens.adiciona(LinhaItemRoadnet(Itens, numeroItem++));
+            itens.percorre(pedido, [&](const bd::TQuery& item) { arquivoItens.adiciona(LinhaItemRoadnet(item, numeroItem++)); });
             return LinhaPedidoRoadnet(pedido);
         });
         nome = arquivoPedidos.nome();

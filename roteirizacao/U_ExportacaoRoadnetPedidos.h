@@ -11,9 +11,9 @@ namespace roteirizacao {
 class ProgressoExportacao;
 }
 
-// Sets CODIGO_EMPRESA of the order query (qryRemessaPedido) and, per order,
-// CODIGO_EMPRESA and SEQUENCIAL_PEDIDO of the item query
-// (qryRemessaItensPedido); each file takes its own counter. Hides the panel,
+// Sets CODIGO_EMPRESA of the order query (qryRemessaPedido) and of the item
+// query (qryRemessaItensPedido), which gives the items of all the orders at
+// once; each file takes its own counter. Hides the panel,
 // shows "Arquivos gerados com sucesso!" and returns the order file's name
 // with its folder. On failure: the writer's message, then the silent abort.
 QString ExportaPedidosRoadnet(const QString& Caminho, int CodigoEmpresa, bd::TQuery& Pedidos, bd::TQuery& Itens,

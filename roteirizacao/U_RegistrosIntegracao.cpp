@@ -2,6 +2,7 @@
 
 #include "base/U_RotinasBD.h"
 #include "plataforma/bd/BancoModulo.h"
+#include "plataforma/bd/Instrucao.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/bd/Transacao.h"
@@ -24,9 +25,8 @@ QString numero(const bd::TQuery& lista, const char* coluna) {
 
 // Updates the row, inserts it when the update touched none; inside the
 // caller's transaction, which makes them both or neither.
-void atualizaOuInsere(bd::TQuery& atualiza, bd::TQuery& insere) {
-    atualiza.ExecSQL();
-    if (atualiza.RowsAffected() == 0) insere.ExecSQL();
+void atualizaOuInsere(bd::Instrucao& atualiza, bd::Instrucao& insere) {
+    if (atualiza.executa() == 0) insere.executa();
 }
 
 }  // namespace
@@ -80,52 +80,50 @@ void RegistrosRoteirizador::adicionaLinha(const bd::TQuery& lista) {
 }
 
 void GravaPedidoIntegracao(const std::vector<PedidoIntegrado>& pedidos, const QString& NomeArquivo) {
-    bd::ConsultaModulo atualiza(QStringLiteral(
+    // Prepared once for the run and bound by position: a query object per
+    // order would cost more than the order's own rows.
+    bd::Instrucao atualiza(bd::NomeBancoModulo(), QStringLiteral(
         "UPDATE KAVRO_VEN.PEDIDO_INTEGRACAO\n"
-        "   SET SITUACAO_PEDIDO = :SITUACAO_PEDIDO, SITUACAO_INTEGRACAO = :SITUACAO_INTEGRACAO,\n"
-        "       NOME_ARQUIVO = :NOME_ARQUIVO\n"
-        " WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO"));
-    bd::ConsultaModulo insere(QStringLiteral(
+        "   SET SITUACAO_PEDIDO = ?2, SITUACAO_INTEGRACAO = ?3, NOME_ARQUIVO = ?4\n"
+        " WHERE SEQUENCIAL_PEDIDO = ?1"));
+    bd::Instrucao insere(bd::NomeBancoModulo(), QStringLiteral(
         "INSERT INTO KAVRO_VEN.PEDIDO_INTEGRACAO\n"
         "  (ID_PEDIDO_INTEGRACAO, SEQUENCIAL_PEDIDO, SITUACAO_PEDIDO, SITUACAO_INTEGRACAO, NOME_ARQUIVO)\n"
-        "VALUES (:ID_PEDIDO_INTEGRACAO, :SEQUENCIAL_PEDIDO, :SITUACAO_PEDIDO, :SITUACAO_INTEGRACAO, :NOME_ARQUIVO)"));
+        "VALUES (?5, ?1, ?2, ?3, ?4)"));
     const QString nome = NomeArquivo.left(100);
+    atualiza.ligaTexto(4, nome);
+    insere.ligaTexto(4, nome);
     // The run's records are one commit: each commit over the schema files
     // costs its disk syncs, and a failure leaves none of the run recorded.
     bd::TransacaoGuard transacao(bd::BancoDoModulo());
     for (const PedidoIntegrado& p : pedidos) {
         const qint64 chave = proximaChave(QStringLiteral("KAVRO_VEN.SQ_PEDIDO_INTEGRACAO"));
         const qint64 pedido = p.numeroPedido.trimmed().toLongLong();
-        for (bd::TQuery* q : {static_cast<bd::TQuery*>(&atualiza), static_cast<bd::TQuery*>(&insere)}) {
-            q->ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO")).SetAsLargeInt(pedido);
-            q->ParamByName(QStringLiteral("SITUACAO_PEDIDO")).SetAsString(p.situacaoPedido);
-            q->ParamByName(QStringLiteral("SITUACAO_INTEGRACAO")).SetAsString(p.situacaoIntegracao);
-            q->ParamByName(QStringLiteral("NOME_ARQUIVO")).SetAsString(nome);
-        }
-        insere.ParamByName(QStringLiteral("ID_PEDIDO_INTEGRACAO")).SetAsLargeInt(chave);
+        for (bd::Instrucao* q : {&atualiza, &insere})
+            q->ligaInteiro(1, pedido).ligaTexto(2, p.situacaoPedido).ligaTexto(3, p.situacaoIntegracao);
+        insere.ligaInteiro(5, chave);
         atualizaOuInsere(atualiza, insere);
     }
     transacao.Commit();
 }
 
 void GravaClienteIntegracao(const std::vector<TClienteRastreador>& clientes, const QString& NomeArquivo) {
-    bd::ConsultaModulo atualiza(QStringLiteral(
+    bd::Instrucao atualiza(bd::NomeBancoModulo(), QStringLiteral(
         "UPDATE KAVRO_VEN.CLIENTE_INTEGRACAO\n"
-        "   SET SITUACAO_INTEGRACAO = :SITUACAO_INTEGRACAO, NOME_ARQUIVO = :NOME_ARQUIVO\n"
-        " WHERE CODIGO_CLIENTE = :CODIGO_CLIENTE"));
-    bd::ConsultaModulo insere(QStringLiteral(
+        "   SET SITUACAO_INTEGRACAO = ?2, NOME_ARQUIVO = ?3\n"
+        " WHERE CODIGO_CLIENTE = ?1"));
+    bd::Instrucao insere(bd::NomeBancoModulo(), QStringLiteral(
         "INSERT INTO KAVRO_VEN.CLIENTE_INTEGRACAO\n"
         "  (ID_CLIENTE_INTEGRACAO, CODIGO_CLIENTE, SITUACAO_INTEGRACAO, NOME_ARQUIVO)\n"
-        "VALUES (:ID_CLIENTE_INTEGRACAO, :CODIGO_CLIENTE, :SITUACAO_INTEGRACAO, :NOME_ARQUIVO)"));
+        "VALUES (?4, ?1, ?2, ?3)"));
+    atualiza.ligaTexto(3, NomeArquivo);
+    insere.ligaTexto(3, NomeArquivo);
     bd::TransacaoGuard transacao(bd::BancoDoModulo());  // one commit, as the orders'
     for (const TClienteRastreador& c : clientes) {
         const qint64 chave = proximaChave(QStringLiteral("KAVRO_VEN.SQ_CLIENTE_INTEGRACAO"));
-        for (bd::TQuery* q : {static_cast<bd::TQuery*>(&atualiza), static_cast<bd::TQuery*>(&insere)}) {
-            q->ParamByName(QStringLiteral("CODIGO_CLIENTE")).SetAsLargeInt(c.CNPJ.trimmed().toLongLong());
-            q->ParamByName(QStringLiteral("SITUACAO_INTEGRACAO")).SetAsString(c.situacaoIntegracao);
-            q->ParamByName(QStringLiteral("NOME_ARQUIVO")).SetAsString(NomeArquivo);
-        }
-        insere.ParamByName(QStringLiteral("ID_CLIENTE_INTEGRACAO")).SetAsLargeInt(chave);
+        for (bd::Instrucao* q : {&atualiza, &insere})
+            q->ligaInteiro(1, c.CNPJ.trimmed().toLongLong()).ligaTexto(2, c.situacaoIntegracao);
+        insere.ligaInteiro(4, chave);
         atualizaOuInsere(atualiza, insere);
     }
     transacao.Commit();

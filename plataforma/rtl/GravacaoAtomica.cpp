@@ -77,6 +77,9 @@ bool GravaAtomico(const QString& caminho, const EscritorArquivo& escreve, Substi
     escreve(temporario);
     if (!temporario.flush() || temporario.error() != QFileDevice::NoError)
         throw falhaGravacao(caminho, temporario.errorString());
+    // On the disk before it takes the name, as the save file does: else a
+    // crash soon after could leave the name on an empty or partial file.
+    if (::fdatasync(temporario.handle()) != 0) throw falhaGravacao(caminho, QString());
     temporario.setPermissions(permissoes ? permissoes : permissoesPadrao());
     const QString nomeTemporario = temporario.fileName();
     temporario.close();

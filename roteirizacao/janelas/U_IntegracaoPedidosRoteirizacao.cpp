@@ -421,15 +421,15 @@ void TF_IntegracaoPedidosRoteirizacao::qryRetornoBeforeOpen() {
 }
 
 int TF_IntegracaoPedidosRoteirizacao::GravaPedidosSelecionados(bd::TQuery& lista) {
-    LimpaClausulaIn(1);
-    if (!lista.Active() || lista.IsEmpty()) return 0;
-    int gravados = 0;
-    for (lista.First(); !lista.Eof(); lista.Next()) {
-        if (lista.FieldByName(SELECIONADO).AsInteger() != 1) continue;
-        insereChaveClausulaIn(1, lista.FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).AsLargeInt());
-        ++gravados;
-    }
-    return gravados;
+    // All in one statement and one commit: an insert of its own per ticked
+    // order would be a commit, with its disk syncs, each.
+    QList<qint64> pedidos;
+    if (lista.Active())
+        for (lista.First(); !lista.Eof(); lista.Next())
+            if (lista.FieldByName(SELECIONADO).AsInteger() == 1)
+                pedidos << lista.FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).AsLargeInt();
+    SubstituiClausulaInNumeros(1, pedidos);
+    return static_cast<int>(pedidos.size());
 }
 
 // ---- Tabs ----

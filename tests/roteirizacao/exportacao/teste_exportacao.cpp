@@ -216,6 +216,35 @@ TEST_F(Exportacao, ArquivosPathFindComoOsDourados) {
     EXPECT_EQ(progresso.maximoAtual, 3);
 }
 
+// The items of the whole run come from one query, by order number, while the
+// file goes by client: each line still carries its own order's items. The
+// clients are read once per client and place: a second order of a client
+// (here without items) adds no record.
+TEST_F(Exportacao, CadaPedidoLevaOsSeusItensECadaClienteVaiUmaVez) {
+    cadastra();
+    apoio::CadastroRoteirizacao(host.Conexao())
+        .pedido(999, 1, {{"CODIGO_CLIENTE", 789}, {"CODIGO_REPRESENTANTE", 7}, {"SITUACAO", "L"},
+                         {"DATA_EMISSAO", "2026-12-09 00:00:00"}})
+        .item(7, 999, {{"SEQUENCIAL_PRODUTO", 2}, {"QUANTIDADE", 1}, {"VALOR_UNITARIO", 1}, {"EXPEDIDO", 0}})
+        .pedido(1005, 1, {{"CODIGO_CLIENTE", 123}, {"CODIGO_REPRESENTANTE", 7}, {"SITUACAO", "L"},
+                          {"DATA_EMISSAO", "2026-12-09 00:00:00"}});
+    for (int pedido : {999, 1005}) InsereClausulaIn(1, rtl::Variant(pedido));
+    const QList<QByteArray> dourado = linhas(DADOS + QStringLiteral("REMESSA_PEDIDO.txt"));
+    const Nomes nomes = exportaPathFind();
+    comparaComDourado(nomes.clientes, QStringLiteral("REMESSA_CLIENTE.txt"));
+    const QList<QByteArray> escritas = linhas(nomes.pedidos);
+
+    ASSERT_EQ(dourado.size(), 3);
+    ASSERT_EQ(escritas.size(), 4);
+    EXPECT_EQ(escritas[0], dourado[0]);
+    EXPECT_EQ(escritas[1], dourado[1]);
+    EXPECT_EQ(escritas[3], dourado[2]);
+    // Order 999 comes by its client between 1002 and 1003, with its one item.
+    EXPECT_EQ(escritas[2].mid(43, 15), QByteArray("000000000000999"));
+    EXPECT_EQ(escritas[2].size(), 118 + 68 + 1);
+    EXPECT_EQ(escritas[2].mid(118, 15), QByteArray("P002           "));
+}
+
 TEST_F(Exportacao, SegundaExportacaoDoDiaGanhaContadorEPreservaAPrimeira) {
     cadastra();
     const Nomes primeira = exportaPathFind();
