@@ -185,9 +185,9 @@ ResultadoImportacao ImportadorPathFind::importa(const QString& caminho, qint64 c
                               QStringLiteral("Atenção, todos os pedidos devem ter o mesmo idRoute."));
             return pedidosRecusados();
         }
-        confirmaImportacao(transacao);
+        const ResultadoImportacao r = concluiImportacao(transacao, e.idRetorno, conteudo);
         instrucoesPathFind_.reset();
-        return concluiImportacao(e.idRetorno, conteudo);
+        return r;
     } catch (const rtl::EAbort&) {
         throw;
     } catch (const std::exception& erro) {

@@ -205,6 +205,27 @@ TEST_F(Importadores, BancoCheioEErroDaImportacao) {
     EXPECT_EQ(retrato(), antes);
 }
 
+// The answer is stored in the import's own transaction: a schema file that
+// has room for the routes but not for the answer's bytes fails the import as
+// a whole, and nothing of it stays.
+TEST_F(Importadores, SemEspacoParaAResposta) {
+    const qint64 paginas = valor(QStringLiteral("PRAGMA KAVRO_VEN.page_count")).toInt64();
+    const qint64 livres = valor(QStringLiteral("PRAGMA KAVRO_VEN.freelist_count")).toInt64();
+    const qint64 tamanhoPagina = valor(QStringLiteral("PRAGMA KAVRO_VEN.page_size")).toInt64();
+    QStringList linhas{cabecalho(QStringLiteral("ABC-1234"), 1, QStringLiteral("10.5"), QStringLiteral("0")),
+                       pedidoClassico(QStringLiteral("ABC-1234"), 1, 100, 1001)};
+    // Blank lines, which the import skips but stores with the answer.
+    for (qint64 i = 0; i < (livres + 40) * tamanhoPagina / 1000; ++i) linhas << QString(1000, u' ');
+    const QString arquivo = escreve(QStringLiteral("grande.txt"), apoio::comFinais(linhas));
+    host.Executa(QStringLiteral("PRAGMA KAVRO_VEN.max_page_count = %1").arg(paginas + 8));
+    const QString antes = retrato();
+    const ResultadoImportacao r = pathFind.importa(arquivo, 1, false);
+    host.Executa(QStringLiteral("PRAGMA KAVRO_VEN.max_page_count = 1073741823"));
+    EXPECT_EQ(r.desfecho, DesfechoImportacao::Falhou) << r.mensagem.texto.toStdString();
+    EXPECT_TRUE(r.mensagem.texto.contains(QStringLiteral("database or disk is full"))) << r.mensagem.texto.toStdString();
+    EXPECT_EQ(retrato(), antes);
+}
+
 // Blank lines carry nothing, in either answer: a last line break twice, a
 // blank line between routes.
 TEST_F(Importadores, LinhasEmBrancoSaoIgnoradas) {
