@@ -154,14 +154,16 @@ BENCHMARK(InsereReferencia)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseMan
 
 // The ratio the import is held to: the answer of N orders against its floor,
 // N prepared inserts of three columns into one table without an index, in
-// one transaction committed to disk on the same database. The floor is what
-// storing one row per order costs at the least on this engine and this disk;
-// the import stores about five rows per order (the return's row, the order's
-// assignment, its re-sequencing, the coordinates) in several schema files,
-// and checks each order first, so a constant ratio says its cost follows the
-// orders, and the target how much the import may spend per row above the
-// floor. Case and floor run in every iteration, the order alternating; the
-// ratio is the median of the iterations' ratios.
+// one transaction committed to disk on the same database, in the same
+// process. The floor is the least that storing one row per order costs on
+// this engine and this disk, so the ratio is what the import spends per order
+// above it: checking the order, its return row with two index entries, the
+// order rewritten twice (its load record, then its place in the loading
+// sequence) with one index entry, the route's rows and the answer's bytes,
+// in several schema files committed together. A ratio that stays the same
+// from 10,000 to 100,000 orders says the cost follows the orders. Case and
+// floor run in every iteration, the order alternating; razao is the median
+// of the iterations' ratios.
 void RazaoImportacao(benchmark::State& estado) {
     const int pedidos = static_cast<int>(estado.range(0));
     Banco& b = banco(pedidos);
