@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 #include "base/U_RotinasBD.h"
 #include "plataforma/bd/BancoModulo.h"
@@ -105,8 +106,13 @@ ImportacaoRotasBase::Instrucoes& ImportacaoRotasBase::instrucoes() {
 }
 
 void ImportacaoRotasBase::iniciaImportacao(bool limpaChave2) {
+    // Outside the import's transaction, and kept whatever the import does:
+    // one commit for both keys when none is open.
+    std::optional<bd::TransacaoGuard> limpeza;
+    if (!conexaoDoModulo()->InTransaction()) limpeza.emplace(conexaoDoModulo());
     LimpaClausulaIn(1);
     if (limpaChave2) LimpaClausulaIn(2);
+    if (limpeza) limpeza->Commit();
     inconsistencias_.clear();
     veiculos_.clear();
     veiculosLidos_ = false;
