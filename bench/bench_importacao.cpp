@@ -1,9 +1,10 @@
-// The PathFind answer import without its list: 2,500 and 10,000 orders in
-// routes of 20, tolls and coordinates on, against the plain cost of inserting
-// 10,000 rows into one table in one transaction with a prepared statement;
-// each on its own, and the three side by side for their ratios.
+// The PathFind answer import without its list: 2,500, 10,000 and 100,000
+// orders in routes of 20, tolls and coordinates on, against the plain cost of
+// inserting as many rows into one table in one transaction with a prepared
+// statement; each on its own, and side by side for the ratios it is held to.
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <memory>
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -19,17 +20,20 @@
 #include "roteirizacao/ImportadorPathFind.h"
 
 #include "bench/ApoioBench.h"
+#include "bench/RazaoIntercalada.h"
 #include "tests/apoio/CadastroRoteirizacao.h"
 
 namespace {
 
 constexpr int PEDIDOS = 10000;
+constexpr int GRANDE = 100000;
 constexpr int POR_ROTA = 20;
 
 QString placa(int rota) { return QStringLiteral("B%1").arg(rota, 6, 10, QLatin1Char('0')); }
 
 struct Banco : apoio_bench::BancoBench {
-    Banco() {
+    // The orders of the largest answer run on this database.
+    explicit Banco(int pedidosCadastrados) {
         apoio::CadastroRoteirizacao cadastro(db.ConexaoAtual());
         cadastro.empresa(1, {{"RAZAO_SOCIAL", "Empresa"}, {"CNPJ", "11222333000181"}})
             .parametros(1, {{"ATUALIZAR_COORDENADAS_CLIENTE", 1}, {"ID_CATEGORIA_VIAGEM", 7}})
@@ -37,10 +41,10 @@ struct Banco : apoio_bench::BancoBench {
             .linha(QStringLiteral("KAVRO_MAT.FORNECEDOR"), {{"CODIGO_FORNECEDOR", 900}, {"ID_ENTIDADE", 50}})
             .linha(QStringLiteral("KAVRO_FRO.TIPO_DESPESA"),
                    {{"SEQUENCIAL_TIPO_DESPESA", 30}, {"ID_GRUPO_DESPESA", 4}, {"NECESSITA_APROVACAO", 0}})
-            .veiculosEmSerie(PEDIDOS / POR_ROTA,
+            .veiculosEmSerie(pedidosCadastrados / POR_ROTA,
                              {{"NUMERO_PLACA", "'B' || substr('000000' || i, -6)"}, {"ATIVO_INATIVO", "'A'"}})
             .clientesEmSerie(500, {{"RAZAO_SOCIAL", "'Cliente ' || i"}})
-            .pedidosEmSerie(PEDIDOS, {{"CODIGO_EMPRESA", "1"}, {"CODIGO_CLIENTE", "i % 500 + 1"}, {"SITUACAO", "'L'"}});
+            .pedidosEmSerie(pedidosCadastrados, {{"CODIGO_EMPRESA", "1"}, {"CODIGO_CLIENTE", "i % 500 + 1"}, {"SITUACAO", "'L'"}});
         db.ConexaoAtual()->ExecutaScript(QStringLiteral("CREATE TABLE REFERENCIA (A INTEGER, B TEXT, C REAL);"
                                                         "ANALYZE;"));
     }
@@ -79,9 +83,20 @@ struct Banco : apoio_bench::BancoBench {
     }
 };
 
-Banco& banco() {
-    static Banco b;
-    return b;
+// The 10,000-order database as it always was; the 100,000-order answer on
+// one of its own, seeded when a benchmark first asks for it, so the smaller
+// answers meet tables of the size they always met. One is open at a time (the
+// module knows one database by its name).
+Banco& banco(int pedidos = PEDIDOS) {
+    static std::unique_ptr<Banco> atual;
+    static int cadastrados = 0;
+    const int tamanho = pedidos <= PEDIDOS ? PEDIDOS : GRANDE;
+    if (cadastrados != tamanho) {
+        atual.reset();
+        atual = std::make_unique<Banco>(tamanho);
+        cadastrados = tamanho;
+    }
+    return *atual;
 }
 
 // One import of the answer (the orders in no load record), as the form runs
@@ -95,14 +110,15 @@ double importa(const QString& arquivo, benchmark::State& estado) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
 }
 
-// The yardstick: 10,000 rows, one table, one transaction, one prepared statement.
-double insereReferencia(Banco& b) {
+// The yardstick: as many rows as the answer has orders, one table, one
+// transaction, one prepared statement.
+double insereReferencia(Banco& b, int linhas = PEDIDOS) {
     sqlite3* nativo = b.db.ConexaoAtual()->Nativo();
     const auto inicio = std::chrono::steady_clock::now();
     sqlite3_exec(nativo, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(nativo, "INSERT INTO REFERENCIA (A, B, C) VALUES (?1, ?2, ?3)", -1, &st, nullptr);
-    for (int i = 0; i < PEDIDOS; ++i) {
+    for (int i = 0; i < linhas; ++i) {
         sqlite3_bind_int(st, 1, i);
         sqlite3_bind_text(st, 2, "ABC1234", -1, SQLITE_STATIC);
         sqlite3_bind_double(st, 3, i * 0.5);
@@ -136,28 +152,36 @@ void InsereReferencia(benchmark::State& estado) {
 }
 BENCHMARK(InsereReferencia)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
 
-// The two ratios the import is held to, taken side by side: every iteration
-// runs the 10,000-order import, the 2,500-order one and the yardstick one
-// after the other, so a stretch where the machine runs slower weighs on all
-// three alike. The iteration's time is the 10,000-order import's.
-void RazoesImportacao(benchmark::State& estado) {
-    Banco& b = banco();
-    const QString grande = b.resposta(PEDIDOS), pequena = b.resposta(PEDIDOS / 4);
-    double somaGrande = 0, somaPequena = 0, somaReferencia = 0;
-    for (auto _ : estado) {
-        b.desfaz();
-        const double t = importa(grande, estado);
-        somaGrande += t;
-        b.desfaz();
-        somaPequena += importa(pequena, estado);
-        b.desfaz();
-        somaReferencia += insereReferencia(b);
-        estado.SetIterationTime(t);
-    }
-    estado.counters["x_referencia"] = somaGrande / somaReferencia;
-    estado.counters["x_2500"] = somaGrande / somaPequena;
+// The ratio the import is held to: the answer of N orders against its floor,
+// N prepared inserts of three columns into one table without an index, in
+// one transaction committed to disk on the same database, in the same
+// process. The floor is the least that storing one row per order costs on
+// this engine and this disk, so the ratio is what the import spends per order
+// above it: checking the order, its return row with two index entries, the
+// order rewritten twice (its load record, then its place in the loading
+// sequence) with one index entry, the route's rows and the answer's bytes,
+// in several schema files committed together. A ratio that stays the same
+// from 10,000 to 100,000 orders says the cost follows the orders. Case and
+// floor run in every iteration, the order alternating; razao is the median
+// of the iterations' ratios.
+void RazaoImportacao(benchmark::State& estado) {
+    const int pedidos = static_cast<int>(estado.range(0));
+    Banco& b = banco(pedidos);
+    const QString arquivo = b.resposta(pedidos);
+    apoio_bench::razaoSobrePiso(
+        estado, pedidos > PEDIDOS ? 11.0 : 10.0,
+        [&] {
+            b.desfaz();
+            return importa(arquivo, estado);
+        },
+        [&] {
+            b.desfaz();
+            return insereReferencia(b, pedidos);
+        });
+    estado.SetItemsProcessed(estado.iterations() * pedidos);
 }
-BENCHMARK(RazoesImportacao)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseManualTime();
+BENCHMARK(RazaoImportacao)->Arg(PEDIDOS)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseManualTime();
+BENCHMARK(RazaoImportacao)->Arg(GRANDE)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "plataforma/rtl/Conversoes.h"
+#include "plataforma/rtl/FormatSettings.h"
 
 namespace roteirizacao {
 
@@ -42,21 +43,41 @@ double RealDaResposta(QStringView texto, const QString& campo) {
     return valor;
 }
 
-void ExigeNaoNegativo(int linha, const QString& quem, const QString& oQue, double valor) {
-    if (valor >= 0) return;
+namespace detalhe {
+
+void recusaNegativo(int linha, const QString& quem, const QString& oQue, double valor) {
     throw rtl::Exception(QStringLiteral("Linha %1, %2: valor negativo para %3 (%4).")
                              .arg(linha)
                              .arg(quem, oQue, QString::number(valor, 'g', 15)));
 }
 
-void ExigeCoordenada(int linha, const QString& quem, const QString& oQue, QStringView texto, double limite) {
-    if (texto.isEmpty()) return;
+bool coordenadaValida(QStringView texto, double limite) {
+    if (texto.isEmpty()) return true;
+    // The common form first: a sign, whole degrees below the limit and a
+    // fraction after the decimal separator is a valid coordinate whatever
+    // the fraction, with no conversion.
+    const QChar separador = rtl::FormatSettings().DecimalSeparator;
+    qsizetype i = texto.startsWith(u'-') ? 1 : 0;
+    int graus = 0, digitos = 0;
+    for (; i < texto.size() && texto[i] >= u'0' && texto[i] <= u'9' && digitos < 4; ++i, ++digitos)
+        graus = graus * 10 + (texto[i].unicode() - u'0');
+    if (digitos > 0 && digitos < 4 && graus < limite) {
+        if (i == texto.size()) return true;
+        if (texto[i] == separador && i + 1 < texto.size() &&
+            std::all_of(texto.begin() + i + 1, texto.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            return true;
+    }
     double valor = 0;
-    if (rtl::TryStrToFloat(texto.toString(), valor) && std::isfinite(valor) && std::fabs(valor) <= limite) return;
+    return rtl::TryStrToFloat(texto.toString(), valor) && std::isfinite(valor) && std::fabs(valor) <= limite;
+}
+
+void recusaCoordenada(int linha, const QString& quem, const QString& oQue, QStringView texto, double limite) {
     // One pass: the quoted texts come from the file and are not read again.
     throw rtl::Exception(QStringLiteral("Linha %1, %2: %3 '%4' não é um número entre -%5 e %5.")
                              .arg(QString::number(linha), quem, oQue, ValorCitado(texto), QString::number(limite)));
 }
+
+}  // namespace detalhe
 
 QString RotaCitada(QStringView placa) { return QStringLiteral("rota da placa \"%1\"").arg(ValorCitado(placa)); }
 

@@ -5,6 +5,7 @@
 // (a double cast to a key is undefined beyond 64 bits).
 #include <QString>
 #include <QStringView>
+#include <type_traits>
 
 #include "plataforma/rtl/Conversoes.h"
 #include "plataforma/rtl/Excecoes.h"
@@ -44,13 +45,33 @@ enum class NaoNumero { Numerico, Inteiro };
 qint64 InteiroDaResposta(QStringView texto, const QString& campo, qint64 maximo,
                          NaoNumero naoNumero = NaoNumero::Numerico);
 
+namespace detalhe {
+[[noreturn]] void recusaNegativo(int linha, const QString& quem, const QString& oQue, double valor);
+bool coordenadaValida(QStringView texto, double limite);
+[[noreturn]] void recusaCoordenada(int linha, const QString& quem, const QString& oQue, QStringView texto,
+                                   double limite);
+template <class Quem>
+QString citacao(const Quem& quem) {
+    if constexpr (std::is_invocable_v<const Quem&>) return quem();
+    else return quem;
+}
+}  // namespace detalhe
+
 // Values the router cannot mean refuse the import with rtl::Exception
 // naming the line and `quem` (the route or the order: RotaCitada,
-// PedidoCitado): a negative distance, toll, count or loading order...
-void ExigeNaoNegativo(int linha, const QString& quem, const QString& oQue, double valor);
+// PedidoCitado; or a function that gives it, called only for the refusal,
+// since most lines pass): a negative distance, toll, count or loading order...
+template <class Quem>
+void ExigeNaoNegativo(int linha, const Quem& quem, const QString& oQue, double valor) {
+    if (!(valor >= 0)) detalhe::recusaNegativo(linha, detalhe::citacao(quem), oQue, valor);
+}
 // ... and a coordinate that is not a number within ±limite (90 latitude, 180
 // longitude). An empty coordinate passes: it keeps the stored one.
-void ExigeCoordenada(int linha, const QString& quem, const QString& oQue, QStringView texto, double limite);
+template <class Quem>
+void ExigeCoordenada(int linha, const Quem& quem, const QString& oQue, QStringView texto, double limite) {
+    if (!detalhe::coordenadaValida(texto, limite))
+        detalhe::recusaCoordenada(linha, detalhe::citacao(quem), oQue, texto, limite);
+}
 QString RotaCitada(QStringView placa);
 QString PedidoCitado(qint64 pedido);
 

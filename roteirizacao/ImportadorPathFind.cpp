@@ -1,5 +1,7 @@
 #include "roteirizacao/ImportadorPathFind.h"
 
+#include <vector>
+
 #include "base/U_RotinasBD.h"
 #include "base/U_RotinasTexto.h"
 #include "plataforma/bd/BancoModulo.h"
@@ -137,9 +139,19 @@ ResultadoImportacao ImportadorPathFind::importa(const QString& caminho, qint64 c
 
         // The orders the answer names, read in one go; a number that does
         // not convert stops the import at its own line below.
+        // Each line's kind is told once, for both passes.
+        enum Registro : unsigned char { Branco, Cabecalho, CabecalhoPolyline, Polyline, Pedido };
+        std::vector<Registro> registros(static_cast<size_t>(linhas.size()));
         QList<qint64> pedidos;
-        for (const QString& linha : linhas) {
-            if (LinhaEmBranco(linha) || EhCabecalhoPathFind(linha) || EhPolylinePathFind(linha)) continue;
+        pedidos.reserve(linhas.size());
+        for (qsizetype n = 0; n < linhas.size(); ++n) {
+            const QString& linha = linhas[n];
+            Registro& r = registros[static_cast<size_t>(n)];
+            if (LinhaEmBranco(linha)) r = Branco;
+            else if (EhCabecalhoPathFind(linha)) r = EhPolylinePathFind(linha) ? CabecalhoPolyline : Cabecalho;
+            else if (EhPolylinePathFind(linha)) r = Polyline;
+            else r = Pedido;
+            if (r != Pedido) continue;
             if (const auto pedido = NumeroPedidoPathFind(linha, monitorada)) pedidos.append(*pedido);
         }
         carregaPedidos(pedidos);
@@ -147,13 +159,14 @@ ResultadoImportacao ImportadorPathFind::importa(const QString& caminho, qint64 c
         // Blank lines (a last line break, say) carry nothing.
         for (qsizetype n = 0; n < linhas.size(); ++n) {
             const QString& linha = linhas[n];
-            if (LinhaEmBranco(linha)) continue;
+            const Registro r = registros[static_cast<size_t>(n)];
+            if (r == Branco) continue;
             e.linha = static_cast<int>(n + 1);
             try {
-                if (EhCabecalhoPathFind(linha)) {
+                if (r == Cabecalho || r == CabecalhoPolyline) {
                     leCabecalho(e, linha);
-                    if (EhPolylinePathFind(linha)) gravaPolyline(e.romaneio, linha);
-                } else if (EhPolylinePathFind(linha)) {
+                    if (r == CabecalhoPolyline) gravaPolyline(e.romaneio, linha);
+                } else if (r == Polyline) {
                     gravaPolyline(e.romaneio, linha);
                 } else {
                     lePedido(e, linha);
@@ -172,9 +185,9 @@ ResultadoImportacao ImportadorPathFind::importa(const QString& caminho, qint64 c
                               QStringLiteral("Atenção, todos os pedidos devem ter o mesmo idRoute."));
             return pedidosRecusados();
         }
-        confirmaImportacao(transacao);
+        const ResultadoImportacao r = concluiImportacao(transacao, e.idRetorno, conteudo);
         instrucoesPathFind_.reset();
-        return concluiImportacao(e.idRetorno, conteudo);
+        return r;
     } catch (const rtl::EAbort&) {
         throw;
     } catch (const std::exception& erro) {
@@ -216,9 +229,9 @@ void ImportadorPathFind::lePedido(Estado& e, const QString& linha) {
     const QStringView placaPedido = lido.placa;
     const QStringView latitude = lido.latitude;
     const QStringView longitude = lido.longitude;
-    const QString citado = PedidoCitado(lido.pedido);
+    const auto citado = [&lido] { return PedidoCitado(lido.pedido); };
     if (!ordem.isEmpty())
-        ExigeNaoNegativo(e.linha, citado, QStringLiteral("ordem de carregamento"), ordem.toString().toDouble());
+        ExigeNaoNegativo(e.linha, citado, QStringLiteral("ordem de carregamento"), static_cast<double>(lido.numeroOrdem));
     ExigeCoordenada(e.linha, citado, QStringLiteral("latitude"), latitude, 90);
     ExigeCoordenada(e.linha, citado, QStringLiteral("longitude"), longitude, 180);
     RotaMonitoramento rota;
@@ -247,8 +260,9 @@ void ImportadorPathFind::lePedido(Estado& e, const QString& linha) {
         return;
     }
 
+    // The loading order as the number its column keeps of the text.
     inserePedidoRetorno(e.idRetorno, e.empresa, placaPedido,
-                        ordem.isEmpty() ? rtl::Variant::Null() : rtl::Variant(ordem.toString()), pedido);
+                        ordem.isEmpty() ? rtl::Variant::Null() : rtl::Variant(lido.numeroOrdem), pedido);
     rota.id = e.idRouteEsperado;
     const int local = atribuiPedido(pedido, e.romaneio, rota);
     if (e.atualizaCoordenadas) atualizaCoordenadas(local, pedido, cliente, latitude, longitude);

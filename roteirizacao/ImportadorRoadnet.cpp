@@ -117,8 +117,7 @@ ResultadoImportacao ImportadorRoadnet::importa(const QString& caminho, qint64 co
             mostraInconsistencias();
             return pedidosRecusados();
         }
-        confirmaImportacao(transacao);
-        return concluiImportacao(e.idRetorno, conteudo);
+        return concluiImportacao(transacao, e.idRetorno, conteudo);
     } catch (const rtl::EAbort&) {
         throw;
     } catch (const std::exception& erro) {

@@ -65,7 +65,8 @@ PedidoPathFind LePedidoPathFind(const QString& linha, bool monitorada) {
     p.cliente =
         InteiroDaResposta(vistaCampo(linha, l.clienteDe, l.clienteAte), QStringLiteral("cliente"), MAXIMO_CLIENTE);
     p.ordem = vistaCampo(linha, l.ordemDe, l.ordemAte);
-    if (!p.ordem.isEmpty()) InteiroDaResposta(p.ordem, QStringLiteral("ordem de carregamento"), MAXIMO_ORDEM);
+    if (!p.ordem.isEmpty())
+        p.numeroOrdem = InteiroDaResposta(p.ordem, QStringLiteral("ordem de carregamento"), MAXIMO_ORDEM);
     p.placa = vistaCampo(linha, l.placaDe, l.placaAte);
     p.latitude = vistaCampo(linha, l.latDe, l.latAte);
     p.longitude = vistaCampo(linha, l.lonDe, l.lonAte);

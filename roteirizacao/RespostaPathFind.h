@@ -40,6 +40,7 @@ struct PedidoPathFind {
     qint64 pedido = 0;
     qint64 cliente = 0;
     QStringView ordem;  // the loading order: empty, or an integer of its column
+    qint64 numeroOrdem = 0;  // its value (0 when empty)
     QStringView placa, latitude, longitude;
     // The monitored layout's route: code, id (idRoute) and point of interest.
     QString codigoRota, idRota, poiRota;

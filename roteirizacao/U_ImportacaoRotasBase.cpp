@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 #include "base/U_RotinasBD.h"
 #include "plataforma/bd/BancoModulo.h"
@@ -105,8 +106,13 @@ ImportacaoRotasBase::Instrucoes& ImportacaoRotasBase::instrucoes() {
 }
 
 void ImportacaoRotasBase::iniciaImportacao(bool limpaChave2) {
+    // Outside the import's transaction, and kept whatever the import does:
+    // one commit for both keys when none is open.
+    std::optional<bd::TransacaoGuard> limpeza;
+    if (!conexaoDoModulo()->InTransaction()) limpeza.emplace(conexaoDoModulo());
     LimpaClausulaIn(1);
     if (limpaChave2) LimpaClausulaIn(2);
+    if (limpeza) limpeza->Commit();
     inconsistencias_.clear();
     veiculos_.clear();
     veiculosLidos_ = false;
@@ -211,6 +217,11 @@ void ImportacaoRotasBase::iniciaRota() {
 void ImportacaoRotasBase::guardaRomaneioNovo(double romaneio) { romaneiosNovos_.append(static_cast<qint64>(romaneio)); }
 
 void ImportacaoRotasBase::confirmaImportacao(bd::TransacaoGuard& transacao) {
+    gravaPendentes();
+    transacao.Commit();
+}
+
+void ImportacaoRotasBase::gravaPendentes() {
     auto& i = instrucoes();
     if (!romaneios_.empty()) {
         bd::LinhasMemoria linhas(11);
@@ -246,7 +257,6 @@ void ImportacaoRotasBase::confirmaImportacao(bd::TransacaoGuard& transacao) {
         InsereClausulaInNumeros(3, pedidosDaRota_);
     }
     InsereClausulaInNumeros(2, romaneiosNovos_);
-    transacao.Commit();
 }
 
 void ImportacaoRotasBase::registraInconsistencia(double romaneio, double pedido, const QString& descricao,
@@ -432,30 +442,54 @@ void ImportacaoRotasBase::AjustaOrdemPedidos() {
     // One block for every load record: it commits or fails as a whole, not
     // record by record.
     bd::TransacaoGuard transacao(bd::BancoDoModulo());
+    ajustaSequencia();
+    transacao.Commit();
+}
+
+void ImportacaoRotasBase::ajustaSequencia() {
     bd::TQuery q;
     bd::ConsultaNoModulo(q, QStringLiteral("SELECT \"KAVRO_VEN.PKG_ROMANEIO.AJUSTA_SEQUENCIA_PEDIDOS\"(NUMERO) "
                               "FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 2 ORDER BY NUMERO"));
     q.ExecSQL();
-    transacao.Commit();
 }
 
-ResultadoImportacao ImportacaoRotasBase::concluiImportacao(double idRetorno, const QByteArray& conteudo) {
+namespace {
+
+// A step of an accepted import that may fail on its own: what it wrote goes
+// back, the import stays, and the user is told. When the engine took the
+// whole transaction back with it, the import did not happen: that error
+// stops the import.
+template <class Etapa>
+void etapaAParte(ResultadoImportacao& r, EtapaImportacao etapa, const QString& aviso, Etapa&& faz) {
+    const auto conexao = conexaoDoModulo();
+    conexao->ExecutaScript(QStringLiteral("SAVEPOINT ETAPA_IMPORTACAO"));
+    try {
+        faz();
+        conexao->ExecutaScript(QStringLiteral("RELEASE ETAPA_IMPORTACAO"));
+    } catch (const rtl::Exception& e) {
+        if (!conexao->InTransaction()) throw;
+        conexao->ExecutaScript(QStringLiteral("ROLLBACK TO ETAPA_IMPORTACAO"));
+        conexao->ExecutaScript(QStringLiteral("RELEASE ETAPA_IMPORTACAO"));
+        r.naoConcluidas.push_back({etapa, aviso + e.Message()});
+    }
+}
+
+}  // namespace
+
+ResultadoImportacao ImportacaoRotasBase::concluiImportacao(bd::TransacaoGuard& transacao, double idRetorno,
+                                                          const QByteArray& conteudo) {
+    gravaPendentes();
     ResultadoImportacao r;
     r.desfecho = DesfechoImportacao::Importada;
     r.idRetorno = static_cast<qint64>(idRetorno);
-    try {
-        gravaArquivoRetorno(idRetorno, conteudo);
-    } catch (const rtl::Exception& e) {
-        r.naoConcluidas.push_back({EtapaImportacao::GravaArquivo,
-                                   QStringLiteral("O arquivo foi importado, mas não foi possível gravar o seu conteúdo "
-                                                  "no retorno. Ocorreu o seguinte erro: ") + e.Message()});
-    }
-    try {
-        AjustaOrdemPedidos();
-    } catch (const rtl::Exception& e) {
-        r.naoConcluidas.push_back({EtapaImportacao::AjustaSequencia,
-                                   QStringLiteral("O arquivo foi importado, mas não foi possível ajustar a sequência "
-                                                  "dos pedidos nos romaneios. Ocorreu o seguinte erro: ") + e.Message()});
-    }
+    etapaAParte(r, EtapaImportacao::GravaArquivo,
+                QStringLiteral("O arquivo foi importado, mas não foi possível gravar o seu conteúdo "
+                               "no retorno. Ocorreu o seguinte erro: "),
+                [&] { gravaArquivoRetorno(idRetorno, conteudo); });
+    etapaAParte(r, EtapaImportacao::AjustaSequencia,
+                QStringLiteral("O arquivo foi importado, mas não foi possível ajustar a sequência "
+                               "dos pedidos nos romaneios. Ocorreu o seguinte erro: "),
+                [&] { ajustaSequencia(); });
+    transacao.Commit();
     return r;
 }

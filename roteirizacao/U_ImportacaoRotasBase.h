@@ -195,11 +195,14 @@ protected:
     // Reopens qryInconsistencias over the list held in memory.
     void mostraInconsistencias();
 
-    // The steps after the commit, each on its own: the answer stored, the
-    // load records re-sequenced. The import stays whichever fails.
-    ResultadoImportacao concluiImportacao(double idRetorno, const QByteArray& conteudo);
+    // The writes of confirmaImportacao, then the two steps of an accepted
+    // import, each on its own: the answer stored, the load records
+    // re-sequenced. The import stays whichever fails; all is committed once.
+    ResultadoImportacao concluiImportacao(bd::TransacaoGuard& transacao, double idRetorno, const QByteArray& conteudo);
 
 private:
+    void gravaPendentes();
+    void ajustaSequencia();  // AjustaOrdemPedidos within the transaction open
     // An order as the checks and the assignment see it.
     struct EstadoPedido {
         bool existe = false;

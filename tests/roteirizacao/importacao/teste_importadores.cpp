@@ -141,6 +141,10 @@ TEST_F(Importadores, ValoresImpossiveisRecusamAImportacao) {
          "Linha 2, pedido 1001: latitude '90.5' não é um número entre -90 e 90."},
         {Classico, {cab, comCampo(ped, 73, 82, QStringLiteral("-180.01"))},
          "Linha 2, pedido 1001: longitude '-180.01' não é um número entre -180 e 180."},
+        {Classico, {cab, comCampo(ped, 62, 71, QStringLiteral("12.3.4"))},
+         "Linha 2, pedido 1001: latitude '12.3.4' não é um número entre -90 e 90."},
+        {Classico, {cab, comCampo(ped, 62, 71, QStringLiteral("-91"))},
+         "Linha 2, pedido 1001: latitude '-91' não é um número entre -90 e 90."},
         {Monitorado, {monitorada[0], monitorada[1], comCampo(ped146, 71, 85, QStringLiteral("1e300"))},
          "Linha 3, campo \"pedido\": '1e300' não é um valor inteiro válido"},
         {Monitorado, {monitorada[0], monitorada[1], comCampo(ped146, 116, 125, QStringLiteral("200"))},
@@ -198,6 +202,27 @@ TEST_F(Importadores, BancoCheioEErroDaImportacao) {
     EXPECT_TRUE(r.mensagem.texto.startsWith(FALHA)) << r.mensagem.texto.toStdString();
     EXPECT_TRUE(r.mensagem.texto.contains(QStringLiteral("database or disk is full"))) << r.mensagem.texto.toStdString();
     EXPECT_TRUE(r.recusados.empty());
+    EXPECT_EQ(retrato(), antes);
+}
+
+// The answer is stored in the import's own transaction: a schema file that
+// has room for the routes but not for the answer's bytes fails the import as
+// a whole, and nothing of it stays.
+TEST_F(Importadores, SemEspacoParaAResposta) {
+    const qint64 paginas = valor(QStringLiteral("PRAGMA KAVRO_VEN.page_count")).toInt64();
+    const qint64 livres = valor(QStringLiteral("PRAGMA KAVRO_VEN.freelist_count")).toInt64();
+    const qint64 tamanhoPagina = valor(QStringLiteral("PRAGMA KAVRO_VEN.page_size")).toInt64();
+    QStringList linhas{cabecalho(QStringLiteral("ABC-1234"), 1, QStringLiteral("10.5"), QStringLiteral("0")),
+                       pedidoClassico(QStringLiteral("ABC-1234"), 1, 100, 1001)};
+    // Blank lines, which the import skips but stores with the answer.
+    for (qint64 i = 0; i < (livres + 40) * tamanhoPagina / 1000; ++i) linhas << QString(1000, u' ');
+    const QString arquivo = escreve(QStringLiteral("grande.txt"), apoio::comFinais(linhas));
+    host.Executa(QStringLiteral("PRAGMA KAVRO_VEN.max_page_count = %1").arg(paginas + 8));
+    const QString antes = retrato();
+    const ResultadoImportacao r = pathFind.importa(arquivo, 1, false);
+    host.Executa(QStringLiteral("PRAGMA KAVRO_VEN.max_page_count = 1073741823"));
+    EXPECT_EQ(r.desfecho, DesfechoImportacao::Falhou) << r.mensagem.texto.toStdString();
+    EXPECT_TRUE(r.mensagem.texto.contains(QStringLiteral("database or disk is full"))) << r.mensagem.texto.toStdString();
     EXPECT_EQ(retrato(), antes);
 }
 
