@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <optional>
 #include <sqlite3.h>
 
 #include "host/InconsistenciaContabil.h"
@@ -412,27 +413,28 @@ void fnAjustaSequenciaPedidos(sqlite3_context* ctx, int argc, sqlite3_value** ar
     if (!entra(ctx, "KAVRO_VEN.PKG_ROMANEIO.AJUSTA_SEQUENCIA_PEDIDOS", argc, argv)) return;
     struct Pedido {
         qint64 numero, linha;  // the order, and its row (the server's own address of it)
+        std::optional<qint64> atual;  // its loading order now, when a whole number
         int classe;  // as the server sorts: numbers, then texts, then none
         double numeroOrdem;
         QByteArray textoOrdem;
     };
     std::vector<Pedido> pedidos;
     {
-        // The orders come from the load record's index alone; an order's own
-        // loading order is read only when no import row gives one.
+        // The orders, with their own loading order, come from the load
+        // record's index alone.
         bd::Comando cmd = preparado(
             ctx, "SELECT P.SEQUENCIAL_PEDIDO, COALESCE((SELECT R.ORDEM_CARREGAMENTO"
                  " FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO R WHERE R.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO"
-                 " ORDER BY R.ID_RETORNO_ROTEIRIZADOR_PEDIDO DESC LIMIT 1),"
-                 " (SELECT O.ORDEM_CARREGAMENTO FROM KAVRO_VEN.PEDIDO O WHERE O.rowid = P.rowid))"
-                 ", P.rowid FROM KAVRO_VEN.PEDIDO P WHERE P.SEQUENCIAL_ROMANEIO = ?1");
+                 " ORDER BY R.ID_RETORNO_ROTEIRIZADOR_PEDIDO DESC LIMIT 1), P.ORDEM_CARREGAMENTO)"
+                 ", P.rowid, P.ORDEM_CARREGAMENTO FROM KAVRO_VEN.PEDIDO P WHERE P.SEQUENCIAL_ROMANEIO = ?1");
         sqlite3_stmt* st = cmd.stmt();
         if (!st) return;
         sqlite3_bind_value(st, 1, argv[0]);
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             const int tipo = sqlite3_column_type(st, 1);
-            Pedido p{sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 2), 2, 0, {}};
+            Pedido p{sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 2), {}, 2, 0, {}};
+            if (sqlite3_column_type(st, 3) == SQLITE_INTEGER) p.atual = sqlite3_column_int64(st, 3);
             if (tipo == SQLITE_INTEGER || tipo == SQLITE_FLOAT) {
                 p.classe = 0;
                 p.numeroOrdem = sqlite3_column_double(st, 1);
@@ -451,9 +453,13 @@ void fnAjustaSequenciaPedidos(sqlite3_context* ctx, int argc, sqlite3_value** ar
         if (a.classe == 1 && a.textoOrdem != b.textoOrdem) return a.textoOrdem < b.textoOrdem;
         return a.numero < b.numero;
     });
+    // Only the orders whose place changes are written: an import that gave
+    // the loading orders 1, 2, ... leaves nothing to rewrite.
     bd::LinhasMemoria numeracao(2);
     for (size_t i = 0; i < pedidos.size(); ++i)
-        numeracao.linha().inteiro(pedidos[i].linha).inteiro(static_cast<qint64>(i + 1));
+        if (pedidos[i].atual != static_cast<qint64>(i + 1))
+            numeracao.linha().inteiro(pedidos[i].linha).inteiro(static_cast<qint64>(i + 1));
+    if (numeracao.vazia()) return sqlite3_result_null(ctx);
     bd::Comando cmd = preparado(ctx, "UPDATE KAVRO_VEN.PEDIDO SET ORDEM_CARREGAMENTO = N.C1"
                                      " FROM kavro_linhas(?1) AS N WHERE PEDIDO.rowid = N.C0");
     sqlite3_stmt* st = cmd.stmt();

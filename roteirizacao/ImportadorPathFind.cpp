@@ -261,10 +261,10 @@ void ImportadorPathFind::lePedido(Estado& e, const QString& linha) {
     }
 
     // The loading order as the number its column keeps of the text.
-    inserePedidoRetorno(e.idRetorno, e.empresa, placaPedido,
-                        ordem.isEmpty() ? rtl::Variant::Null() : rtl::Variant(lido.numeroOrdem), pedido);
+    const rtl::Variant ordemCarregamento = ordem.isEmpty() ? rtl::Variant::Null() : rtl::Variant(lido.numeroOrdem);
+    inserePedidoRetorno(e.idRetorno, e.empresa, placaPedido, ordemCarregamento, pedido);
     rota.id = e.idRouteEsperado;
-    const int local = atribuiPedido(pedido, e.romaneio, rota);
+    const int local = atribuiPedido(pedido, e.romaneio, rota, ordemCarregamento);
     if (e.atualizaCoordenadas) atualizaCoordenadas(local, pedido, cliente, latitude, longitude);
 }
 

@@ -20,6 +20,13 @@ namespace {
 
 std::shared_ptr<bd::Conexao> conexaoDoModulo() { return bd::BancoDoModulo().ConexaoAtual(); }
 
+// A loading order as the row's next value: none, a text, or a whole number.
+bd::LinhasMemoria& ligaOrdem(bd::LinhasMemoria& linhas, const rtl::Variant& ordem) {
+    if (ordem.isNull()) return linhas.nulo();
+    if (ordem.isTexto()) return linhas.texto(ordem.toString());
+    return linhas.inteiro(ordem.toInt64());
+}
+
 }  // namespace
 
 QString NomeArquivoSemPasta(const QString& caminho) { return QFileInfo(caminho).fileName(); }
@@ -74,13 +81,15 @@ struct ImportacaoRotasBase::Instrucoes {
                                 "USUARIO_INCLUSAO_ROMANEIO = ?2, DATA_INCLUSAO_ROMANEIO = (SELECT SYSDATE FROM DUAL), "
                                 "ROTA_MONITORAMENTO_ID = CASE WHEN A.C2 = 1 THEN A.C3 ELSE ROTA_MONITORAMENTO_ID END, "
                                 "ROTA_MONITORAMENTO_CODIGO = CASE WHEN A.C2 = 1 THEN A.C4 ELSE ROTA_MONITORAMENTO_CODIGO END, "
-                                "ROTA_MONITORAMENTO_POI = CASE WHEN A.C2 = 1 THEN A.C5 ELSE ROTA_MONITORAMENTO_POI END "
+                                "ROTA_MONITORAMENTO_POI = CASE WHEN A.C2 = 1 THEN A.C5 ELSE ROTA_MONITORAMENTO_POI END, "
+                                "ORDEM_CARREGAMENTO = COALESCE(A.C6, ORDEM_CARREGAMENTO) "
                                 "FROM kavro_linhas(?1) AS A WHERE PEDIDO.SEQUENCIAL_PEDIDO = A.C0")),
           // The same when no order of the import carries a monitoring route:
           // three columns fewer to work out for every order.
           atribuiPedidosSemRota(c, QStringLiteral(
                                        "UPDATE KAVRO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = A.C1, "
-                                       "USUARIO_INCLUSAO_ROMANEIO = ?2, DATA_INCLUSAO_ROMANEIO = (SELECT SYSDATE FROM DUAL) "
+                                       "USUARIO_INCLUSAO_ROMANEIO = ?2, DATA_INCLUSAO_ROMANEIO = (SELECT SYSDATE FROM DUAL), "
+                                       "ORDEM_CARREGAMENTO = COALESCE(A.C6, ORDEM_CARREGAMENTO) "
                                        "FROM kavro_linhas(?1) AS A WHERE PEDIDO.SEQUENCIAL_PEDIDO = A.C0")) {}
 
     bd::Instrucao pedidos, limpaInconsistencias, retorno, romaneios, polyline, pedidosRetorno, atribuiPedidos,
@@ -406,14 +415,13 @@ void ImportacaoRotasBase::gravaPolylineRomaneio(double romaneio, const QString& 
 void ImportacaoRotasBase::inserePedidoRetorno(double idRetorno, int empresa, QStringView placa,
                                               const rtl::Variant& ordem, double pedido,
                                               QStringView codigoRotaVisilog) {
-    auto& l = linhasRetorno_.linha().inteiro(static_cast<qint64>(idRetorno)).inteiro(empresa).texto(placa);
-    if (ordem.isNull()) l.nulo();
-    else if (ordem.isTexto()) l.texto(ordem.toString());
-    else l.inteiro(ordem.toInt64());
-    l.inteiro(static_cast<qint64>(pedido)).texto(codigoRotaVisilog);
+    ligaOrdem(linhasRetorno_.linha().inteiro(static_cast<qint64>(idRetorno)).inteiro(empresa).texto(placa), ordem)
+        .inteiro(static_cast<qint64>(pedido))
+        .texto(codigoRotaVisilog);
 }
 
-int ImportacaoRotasBase::atribuiPedido(double pedido, double romaneio, const RotaMonitoramento& rota) {
+int ImportacaoRotasBase::atribuiPedido(double pedido, double romaneio, const RotaMonitoramento& rota,
+                                       const rtl::Variant& ordem) {
     EstadoPedido& estado = estadoPedido(pedido);
     atribuicoesComRota_ = atribuicoesComRota_ || rota.grava;
     pedidosDaRota_.append(static_cast<qint64>(pedido));
@@ -424,6 +432,7 @@ int ImportacaoRotasBase::atribuiPedido(double pedido, double romaneio, const Rot
         .texto(rota.id)
         .texto(rota.codigo)
         .texto(rota.poi);
+    ligaOrdem(atribuicoes_, ordem);
     // The checks of a later line see the order in its new load record.
     if (estado.existe) estado.romaneio = static_cast<qint64>(romaneio);
     return estado.localEntrega;

@@ -188,8 +188,10 @@ protected:
     void inserePedidoRetorno(double idRetorno, int empresa, QStringView placa, const rtl::Variant& ordem,
                              double pedido, QStringView codigoRotaVisilog = {});
     // Puts the order into the load record (and under key 3); its delivery
-    // location (0 without one).
-    int atribuiPedido(double pedido, double romaneio, const RotaMonitoramento& rota);
+    // location (0 without one). A loading order given is the order's own
+    // from then on; without one the order keeps what it had.
+    int atribuiPedido(double pedido, double romaneio, const RotaMonitoramento& rota,
+                      const rtl::Variant& ordem = rtl::Variant::Null());
     // The answer's bytes, as they are on disk, into the return row.
     void gravaArquivoRetorno(double idRetorno, const QByteArray& conteudo);
     // Reopens qryInconsistencias over the list held in memory.
@@ -230,7 +232,7 @@ private:
         QString polyline;
     };
     std::vector<RomaneioPendente> romaneios_;
-    bd::LinhasMemoria linhasRetorno_{6}, atribuicoes_{6};
+    bd::LinhasMemoria linhasRetorno_{6}, atribuicoes_{7};
     bool atribuicoesComRota_ = false;  // some order takes a monitoring route
     QString usuario_;
     // Active vehicles by compared plate, read once per import (first wins).

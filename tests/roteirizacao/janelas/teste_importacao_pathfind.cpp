@@ -263,6 +263,23 @@ TEST_F(ImportacaoPathFind, ErroDoBancoNoPedagioRecusaAImportacao) {
     EXPECT_EQ(retrato(), antes);
 }
 
+// Loading orders with gaps and a tie: the orders are numbered 1, 2, ... by
+// them (ties by order number), the return rows keep what the answer gave.
+TEST_F(ImportacaoPathFind, OrdemDeCarregamentoRenumeradaDeUmEmDiante) {
+    const QString arquivo = escreve(
+        QStringLiteral("saltos.txt"),
+        apoio::comFinais({cabecalho(QStringLiteral("ABC-1234"), 3, QStringLiteral("10"), QStringLiteral("0")),
+                          pedidoClassico(QStringLiteral("ABC-1234"), 30, 100, 1001),
+                          pedidoClassico(QStringLiteral("ABC-1234"), 10, 101, 1002),
+                          pedidoClassico(QStringLiteral("ABC-1234"), 30, 999, 1003)}));
+    ASSERT_GT(form.processaRetorno(arquivo, 1), 0) << dialogos.textos().join(u'\n').toStdString();
+    EXPECT_EQ(valor("SELECT group_concat(P.SEQUENCIAL_PEDIDO || ':' || P.ORDEM_CARREGAMENTO || ':' || "
+                    "RP.ORDEM_CARREGAMENTO, ' ') FROM (SELECT * FROM KAVRO_VEN.PEDIDO ORDER BY SEQUENCIAL_PEDIDO) P "
+                    "JOIN KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO RP ON RP.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO")
+                  .toString(),
+              QStringLiteral("1001:2:30 1002:1:10 1003:3:30"));
+}
+
 TEST_F(ImportacaoPathFind, FalhaDepoisDoCommitMantemAImportacao) {
     host::EstadoHost::instancia().falhaEm(QStringLiteral("KAVRO_VEN.PKG_ROMANEIO.AJUSTA_SEQUENCIA_PEDIDOS"),
                                           QStringLiteral("ORA-06550: pacote inválido"));
