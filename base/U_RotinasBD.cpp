@@ -149,6 +149,15 @@ void LimpaClausulaIn(int Chave) {
     q.ExecSQL();
 }
 
+void LimpaClausulasIn(std::initializer_list<int> Chaves) {
+    bd::LinhasMemoria chaves(1);
+    for (int c : Chaves) chaves.linha().inteiro(c);
+    bd::Instrucao(bd::NomeBancoModulo(), QStringLiteral("DELETE FROM KAVRO.CLAUSULA_IN WHERE CHAVE IN "
+                                                       "(SELECT C0 FROM kavro_linhas(?1))"))
+        .ligaLinhas(1, chaves)
+        .executa();
+}
+
 void InsereClausulaIn(int Chave, const rtl::Variant& Valor) {
     using rtl::VarType;
     QString coluna;

@@ -5,6 +5,7 @@
 // runs one statement on its own query over "Data_Base".
 #include <QList>
 #include <QString>
+#include <initializer_list>
 
 #include "plataforma/rtl/TDateTime.h"
 #include "plataforma/rtl/Variant.h"
@@ -21,6 +22,9 @@ rtl::Variant EmpresaCorrente();
 double ProximoSequencial(const QString& NomeSequence);
 rtl::TDateTime DataHoraServidor();
 void LimpaClausulaIn(int Chave);
+// Several keys emptied by one statement. Outside a transaction it commits
+// alone, and only the keys' file takes part in that commit.
+void LimpaClausulasIn(std::initializer_list<int> Chaves);
 void InsereClausulaIn(int Chave, const rtl::Variant& Valor);
 // Whole numbers under one key, in one statement.
 void InsereClausulaInNumeros(int Chave, const QList<qint64>& Valores);

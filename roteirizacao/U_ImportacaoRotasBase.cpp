@@ -116,12 +116,9 @@ ImportacaoRotasBase::Instrucoes& ImportacaoRotasBase::instrucoes() {
 
 void ImportacaoRotasBase::iniciaImportacao(bool limpaChave2) {
     // Outside the import's transaction, and kept whatever the import does:
-    // one commit for both keys when none is open.
-    std::optional<bd::TransacaoGuard> limpeza;
-    if (!conexaoDoModulo()->InTransaction()) limpeza.emplace(conexaoDoModulo());
-    LimpaClausulaIn(1);
-    if (limpaChave2) LimpaClausulaIn(2);
-    if (limpeza) limpeza->Commit();
+    // one statement, so one commit for both keys when none is open.
+    if (limpaChave2) LimpaClausulasIn({1, 2});
+    else LimpaClausulaIn(1);
     inconsistencias_.clear();
     veiculos_.clear();
     veiculosLidos_ = false;

@@ -198,6 +198,22 @@ TEST_F(RotinasBD, ClausulaInEhDeCadaSessao) {
     db.Rollback();
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN WHERE NUMERO IN (10, 11)")), 2);
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN WHERE NUMERO = 12")), 0);
+
+    // Several keys emptied at once: only those, and only this session's.
+    {
+        bd::Comando c = outraConexao->Prepara(QStringLiteral("INSERT INTO KAVRO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (2, 99)"));
+        ASSERT_EQ(sqlite3_step(c.stmt()), SQLITE_DONE);
+    }
+    InsereClausulaIn(2, 20);
+    InsereClausulaIn(3, 30);
+    LimpaClausulasIn({1, 2});
+    EXPECT_EQ(host.Valor(QStringLiteral("SELECT group_concat(CHAVE || ':' || NUMERO) FROM KAVRO.CLAUSULA_IN")).toString(),
+              QStringLiteral("3:30"));
+    {
+        bd::Comando c = outraConexao->Prepara(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN WHERE NUMERO = 99"));
+        ASSERT_EQ(sqlite3_step(c.stmt()), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(c.stmt(), 0), 1);
+    }
     sessao.FechaConexao(outra);
 }
 
