@@ -44,7 +44,7 @@ struct ImportacaoRotasBase::Instrucoes {
     explicit Instrucoes(const std::shared_ptr<bd::Conexao>& c)
         : pedidos(c, QStringLiteral(
                          "SELECT P.SEQUENCIAL_PEDIDO, P.CODIGO_EMPRESA, P.SITUACAO IN ('C', 'R'), R.SEQUENCIAL_ROMANEIO, "
-                         "P.SEQUENCIAL_LOCAL_ENTREGA, COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE) "
+                         "P.SEQUENCIAL_LOCAL_ENTREGA, COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE), L.rowid "
                          "FROM kavro_linhas(?1) L JOIN KAVRO_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = L.C0 "
                          "LEFT JOIN KAVRO_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO")),
           // Driven by the orders through the table's order index: an IN over
@@ -124,7 +124,8 @@ void ImportacaoRotasBase::iniciaImportacao(bool limpaChave2) {
     veiculosLidos_ = false;
     instrucoes_.reset();  // prepared again on the connection of this import
     pedidos_.clear();
-    inconsistenciasLimpas_.clear();
+    posicoes_.clear();
+    ultimo_ = 0;
     rotaIniciada_ = false;
     pedidosDaRota_.clear();
     romaneiosNovos_.clear();
@@ -181,12 +182,18 @@ ResultadoImportacao ImportacaoRotasBase::pedidosRecusados() {
 void ImportacaoRotasBase::carregaPedidos(const QList<qint64>& numeros) {
     bd::LinhasMemoria lista(1);
     lista.reserva(numeros.size());
-    pedidos_.reserve(pedidos_.size() + numeros.size());
+    const qsizetype primeiro = static_cast<qsizetype>(pedidos_.size());
+    if (numeros.size() > 1) posicoes_.reserve(posicoes_.size() + numeros.size());
     for (qint64 n : numeros) {
-        if (pedidos_.contains(n)) continue;  // as this import already sees it
+        // One look-up: an order this import already sees keeps its state.
+        const qsizetype antes = posicoes_.size();
+        qsizetype& posicao = posicoes_[n];
+        if (posicoes_.size() == antes) continue;
+        posicao = static_cast<qsizetype>(pedidos_.size());
         lista.linha().inteiro(n);
-        pedidos_.insert(n, EstadoPedido{});
-        if (!limpaSoNaRecusa) inconsistenciasLimpas_.insert(n);
+        EstadoPedido& p = pedidos_.emplace_back();
+        p.numero = n;
+        p.inconsistenciasLimpas = !limpaSoNaRecusa;
     }
     if (lista.vazia()) return;
     linhasRetorno_.reserva(numeros.size());
@@ -195,7 +202,7 @@ void ImportacaoRotasBase::carregaPedidos(const QList<qint64>& numeros) {
     if (!limpaSoNaRecusa) i.limpaInconsistencias.ligaLinhas(1, lista).executa();
     i.pedidos.ligaLinhas(1, lista);
     while (i.pedidos.proxima()) {
-        EstadoPedido& p = pedidos_[i.pedidos.inteiro(0)];
+        EstadoPedido& p = pedidos_[static_cast<size_t>(primeiro + i.pedidos.inteiro(6))];
         p.existe = true;
         p.empresa = i.pedidos.real(1);
         p.canceladoOuReprovado = i.pedidos.inteiro(2) == 1;
@@ -207,10 +214,19 @@ void ImportacaoRotasBase::carregaPedidos(const QList<qint64>& numeros) {
 
 ImportacaoRotasBase::EstadoPedido& ImportacaoRotasBase::estadoPedido(double pedido) {
     const qint64 chave = static_cast<qint64>(pedido);
-    auto it = pedidos_.find(chave);
-    if (it != pedidos_.end()) return *it;
-    carregaPedidos({chave});
-    return pedidos_[chave];
+    const auto n = static_cast<qsizetype>(pedidos_.size());
+    for (qsizetype p = ultimo_; p < n && p <= ultimo_ + 1; ++p)
+        if (pedidos_[static_cast<size_t>(p)].numero == chave) {
+            ultimo_ = p;
+            return pedidos_[static_cast<size_t>(p)];
+        }
+    auto it = posicoes_.constFind(chave);
+    if (it == posicoes_.cend()) {
+        carregaPedidos({chave});
+        it = posicoes_.constFind(chave);
+    }
+    ultimo_ = *it;
+    return pedidos_[static_cast<size_t>(ultimo_)];
 }
 
 qint64 ImportacaoRotasBase::clienteEntrega(double pedido) { return estadoPedido(pedido).clienteEntrega; }
@@ -279,7 +295,8 @@ void ImportacaoRotasBase::registraInconsistencia(double romaneio, double pedido,
     inconsistencias_.push_back(i);
     insereChaveClausulaIn(1, i.id);
     // A row of the order stored from here on must go at its next check.
-    inconsistenciasLimpas_.remove(static_cast<qint64>(pedido));
+    if (auto it = posicoes_.constFind(static_cast<qint64>(pedido)); it != posicoes_.cend())
+        pedidos_[static_cast<size_t>(*it)].inconsistenciasLimpas = false;
     inconsistenciaRegistrada(i);
 }
 
@@ -303,12 +320,12 @@ void ImportacaoRotasBase::mostraInconsistencias() {
 }
 
 void ImportacaoRotasBase::limpaInconsistenciaPedido(double /*romaneio*/, double pedido) {
-    const qint64 chave = static_cast<qint64>(pedido);
-    if (inconsistenciasLimpas_.contains(chave)) return;
+    EstadoPedido& estado = estadoPedido(pedido);
+    if (estado.inconsistenciasLimpas) return;
     bd::LinhasMemoria lista(1);
-    lista.linha().inteiro(chave);
+    lista.linha().inteiro(static_cast<qint64>(pedido));
     instrucoes().limpaInconsistencias.ligaLinhas(1, lista).executa();
-    inconsistenciasLimpas_.insert(chave);
+    estado.inconsistenciasLimpas = true;
 }
 
 bool ImportacaoRotasBase::pedidoNaoEhEmpresaCorrente(double romaneio, double pedido, double codigo_empresa,

@@ -13,8 +13,8 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -207,12 +207,14 @@ private:
     void ajustaSequencia();  // AjustaOrdemPedidos within the transaction open
     // An order as the checks and the assignment see it.
     struct EstadoPedido {
+        qint64 numero = 0;
         bool existe = false;
         double empresa = 0;
         bool canceladoOuReprovado = false;
         qint64 romaneio = 0;  // its load record, when that record exists
         int localEntrega = 0;
         qint64 clienteEntrega = 0;
+        bool inconsistenciasLimpas = false;  // its stored rows cleared by this import
     };
     struct Instrucoes;
     Instrucoes& instrucoes();
@@ -221,8 +223,12 @@ private:
     std::vector<InconsistenciaRota> inconsistencias_;
     std::unique_ptr<Instrucoes> instrucoes_;
     bd::TQuery qryVeiculo_;
-    QHash<qint64, EstadoPedido> pedidos_;
-    QSet<qint64> inconsistenciasLimpas_;  // orders whose stored rows this import has cleared
+    // The orders in the order they were read, and where each is. The lines
+    // ask for them in that same order, several times a line: the last one
+    // looked up and the one after it are tried before the hash.
+    std::deque<EstadoPedido> pedidos_;
+    QHash<qint64, qsizetype> posicoes_;
+    qsizetype ultimo_ = 0;
     bool rotaIniciada_ = false;
     QList<qint64> pedidosDaRota_, romaneiosNovos_;
     // What waits for confirmaImportacao: the load records (with their

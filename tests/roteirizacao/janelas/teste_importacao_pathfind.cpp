@@ -159,6 +159,26 @@ TEST_F(ImportacaoPathFind, PedidosRecusadosListadosENadaGravado) {
     EXPECT_EQ(rtl::FormatSettings().DecimalSeparator, u',');
 }
 
+// An order named again two lines and a route later is checked as the
+// first route left it.
+TEST_F(ImportacaoPathFind, PedidoRepetidoEmOutraRotaVeOPrimeiroRomaneio) {
+    const QString arquivo = escreve(
+        QStringLiteral("repetido.txt"),
+        apoio::comFinais({cabecalho(QStringLiteral("ABC-1234"), 2, QStringLiteral("10"), QStringLiteral("0")),
+                          pedidoClassico(QStringLiteral("ABC-1234"), 1, 100, 1001),
+                          pedidoClassico(QStringLiteral("ABC-1234"), 2, 101, 1002),
+                          cabecalho(QStringLiteral("GHI-9012"), 2, QStringLiteral("5"), QStringLiteral("0")),
+                          pedidoClassico(QStringLiteral("GHI-9012"), 1, 102, 1003),
+                          pedidoClassico(QStringLiteral("GHI-9012"), 2, 100, 1001)}));
+    const QString antes = retrato();
+    EXPECT_EQ(form.processaRetorno(arquivo, 1), 0);
+    ASSERT_EQ(form.inconsistencias().size(), 1u);
+    const qint64 segundo = form.inconsistencias().front().romaneio;
+    EXPECT_EQ(linhasDaGrade(), QStringList{"1001|GHI-9012|O pedido já está vinculado ao romaneio " +
+                                           QString::number(segundo - 1) + "."});
+    EXPECT_EQ(retrato(), antes);
+}
+
 TEST_F(ImportacaoPathFind, ErroNoMeioDaImportacaoNaoGravaNada) {
     struct Caso {
         const char* nome;
