@@ -129,10 +129,20 @@ bool entra(sqlite3_context* ctx, const char* nome, int argc, sqlite3_value** arg
     auto it = nomes.constFind(nome);
     if (it == nomes.cend()) it = nomes.insert(nome, QString::fromLatin1(nome));
     const QString& funcao = *it;
+    const auto texto = [&](int i) { return i == argumentoSecreto ? QStringLiteral("****") : textoRegistrado(argv[i]); };
+    // ... with the same arguments: the record shares the last call's list
+    // when every text agrees, instead of building its own.
+    thread_local QStringList ultimos;
     ChamadaHost c{funcao, {}};
-    c.argumentos.reserve(argc);
-    for (int i = 0; i < argc; ++i)
-        c.argumentos << (i == argumentoSecreto ? QStringLiteral("****") : textoRegistrado(argv[i]));
+    bool iguais = ultimos.size() == argc;
+    for (int i = 0; iguais && i < argc; ++i) iguais = ultimos[i] == texto(i);
+    if (iguais) {
+        c.argumentos = ultimos;
+    } else {
+        c.argumentos.reserve(argc);
+        for (int i = 0; i < argc; ++i) c.argumentos << texto(i);
+        ultimos = c.argumentos;
+    }
     QString mensagem;
     if (EstadoHost::instancia().registraChamada(std::move(c), mensagem)) {
         const QByteArray u = mensagem.toUtf8();

@@ -71,9 +71,12 @@ TEST_F(ImportacaoPathFind, ClassicoGravaRomaneiosPedidosPedagioECoordenadas) {
                              "1004:45.6:2:2:DEF-5678:KAVRO 1005:45.6:1:1:DEF-5678:KAVRO "
                              "1006:78.9:2:2:GHI-9012:KAVRO 1007:78.9:1:1:GHI-9012:KAVRO"));
     const auto ajustes = host::EstadoHost::instancia().chamadasDe(QStringLiteral("KAVRO_VEN.PKG_ROMANEIO.AJUSTA_SEQUENCIA_PEDIDOS"));
-    ASSERT_EQ(ajustes.size(), 3u);
-    EXPECT_EQ(ajustes[0].argumentos.first(),
-              valor("SELECT MIN(SEQUENCIAL_ROMANEIO) FROM KAVRO_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO <> 77").toString());
+    // One call per load record, each recorded with its own record.
+    QStringList chamados;
+    for (const auto& a : ajustes) chamados << a.argumentos.join(u',');
+    EXPECT_EQ(chamados.join(u' '), valor("SELECT group_concat(SEQUENCIAL_ROMANEIO, ' ') FROM (SELECT SEQUENCIAL_ROMANEIO "
+                                         "FROM KAVRO_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO <> 77 ORDER BY 1)")
+                                       .toString());
 
     // Tolls of the two routes that have one (the route with 0 gets none).
     EXPECT_EQ(valor("SELECT group_concat(L.CODIGO_EQUIPAMENTO || ':' || L.CODIGO_PROPRIETARIO || ':' || L.KM_FINAL || ':' "
