@@ -30,8 +30,13 @@ void ligaValor(bd::TParam& p, const rtl::Variant& valor) { p.SetValue(valor); }
 void ExigeNomeSql(const QString& nome, const QString& oQue) {
     static const QRegularExpression nomeSql(
         QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*(\\.[A-Za-z_][A-Za-z0-9_$#]*){0,2}$"));
+    // A key is drawn per route of an import, always of the same sequence:
+    // the name that passed last passes again without the expression.
+    thread_local QString ultimoAceito;
+    if (!ultimoAceito.isNull() && nome == ultimoAceito) return;
     if (!nomeSql.match(nome).hasMatch())
         throw rtl::Exception(QStringLiteral("Nome de %1 inválido: \"%2\".").arg(oQue, nome));
+    ultimoAceito = nome;
 }
 
 // A condition is program text: names, numbers, operators, parentheses and
@@ -116,7 +121,7 @@ rtl::Variant EmpresaCorrente() {
 
 double ProximoSequencial(const QString& NomeSequence) {
     const QString nome = NomeSequence.trimmed();
-    const QString mensagem = QStringLiteral("Sequence ") + nome + QStringLiteral(" não existe!");
+    const auto mensagem = [&nome] { return QStringLiteral("Sequence ") + nome + QStringLiteral(" não existe!"); };
     try {
         ExigeNomeSql(nome, QStringLiteral("sequence"));
         // Drawn for every order or route of an import: a lean statement.
@@ -126,10 +131,10 @@ double ProximoSequencial(const QString& NomeSequence) {
         return q.real(0);
     } catch (const bd::EDatabaseError& e) {
         // The user sees which sequence; the engine's own words stay as the technical detail.
-        throw bd::EDatabaseError(mensagem, e.CodigoEstendido(),
+        throw bd::EDatabaseError(mensagem(), e.CodigoEstendido(),
                                  e.Detalhe().isEmpty() ? e.Message() : e.Message() + u'\n' + e.Detalhe());
     } catch (const rtl::Exception& e) {
-        throw bd::EDatabaseError(mensagem, 0, e.Message());
+        throw bd::EDatabaseError(mensagem(), 0, e.Message());
     }
 }
 

@@ -204,7 +204,7 @@ void ImportadorPathFind::leCabecalho(Estado& e, const QString& linha) {
     const double entregas = static_cast<double>(cabecalho.entregas);
     const double distancia = cabecalho.distancia;
     const double pedagio = cabecalho.pedagio;
-    const QString rota = RotaCitada(e.placa);
+    const auto rota = [&e] { return RotaCitada(e.placa); };
     ExigeNaoNegativo(e.linha, rota, QStringLiteral("entregas"), entregas);
     ExigeNaoNegativo(e.linha, rota, QStringLiteral("distância"), distancia);
     ExigeNaoNegativo(e.linha, rota, QStringLiteral("pedágio"), pedagio);
