@@ -59,6 +59,11 @@ QString deWindows1252(const QByteArray& bytes) {
     // Outside 0x80-0x9F the code page is Latin-1: the library's fast
     // conversion, then only that range mended.
     QString r = QString::fromLatin1(bytes);
+    // Most files have no byte in that range: one pass the compiler turns
+    // into vector code tells, before the slower mending walk.
+    unsigned char algum = 0;
+    for (const char b : bytes) algum |= static_cast<unsigned char>(static_cast<unsigned char>(b) - 0x80u < 0x20u);
+    if (!algum) return r;
     char16_t* c = reinterpret_cast<char16_t*>(r.data());
     for (char16_t* fim = c + r.size(); c != fim; ++c)
         if (*c >= 0x80 && *c < 0xA0 && FAIXA_80[*c - 0x80] != 0) *c = FAIXA_80[*c - 0x80];
