@@ -148,11 +148,7 @@ rtl::TDateTime DataHoraServidor() {
     return agora;
 }
 
-void LimpaClausulaIn(int Chave) {
-    Consulta q(QStringLiteral("DELETE FROM KAVRO.CLAUSULA_IN WHERE CHAVE = :CHAVE"));
-    q.ParamByName(QStringLiteral("CHAVE")).SetAsInteger(Chave);
-    q.ExecSQL();
-}
+void LimpaClausulaIn(int Chave) { LimpaClausulasIn({Chave}); }
 
 void LimpaClausulasIn(std::initializer_list<int> Chaves) {
     bd::LinhasMemoria chaves(1);
