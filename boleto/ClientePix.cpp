@@ -113,6 +113,18 @@ QString descricaoProblema(int status, const QByteArray& corpo) {
     return d;
 }
 
+// The token's validity in seconds, held between none and a day: whatever
+// number the PSP writes (negative, huge, not whole, as digits) neither
+// overflows on the way to milliseconds nor keeps a token for ever.
+constexpr qint64 validadeMaximaTokenS = 24 * 60 * 60;
+qint64 validadeToken(const Json& expira) {
+    double segundos = 0;
+    if (expira.is_number()) segundos = expira.get<double>();
+    else if (expira.is_string()) segundos = QString::fromStdString(expira.get<std::string>()).trimmed().toDouble();
+    if (!(segundos > 0)) return 0;  // NaN included
+    return static_cast<qint64>(std::min<double>(segundos, validadeMaximaTokenS));
+}
+
 void verificaTxId(const QString& txid) {
     if (!ClientePix::txIdValido(txid))
         throw rtl::Exception(
@@ -173,9 +185,7 @@ QString PspItau::token(rede::ClienteHttp& http, const QString& enderecoToken, in
         const Json j = rede::leJson(r.corpo);
         token = texto(j, "access_token");
         erro = texto(j, "error");
-        const Json& expira = membro(j, "expires_in");
-        if (expira.is_number()) validadeS = expira.get<qint64>();
-        else if (expira.is_string()) validadeS = QString::fromStdString(expira.get<std::string>()).toLongLong();
+        validadeS = validadeToken(membro(j, "expires_in"));
     } catch (const rtl::Exception&) {
     }
     if (r.status != 200 || token.isEmpty()) {

@@ -221,6 +221,40 @@ TEST(CobrancaPix, tokenPedidoDeNovoQuandoExpira) {
     EXPECT_EQ(s(a.pedidos("PUT").at(0).cabecalho("Authorization")), "Bearer " + s(tokens[1]));
 }
 
+// Whatever expires_in says, the token serves up to a day or not at all;
+// nothing overflows on the way to milliseconds (the sanitizers would stop
+// the run). Two calls: one token while it holds, two when it does not.
+TEST(CobrancaPix, validadeDoTokenForaDaFaixaServeUmDiaOuNada) {
+    const struct {
+        const char* expiresIn;
+        int tokens;
+    } casos[] = {
+        {"1e300", 1},
+        {"9223372036854775807", 1},
+        {"18446744073709551615", 1},
+        {"\"9223372036854775807\"", 1},
+        {"299.9", 1},
+        {"-1e300", 2},
+        {"-9223372036854775808", 2},
+        {"\"-9223372036854775808\"", 2},
+        {"\"muito\"", 2},
+        {"null", 2},
+    };
+    AmbientePix a;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.expiresIn);
+        a.psp.reinicia();
+        a.psp.defineValidadeTokenJson(c.expiresIn);
+        boleto::TcbTitulo t;
+        a.preenche(t);
+        t.EmissaoQrCode->TXID = TXID_ANTERIOR;  // a query, then a creation
+        t.EmissaoQrCode->idLocation = LOCATION_ANTERIOR;
+        t.GerarCobrancaImediataPix();
+        EXPECT_EQ(a.pedidos("PUT").size(), 1u);
+        EXPECT_EQ(a.psp.tokensEmitidos().size(), c.tokens);
+    }
+}
+
 TEST(CobrancaPix, respostaDaCriacaoRecusadaSemCopiaEColaOuComErroDoServidor) {
     {
         SCOPED_TRACE("recusada: campos vazios, sem erro");

@@ -55,9 +55,11 @@ void PspPixTeste::defineRevisao(Revisao r) {
     revisao_ = r;
 }
 
-void PspPixTeste::defineValidadeToken(int segundos) {
+void PspPixTeste::defineValidadeToken(int segundos) { defineValidadeTokenJson(QByteArray::number(segundos)); }
+
+void PspPixTeste::defineValidadeTokenJson(const QByteArray& valor) {
     std::lock_guard<std::mutex> l(trava_);
-    validadeToken_ = segundos;
+    validadeToken_ = valor;
 }
 
 void PspPixTeste::recusaTokens(bool recusa) {
@@ -89,7 +91,7 @@ void PspPixTeste::reinicia() {
         std::lock_guard<std::mutex> l(trava_);
         criacao_ = Criacao::cria;
         revisao_ = Revisao::aceita;
-        validadeToken_ = 300;
+        validadeToken_ = "300";
         recusaTokens_ = false;
         tokens_.clear();
         cobrancas_.clear();
@@ -116,7 +118,9 @@ RespostaRoteiro PspPixTeste::token(const RequisicaoRecebida& r) {
     std::lock_guard<std::mutex> l(trava_);
     const QString token = QStringLiteral("tok-") + QUuid::createUuid().toString(QUuid::Id128);
     tokens_ << token;
-    return json(200, Json{{"access_token", u8(token)}, {"token_type", "Bearer"}, {"expires_in", validadeToken_}});
+    return json(200, Json{{"access_token", u8(token)},
+                          {"token_type", "Bearer"},
+                          {"expires_in", Json::parse(validadeToken_.constData())}});
 }
 
 RespostaRoteiro PspPixTeste::atende(const RequisicaoRecebida& r) {

@@ -50,6 +50,7 @@ public:
     void defineCriacao(Criacao c);
     void defineRevisao(Revisao r);
     void defineValidadeToken(int segundos);  // expires_in of the tokens it issues
+    void defineValidadeTokenJson(const QByteArray& valor);  // the same as JSON text: "1e300", "\"12\""
     void recusaTokens(bool recusa);          // the API refuses even the tokens it issued
 
     // tipo: "cob" or "cobv"
@@ -71,7 +72,7 @@ private:
     mutable std::mutex trava_;
     Criacao criacao_ = Criacao::cria;
     Revisao revisao_ = Revisao::aceita;
-    int validadeToken_ = 300;
+    QByteArray validadeToken_ = "300";
     bool recusaTokens_ = false;
     QStringList tokens_;
     std::map<std::pair<QString, QString>, Cobranca> cobrancas_;
