@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStringList>
 #include <QUrl>
 
 #include "boleto/BrCode.h"
@@ -99,13 +100,25 @@ QByteArray corpoCobV(const CobrancaSolicitadaPix& c) {
     return rede::textoJson(j);
 }
 
+// A text of the PIX client's own that may carry what the PSP echoed of the
+// requests: the client secret and the bearer token masked, as sent and as
+// the form body encodes them.
+QString semSegredos(QString texto, const QStringList& segredos) {
+    for (const QString& segredo : segredos) {
+        if (segredo.isEmpty()) continue;
+        texto.replace(segredo, QStringLiteral("***"));
+        texto.replace(rede::codificaComponente(segredo), QStringLiteral("***"));
+    }
+    return texto;
+}
+
 // The PSP's description of a refusal (the API's problem object), never more
-// than its own short texts.
-QString descricaoProblema(int status, const QByteArray& corpo) {
+// than its own short texts, masked before they are cut.
+QString descricaoProblema(int status, const QByteArray& corpo, const QStringList& segredos) {
     QString d = QStringLiteral("status %1").arg(status);
     try {
         const Json j = rede::leJson(corpo);
-        const QString titulo = texto(j, "title"), detalhe = texto(j, "detail");
+        const QString titulo = semSegredos(texto(j, "title"), segredos), detalhe = semSegredos(texto(j, "detail"), segredos);
         if (!titulo.isEmpty()) d += QStringLiteral(": ") + titulo.left(200);
         if (!detalhe.isEmpty()) d += QStringLiteral(" - ") + detalhe.left(500);
     } catch (const rtl::Exception&) {
@@ -177,7 +190,12 @@ QString PspItau::token(rede::ClienteHttp& http, const QString& enderecoToken, in
     req.adicionaCampo(QStringLiteral("client_secret"), ClientSecret);
     if (tempoLimiteMs > 0) req.defineTempoLimite(tempoLimiteMs);
     http.semAutenticacao();
-    const rede::RespostaHttp r = http.executa(req);
+    rede::RespostaHttp r;
+    try {
+        r = http.executa(req);
+    } catch (const rede::ErroHttp& e) {
+        throw rede::ErroHttp(semSegredos(e.Message(), {ClientSecret}), e.status(), semSegredos(e.texto(), {ClientSecret}));
+    }
 
     QString token, erro;
     qint64 validadeS = 0;
@@ -209,6 +227,7 @@ QString PspItau::token(rede::ClienteHttp& http, const QString& enderecoToken, in
 struct ClientePix::Resposta {
     int status = 0;
     QByteArray corpo;
+    QStringList segredos;  // what no text made of the answer may show
 };
 
 ClientePix::ClientePix() = default;
@@ -238,30 +257,37 @@ ClientePix::Resposta ClientePix::envia(const QByteArray& metodo, const QString& 
     req.endereco = enderecos.api + caminho;
     if (!corpo.isEmpty()) req.defineCorpo(corpo, "application/json");
     if (TimeOut > 0) req.defineTempoLimite(TimeOut);
+    // The PSP's own words go into texts, but never the credentials should it
+    // echo them.
+    const QStringList segredos{token, psp_->ClientSecret};
     rede::RespostaHttp r;
     try {
         r = http_->executa(req);
+    } catch (const rede::ErroHttp& e) {
+        http_->semAutenticacao();
+        throw rede::ErroHttp(semSegredos(e.Message(), segredos), e.status(), semSegredos(e.texto(), segredos));
     } catch (...) {
         http_->semAutenticacao();
         throw;
     }
     http_->semAutenticacao();
     ultimoStatus_ = r.status;
-    if (r.status == 401 || r.status == 403) {
-        // The PSP's own words, but never the credentials should it echo them.
-        QString motivo = descricaoProblema(r.status, r.corpo);
-        for (const QString& segredo : {token, psp_->ClientSecret})
-            if (!segredo.isEmpty()) motivo.replace(segredo, QStringLiteral("***"));
-        throw rtl::Exception(QStringLiteral("O PSP PIX recusou o acesso à API (%1).").arg(motivo));
-    }
-    if (r.status < 200 || r.status > 299) ultimoProblema_ = descricaoProblema(r.status, r.corpo);
-    return {r.status, r.corpo};
+    if (r.status == 401 || r.status == 403)
+        throw rtl::Exception(QStringLiteral("O PSP PIX recusou o acesso à API (%1).")
+                                 .arg(descricaoProblema(r.status, r.corpo, segredos)));
+    if (r.status < 200 || r.status > 299) ultimoProblema_ = descricaoProblema(r.status, r.corpo, segredos);
+    return {r.status, r.corpo, segredos};
 }
 
 bool ClientePix::leCobranca(const Resposta& r, int statusEsperado) {
     gerada_ = CobrancaGeradaPix();
     if (r.status != statusEsperado && !(statusEsperado == 201 && r.status == 200)) return false;
-    const Json j = rede::leJson(r.corpo);
+    Json j;
+    try {
+        j = rede::leJson(r.corpo);
+    } catch (const rtl::Exception& e) {
+        throw rtl::Exception(semSegredos(e.Message(), r.segredos));  // the parser quotes what it read last
+    }
     gerada_.txid = texto(j, "txid");
     gerada_.revisao = texto(j, "revisao").toInt();
     gerada_.status = texto(j, "status");

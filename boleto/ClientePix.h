@@ -116,7 +116,8 @@ public:
 
     CobrancaSolicitadaPix cobrancaSolicitada;
     const CobrancaGeradaPix& cobrancaGerada() const { return gerada_; }
-    // The HTTP status and the PSP's description of the last refusal.
+    // The HTTP status and the PSP's description of the last refusal (the
+    // client secret and the token masked, should the PSP echo them).
     int ultimoStatus() const { return ultimoStatus_; }
     const QString& ultimoProblema() const { return ultimoProblema_; }
 

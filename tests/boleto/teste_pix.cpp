@@ -8,6 +8,7 @@
 #include "boleto/BrCode.h"
 #include "boleto/UQrCode.h"
 #include "boleto/cbTitulo.h"
+#include "plataforma/rede/ClienteHttp.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "tests/apoio/pares/AutoridadeTeste.h"
 #include "tests/apoio/pares/ConfiguracaoTeste.h"
@@ -252,6 +253,49 @@ TEST(CobrancaPix, validadeDoTokenForaDaFaixaServeUmDiaOuNada) {
         t.GerarCobrancaImediataPix();
         EXPECT_EQ(a.pedidos("PUT").size(), 1u);
         EXPECT_EQ(a.psp.tokensEmitidos().size(), c.tokens);
+    }
+}
+
+// A PSP that echoes the requests in its problems (the token request's body,
+// the bearer token): the refusal's description keeps the PSP's words but
+// neither the secret nor the token, in ultimoProblema() and in the error of
+// a server failure alike.
+TEST(CobrancaPix, problemasDoPspQueEcoaOPedidoNaoMostramSegredos) {
+    AmbientePix a;
+    a.psp.ecoaPedidos(true);
+    boleto::TcbTitulo t;
+    a.preenche(t);
+    boleto::ClientePix pix;
+    boleto::PspItau psp;
+    ASSERT_TRUE(boleto::ConfigurarPixItau(boleto::ConfiguracaoPixDe(*t.EmissaoQrCode), pix, psp));
+    pix.cobrancaSolicitada.chave = CHAVE;
+    pix.cobrancaSolicitada.valorOriginal = 10;
+    auto semSegredos = [&](const QString& texto) {
+        EXPECT_THAT(s(texto), HasSubstr("client_id=cliente-pix-341"));  // the echo reached the text
+        EXPECT_THAT(s(texto), Not(HasSubstr(s(SECRET))));
+        EXPECT_THAT(s(texto), Not(HasSubstr("s3gr3d0")));
+        ASSERT_FALSE(a.psp.tokensEmitidos().isEmpty());
+        for (const QString& token : a.psp.tokensEmitidos()) EXPECT_THAT(s(texto), Not(HasSubstr(s(token))));
+    };
+
+    a.psp.defineCriacao(PspPixTeste::Criacao::recusa);
+    EXPECT_FALSE(pix.CriarCobrancaImediata(TXID_ANTERIOR));
+    EXPECT_EQ(pix.ultimoStatus(), 400);
+    EXPECT_THAT(s(pix.ultimoProblema()), HasSubstr("status 400: Cobrança inválida - A requisição não respeita o schema."));
+    semSegredos(pix.ultimoProblema());
+
+    EXPECT_FALSE(pix.ConsultarCobrancaImediata(TXID_ANTERIOR, 0));  // not found
+    EXPECT_EQ(pix.ultimoStatus(), 404);
+    semSegredos(pix.ultimoProblema());
+
+    a.psp.defineCriacao(PspPixTeste::Criacao::erroServidor);
+    try {
+        pix.CriarCobrancaImediata(TXID_ANTERIOR);
+        ADD_FAILURE() << "sem erro";
+    } catch (const rede::ErroHttp& e) {
+        EXPECT_EQ(e.status(), 500);
+        EXPECT_THAT(s(e.Message()), Not(HasSubstr("s3gr3d0")));
+        semSegredos(e.texto());
     }
 }
 

@@ -37,7 +37,18 @@ std::string u8(const QString& s) { return s.toStdString(); }
 
 PspPixTeste::PspPixTeste(const AutoridadeTeste& autoridade, QString clientId, QString clientSecret)
     : clientId_(std::move(clientId)), clientSecret_(std::move(clientSecret)), par_(opcoes(autoridade)) {
-    par_.trata([this](const RequisicaoRecebida& r) { return atende(r); });
+    par_.trata([this](const RequisicaoRecebida& r) {
+        RespostaRoteiro resposta = atende(r);
+        std::lock_guard<std::mutex> l(trava_);
+        Json problema = Json::parse(resposta.corpo.constData(), nullptr, false);
+        if (ecoa_ && problema.is_object() && problema.contains("detail")) {
+            problema["detail"] = problema["detail"].get<std::string>() + " Recebido: " + pedidoToken_.toStdString() +
+                                 " Authorization: " + r.cabecalho("Authorization").toStdString() + " " +
+                                 r.corpo.toStdString();
+            resposta.corpo = QByteArray::fromStdString(problema.dump());
+        }
+        return std::optional<RespostaRoteiro>(resposta);
+    });
 }
 
 PspPixTeste::~PspPixTeste() = default;
@@ -60,6 +71,11 @@ void PspPixTeste::defineValidadeToken(int segundos) { defineValidadeTokenJson(QB
 void PspPixTeste::defineValidadeTokenJson(const QByteArray& valor) {
     std::lock_guard<std::mutex> l(trava_);
     validadeToken_ = valor;
+}
+
+void PspPixTeste::ecoaPedidos(bool ecoa) {
+    std::lock_guard<std::mutex> l(trava_);
+    ecoa_ = ecoa;
 }
 
 void PspPixTeste::recusaTokens(bool recusa) {
@@ -93,6 +109,8 @@ void PspPixTeste::reinicia() {
         revisao_ = Revisao::aceita;
         validadeToken_ = "300";
         recusaTokens_ = false;
+        ecoa_ = false;
+        pedidoToken_.clear();
         tokens_.clear();
         cobrancas_.clear();
     }
@@ -116,6 +134,7 @@ RespostaRoteiro PspPixTeste::token(const RequisicaoRecebida& r) {
     if (campo("client_id") != clientId_ || campo("client_secret") != clientSecret_)
         return json(401, Json{{"error", "invalid_client"}});
     std::lock_guard<std::mutex> l(trava_);
+    pedidoToken_ = r.corpo;
     const QString token = QStringLiteral("tok-") + QUuid::createUuid().toString(QUuid::Id128);
     tokens_ << token;
     return json(200, Json{{"access_token", u8(token)},

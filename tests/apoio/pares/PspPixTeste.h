@@ -51,6 +51,9 @@ public:
     void defineRevisao(Revisao r);
     void defineValidadeToken(int segundos);  // expires_in of the tokens it issues
     void defineValidadeTokenJson(const QByteArray& valor);  // the same as JSON text: "1e300", "\"12\""
+    // Every problem it answers repeats in its detail what it got: the token
+    // request's body, then the API request's Authorization and body.
+    void ecoaPedidos(bool ecoa);
     void recusaTokens(bool recusa);          // the API refuses even the tokens it issued
 
     // tipo: "cob" or "cobv"
@@ -74,6 +77,8 @@ private:
     Revisao revisao_ = Revisao::aceita;
     QByteArray validadeToken_ = "300";
     bool recusaTokens_ = false;
+    bool ecoa_ = false;
+    QByteArray pedidoToken_;
     QStringList tokens_;
     std::map<std::pair<QString, QString>, Cobranca> cobrancas_;
     int proximaLoc_ = 1;
