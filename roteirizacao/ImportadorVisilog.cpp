@@ -18,6 +18,8 @@ namespace {
 
 using rede::Json;
 
+constexpr qint64 maximoOrdem = 999999;
+
 [[noreturn]] void formatoInvalido(const QString& onde, const char* membro) {
     throw rtl::Exception(QStringLiteral("A resposta do serviço de rotas não está no formato esperado: %1, campo %2.")
                              .arg(onde, QLatin1String(membro)));
@@ -73,8 +75,15 @@ std::vector<RotaVisilog> LeRotasVisilog(const QString& texto_) {
             const QString ondePedido = QStringLiteral("%1, pedido %2").arg(onde).arg(p + 1);
             const Json& pedido = (*lista)[p];
             if (!pedido.is_object()) formatoInvalido(ondePedido, "PED_DOC");
-            v.pedidos.push_back(
-                {numero(pedido, "PED_DOC", ondePedido), numero(pedido, "PED_ROTA_SEQ", ondePedido), texto(pedido, "PED_ROTA", ondePedido)});
+            const qint64 numeroPedido = numero(pedido, "PED_DOC", ondePedido);
+            const qint64 sequencia = numero(pedido, "PED_ROTA_SEQ", ondePedido);
+            // The loading order (orders of the route - sequence + 1) goes into a
+            // NUMBER(6): a sequence that takes it past six digits is no sequence
+            // of this route.
+            const qint64 quantos = static_cast<qint64>(lista->size());
+            if (sequencia < quantos + 1 - maximoOrdem || sequencia > quantos + 1 + maximoOrdem)
+                formatoInvalido(ondePedido, "PED_ROTA_SEQ");
+            v.pedidos.push_back({numeroPedido, sequencia, texto(pedido, "PED_ROTA", ondePedido)});
         }
     }
     return r;

@@ -26,8 +26,9 @@ struct RotaVisilog {
 };
 
 // The routes of the answer text. Not JSON: rtl::Exception with the parser's
-// reason; a top level that is not an array, or a route or order of another
-// shape, is refused naming what is wrong.
+// reason; a top level that is not an array, a route or order of another
+// shape, or a sequence whose loading order would not fit the column's six
+// digits, is refused naming what is wrong.
 std::vector<RotaVisilog> LeRotasVisilog(const QString& texto);
 
 }  // namespace roteirizacao

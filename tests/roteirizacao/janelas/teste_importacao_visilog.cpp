@@ -173,6 +173,20 @@ TEST_F(ImportacaoVisilog, ErroNaoDeixaNadaGravado) {
         {"pedido sem número", QStringLiteral(R"([{"ROT_PLACA":"A","ROT_LISTPED":[{"PED_DOC":"x","PED_ROTA_SEQ":1}]}])"),
          QStringLiteral("A resposta do serviço de rotas não está no formato esperado: rota 1, pedido 1, campo PED_DOC."),
          false},
+        // The loading order, orders - sequence + 1, must fit its six digits
+        // (and never overflow on the way).
+        {"sequência no limite de 64 bits",
+         QStringLiteral(R"([{"ROT_PLACA":"A","ROT_LISTPED":[{"PED_DOC":1001,"PED_ROTA_SEQ":-9223372036854775808}]}])"),
+         QStringLiteral("A resposta do serviço de rotas não está no formato esperado: rota 1, pedido 1, campo PED_ROTA_SEQ."),
+         false},
+        {"sequência em texto além da coluna",
+         QStringLiteral(R"([{"ROT_PLACA":"A","ROT_LISTPED":[{"PED_DOC":1001,"PED_ROTA_SEQ":1},)"
+                        R"({"PED_DOC":1002,"PED_ROTA_SEQ":"9223372036854775807"}]}])"),
+         QStringLiteral("A resposta do serviço de rotas não está no formato esperado: rota 1, pedido 2, campo PED_ROTA_SEQ."),
+         false},
+        {"ordem de sete dígitos", QStringLiteral(R"([{"ROT_PLACA":"A","ROT_LISTPED":[{"PED_DOC":1001,"PED_ROTA_SEQ":1000002}]}])"),
+         QStringLiteral("A resposta do serviço de rotas não está no formato esperado: rota 1, pedido 1, campo PED_ROTA_SEQ."),
+         false},
         {"falha ao gravar", rotaRecusada, QStringLiteral("disco cheio"), true},
     };
     const QString antes = retrato();
