@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
@@ -59,6 +58,28 @@ Renomeacao renomeiaSemSubstituir(const QString& de, const QString& para) {
     return Renomeacao::Feita;
 }
 
+// The temporary file beside the target, opened (0600 until it is complete).
+std::unique_ptr<QTemporaryFile> temporarioAoLado(const QString& caminho) {
+    const QFileInfo alvo(caminho);
+    auto temporario = std::make_unique<QTemporaryFile>(alvo.absolutePath() + QStringLiteral("/.") + alvo.fileName() +
+                                                       QStringLiteral("-XXXXXX.tmp"));
+    if (!temporario->open()) throw falhaGravacao(caminho, temporario->errorString());
+    return temporario;
+}
+
+// Everything written on the disk, with its permissions, and closed: ready to
+// take the name. On the disk before it takes the name: else a crash soon
+// after could leave the name on an empty or partial file.
+QString concluiTemporario(QTemporaryFile& temporario, const QString& caminho, QFileDevice::Permissions permissoes) {
+    if (!temporario.flush() || temporario.error() != QFileDevice::NoError)
+        throw falhaGravacao(caminho, temporario.errorString());
+    if (::fdatasync(temporario.handle()) != 0) throw falhaGravacao(caminho, QString());
+    temporario.setPermissions(permissoes);
+    const QString nome = temporario.fileName();
+    temporario.close();
+    return nome;
+}
+
 }  // namespace
 
 bool GravaAtomico(const QString& caminho, const EscritorArquivo& escreve, Substituicao substituicao,
@@ -70,31 +91,26 @@ bool GravaAtomico(const QString& caminho, const EscritorArquivo& escreve, Substi
         return true;
     }
 
-    const QFileInfo alvo(caminho);
-    QTemporaryFile temporario(alvo.absolutePath() + QStringLiteral("/.") + alvo.fileName() +
-                              QStringLiteral("-XXXXXX.tmp"));
-    if (!temporario.open()) throw falhaGravacao(caminho, temporario.errorString());
-    escreve(temporario);
-    if (!temporario.flush() || temporario.error() != QFileDevice::NoError)
-        throw falhaGravacao(caminho, temporario.errorString());
-    // On the disk before it takes the name, as the save file does: else a
-    // crash soon after could leave the name on an empty or partial file.
-    if (::fdatasync(temporario.handle()) != 0) throw falhaGravacao(caminho, QString());
-    temporario.setPermissions(permissoes ? permissoes : permissoesPadrao());
-    const QString nomeTemporario = temporario.fileName();
-    temporario.close();
+    const std::unique_ptr<QTemporaryFile> temporario = temporarioAoLado(caminho);
+    escreve(*temporario);
+    const QString nomeTemporario = concluiTemporario(*temporario, caminho, permissoes ? permissoes : permissoesPadrao());
     switch (renomeiaSemSubstituir(nomeTemporario, caminho)) {
-    case Renomeacao::Feita: temporario.setAutoRemove(false); return true;
+    case Renomeacao::Feita: temporario->setAutoRemove(false); return true;
     case Renomeacao::NomeOcupado: return false;
     case Renomeacao::Falhou: break;
     }
     throw falhaGravacao(caminho, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
+// The name is replaced as a name (rename), so a link there is replaced
+// itself and what it points at, maybe outside the folder, is never written.
 SubstituicaoAtomica::SubstituicaoAtomica(const QString& caminho, QFileDevice::Permissions permissoes)
-    : caminho_(caminho), arquivo_(std::make_unique<QSaveFile>(caminho)) {
-    if (!arquivo_->open(QIODevice::WriteOnly)) throw falhaGravacao(caminho_, arquivo_->errorString());
-    if (permissoes) arquivo_->setPermissions(permissoes);
+    : caminho_(caminho), permissoes_(permissoes), arquivo_(temporarioAoLado(caminho)) {
+    // A replaced file keeps its own permissions; a link's are not its target's.
+    struct stat atual;
+    if (!permissoes_ && ::lstat(QFile::encodeName(caminho_).constData(), &atual) == 0 && S_ISREG(atual.st_mode))
+        permissoes_ = QFileInfo(caminho_).permissions();
+    if (!permissoes_) permissoes_ = permissoesPadrao();
 }
 
 SubstituicaoAtomica::~SubstituicaoAtomica() = default;
@@ -102,7 +118,10 @@ SubstituicaoAtomica::~SubstituicaoAtomica() = default;
 QIODevice& SubstituicaoAtomica::dispositivo() { return *arquivo_; }
 
 void SubstituicaoAtomica::Confirma() {
-    if (!arquivo_->commit()) throw falhaGravacao(caminho_, arquivo_->errorString());
+    const QString nomeTemporario = concluiTemporario(*arquivo_, caminho_, permissoes_);
+    if (::rename(QFile::encodeName(nomeTemporario).constData(), QFile::encodeName(caminho_).constData()) != 0)
+        throw falhaGravacao(caminho_, QString::fromLocal8Bit(std::strerror(errno)));
+    arquivo_->setAutoRemove(false);
 }
 
 void EscreveNoArquivo(QIODevice& destino, const char* dados, qint64 tamanho, const QString& caminho) {

@@ -7,7 +7,7 @@
 #include "Exporta.h"
 
 class QIODevice;
-class QSaveFile;
+class QTemporaryFile;
 
 // Every file the module hands over is written whole or not at all: into a
 // temporary file beside the target, which takes the target's name only once
@@ -16,7 +16,7 @@ class QSaveFile;
 namespace rtl {
 
 enum class Substituicao {
-    Substitui,       // a file of that name is replaced
+    Substitui,       // a file of that name is replaced (a link: the link, never its target)
     NuncaSubstitui,  // a file of that name, even one that appears meanwhile, stays
 };
 
@@ -48,7 +48,8 @@ public:
 
 private:
     QString caminho_;
-    std::unique_ptr<QSaveFile> arquivo_;
+    QFileDevice::Permissions permissoes_;
+    std::unique_ptr<QTemporaryFile> arquivo_;
 };
 
 // Writes the bytes onto a device GravaAtomico gave, raising the same failure

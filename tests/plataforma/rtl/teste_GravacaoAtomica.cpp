@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QTemporaryDir>
 
@@ -71,4 +72,27 @@ TEST(GravacaoAtomica, PastaInexistenteFalhaComOMotivo) {
         }
     }
     EXPECT_FALSE(QFile::exists(caminho));
+}
+
+// A name in the folder that is a link (planted, or left by someone) is
+// replaced as a name: the file it points at, outside the folder, stays.
+TEST(GravacaoAtomica, SubstituiOVinculoNuncaOQueEleAponta) {
+    QTemporaryDir pasta, fora;
+    const QString alvo = fora.filePath(QStringLiteral("arquivo"));
+    ASSERT_TRUE(GravaAtomico(alvo, QByteArray("de outro"), Substituicao::Substitui));
+    const QString caminho = pasta.filePath(QStringLiteral("REMESSA.txt"));
+    ASSERT_TRUE(QFile::link(alvo, caminho));
+
+    ASSERT_TRUE(GravaAtomico(caminho, QByteArray("remessa"), Substituicao::Substitui));
+    EXPECT_EQ(conteudo(alvo), QByteArray("de outro"));
+    EXPECT_FALSE(QFileInfo(caminho).isSymLink());
+    EXPECT_EQ(conteudo(caminho), QByteArray("remessa"));
+    EXPECT_EQ(entradas(pasta), QStringList{QStringLiteral("REMESSA.txt")});
+
+    // A link to a name that does not exist yet creates nothing over there.
+    const QString solto = fora.filePath(QStringLiteral("novo"));
+    ASSERT_TRUE(QFile::remove(caminho) && QFile::link(solto, caminho));
+    ASSERT_TRUE(GravaAtomico(caminho, QByteArray("remessa"), Substituicao::Substitui));
+    EXPECT_FALSE(QFileInfo::exists(solto));
+    EXPECT_EQ(conteudo(caminho), QByteArray("remessa"));
 }
