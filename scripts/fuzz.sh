@@ -18,10 +18,17 @@ declare -A sementes=(
   [fuzz_retorno_341_400]=tests/dados/retorno/341_cnab400
   [fuzz_retorno_104_240]=tests/dados/retorno/104_cnab240
   [fuzz_retorno_104_400]=tests/dados/retorno/104_cnab400
+  [fuzz_json]=tests/dados/sementes_fuzz/fuzz_json
+  [fuzz_soap]=tests/dados/apisullog
+  [fuzz_cadastro]=tests/dados/sementes_fuzz/fuzz_cadastro
+  [fuzz_rotas_visilog]=tests/dados/sementes_fuzz/fuzz_rotas_visilog
+  [fuzz_rotas_ravex]=tests/dados/sementes_fuzz/fuzz_rotas_ravex
+  [fuzz_pix]=tests/dados/sementes_fuzz/fuzz_pix
 )
 alvos=("$@")
 [ ${#alvos[@]} -gt 0 ] || alvos=(fuzz_resposta_classico fuzz_resposta_14_6 fuzz_resposta_roadnet fuzz_conversoes
-                                   fuzz_retorno_341_400 fuzz_retorno_104_240 fuzz_retorno_104_400)
+                                   fuzz_retorno_341_400 fuzz_retorno_104_240 fuzz_retorno_104_400
+                                   fuzz_json fuzz_soap fuzz_cadastro fuzz_rotas_visilog fuzz_rotas_ravex fuzz_pix)
 
 [ -f /work/ccache-env.sh ] && source /work/ccache-env.sh
 cmake --preset fuzz >/dev/null
