@@ -66,8 +66,9 @@ QString ImportadorRoadnet::normalizaPlaca(const QString& placa) const {
 
 ResultadoImportacao ImportadorRoadnet::importa(const QString& caminho, qint64 codigoEmpresa) {
     const int empresa = static_cast<int>(codigoEmpresa);
-    // Numbers of the answer are read with a point, whatever the module uses.
-    const rtl::SeparadorDecimalTemporario separador(u'.');
+    // Numbers of the answer are read with a point; however the import ends,
+    // the module is left with a decimal comma, whatever it had before.
+    const rtl::SeparadorDecimalTemporario separador(u'.', u',');
     try {
         iniciaImportacao();
 

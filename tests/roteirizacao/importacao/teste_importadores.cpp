@@ -2,10 +2,13 @@
 // dialog: what they report is their result.
 #include <gtest/gtest.h>
 
+#include "plataforma/rtl/ArquivoTexto.h"
+#include "plataforma/rtl/FormatSettings.h"
 #include "roteirizacao/ImportadorPathFind.h"
 #include "roteirizacao/ImportadorRoadnet.h"
-#include "plataforma/rtl/ArquivoTexto.h"
+#include "roteirizacao/U_ExportacaoRoadnetPedidos.h"
 #include "tests/apoio/ApoioImportacao.h"
+#include "tests/apoio/CadastroRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
 
 namespace {
@@ -247,6 +250,51 @@ TEST_F(Importadores, LinhasEmBrancoSaoIgnoradas) {
                                                              QString()}));
     const ResultadoImportacao rr = roadnet.importa(roadnetArquivo, 1);
     ASSERT_EQ(rr.desfecho, DesfechoImportacao::Importada) << rr.mensagem.texto.toStdString();
+}
+
+// A system whose numbers use a decimal point (C.UTF-8): however a file import
+// ends, the module is left with a decimal comma, so the next Roadnet order
+// file writes its CCO weight with a comma.
+TEST_F(Importadores, ImportacaoDeixaAVirgulaDecimal) {
+    struct Caso {
+        const char* nome;
+        bool pathFindAqui;
+        QString arquivo;
+        DesfechoImportacao desfecho;
+    };
+    apoio::CadastroRoteirizacao(host.Conexao()).pedido(1020, 1, {{"CODIGO_CLIENTE", 100}, {"SITUACAO", "A"}});
+    const QString roadnetArquivo = escreve(QStringLiteral("virgula_roadnet.txt"),
+                                           apoio::comFinais({QStringLiteral("ABC-1234;1;1;2026-12-14;1020;7")}));
+    const QString sumiu = host.Pasta() + QStringLiteral("/sumiu.txt");
+    const Caso casos[] = {
+        {"pathfind importada", true, dados(QStringLiteral("resposta_pathfind_classico/rotas/pathfind_classico.txt")),
+         DesfechoImportacao::Importada},
+        {"pathfind sem cabeçalho", true,
+         dados(QStringLiteral("resposta_pathfind_classico/sem_header/retorno_sem_header.txt")),
+         DesfechoImportacao::Recusada},
+        {"pathfind sem arquivo", true, sumiu, DesfechoImportacao::Falhou},
+        {"roadnet importada", false, roadnetArquivo, DesfechoImportacao::Importada},
+        {"roadnet com erro", false, dados(QStringLiteral("resposta_roadnet/data_invalida/roadnet.txt")),
+         DesfechoImportacao::Falhou},
+    };
+    const rtl::TFormatSettings anteriores = rtl::FormatSettings();
+    bd::TQuery pedido;
+    pedido.SetDatabaseName(bd::NomeBancoModulo());
+    pedido.SQL().SetText(
+        QStringLiteral("SELECT 1001 AS SEQUENCIAL_PEDIDO, 123 AS CODIGO_CLIENTE, 7 AS CODIGO_REPRESENTANTE, "
+                       "'Ana' AS NOME_REPRESENTANTE, '12.500' AS TOTAL_PESO, 12.5 AS PESO_CCO, "
+                       "'2.00' AS TOTAL_QTDE"));
+    pedido.Open();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        rtl::FormatSettings().DecimalSeparator = u'.';
+        rtl::FormatSettings().ThousandSeparator = u',';
+        const ResultadoImportacao r =
+            c.pathFindAqui ? pathFind.importa(c.arquivo, 1, false) : roadnet.importa(c.arquivo, 1);
+        EXPECT_EQ(r.desfecho, c.desfecho) << r.mensagem.texto.toStdString();
+        EXPECT_EQ(roteirizacao::LinhaPedidoRoadnet(pedido).split(u';').value(5), QStringLiteral("12,500"));
+    }
+    rtl::FormatSettings() = anteriores;
 }
 
 }  // namespace
