@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 #include <QShortcut>
 #include <QStyle>
 
@@ -79,6 +80,17 @@ void TF_Erro::Translate(const std::exception& E) {
     }
 }
 
+// A borderless window gets no place from the window manager, and Qt would
+// put it over its hidden owner: in the middle of the screen the user works
+// on (the active window's), else of the dialog's own.
+void TF_Erro::centraNaTela() {
+    const QWidget* ativa = QApplication::activeWindow();
+    QScreen* tela = ativa && ativa->screen() ? ativa->screen() : screen();
+    if (!tela) tela = QGuiApplication::primaryScreen();
+    if (!tela) return;
+    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), tela->availableGeometry()).topLeft());
+}
+
 void TF_Erro::mostraErro(const QString& mensagem, const QString& tecnica) {
     if (exibindo_) {
         // An error while the dialog is already up: a plain box, the dialog stays as it is.
@@ -96,6 +108,7 @@ void TF_Erro::mostraErro(const QString& mensagem, const QString& tecnica) {
     }
     sMensagemTecnica = tecnica;
     ui_->Memo1->setPlainText(texto);
+    centraNaTela();
     exibindo_ = true;
     exec();
     exibindo_ = false;

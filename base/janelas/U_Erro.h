@@ -35,6 +35,7 @@ public:
 
 private:
     void mostraErro(const QString& mensagem, const QString& tecnica);
+    void centraNaTela();
     void tratamentoContabil();
     std::unique_ptr<Ui::TF_Erro> ui_;
     bool exibindo_ = false;

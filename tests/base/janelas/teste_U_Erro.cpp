@@ -4,8 +4,10 @@
 #include <QClipboard>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <cstdlib>
 
 #include "base/janelas/U_Erro.h"
 #include "base/janelas/U_ProcessarContabilizacaoInconsistencia.h"
@@ -40,7 +42,8 @@ protected:
         db.AdotaHandle(host.Handle());
         host.Executa(QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, ?1)"),
                      {rtl::Variant(QStringLiteral("Kavro Alimentos Ltda"))});
-        app.criaInstancia(F_Erro, nullptr);
+        // Owned by the hidden application window, as the library's start-up makes it.
+        app.criaInstancia(F_Erro, app.janelaOculta());
         app.defineTratadorExcecoes([](const std::exception& e) { F_Erro->Translate(e); });
     }
     ~ErroModulo() override {
@@ -94,6 +97,22 @@ TEST_F(ErroModulo, ErroDoBancoNumHandlerMostraOTextoDoUsuarioEGuardaOTecnico) {
                        "****** Mensagem Técnica ******\nORA-20001: Empresa bloqueada para lançamentos.\n")))
         << QApplication::clipboard()->text().toStdString();
     EXPECT_TRUE(dialogos.textos().isEmpty());
+}
+
+// Borderless, the box gets no place from a window manager: it comes up in
+// the middle of the screen, at its own size.
+TEST_F(ErroModulo, CaixaNoCentroDaTela) {
+    QRect geometria;
+    JanelasModais modais([&](QWidget* w) {
+        geometria = w->frameGeometry();
+        F_Erro->SpeedButton1Click();
+    });
+    handlerComErroDoBanco(QStringLiteral("ORA-20001: Empresa bloqueada para lançamentos."));
+    ASSERT_EQ(modais.abertas.size(), 1u);
+    const QRect tela = F_Erro->screen()->availableGeometry();
+    EXPECT_EQ(geometria.size(), QSize(479, 208));
+    EXPECT_LE(std::abs(geometria.center().x() - tela.center().x()), 1) << geometria.x() << "," << geometria.y();
+    EXPECT_LE(std::abs(geometria.center().y() - tela.center().y()), 1) << geometria.x() << "," << geometria.y();
 }
 
 TEST_F(ErroModulo, AbortoSilenciosoNaoMostraNada) {
