@@ -161,7 +161,6 @@ struct AmbienteRavex {
 
     AmbienteRavex() {
         banco.db.StartTransaction();
-        executa(QStringLiteral("INSERT INTO KAVRO.CONFIG_KAVRO (NOME_SISTEMA) VALUES ('Kavro')"));
         executa(QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Alfa')"));
         executa(QStringLiteral("INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_INTEGRACAO, ID_API_RAVEX, "
                                "ID_EMBARCADOR_RAVEX, ID_EMPRESA_RAVEX) VALUES (1, 'X', 10, 'EMB', 'UN')"));

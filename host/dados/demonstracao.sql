@@ -1,8 +1,5 @@
 -- Demonstration data: companies and configuration. The features that use
 -- more tables add their rows here.
-INSERT OR IGNORE INTO KAVRO.CONFIG_KAVRO (NOME_SISTEMA, VERSAO_BANCO, CAMINHO_RELATORIOS)
-  SELECT 'Kavro ERP', '2026.12', NULL WHERE NOT EXISTS (SELECT 1 FROM KAVRO.CONFIG_KAVRO);
-
 INSERT OR IGNORE INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA, CNPJ, INSCRICAO_ESTADUAL, UF, CIDADE) VALUES
   (1, 'Distribuidora Serra Azul Ltda', 'Serra Azul', '11222333000181', '110042490114', 'SP', 'Campinas'),
   (2, 'Alimentos Vale do Rio Ltda', 'Vale do Rio', '22333444000172', '0623079040081', 'GO', 'Anápolis'),

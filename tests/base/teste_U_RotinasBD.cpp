@@ -113,10 +113,13 @@ TEST_F(RotinasBD, NomesECondicoesQueNaoSaoDoProgramaSaoRecusados) {
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_FIS.EMPRESA")), 1);
 }
 
+// A new database has the installation's row; without a row the value is Null.
 TEST_F(RotinasBD, ValorConfiguracao) {
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CONFIG_KAVRO")), 1);
+    EXPECT_EQ(ValorConfiguracao(QStringLiteral("NOME_SISTEMA")).toString(), QStringLiteral("Kavro ERP"));
+    EXPECT_TRUE(ValorConfiguracao(QStringLiteral("CAMINHO_RELATORIOS")).isNull());
+    host.Executa(QStringLiteral("DELETE FROM KAVRO.CONFIG_KAVRO"));
     EXPECT_TRUE(ValorConfiguracao(QStringLiteral("NOME_SISTEMA")).isNull());
-    host.Executa(QStringLiteral("INSERT INTO KAVRO.CONFIG_KAVRO (NOME_SISTEMA) VALUES ('Kavro')"));
-    EXPECT_EQ(ValorConfiguracao(QStringLiteral("NOME_SISTEMA")).toString(), QStringLiteral("Kavro"));
 }
 
 TEST_F(RotinasBD, ProximoSequencial) {

@@ -28,7 +28,6 @@ protected:
             "(115, 10, 'enviarNotasFiscais', 'viagemfaturada/:id_viagem_monitoramento/entrega/:id_entrega_monitoramento/notafiscal'), "
             "(116, 10, 'enviarItensNotasFiscais', 'viagemfaturada/:id_viagem_monitoramento/entrega/:id_entrega_monitoramento/notafiscal/:id_integracao_monitoramento_nota/item'), "
             "(117, 10, 'cancelarViagemFaturada', 'viagemfaturada/:id_viagem_monitoramento/cancelar')"));
-        host.Executa(QStringLiteral("INSERT INTO KAVRO.CONFIG_KAVRO (NOME_SISTEMA) VALUES ('Kavro')"));
         host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET ID_EMBARCADOR_RAVEX = 'EMB-1', ID_EMPRESA_RAVEX = 'UN-7' WHERE CODIGO_EMPRESA = 1"));
         host.Executa(QStringLiteral("INSERT INTO KAVRO_FRO.PROPRIETARIO (CODIGO_PROPRIETARIO, DESCRICAO, ID_INTEGRACAO_RAVEX) VALUES (3, 'Frota', 'PRO-3')"));
         host.Executa(QStringLiteral("INSERT INTO KAVRO_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, NUMERO_PLACA, CODIGO_PROPRIETARIO, ID_INTEGRACAO_RAVEX) VALUES (5, 1, 'ABC1D23', 3, 'VEI-5')"));
