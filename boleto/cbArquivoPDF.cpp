@@ -1,8 +1,10 @@
 // A title's slip as a PDF file for the user's eyes, and as black-and-white
 // pictures of its page and of its compensation slip.
 #include <QFile>
+#include <QPainter>
 #include <cmath>
 #include <stdexcept>
+#include <variant>
 
 #include "boleto/cbLayoutBoleto.h"
 #include "boleto/cbTitulo.h"
@@ -59,9 +61,37 @@ QImage TcbTitulo::ImagemFichaCompensacao() {
     const int largura = pagina.width(), altura = pagina.height();
     // From 5 pixels above the band, between the slip's printed edges, stretched
     // to the page's width (and one row taller) as the slip images have always been.
+    const int esquerda = 35, direita = 762;
     const int topo = int(std::lround(ficha->topoMm * PixelsPorMm)) - 5;
-    const QImage recorte = pagina.copy(35, topo, 762 - 35, altura - topo);
-    return monocromatica(recorte.scaled(largura, altura - topo + 1, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    const QImage recorte = pagina.copy(esquerda, topo, direita - esquerda, altura - topo);
+    QImage esticada = recorte.scaled(largura, altura - topo + 1, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                          .convertToFormat(QImage::Format_RGB32);
+
+    // The stretch widens some bars by a pixel and not others, which no reader
+    // decodes: the bar code goes back in unstretched, every bar at its own
+    // whole pixels, where the stretch put its left edge.
+    const QImage& barras = boleto.imagem(QStringLiteral("imgCodigoBarras3")).imagem;
+    const relatorio::DesenhoImagem* desenho = nullptr;
+    for (const relatorio::Desenho& d : paginas.paginas[size_t(ficha->pagina)].desenhos)
+        if (const auto* i = std::get_if<relatorio::DesenhoImagem>(&d);
+            i && i->caixa.top() >= ficha->topoMm && i->caixa.top() < ficha->topoMm + ficha->alturaMm &&
+            i->imagem == barras)
+            desenho = i;
+    if (desenho) {
+        const QRect naPagina = relatorio::caixaEmPixels(desenho->caixa, PixelsPorMm);
+        const double fx = double(largura) / (direita - esquerda);
+        const double fy = double(altura - topo + 1) / (altura - topo);
+        const int x = int(std::lround((naPagina.left() - esquerda) * fx));
+        const int y = int(std::lround((naPagina.top() - topo) * fy));
+        const QRect esticado(QPoint(int(std::floor((naPagina.left() - esquerda) * fx)) - 1,
+                                    int(std::floor((naPagina.top() - topo) * fy)) - 1),
+                             QPoint(int(std::ceil((naPagina.right() + 1 - esquerda) * fx)),
+                                    int(std::ceil((naPagina.bottom() + 1 - topo) * fy))));
+        QPainter p(&esticada);
+        p.fillRect(esticado, Qt::white);
+        p.drawImage(QPoint(x, y), pagina.copy(naPagina));
+    }
+    return monocromatica(esticada);
 }
 
 }  // namespace boleto

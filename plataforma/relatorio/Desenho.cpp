@@ -30,15 +30,14 @@ QFont fonteQt(const Fonte& fonte) {
     return f;
 }
 
-namespace {
-
-// Whole device pixels; a box of any size keeps at least one pixel.
-QRect emPixels(const QRectF& mm, double f) {
-    const auto px = [f](double v) { return static_cast<int>(std::lround(v * f)); };
+QRect caixaEmPixels(const QRectF& mm, double pixelsPorMm) {
+    const auto px = [pixelsPorMm](double v) { return static_cast<int>(std::lround(v * pixelsPorMm)); };
     const int largura = std::max(1, px(mm.width()));
     const int altura = std::max(1, px(mm.height()));
     return {px(mm.left()), px(mm.top()), largura, altura};
 }
+
+namespace {
 
 Qt::Alignment alinhamentoQt(Alinhamento a) {
     switch (a) {
@@ -67,7 +66,7 @@ void desenha(QPainter& p, const DesenhoTexto& t, double f) {
 }
 
 void desenha(QPainter& p, const DesenhoLinha& l, double f) {
-    const QRect caixa = emPixels(l.caixa, f);
+    const QRect caixa = caixaEmPixels(l.caixa, f);
     if (!l.pontilhada) {
         p.fillRect(caixa, l.cor);
         return;
@@ -85,7 +84,7 @@ void desenha(QPainter& p, const DesenhoLinha& l, double f) {
 }
 
 void desenha(QPainter& p, const DesenhoRetangulo& r, double f) {
-    const QRect caixa = emPixels(r.caixa, f);
+    const QRect caixa = caixaEmPixels(r.caixa, f);
     if (r.preenchimento.isValid()) p.fillRect(caixa, r.preenchimento);
     if (r.borda <= 0) return;
     const int e = std::min({std::max(1, int(std::lround(r.borda * f))), caixa.width(), caixa.height()});
@@ -97,7 +96,7 @@ void desenha(QPainter& p, const DesenhoRetangulo& r, double f) {
 
 void desenha(QPainter& p, const DesenhoImagem& i, double f) {
     if (i.imagem.isNull()) return;
-    p.drawImage(emPixels(i.caixa, f), i.imagem);
+    p.drawImage(caixaEmPixels(i.caixa, f), i.imagem);
 }
 
 }  // namespace

@@ -91,5 +91,8 @@ QFont fonteQt(const Fonte& fonte);
 // Boxes are snapped to whole device pixels, so at 96 dpi a picture drawn at
 // its own size lands pixel for pixel.
 void desenhaPagina(QPainter& pintor, const Pagina& pagina, double pixelsPorMm);
+// The whole device pixels a box in millimetres is drawn on; a box of any
+// size keeps at least one pixel.
+QRect caixaEmPixels(const QRectF& mm, double pixelsPorMm);
 
 }  // namespace relatorio

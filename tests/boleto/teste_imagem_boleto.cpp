@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <vector>
 
 #include "BoletoExemplo.h"
 #include "boleto/cbCodigoBarra.h"
@@ -23,6 +24,38 @@ struct RelogioFixo {
 
 // zbarimg reading the slip's interleaved 2 of 5 alone.
 QStringList Intercalado() { return {QStringLiteral("-Sdisable"), QStringLiteral("-Si25.enable")}; }
+
+// The widths of a bar code's bars and spaces, from its first bar to its
+// last, along the first row that repeats for 40 rows and crosses more than 80
+// bars; empty when the picture has none.
+std::vector<int> LargurasDasBarras(const QImage& imagem) {
+    const QImage cinza = imagem.convertToFormat(QImage::Format_Grayscale8);
+    const auto linha = [&cinza](int y) {
+        return QByteArray(reinterpret_cast<const char*>(cinza.constScanLine(y)), cinza.width());
+    };
+    for (int y = 0; y + 40 <= cinza.height(); ++y) {
+        const QByteArray l = linha(y);
+        bool repete = true;
+        for (int k = 1; k < 40 && repete; ++k) repete = linha(y + k) == l;
+        if (!repete) continue;
+        const auto escuro = [&l](qsizetype x) { return uchar(l[x]) < 128; };
+        qsizetype primeira = 0, ultima = l.size() - 1;
+        while (primeira < l.size() && !escuro(primeira)) ++primeira;
+        while (ultima > primeira && !escuro(ultima)) --ultima;
+        if (primeira >= l.size()) continue;
+        std::vector<int> larguras;
+        int barras = 0;
+        for (qsizetype x = primeira; x <= ultima;) {
+            qsizetype fim = x;
+            while (fim <= ultima && escuro(fim) == escuro(x)) ++fim;
+            larguras.push_back(int(fim - x));
+            barras += escuro(x);
+            x = fim;
+        }
+        if (barras > 80) return larguras;
+    }
+    return {};
+}
 
 void Guarda(const QImage& imagem, const QString& nome) {
     const QString pasta = QStringLiteral(KAVRO_BINARIOS "/capturas");
@@ -86,7 +119,14 @@ TEST(BoletoImagem, FichaDeCompensacaoRecortadaDaSuaPagina) {
         EXPECT_EQ(ficha.size(), QSize(794, c.altura));
         EXPECT_EQ(ficha.depth(), 1);
         // The whole slip, bar code included, also when it went to the second page.
-        EXPECT_EQ(LidoPeloZbar(ficha, Intercalado()), t.CodigoBarra()->Codigo.toLatin1() + '\n');
+        // The stretch to the page's width leaves every bar and space of the
+        // code at its own whole pixels, so that any reader takes it.
+        const std::vector<int> barras = LargurasDasBarras(t.CodigoBarra()->Imagem());
+        ASSERT_EQ(barras.size(), 4u + 22 * 10 + 3);  // start, 22 pairs of digits, stop
+        EXPECT_EQ(LargurasDasBarras(ficha), barras);
+        const QByteArray codigo = t.CodigoBarra()->Codigo.toLatin1() + '\n';
+        EXPECT_EQ(LidoPeloZbar(ficha, Intercalado()), codigo);
+        EXPECT_EQ(LidoPeloZbar(ficha), codigo);
     }
 }
 
