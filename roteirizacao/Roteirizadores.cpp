@@ -18,8 +18,9 @@ constexpr DescricaoRoteirizador ROTEIRIZADORES[] = {
      R::Visilog, true},
     {L::PathFind, "Integração Pedidos Pathfind", true, true, false, false, E::PathFind, E::PathFind,
      R::ArquivoPathFind, true},
-    {L::Rest, "Integração Pedidos Ravex 2.0", true, true, true, false, E::Indisponivel, E::Indisponivel, R::Rest,
-     false},
+    // Its "&Gerar" exports only for a window opened on another company
+    // ("Enviar" otherwise): PathFind's files, as for any other code.
+    {L::Rest, "Integração Pedidos Ravex 2.0", true, true, true, false, E::PathFind, E::PathFind, R::Rest, false},
     // Roadnet's sent orders are regenerated as PathFind's.
     {L::Roadnet, "Integração Pedidos Roadnet", true, true, false, true, E::Roadnet, E::PathFind, R::ArquivoRoadnet,
      true},

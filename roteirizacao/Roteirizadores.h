@@ -10,12 +10,11 @@ enum class LayoutRoteirizador { Nenhum = 0, Generico = 1, Visilog = 2, PathFind 
 
 // The run of "&Gerar" on a list.
 enum class ExportacaoRoteirizador {
-    Generica,      // the generic layout's order and client files
-    PathFind,      // PathFind's client, product and order files
-    Roadnet,       // Roadnet's client and order files
-    Visilog,       // the spreadsheet router's workbooks, clients not yet sent
+    Generica,        // the generic layout's order and client files
+    PathFind,        // PathFind's client, product and order files
+    Roadnet,         // Roadnet's client and order files
+    Visilog,         // the spreadsheet router's workbooks, clients not yet sent
     VisilogReenvio,  // the same, every client of the orders sent again
-    Indisponivel,  // refused: "A integração do layout N ainda não está disponível"
 };
 
 // What "&Processar Retorno" runs.

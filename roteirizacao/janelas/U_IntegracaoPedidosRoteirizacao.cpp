@@ -357,6 +357,7 @@ void TF_IntegracaoPedidosRoteirizacao::Q_ParametrosAfterOpen() {
 void TF_IntegracaoPedidosRoteirizacao::aplicaLayoutInicial() {
     const roteirizacao::DescricaoRoteirizador& d = roteirizador();
     if (d.titulo) setWindowTitle(QString::fromUtf8(d.titulo));
+    gerarEnvia_ = d.envioPorServico;
     if (!d.envioPorServico) return;
     ui_->B_Gerar->setText(QStringLiteral("Enviar"));
     ui_->btnCargaVeiculos->setText(QStringLiteral("Enviar"));
@@ -652,7 +653,8 @@ void TF_IntegracaoPedidosRoteirizacao::B_GerarClick() {
         ~Encerra() { janela->EscondeProgresso(); }
     } encerra{this};
 
-    if (roteirizador().envioPorServico) {
+    // What the caption says, also after another company was chosen.
+    if (gerarEnvia_) {
         // "Enviar": the pending list's ticks, whichever list tab is active.
         if (GravaPedidosSelecionados(Q_Pedidos) == 0) {
             ui::dialogos().aviso(QStringLiteral("É necessário selecionar ao menos um pedido. Por favor verifique."));
@@ -690,13 +692,6 @@ void TF_IntegracaoPedidosRoteirizacao::RegeraArquivosRemessa() {
     exporta(roteirizador().geraEnviados, Q_PedidosEnviados);
 }
 
-// Until its writers exist a layout records nothing rather than half a run.
-void TF_IntegracaoPedidosRoteirizacao::recusaLayoutIndisponivel(int layout) {
-    ui::dialogos().erro(roteirizacao::TextoLayoutIndisponivel(layout));
-    EscondeProgresso();
-    rtl::Abort();
-}
-
 // The files and the records are of the same orders: every ticked row of the
 // list, also the rows a grid filter hides. The PathFind-style layouts need
 // the folder first, and store the ticked orders for their writers' queries
@@ -704,7 +699,6 @@ void TF_IntegracaoPedidosRoteirizacao::recusaLayoutIndisponivel(int layout) {
 // collected and refuses an empty folder in its writer.
 void TF_IntegracaoPedidosRoteirizacao::exporta(roteirizacao::ExportacaoRoteirizador tipo, bd::TQuery& lista) {
     using roteirizacao::ExportacaoRoteirizador;
-    if (tipo == ExportacaoRoteirizador::Indisponivel) recusaLayoutIndisponivel(LayoutExportacao());
     roteirizacao::PainelProgresso painel(ui_->pnlProgressBar, ui_->cxProgressBar, ui_->cxLblProgressBar);
     const QString caminho = Q_Parametros.FieldByName(QStringLiteral("CAMINHO_GRAVACAO_ARQUIVO_EXP")).AsString();
     const int empresa = CodigoEmpresa();  // as the writers take it
@@ -785,7 +779,6 @@ void TF_IntegracaoPedidosRoteirizacao::exporta(roteirizacao::ExportacaoRoteiriza
             ui::dialogos().informacao(QStringLiteral("Arquivo gerado com sucesso!"));
             break;
         }
-        case ExportacaoRoteirizador::Indisponivel: break;
     }
 }
 

@@ -180,7 +180,6 @@ private:
     // The run of "&Gerar" over the ticked rows of `lista`, as the router's
     // row says.
     void exporta(roteirizacao::ExportacaoRoteirizador tipo, bd::TQuery& lista);
-    void recusaLayoutIndisponivel(int layout);
     // Initial loads: the lists, their grids and buttons (constructor).
     void montaCargaInicial();
     // The tick buttons of the product and vehicle lists: mode 0 clears, 1
@@ -189,6 +188,9 @@ private:
 
     std::unique_ptr<Ui::TF_IntegracaoPedidosRoteirizacao> ui_;
     qint64 codigoEmpresa_ = 0;
+    // "&Gerar" reads "Enviar": the company the window opened with sends
+    // through the REST service. Choosing another company changes no caption.
+    bool gerarEnvia_ = false;
 };
 
 extern TF_IntegracaoPedidosRoteirizacao* F_IntegracaoPedidosRoteirizacao;

@@ -294,4 +294,50 @@ TEST_F(Geracao, FalhaNoMeioDaExecucaoNaoDeixaArquivosNemRegistros) {
     }
 }
 
+// The caption is set for the company the window opened with, and "&Gerar"
+// does what it reads, whichever company is chosen afterwards: a REST company
+// (4) chosen in a window opened on a PathFind one exports PathFind's files,
+// a window opened on the REST company keeps sending through the service.
+TEST_F(Geracao, GerarSegueOTextoDoBotaoAposTrocarDeEmpresa) {
+    const QString ENVIAR_SEM_PEDIDO =
+        QStringLiteral("É necessário selecionar ao menos um pedido. Por favor verifique.");
+    apoio::CadastroRoteirizacao(host.Conexao()).empresa(4, QStringLiteral("Delta"), 4, pasta).pedido(701, 4);
+    const auto escolhe = [](TF_IntegracaoPedidosRoteirizacao& j, int empresa) {
+        auto* combo = apoio::filho<QComboBox>(j, "cmbEmpresa");
+        combo->setCurrentIndex(combo->findData(empresa));
+        j.cmbEmpresaCloseUp();
+        apoio::filho<QToolButton>(j, "B_Localizar")->click();
+    };
+    {
+        auto& j = abre();
+        escolhe(j, 4);
+        auto* gerar = apoio::filho<QToolButton>(j, "B_Gerar");
+        EXPECT_EQ(gerar->text(), QStringLiteral("&Gerar"));
+        dialogos.responde(true);
+        gerar->click();
+        // Nothing ticked: the export's refusal, not the sending's.
+        ASSERT_EQ(dialogos.textos(), (QStringList{CONFIRMA, SEM_PEDIDO}));
+        marca(j.Q_Pedidos, {701});
+        dialogos.limpa();
+        dialogos.responde(true);
+        gerar->click();
+        EXPECT_EQ(dialogos.textos(), (QStringList{CONFIRMA, QStringLiteral("Arquivos gerados com sucesso!")}));
+        EXPECT_EQ(integrados("$/REMESSA_PEDIDO-14-12-2026.txt"), (Pedidos{701}));
+    }
+    {
+        host.Executa(QStringLiteral("SELECT \"KAVRO.PKG_KAVRO.SET_EMPRESA\"(4)"));
+        janela = std::make_unique<TF_IntegracaoPedidosRoteirizacao>();
+        janela->show();
+        QApplication::processEvents();
+        auto* gerar = apoio::filho<QToolButton>(*janela, "B_Gerar");
+        EXPECT_EQ(gerar->text(), QStringLiteral("Enviar"));
+        escolhe(*janela, 1);
+        EXPECT_EQ(gerar->text(), QStringLiteral("Enviar"));
+        dialogos.limpa();
+        gerar->click();
+        EXPECT_EQ(dialogos.textos(), QStringList{ENVIAR_SEM_PEDIDO});
+        EXPECT_EQ(linhasIntegracao(), 1);
+    }
+}
+
 }  // namespace
