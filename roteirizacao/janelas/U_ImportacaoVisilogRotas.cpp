@@ -39,6 +39,7 @@ void ImportaRetornoVisilog(const ContextoRetorno& c, const std::function<QString
     F_ImportacaoVisilogRotas = form.get();
     form->codigoEmpresa = c.codigoEmpresa;
     form->fretePadrao = c.fretePadraoInformado;
+    form->progresso = c.progresso;
     const QString rotas = buscaRotas();
     if (rotas == QLatin1String("[]")) {
         ui::dialogos().aviso(QStringLiteral("Não foi Encontrada rotas Ativas nesse Período!"));

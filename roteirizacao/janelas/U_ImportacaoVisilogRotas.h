@@ -46,7 +46,7 @@ struct ContextoRetorno;
 // "&Processar Retorno" on a Visilog company: the form created, the routes
 // fetched by `buscaRotas` (the routing window's BuscaRotasVisilog); "[]" is
 // the warning "Não foi Encontrada rotas Ativas nesse Período!", anything else
-// is imported, the form shown modally when something was refused and the
-// list of returns reopened. The form is released on every way out; a fault
+// is imported (its progress on the context's panel), the form shown modally
+// when something was refused and the list of returns reopened. The form is released on every way out; a fault
 // of the fetch goes on to the error dialog.
 void ImportaRetornoVisilog(const ContextoRetorno& contexto, const std::function<QString()>& buscaRotas);

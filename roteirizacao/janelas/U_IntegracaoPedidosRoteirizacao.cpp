@@ -798,7 +798,16 @@ void TF_IntegracaoPedidosRoteirizacao::B_ProcessarRetornoClick() {
         qryRetorno.Open();
     };
     contexto.importaRoadnet = [&contexto](const QString& arquivo) { ImportaRetornoRoadnet(contexto, arquivo); };
+    roteirizacao::PainelProgresso painel(ui_->pnlProgressBar, ui_->cxProgressBar, ui_->cxLblProgressBar);
+    contexto.progresso = &painel;
     contexto.importaVisilog = [this, &contexto] {
+        // Up from the fetch on; the import hides it before its result, a
+        // failure or an empty answer here.
+        MostraProgresso();
+        struct Esconde {
+            TF_IntegracaoPedidosRoteirizacao* janela;
+            ~Esconde() { janela->EscondeProgresso(); }
+        } esconde{this};
         ImportaRetornoVisilog(contexto, [this] {
             QString rotas;
             BuscaRotasVisilog(rotas);

@@ -14,6 +14,10 @@ namespace bd {
 class TQuery;
 }
 
+namespace roteirizacao {
+class ProgressoExportacao;
+}
+
 // What "&Processar Retorno" needs from the routing window.
 struct ContextoRetorno {
     QWidget* dono = nullptr;  // owner of the import form
@@ -25,6 +29,9 @@ struct ContextoRetorno {
     rtl::Variant idTipoDespesaPedagio = rtl::Variant(0);  // ID_TIPO_DESPESA_PEDAGIO, 0 when empty
     QString fretePadrao = QStringLiteral("0");            // FRETE_PADRAO as text, "0" when empty
     QString fretePadraoInformado;                         // the same, empty when empty (Visilog)
+
+    // The window's progress panel, for the imports that report to it.
+    roteirizacao::ProgressoExportacao* progresso = nullptr;
 
     std::function<void()> focaEmpresa;     // the company combo takes the focus
     std::function<void()> reabreRetornos;  // qryRetorno closed and opened

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QLabel>
+#include <QProgressBar>
 #include <QToolButton>
 
 #include "host/FuncoesHost.h"
@@ -149,6 +151,53 @@ TEST_F(RotasVisilog, FalhaDoServicoChegaAoDialogoDeErro) {
         EXPECT_EQ(retornos(), 0);
         EXPECT_EQ(F_ImportacaoVisilogRotas, nullptr);
     }
+}
+
+// The window's progress panel follows the import route by route and is gone
+// when the result is shown.
+TEST_F(RotasVisilog, ImportacaoMostraOProgressoPorRota) {
+    apoio::CadastroRoteirizacao(host.Conexao()).pedido(702, 3, 1).pedido(703, 3, 1);
+    QString rotas = QStringLiteral("[");
+    for (int i = 1; i <= 3; ++i)
+        rotas += QStringLiteral(R"(%1{"ROT_PLACA":"ABC-1234","ROT_CODROTA":"R%2","ROT_LISTPED":[{"PED_DOC":%3,)"
+                                R"("PED_ROTA_SEQ":1,"PED_ROTA":51}]})")
+                     .arg(i > 1 ? QStringLiteral(",") : QString())
+                     .arg(i)
+                     .arg(700 + i);
+    servico.respondeCom("T|" + rotas.toUtf8() + "]");
+
+    auto* painel = apoio::filho<QWidget>(*janela, "pnlProgressBar");
+    auto* barra = apoio::filho<QProgressBar>(*janela, "cxProgressBar");
+    auto* rotulo = apoio::filho<QLabel>(*janela, "cxLblProgressBar");
+    struct Passo {
+        int valor, maximo;
+        bool visivel;
+        QString rotulo;
+        bool operator==(const Passo&) const = default;
+    };
+    std::vector<Passo> passos;
+    QObject::connect(barra, &QProgressBar::valueChanged, [&](int valor) {
+        passos.push_back({valor, barra->maximum(), painel->isVisible(), rotulo->text()});
+    });
+    // Whether the panel is up when each box shows.
+    struct AnotaPainel : apoio::DialogosRoteiro {
+        QWidget* painel = nullptr;
+        std::vector<bool> visivel;
+        void mostraMensagem(ui::Icone icone, const QString& texto, const QString& titulo) override {
+            visivel.push_back(painel->isVisible());
+            DialogosRoteiro::mostraMensagem(icone, texto, titulo);
+        }
+    } caixas;
+    caixas.painel = painel;
+    caixas.responde(true);
+    apoio::filho<QToolButton>(*janela, "B_ProcessarRetorno")->click();
+
+    EXPECT_EQ(caixas.textos(), (QStringList{CONFIRMA, QStringLiteral("Arquivo importado com sucesso!")}));
+    EXPECT_EQ(caixas.visivel, std::vector<bool>{false});
+    const QString importando = QStringLiteral("Importando rotas...");
+    EXPECT_EQ(passos,
+              (std::vector<Passo>{{1, 3, true, importando}, {2, 3, true, importando}, {3, 3, true, importando}}));
+    EXPECT_FALSE(painel->isVisible());
 }
 
 }  // namespace
