@@ -15,9 +15,9 @@
 #include "monitoramento/ViagemFaturadaRavex.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rede/ClienteHttp.h"
-#include "tests/apoio/pares/ConfiguracaoTeste.h"
-#include "tests/apoio/pares/ParLocal.h"
-#include "tests/apoio/pares/RavexFaturadaTeste.h"
+#include "host/pares/ConfiguracaoTeste.h"
+#include "host/pares/ParLocal.h"
+#include "host/pares/RavexFaturadaTeste.h"
 
 namespace {
 

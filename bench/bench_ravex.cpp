@@ -17,8 +17,8 @@
 #include "plataforma/bd/TParam.h"
 #include "plataforma/bd/TDatabase.h"
 #include "tests/apoio/CadastroRavex.h"
-#include "tests/apoio/pares/ParLocal.h"
-#include "tests/apoio/pares/RavexTeste.h"
+#include "host/pares/ParLocal.h"
+#include "host/pares/RavexTeste.h"
 
 namespace {
 

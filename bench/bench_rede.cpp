@@ -8,7 +8,7 @@
 
 #include "plataforma/rede/ClienteHttp.h"
 #include "plataforma/rede/ConfiguracaoRede.h"
-#include "tests/apoio/pares/ParLocal.h"
+#include "host/pares/ParLocal.h"
 
 namespace {
 

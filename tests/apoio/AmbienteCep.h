@@ -6,9 +6,9 @@
 #include "host/FuncoesHost.h"
 #include "plataforma/bd/TDatabase.h"
 #include "tests/apoio/HostTeste.h"
-#include "tests/apoio/pares/AutoridadeTeste.h"
-#include "tests/apoio/pares/ConfiguracaoTeste.h"
-#include "tests/apoio/pares/ServicoCepTeste.h"
+#include "host/pares/AutoridadeTeste.h"
+#include "host/pares/ConfiguracaoTeste.h"
+#include "host/pares/ServicoCepTeste.h"
 
 namespace apoio {
 

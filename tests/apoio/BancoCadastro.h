@@ -10,9 +10,9 @@
 #include "host/FuncoesHost.h"
 #include "plataforma/bd/TDatabase.h"
 #include "tests/apoio/HostTeste.h"
-#include "tests/apoio/pares/AutoridadeTeste.h"
-#include "tests/apoio/pares/CadastroSefazTeste.h"
-#include "tests/apoio/pares/ConfiguracaoTeste.h"
+#include "host/pares/AutoridadeTeste.h"
+#include "host/pares/CadastroSefazTeste.h"
+#include "host/pares/ConfiguracaoTeste.h"
 
 namespace apoio {
 

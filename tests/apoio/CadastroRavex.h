@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "plataforma/rtl/Variant.h"
-#include "tests/apoio/pares/RavexTeste.h"
+#include "host/pares/RavexTeste.h"
 
 namespace apoio {
 

@@ -7,8 +7,8 @@
 #include <QString>
 
 #include "tests/apoio/PainelTeste.h"
-#include "tests/apoio/pares/ConfiguracaoTeste.h"
-#include "tests/apoio/pares/TrafegusTeste.h"
+#include "host/pares/ConfiguracaoTeste.h"
+#include "host/pares/TrafegusTeste.h"
 
 namespace apoio {
 

@@ -11,8 +11,8 @@
 #include "monitoramento/ApisulLogProd.h"
 #include "plataforma/rede/Soap.h"
 #include "tests/apoio/ConsoleMonitoramento.h"
-#include "tests/apoio/pares/AutoridadeTeste.h"
-#include "tests/apoio/pares/ConfiguracaoTeste.h"
+#include "host/pares/AutoridadeTeste.h"
+#include "host/pares/ConfiguracaoTeste.h"
 
 namespace apoio {
 

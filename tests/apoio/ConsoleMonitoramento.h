@@ -16,7 +16,7 @@
 #include "plataforma/bd/TField.h"
 #include "tests/apoio/HostTeste.h"
 #include "tests/apoio/RelogioTeste.h"
-#include "tests/apoio/pares/ParLocal.h"
+#include "host/pares/ParLocal.h"
 
 namespace apoio {
 

@@ -10,9 +10,9 @@
 #include "boleto/cbTitulo.h"
 #include "plataforma/rede/ClienteHttp.h"
 #include "plataforma/rtl/Excecoes.h"
-#include "tests/apoio/pares/AutoridadeTeste.h"
-#include "tests/apoio/pares/ConfiguracaoTeste.h"
-#include "tests/apoio/pares/PspPixTeste.h"
+#include "host/pares/AutoridadeTeste.h"
+#include "host/pares/ConfiguracaoTeste.h"
+#include "host/pares/PspPixTeste.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;

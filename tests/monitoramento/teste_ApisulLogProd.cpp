@@ -4,9 +4,9 @@
 #include <set>
 
 #include "monitoramento/ApisulLogProd.h"
-#include "tests/apoio/pares/AutoridadeTeste.h"
-#include "tests/apoio/pares/ConfiguracaoTeste.h"
-#include "tests/apoio/pares/ParLocal.h"
+#include "host/pares/AutoridadeTeste.h"
+#include "host/pares/ConfiguracaoTeste.h"
+#include "host/pares/ParLocal.h"
 
 using ::testing::HasSubstr;
 using apoio::RespostaRoteiro;

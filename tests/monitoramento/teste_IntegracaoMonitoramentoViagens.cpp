@@ -3,8 +3,8 @@
 #include "base/U_RotinasBD.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "tests/apoio/ConsoleMonitoramento.h"
-#include "tests/apoio/pares/AutoridadeTeste.h"
-#include "tests/apoio/pares/ConfiguracaoTeste.h"
+#include "host/pares/AutoridadeTeste.h"
+#include "host/pares/ConfiguracaoTeste.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;

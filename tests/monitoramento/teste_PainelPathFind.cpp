@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/apoio/PainelTeste.h"
-#include "tests/apoio/pares/PathFindApiTeste.h"
+#include "host/pares/PathFindApiTeste.h"
 
 using ::testing::ElementsAre;
 using apoio::RespostaRoteiro;

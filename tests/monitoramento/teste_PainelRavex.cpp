@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/apoio/PainelTeste.h"
-#include "tests/apoio/pares/RavexFaturadaTeste.h"
+#include "host/pares/RavexFaturadaTeste.h"
 
 using ::testing::ElementsAre;
 using apoio::RespostaRoteiro;

@@ -13,7 +13,7 @@
 #include "base/janelas/U_SEFAZ.h"
 #include "tests/apoio/BancoCadastro.h"
 #include "tests/apoio/DialogosRoteiro.h"
-#include "tests/apoio/pares/ServicoCepTeste.h"
+#include "host/pares/ServicoCepTeste.h"
 
 using apoio::GerenteNFeTeste;
 using apoio::RegistroCep;

@@ -1,9 +1,9 @@
 #include <gmock/gmock.h>
 
 #include "plataforma/rede/Soap.h"
-#include "tests/apoio/pares/AutoridadeTeste.h"
-#include "tests/apoio/pares/ConfiguracaoTeste.h"
-#include "tests/apoio/pares/ParLocal.h"
+#include "host/pares/AutoridadeTeste.h"
+#include "host/pares/ConfiguracaoTeste.h"
+#include "host/pares/ParLocal.h"
 
 using ::testing::HasSubstr;
 using namespace rede::soap;

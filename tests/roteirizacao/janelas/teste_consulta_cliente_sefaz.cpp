@@ -28,7 +28,7 @@
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/Filhos.h"
 #include "tests/apoio/HostTeste.h"
-#include "tests/apoio/pares/CadastroSefazTeste.h"
+#include "host/pares/CadastroSefazTeste.h"
 
 using apoio::GerenteNFeTeste;
 using apoio::RespostaRoteiro;

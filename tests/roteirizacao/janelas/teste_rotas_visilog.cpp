@@ -15,9 +15,9 @@
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/Filhos.h"
 #include "tests/apoio/HostTeste.h"
-#include "tests/apoio/pares/AutoridadeTeste.h"
-#include "tests/apoio/pares/ConfiguracaoTeste.h"
-#include "tests/apoio/pares/ServicoRotasVisilogTeste.h"
+#include "host/pares/AutoridadeTeste.h"
+#include "host/pares/ConfiguracaoTeste.h"
+#include "host/pares/ServicoRotasVisilogTeste.h"
 
 namespace {
 
