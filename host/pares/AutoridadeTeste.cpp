@@ -7,6 +7,7 @@
 #include <openssl/x509v3.h>
 
 #include <QFile>
+#include <ctime>
 #include <functional>
 #include <stdexcept>
 
@@ -24,13 +25,13 @@ EVP_PKEY* novaChave() {
     return chave;
 }
 
-// Valid from an hour ago for a week, so a skewed clock does not matter.
-X509* novoCertificado(EVP_PKEY* chave, const QString& nomeComum, long serial) {
+// Valid from an hour ago, so a skewed clock does not matter.
+X509* novoCertificado(EVP_PKEY* chave, const QString& nomeComum, long serial, long validade) {
     X509* c = X509_new();
     X509_set_version(c, 2);
     ASN1_INTEGER_set(X509_get_serialNumber(c), serial);
     X509_gmtime_adj(X509_getm_notBefore(c), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(c), 7 * 24 * 3600);
+    X509_gmtime_adj(X509_getm_notAfter(c), validade);
     X509_set_pubkey(c, chave);
     X509_NAME_add_entry_by_txt(X509_get_subject_name(c), "CN", MBSTRING_UTF8,
                                reinterpret_cast<const unsigned char*>(nomeComum.toUtf8().constData()), -1, -1, 0);
@@ -58,26 +59,90 @@ void grava(const QString& caminho, const std::function<int(BIO*)>& escreve) {
     BIO_free(bio);
 }
 
+X509* leCertificado(const QString& caminho) {
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly)) return nullptr;
+    const QByteArray pem = f.readAll();
+    BIO* bio = BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size()));
+    X509* c = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    return c;
+}
+
+EVP_PKEY* leChave(const QString& caminho) {
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly)) return nullptr;
+    const QByteArray pem = f.readAll();
+    BIO* bio = BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size()));
+    EVP_PKEY* k = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    return k;
+}
+
+void libera(ParChaves& p) {
+    X509_free(p.certificado);
+    EVP_PKEY_free(p.chave);
+    p.certificado = nullptr;
+    p.chave = nullptr;
+}
+
 }  // namespace
 
-AutoridadeTeste::AutoridadeTeste(const QString& nome) {
-    exige(pasta_.isValid(), "pasta");
+AutoridadeTeste::AutoridadeTeste(const QString& nome) : temporaria_(std::make_unique<QTemporaryDir>()) {
+    exige(temporaria_->isValid(), "pasta");
+    pasta_ = temporaria_->path();
+    cria(nome, validade_);
+}
+
+AutoridadeTeste::AutoridadeTeste(const QString& pasta, const QString& nome) : pasta_(pasta) {
+    exige(QDir().mkpath(pasta_), "pasta");
+    QFile::setPermissions(pasta_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    validade_ = 2 * 365 * 24 * 3600L;
+    if (carrega()) return;
+    libera(ca_);
+    libera(servidor_);
+    libera(cliente_);
+    cria(nome, validade_);
+}
+
+bool AutoridadeTeste::carrega() {
+    const QDir d(pasta_);
+    auto par = [&](ParChaves& p, const QString& base) {
+        p.arquivoCertificado = d.filePath(base + QStringLiteral(".pem"));
+        p.arquivoChave = d.filePath(base + QStringLiteral("-chave.pem"));
+        p.certificado = leCertificado(p.arquivoCertificado);
+        p.chave = leChave(p.arquivoChave);
+        // Still valid tomorrow, and the key is the certificate's.
+        time_t amanha = time(nullptr) + 24 * 3600;
+        return p.certificado && p.chave && X509_check_private_key(p.certificado, p.chave) == 1 &&
+               X509_cmp_time(X509_get0_notAfter(p.certificado), &amanha) > 0;
+    };
+    pkcs12_ = d.filePath(QStringLiteral("cliente.pfx"));
+    return par(ca_, QStringLiteral("ca")) && par(servidor_, QStringLiteral("servidor")) &&
+           par(cliente_, QStringLiteral("cliente")) && QFile::exists(pkcs12_);
+}
+
+void AutoridadeTeste::cria(const QString& nome, long validade) {
+    const QDir d(pasta_);
     ca_.chave = novaChave();
-    ca_.certificado = novoCertificado(ca_.chave, nome, serial_++);
+    ca_.certificado = novoCertificado(ca_.chave, nome, serial_++, validade);
     X509* c = ca_.certificado;
     X509_set_issuer_name(c, X509_get_subject_name(c));
     extensao(c, c, NID_basic_constraints, "critical,CA:TRUE");
     extensao(c, c, NID_key_usage, "critical,keyCertSign,cRLSign");
     extensao(c, c, NID_subject_key_identifier, "hash");
     exige(X509_sign(c, ca_.chave, EVP_sha256()) > 0, "assinatura da CA");
-    ca_.arquivoCertificado = pasta_.filePath(QStringLiteral("ca.pem"));
+    ca_.arquivoCertificado = d.filePath(QStringLiteral("ca.pem"));
+    ca_.arquivoChave = d.filePath(QStringLiteral("ca-chave.pem"));
     grava(ca_.arquivoCertificado, [&](BIO* b) { return PEM_write_bio_X509(b, c); });
+    grava(ca_.arquivoChave,
+          [&](BIO* b) { return PEM_write_bio_PrivateKey(b, ca_.chave, nullptr, nullptr, 0, nullptr, nullptr); });
 
     servidor_ = emite(QStringLiteral("127.0.0.1"), {QStringLiteral("IP:127.0.0.1"), QStringLiteral("DNS:localhost")},
                       true, QStringLiteral("servidor"));
     cliente_ = emite(QStringLiteral("Cliente de teste"), {}, false, QStringLiteral("cliente"));
 
-    pkcs12_ = pasta_.filePath(QStringLiteral("cliente.pfx"));
+    pkcs12_ = d.filePath(QStringLiteral("cliente.pfx"));
     STACK_OF(X509)* cadeia = sk_X509_new_null();
     sk_X509_push(cadeia, ca_.certificado);
     PKCS12* p12 = PKCS12_create(senhaPkcs12().toUtf8().constData(), "cliente", cliente_.chave, cliente_.certificado,
@@ -89,10 +154,6 @@ AutoridadeTeste::AutoridadeTeste(const QString& nome) {
 }
 
 AutoridadeTeste::~AutoridadeTeste() {
-    auto libera = [](ParChaves& p) {
-        X509_free(p.certificado);
-        EVP_PKEY_free(p.chave);
-    };
     libera(ca_);
     libera(servidor_);
     libera(cliente_);
@@ -102,7 +163,7 @@ AutoridadeTeste::~AutoridadeTeste() {
 ParChaves AutoridadeTeste::emite(const QString& comum, const QStringList& nomes, bool servidor, const QString& base) {
     ParChaves p;
     p.chave = novaChave();
-    p.certificado = novoCertificado(p.chave, comum, serial_++);
+    p.certificado = novoCertificado(p.chave, comum, serial_++, validade_);
     X509* c = p.certificado;
     X509_set_issuer_name(c, X509_get_subject_name(ca_.certificado));
     extensao(c, ca_.certificado, NID_basic_constraints, "critical,CA:FALSE");
@@ -112,8 +173,8 @@ ParChaves AutoridadeTeste::emite(const QString& comum, const QStringList& nomes,
     if (!nomes.isEmpty())
         extensao(c, ca_.certificado, NID_subject_alt_name, nomes.join(QLatin1Char(',')).toUtf8().constData());
     exige(X509_sign(c, ca_.chave, EVP_sha256()) > 0, "assinatura");
-    p.arquivoCertificado = pasta_.filePath(base + QStringLiteral(".pem"));
-    p.arquivoChave = pasta_.filePath(base + QStringLiteral("-chave.pem"));
+    p.arquivoCertificado = QDir(pasta_).filePath(base + QStringLiteral(".pem"));
+    p.arquivoChave = QDir(pasta_).filePath(base + QStringLiteral("-chave.pem"));
     grava(p.arquivoCertificado, [&](BIO* b) { return PEM_write_bio_X509(b, c); });
     grava(p.arquivoChave, [&](BIO* b) {
         return PEM_write_bio_PrivateKey(b, p.chave, nullptr, nullptr, 0, nullptr, nullptr);

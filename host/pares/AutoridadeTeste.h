@@ -1,9 +1,12 @@
 #pragma once
-// A certificate authority made for one test run with OpenSSL's API: its own
-// key and certificate, a server certificate for 127.0.0.1 and a client
-// certificate, each also written as PEM (and the client's as PKCS#12) into a
-// private temporary folder, so a client can be told to trust the CA through
-// the settings file exactly as a deployment trusts its own.
+// A certificate authority of our own made with OpenSSL's API: its key and
+// certificate, a server certificate for 127.0.0.1 and a client certificate,
+// each also written as PEM (and the client's as PKCS#12) into a private
+// folder, so a client can be told to trust the CA through the settings file
+// exactly as a deployment trusts its own. A test run's lives in a temporary
+// folder; the demonstration's is kept in a folder of its own and made again
+// only when a file is missing or a certificate is about to expire.
+#include <QDir>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -25,6 +28,9 @@ struct ParChaves {
 class AutoridadeTeste {
 public:
     explicit AutoridadeTeste(const QString& nome = QStringLiteral("Autoridade de teste Kavro"));
+    // Kept in `pasta` (created 0700, keys 0600): read back when every file is
+    // there and valid for another day, else made anew.
+    AutoridadeTeste(const QString& pasta, const QString& nome);
     ~AutoridadeTeste();
     AutoridadeTeste(const AutoridadeTeste&) = delete;
     AutoridadeTeste& operator=(const AutoridadeTeste&) = delete;
@@ -42,9 +48,13 @@ public:
     const ParChaves& emiteServidor(const QStringList& nomes, const QString& arquivoBase);
 
 private:
+    void cria(const QString& nome, long validade);
+    bool carrega();
     ParChaves emite(const QString& comum, const QStringList& nomes, bool servidor, const QString& base);
 
-    QTemporaryDir pasta_;
+    std::unique_ptr<QTemporaryDir> temporaria_;  // a test run's
+    QString pasta_;
+    long validade_ = 7 * 24 * 3600;  // seconds
     ParChaves ca_, servidor_, cliente_;
     std::vector<std::unique_ptr<ParChaves>> extras_;
     QString pkcs12_;

@@ -1,5 +1,6 @@
 #include "CadastroSefazTeste.h"
 
+#include <QUrlQuery>
 #include <QXmlStreamWriter>
 
 #include "AutoridadeTeste.h"
@@ -9,6 +10,11 @@ namespace apoio {
 namespace {
 const QString nsNfe = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
 const QString nsServico = QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/CadConsultaCadastro4");
+
+QString soDigitos(QString s) {
+    s.removeIf([](QChar c) { return !c.isDigit(); });
+    return s;
+}
 
 ParLocal::Opcoes opcoesHttps(const AutoridadeTeste& a, const ParChaves* c, bool exige) {
     ParLocal::Opcoes o;
@@ -70,6 +76,44 @@ QByteArray retConsCad(const QString& cStat, const QString& xMotivo, const QStrin
 
 GerenteNFeTeste::GerenteNFeTeste() = default;
 GerenteNFeTeste::GerenteNFeTeste(const AutoridadeTeste& autoridade) : par_(opcoesHttps(autoridade, nullptr, false)) {}
+
+void GerenteNFeTeste::conhece(const QString& cnpj, const BlocoCadastro& bloco) {
+    cadastros_[soDigitos(cnpj)] = bloco;
+    atendePorCnpj();
+}
+
+void GerenteNFeTeste::exigeCredenciais(const QString& grupo, const QString& usuario, const QString& senha) {
+    credenciais_[grupo] = "Basic " + (usuario + u':' + senha).toUtf8().toBase64();
+    atendePorCnpj();
+}
+
+void GerenteNFeTeste::atendePorCnpj() {
+    if (atende_) return;
+    atende_ = true;
+    par_.trata([this](const RequisicaoRecebida& r) -> std::optional<RespostaRoteiro> {
+        if (r.metodo != "GET" || r.caminho != caminho) return std::nullopt;
+        const QUrlQuery consulta(QString::fromLatin1(r.consulta));
+        const QString grupo = consulta.queryItemValue(QStringLiteral("grupo"), QUrl::FullyDecoded);
+        const auto exigida = credenciais_.find(grupo);
+        if (exigida != credenciais_.end() && r.cabecalho("Authorization") != exigida->second)
+            return RespostaRoteiro::texto(401, "EspdManNFeException|Usuário ou senha inválidos.", "text/plain");
+        const QString cnpj = consulta.queryItemValue(QStringLiteral("CNPJConsCad"), QUrl::FullyDecoded);
+        const QString uf = consulta.queryItemValue(QStringLiteral("UF"), QUrl::FullyDecoded);
+        const auto achado = cadastros_.find(soDigitos(cnpj));
+        if (achado == cadastros_.end())
+            return RespostaRoteiro::texto(
+                200,
+                retConsCad(QStringLiteral("259"),
+                           QStringLiteral("Rejeição: CNPJ da consulta não cadastrado como contribuinte na UF"), uf,
+                           cnpj, {}),
+                "text/xml; charset=utf-8");
+        return RespostaRoteiro::texto(
+            200,
+            retConsCad(QStringLiteral("111"), QStringLiteral("Consulta cadastro com uma ocorrência"), uf, cnpj,
+                       {achado->second}),
+            "text/xml; charset=utf-8");
+    });
+}
 
 const QString CadastroEstadualTeste::acao = nsServico + QStringLiteral("/consultaCadastro");
 

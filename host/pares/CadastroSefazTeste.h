@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -29,7 +30,8 @@ struct BlocoCadastro {
 QByteArray retConsCad(const QString& cStat, const QString& xMotivo, const QString& uf, const QString& cnpj,
                       const std::vector<BlocoCadastro>& blocos);
 
-// The NF-e manager: GET /ManagerAPIWeb/nfe/conscad answered from a script.
+// The NF-e manager: GET /ManagerAPIWeb/nfe/conscad answered from a script,
+// or from the registrations it was told of.
 class GerenteNFeTeste {
 public:
     static constexpr const char* caminho = "/ManagerAPIWeb/nfe/conscad";
@@ -37,13 +39,26 @@ public:
     GerenteNFeTeste();  // plain HTTP
     explicit GerenteNFeTeste(const AutoridadeTeste& autoridade);  // HTTPS
     void responde(const QList<RespostaRoteiro>& respostas) { par_.responde("GET", caminho, respostas); }
+
+    // The manager's own answers, before any script: the registration of the
+    // CNPJ asked about (its digits) as the registry gives it, "259" (not a
+    // taxpayer in the state) for one it does not know; a group given
+    // credentials refuses a query without them with 401, as the manager does.
+    void conhece(const QString& cnpj, const BlocoCadastro& bloco);
+    void exigeCredenciais(const QString& grupo, const QString& usuario, const QString& senha);
     std::vector<RequisicaoRecebida> recebidas() const { return par_.recebidas(); }
     void limpa() { par_.limpa(); }
     QString endereco() const { return par_.endereco(); }  // scheme://127.0.0.1:port
     quint16 porta() const { return par_.porta(); }
 
 private:
+    void atendePorCnpj();
+
     ParLocal par_;
+    // Read by the peer's thread: filled before the module asks.
+    std::map<QString, BlocoCadastro> cadastros_;
+    std::map<QString, QByteArray> credenciais_;  // group -> the Authorization header it expects
+    bool atende_ = false;
 };
 
 // The state registry's CadConsultaCadastro4 service over SOAP 1.2.

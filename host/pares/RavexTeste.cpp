@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <nlohmann/json.hpp>
+#include <set>
 
 namespace apoio {
 
@@ -108,6 +109,10 @@ std::optional<RespostaRoteiro> RavexTeste::atende(const RequisicaoRecebida& r) {
         return resposta;
     }
 
+    const QStringList partes = QUrl::fromPercentEncoding(r.caminho).split(u'/');
+    if (planeja_) {
+        if (auto resposta = planejado(nome, r, partes)) return resposta;
+    }
     if (nome == QLatin1String("obterItensRota")) {
         const QString rota = QUrl::fromPercentEncoding(r.caminho).split(u'/').value(3);
         const auto itens = itensRota_.find(rota);
@@ -117,7 +122,6 @@ std::optional<RespostaRoteiro> RavexTeste::atende(const RequisicaoRecebida& r) {
     if (nome == QLatin1String("obterRotas")) return RespostaRoteiro::texto(200, R"({"success":true,"data":[]})");
     if (nome.startsWith(QLatin1String("cancelar"))) return sucesso("data", QStringLiteral("cancelado"));
     const int n = ++contadores_[nome];
-    const QStringList partes = QUrl::fromPercentEncoding(r.caminho).split(u'/');
     if (nome == QLatin1String("Authenticate")) {
         nlohmann::ordered_json j;
         j["access_token"] = TOKEN;
@@ -145,10 +149,120 @@ std::optional<RespostaRoteiro> RavexTeste::atende(const RequisicaoRecebida& r) {
         const auto p = prefixos.find(nome);
         if (p != prefixos.end()) {
             const QByteArray campo = nome == QLatin1String("alterarPontoReferencia") ? "id" : "data";
-            return sucesso(campo, QStringLiteral("%1-%2").arg(p->second).arg(n));
+            const RespostaRoteiro resposta = sucesso(campo, QStringLiteral("%1-%2").arg(p->second).arg(n));
+            if (planeja_) recebe(nome, r, resposta);
+            return resposta;
         }
     }
     return std::nullopt;  // the scripts of the peer
+}
+
+void RavexTeste::planeja(const QStringList& placas, int porRota) {
+    std::lock_guard<std::mutex> g(trava_);
+    planeja_ = true;
+    placas_ = placas;
+    porRota_ = std::max(1, porRota);
+}
+
+std::vector<RavexTeste::RotaPlanejada> RavexTeste::rotas() const {
+    std::lock_guard<std::mutex> g(trava_);
+    return rotas_;
+}
+
+int RavexTeste::pedidosRecebidos() const {
+    std::lock_guard<std::mutex> g(trava_);
+    return static_cast<int>(pedidos_.size());
+}
+
+// What the service keeps of a registration it accepted: the orders and the
+// vehicles' plates.
+void RavexTeste::recebe(const QString& recurso, const RequisicaoRecebida& r, const RespostaRoteiro& resposta) {
+    const nlohmann::json corpo = nlohmann::json::parse(r.corpo.toStdString(), nullptr, false);
+    if (!corpo.is_object()) return;
+    auto texto = [&](const char* campo) -> QString {
+        const auto v = corpo.find(campo);
+        if (v == corpo.end()) return {};
+        if (v->is_string()) return QString::fromStdString(v->get<std::string>());
+        if (v->is_number()) return QString::fromStdString(v->dump());
+        return {};
+    };
+    if (recurso == QLatin1String("enviarPedido")) {
+        const qint64 numero = texto("numero").toLongLong();
+        const nlohmann::json dado = nlohmann::json::parse(resposta.corpo.toStdString(), nullptr, false);
+        if (numero > 0 && dado.is_object() && dado.contains("data"))
+            pedidos_.emplace_back(QString::fromStdString(dado["data"].get<std::string>()), numero);
+    } else if (recurso == QLatin1String("enviarVeiculo")) {
+        const QString placa = texto("placa").trimmed();
+        if (!placa.isEmpty() && !placas_.contains(placa)) placas_ << placa;
+    }
+}
+
+std::optional<RespostaRoteiro> RavexTeste::planejado(const QString& recurso, const RequisicaoRecebida&,
+                                                     const QStringList& partes) {
+    if (recurso == QLatin1String("obterRotas")) {
+        // The orders no route holds yet, a few to a route on the plates in turn.
+        std::set<qint64> roteados;
+        for (const RotaPlanejada& rota : rotas_)
+            for (qint64 p : rota.pedidos) roteados.insert(p);
+        QList<qint64> livres;
+        for (const auto& [id, numero] : pedidos_)
+            if (!roteados.count(numero) && !livres.contains(numero)) livres << numero;
+        while (!livres.isEmpty() && !placas_.isEmpty()) {
+            RotaPlanejada rota;
+            rota.id = QStringLiteral("rota-%1").arg(++proximaRota_, 4, 10, QLatin1Char('0'));
+            rota.placa = placas_.at((proximaRota_ - 1) % placas_.size());
+            for (int i = 0; i < porRota_ && !livres.isEmpty(); ++i) rota.pedidos << livres.takeFirst();
+            rotas_.push_back(rota);
+        }
+        nlohmann::ordered_json dados = nlohmann::ordered_json::array();
+        for (const RotaPlanejada& rota : rotas_) {
+            if (rota.itensBuscados) continue;
+            nlohmann::ordered_json j;
+            j["id"] = rota.id.toStdString();
+            j["distanciaAjustadaemMetros"] = std::to_string(8000 + 4500 * rota.pedidos.size());
+            j["veiculo"]["Placa"] = rota.placa.toStdString();
+            dados.push_back(j);
+        }
+        nlohmann::ordered_json j;
+        j["success"] = true;
+        j["data"] = dados;
+        return RespostaRoteiro::texto(200, json(j));
+    }
+    if (recurso == QLatin1String("obterItensRota")) {
+        const QString id = partes.value(3);
+        for (RotaPlanejada& rota : rotas_) {
+            if (rota.id != id || itensRota_.count(id)) continue;
+            rota.itensBuscados = true;
+            nlohmann::ordered_json dados = nlohmann::ordered_json::array();
+            int sequencia = 0;
+            for (qint64 pedido : rota.pedidos) {
+                nlohmann::ordered_json item;
+                item["pedido"]["numero"] = pedido;
+                item["sequencia"] = ++sequencia;
+                dados.push_back(item);
+            }
+            nlohmann::ordered_json j;
+            j["success"] = true;
+            j["data"] = dados;
+            return RespostaRoteiro::texto(200, json(j));
+        }
+        return std::nullopt;
+    }
+    if (recurso == QLatin1String("cancelarRota")) {
+        const QString id = partes.value(3);
+        std::set<qint64> daRota;
+        for (const RotaPlanejada& rota : rotas_)
+            if (rota.id == id) daRota.insert(rota.pedidos.begin(), rota.pedidos.end());
+        std::erase_if(rotas_, [&](const RotaPlanejada& rota) { return rota.id == id; });
+        std::erase_if(pedidos_, [&](const auto& p) { return daRota.count(p.second) > 0; });
+        return std::nullopt;
+    }
+    if (recurso == QLatin1String("cancelarPedido")) {
+        const QString id = partes.value(3);
+        std::erase_if(pedidos_, [&](const auto& p) { return p.first == id || QString::number(p.second) == id; });
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 std::vector<RavexTeste::Chamada> RavexTeste::chamadas() const {

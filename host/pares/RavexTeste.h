@@ -3,9 +3,10 @@
 // integration console's resources under "/ravex/", each answered as the
 // service does. The password login gives a bearer token; what is sent gets a
 // new id in "data"; the state and city lookups answer an id; the carrier
-// search finds nobody unless scripted; there are no routes unless scripted,
-// and cancellations succeed. A test scripts a resource's next
-// answers; every request is recorded with the resource it reached.
+// search finds nobody unless scripted; there are no routes unless scripted
+// or the service plans them (planeja), and cancellations succeed. A test
+// scripts a resource's next answers; every request is recorded with the
+// resource it reached.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -44,6 +45,22 @@ public:
     // Back to the service's own answers.
     void restaura(const QString& recurso);
 
+    // The service plans routes as the real one does for a shipper: the orders
+    // it received and that no route holds yet go, `porRota` to a route, on the
+    // plates given and those of the vehicles it received, in turn. A route is
+    // planned at the next route fetch and answered until its items have been
+    // fetched; its items are its orders in loading order. A cancelled route
+    // is forgotten with its orders, a cancelled order (by its id or number)
+    // on its own.
+    void planeja(const QStringList& placas, int porRota = 3);
+    struct RotaPlanejada {
+        QString id, placa;
+        QList<qint64> pedidos;  // the ERP's order numbers, in loading order
+        bool itensBuscados = false;
+    };
+    std::vector<RotaPlanejada> rotas() const;
+    int pedidosRecebidos() const;
+
     struct Chamada {
         QString recurso;  // empty when no resource matched
         RequisicaoRecebida requisicao;
@@ -62,6 +79,9 @@ public:
 
 private:
     std::optional<RespostaRoteiro> atende(const RequisicaoRecebida& r);
+    std::optional<RespostaRoteiro> planejado(const QString& recurso, const RequisicaoRecebida& r,
+                                             const QStringList& partes);
+    void recebe(const QString& recurso, const RequisicaoRecebida& r, const RespostaRoteiro& resposta);
 
     struct Roteiro {
         QList<RespostaRoteiro> respostas;
@@ -74,6 +94,13 @@ private:
     std::map<QString, int> contadores_;
     std::map<QString, RespostaRoteiro> itensRota_;
     std::vector<Chamada> chamadas_;
+
+    bool planeja_ = false;
+    int porRota_ = 3;
+    QStringList placas_;
+    std::vector<std::pair<QString, qint64>> pedidos_;  // Ravex id, order number, as received
+    std::vector<RotaPlanejada> rotas_;
+    int proximaRota_ = 0;
 };
 
 }  // namespace apoio

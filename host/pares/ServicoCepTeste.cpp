@@ -22,13 +22,19 @@ QByteArray elemento(const char* nome, const QString& valor) {
 
 }  // namespace
 
-ServicoCepTeste::ServicoCepTeste(const AutoridadeTeste& ca, ConfiguracaoTeste& configuracao, const QString& identificacao)
+ServicoCepTeste::ServicoCepTeste(const AutoridadeTeste& ca, ConfiguracaoTeste& configuracao,
+                                 const QString& identificacao)
+    : ServicoCepTeste(
+          ca, [&configuracao](const QString& chave, const QVariant& valor) { configuracao.define(chave, valor); },
+          identificacao) {}
+
+ServicoCepTeste::ServicoCepTeste(const AutoridadeTeste& ca, const Definidor& define, const QString& identificacao)
     : par(ParLocal::Opcoes{&ca}), identificacao_(identificacao) {
-    configuracao.define(QStringLiteral("cep/endereco"), par.endereco() + QString::fromLatin1(CAMINHO));
-    configuracao.define(QStringLiteral("cep/prefixo_hash"), PREFIXO);
-    configuracao.define(QStringLiteral("cep/sufixo_hash"), SUFIXO);
-    configuracao.define(QStringLiteral("cep/codigo_servico"), CODIGO_SERVICO);
-    configuracao.define(QStringLiteral("cep/tempo_limite_ms"), 1500);
+    define(QStringLiteral("cep/endereco"), par.endereco() + QString::fromLatin1(CAMINHO));
+    define(QStringLiteral("cep/prefixo_hash"), PREFIXO);
+    define(QStringLiteral("cep/sufixo_hash"), SUFIXO);
+    define(QStringLiteral("cep/codigo_servico"), CODIGO_SERVICO);
+    define(QStringLiteral("cep/tempo_limite_ms"), 1500);
     par.trata([this](const RequisicaoRecebida& r) -> std::optional<RespostaRoteiro> {
         QByteArray acao = r.cabecalho("SOAPAction");
         acao.replace('"', "");
@@ -45,6 +51,26 @@ ServicoCepTeste::ServicoCepTeste(const AutoridadeTeste& ca, ConfiguracaoTeste& c
             nada.modo = RespostaRoteiro::Modo::nuncaResponde;
             return nada;
         }
+        case Modo::conhecidos: {
+            const QString corpo = QString::fromUtf8(r.corpo);
+            auto valor = [&](const char* nome) {
+                const QRegularExpression e(QStringLiteral("<%1[^>]*>([^<]*)</%1>").arg(QString::fromLatin1(nome)));
+                return e.match(corpo).captured(1).trimmed();
+            };
+            auto digitos = [](QString s) {
+                s.removeIf([](QChar c) { return !c.isDigit(); });
+                return s;
+            };
+            QList<RegistroCep> achados;
+            for (const RegistroCep& c : registros_) {
+                const bool doCep = operacao == QLatin1String("ConsultaCep") && digitos(c.cep) == digitos(valor("cep"));
+                const bool doMunicipio = operacao == QLatin1String("ConsultaEndereco") &&
+                                         c.nome_munic.compare(valor("nome_munic"), Qt::CaseInsensitive) == 0 &&
+                                         c.uf.compare(valor("uf"), Qt::CaseInsensitive) == 0;
+                if (doCep || doMunicipio) achados << c;
+            }
+            return RespostaRoteiro::texto(200, resposta(operacao, achados), "text/xml; charset=utf-8");
+        }
         default:
             return RespostaRoteiro::texto(200, resposta(operacao, registros_), "text/xml; charset=utf-8");
         }
@@ -53,6 +79,11 @@ ServicoCepTeste::ServicoCepTeste(const AutoridadeTeste& ca, ConfiguracaoTeste& c
 
 void ServicoCepTeste::respondeCom(const QList<RegistroCep>& registros) {
     modo_ = Modo::registros;
+    registros_ = registros;
+}
+
+void ServicoCepTeste::conhece(const QList<RegistroCep>& registros) {
+    modo_ = Modo::conhecidos;
     registros_ = registros;
 }
 

@@ -4,9 +4,13 @@
 // settings (address, agreed digest parts, service code) into the test's
 // settings file and keeps its own copy, against which it checks the access
 // proof of every call: a wrong one is answered with a fault. It answers both
-// operations with the records given (zero or more), a fault, or nothing.
+// operations with the records given (zero or more), a fault, or nothing; or,
+// as the real service, from the records it knows: a postal code with its
+// record, an address with the records of its municipality and state.
 #include <QList>
 #include <QString>
+#include <QVariant>
+#include <functional>
 
 #include "ParLocal.h"
 
@@ -26,8 +30,11 @@ public:
 
     // `identificacao`: the base's identification the module must prove.
     ServicoCepTeste(const AutoridadeTeste& ca, ConfiguracaoTeste& configuracao, const QString& identificacao);
+    using Definidor = std::function<void(const QString&, const QVariant&)>;  // "grupo/chave", value
+    ServicoCepTeste(const AutoridadeTeste& ca, const Definidor& define, const QString& identificacao);
 
     void respondeCom(const QList<RegistroCep>& registros);
+    void conhece(const QList<RegistroCep>& registros);
     void respondeFalha(const QString& texto);
     void naoResponde();
 
@@ -39,7 +46,7 @@ public:
     ParLocal par;
 
 private:
-    enum class Modo { registros, falha, silencio };
+    enum class Modo { registros, conhecidos, falha, silencio };
     QString identificacao_;
     // Read by the peer's thread: changed only between calls.
     Modo modo_ = Modo::registros;

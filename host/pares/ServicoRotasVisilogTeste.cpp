@@ -28,11 +28,17 @@ QString elemento(const QByteArray& xml, const QString& nome) {
 
 ServicoRotasVisilogTeste::ServicoRotasVisilogTeste(const AutoridadeTeste& ca, ConfiguracaoTeste& configuracao,
                                                    const QString& usuario, const QString& senha)
+    : ServicoRotasVisilogTeste(
+          ca, [&configuracao](const QString& chave, const QVariant& valor) { configuracao.define(chave, valor); },
+          usuario, senha) {}
+
+ServicoRotasVisilogTeste::ServicoRotasVisilogTeste(const AutoridadeTeste& ca, const Definidor& define,
+                                                   const QString& usuario, const QString& senha)
     : par(ParLocal::Opcoes{&ca}), usuario_(usuario), senha_(senha) {
-    configuracao.define(QStringLiteral("visilog/servidor"), par.endereco());
-    configuracao.define(QStringLiteral("visilog/conta"), CONTA);
-    configuracao.define(QStringLiteral("visilog/local"), LOCAL);
-    configuracao.define(QStringLiteral("visilog/tempo_limite_ms"), 1500);
+    define(QStringLiteral("visilog/servidor"), par.endereco());
+    define(QStringLiteral("visilog/conta"), CONTA);
+    define(QStringLiteral("visilog/local"), LOCAL);
+    define(QStringLiteral("visilog/tempo_limite_ms"), 1500);
     par.trata([this](const RequisicaoRecebida& r) -> std::optional<RespostaRoteiro> {
         if (r.metodo != "POST" || r.caminho != CAMINHO) return std::nullopt;
         if (r.cabecalho("SOAPAction") != ACAO) return RespostaRoteiro::falhaSoap(QStringLiteral("Ação desconhecida."));
@@ -53,6 +59,7 @@ ServicoRotasVisilogTeste::ServicoRotasVisilogTeste(const AutoridadeTeste& ca, Co
             nada.modo = RespostaRoteiro::Modo::nuncaResponde;
             return nada;
         }
+        case Modo::calculada: return RespostaRoteiro::texto(200, envelope(rotas_()), "text/xml; charset=utf-8");
         default: return RespostaRoteiro::texto(200, envelope(texto_), "text/xml; charset=utf-8");
         }
     });
@@ -61,6 +68,11 @@ ServicoRotasVisilogTeste::ServicoRotasVisilogTeste(const AutoridadeTeste& ca, Co
 void ServicoRotasVisilogTeste::respondeCom(const QString& resposta) {
     modo_ = Modo::resposta;
     texto_ = resposta;
+}
+
+void ServicoRotasVisilogTeste::respondeCom(std::function<QString()> rotas) {
+    rotas_ = std::move(rotas);
+    modo_ = Modo::calculada;
 }
 
 void ServicoRotasVisilogTeste::respondeFalha(const QString& texto) {

@@ -5,8 +5,10 @@
 // checks every call's SOAPAction and login against them and the credentials
 // it was given: a wrong one is answered with a fault. getRotasPer is answered
 // with the scripted text (the route list, with or without its "T" prefix), a
-// fault, HTTP 500 or nothing.
+// text computed at each call, a fault, HTTP 500 or nothing.
 #include <QString>
+#include <QVariant>
+#include <functional>
 
 #include "ParLocal.h"
 
@@ -20,10 +22,17 @@ public:
     static const QByteArray CAMINHO;  // the endpoint's path
     static const QString CONTA, LOCAL;
 
+    // Writes a setting ("grupo/chave") of the deployment the module reads.
+    using Definidor = std::function<void(const QString&, const QVariant&)>;
+
     ServicoRotasVisilogTeste(const AutoridadeTeste& ca, ConfiguracaoTeste& configuracao, const QString& usuario,
+                             const QString& senha);
+    ServicoRotasVisilogTeste(const AutoridadeTeste& ca, const Definidor& define, const QString& usuario,
                              const QString& senha);
 
     void respondeCom(const QString& resposta);
+    // The routes as the service has them when asked (the route list).
+    void respondeCom(std::function<QString()> rotas);
     void respondeFalha(const QString& texto);
     void respondeErroHttp(int status);
     void naoResponde();
@@ -34,12 +43,13 @@ public:
     ParLocal par;
 
 private:
-    enum class Modo { resposta, falha, erroHttp, silencio };
+    enum class Modo { resposta, calculada, falha, erroHttp, silencio };
     QString usuario_, senha_;
     // Read by the peer's thread: changed only between calls.
     Modo modo_ = Modo::resposta;
     QString texto_ = QStringLiteral("[]");
     int status_ = 500;
+    std::function<QString()> rotas_;
 };
 
 }  // namespace apoio
