@@ -13,7 +13,8 @@
 
 namespace host {
 
-JanelaHost::JanelaHost(ModuloCarregado& modulo, const QString& pastaBanco, int empresa, QWidget* pai)
+JanelaHost::JanelaHost(ModuloCarregado& modulo, const QString& pastaBanco, int empresa, const QStringList& avisos,
+                       QWidget* pai)
     : QMainWindow(pai), modulo_(modulo) {
     setWindowTitle(QStringLiteral("Kavro ERP"));
     resize(640, 360);
@@ -34,6 +35,13 @@ JanelaHost::JanelaHost(ModuloCarregado& modulo, const QString& pastaBanco, int e
     dados->addRow(QStringLiteral("Usuário:"), new QLabel(EstadoHost::instancia().usuario()));
     dados->addRow(QStringLiteral("Empresa:"), new QLabel(QString::number(empresa)));
     caixa->addLayout(dados);
+    if (!avisos.isEmpty()) {
+        auto* aviso = new QLabel(avisos.join(u'\n'));
+        aviso->setObjectName(QStringLiteral("lblAvisos"));
+        aviso->setWordWrap(true);
+        aviso->setStyleSheet(QStringLiteral("color: #b00000;"));
+        caixa->addWidget(aviso);
+    }
     auto* botaoModal = new QPushButton(QStringLiteral("Abrir Integração Roteirização"));
     auto* botaoSemEspera = new QPushButton(QStringLiteral("Abrir Integração Roteirização sem esperar"));
     connect(botaoModal, &QPushButton::clicked, this, [this] { abre(true); });
@@ -42,7 +50,9 @@ JanelaHost::JanelaHost(ModuloCarregado& modulo, const QString& pastaBanco, int e
     caixa->addWidget(botaoSemEspera);
     caixa->addStretch();
     setCentralWidget(central);
-    statusBar()->showMessage(QStringLiteral("Módulo de roteirização carregado"));
+    statusBar()->showMessage(avisos.isEmpty() ? QStringLiteral("Módulo de roteirização carregado")
+                                              : QStringLiteral("Módulo de roteirização carregado; há serviços da "
+                                                               "demonstração fora do ar"));
 }
 
 // The exports catch nothing: what escapes them is the host's to show.

@@ -1,5 +1,6 @@
 #pragma once
 #include <QMainWindow>
+#include <QStringList>
 #include <memory>
 
 #include "host/ModuloCarregado.h"
@@ -13,7 +14,10 @@ namespace host {
 class JanelaHost : public QMainWindow {
     Q_OBJECT
 public:
-    JanelaHost(ModuloCarregado& modulo, const QString& pastaBanco, int empresa, QWidget* pai = nullptr);
+    // `avisos`: what the host could not set up (a demonstration service that
+    // did not start), shown in the window.
+    JanelaHost(ModuloCarregado& modulo, const QString& pastaBanco, int empresa, const QStringList& avisos = {},
+               QWidget* pai = nullptr);
 
 private:
     void abre(bool modal);

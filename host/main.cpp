@@ -6,11 +6,13 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <cstdio>
+#include <memory>
 
 #include "host/BancoHost.h"
 #include "host/FuncoesHost.h"
 #include "host/JanelaHost.h"
 #include "host/ModuloCarregado.h"
+#include "host/ServicosDemonstracao.h"
 #include "host/dados/Demonstracao.h"
 #include "plataforma/bd/Configuracao.h"
 #include "plataforma/bd/Sessao.h"
@@ -44,7 +46,8 @@ int executa(QApplication& app) {
         return 2;
     }
     const bd::Configuracao config = host::iniciaInstalacao(pasta, opcoes.isSet(QStringLiteral("demonstracao")));
-    if (opcoes.isSet(QStringLiteral("demonstracao"))) {
+    const bool demonstracao = opcoes.isSet(QStringLiteral("demonstracao"));
+    if (demonstracao) {
         // Its export folders and the planners' answers live beside the database.
         const host::ArquivosDemonstracao arquivos = host::preparaDemonstracao(pasta, pasta);
         std::fprintf(stderr, "Respostas dos roteirizadores em %s\n", qPrintable(arquivos.pastaRetornos));
@@ -53,6 +56,15 @@ int executa(QApplication& app) {
     host::EstadoHost::instancia().defineSenhaPapel(config.senhaPapel);
     const int empresa = opcoes.value(QStringLiteral("empresa")).toInt();
     const host::SessaoHost sessao = host::abreSessaoHost(pasta, empresa, config.senhaPapel);
+    // The outside services answer on loopback while the host runs.
+    std::unique_ptr<host::ServicosDemonstracao> servicos;
+    QStringList avisos;
+    if (demonstracao) {
+        servicos = std::make_unique<host::ServicosDemonstracao>(pasta, pasta, empresa);
+        for (const auto& s : servicos->servicos())
+            std::fprintf(stderr, "%s em %s\n", qPrintable(s.nome), qPrintable(s.endereco));
+        avisos = servicos->falhas();
+    }
 
     host::ModuloCarregado modulo(opcoes.value(QStringLiteral("modulo")));
     host::escreveParametrosSessao(sessao.handle, {
@@ -63,7 +75,7 @@ int executa(QApplication& app) {
     });
     modulo.DBSync(sessao.handle);
 
-    host::JanelaHost janela(modulo, pasta, empresa);
+    host::JanelaHost janela(modulo, pasta, empresa, avisos);
     janela.show();
     const int resultado = app.exec();
     modulo.LibExit();

@@ -24,7 +24,7 @@ INSERT OR IGNORE INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_EXPORTACAO_DA
   (1, 3, 'L', 'E', '/var/tmp/kavro/exportacao/serra-azul', 7, 0, 'X', 150.00, 0),
   (2, 1, 'L', 'F', '/var/tmp/kavro/exportacao/vale-do-rio', NULL, 0, NULL, 120.00, 0),
   (3, 2, 'L', 'E', '/var/tmp/kavro/exportacao/campo-verde', NULL, 0, NULL, 180.00, 0),
-  (4, 4, 'L', 'T', NULL, NULL, 1, 'R', 200.00, 1),
+  (4, 4, 'L', 'T', NULL, NULL, 1, 'X', 200.00, 1),
   (5, 5, 'L', 'E', '/var/tmp/kavro/exportacao/litoral-norte', 7, 0, NULL, 90.00, 0),
   (6, 9, 'L', 'E', '/var/tmp/kavro/exportacao/ponte-alta', NULL, 0, NULL, 100.00, 0),
   (8, 3, 'L', 'E', '/var/tmp/kavro/exportacao/rota-certa', 7, 1, 'P', 130.00, 0);
@@ -232,9 +232,9 @@ INSERT OR IGNORE INTO KAVRO_VEN.ITEM_PEDIDO_LOTE (SEQUENCIAL_ITEM_PEDIDO_LOTE, S
 SELECT 1, MIN(SEQUENCIAL_ITEM_PEDIDO), 'L2026-1214', 10, DATETIME('now', 'localtime', '-1 hours'), 'KAVRO'
 FROM KAVRO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 400008;
 
--- Integration console: the three REST services of trip monitoring, each on
--- the host's stand-in peer for it (Ravex 18431, PathFind API 18432,
--- Trafegus 18433 on the loopback), with the resources the operations call.
+-- Integration console: the three REST services of trip monitoring, with the
+-- resources the operations call. Their addresses only hold the place: the
+-- demonstration's host points them at its stand-in peers at every start.
 INSERT OR IGNORE INTO KAVRO_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, DOMINIO, USUARIO, SENHA, TOKEN) VALUES
   (1, 'Ravex', 'http://127.0.0.1:18431/api/', NULL, 'serra.azul', 'demonstracao-ravex', NULL),
   (2, 'PathFind API', 'http://127.0.0.1:18432/pathfind/', 'OPERACAO01', 'vale.rio', 'demonstracao-pathfind', NULL),

@@ -5,19 +5,24 @@
 // the window's widgets are reached by their names.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QAbstractItemModel>
+#include <QFileInfo>
 #include <QTabWidget>
-#include <QTimer>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
+#include <functional>
+#include <memory>
 
 #include "host/BancoHost.h"
 #include "host/ModuloCarregado.h"
+#include "host/ServicosDemonstracao.h"
 #include "host/dados/Demonstracao.h"
+#include "host/pares/RavexTeste.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/HostTeste.h"
 
@@ -41,11 +46,50 @@ QTableView* tabelaDe(QWidget& janela, const char* grade) {
     return t;
 }
 
+// While it lives, each visible top-level window of the class is handed to
+// `olha` (once) and closed: the registry's results, the monitoring log.
+class FechaJanelas {
+public:
+    FechaJanelas(const char* classe, std::function<void(QWidget&)> olha = {}) {
+        QObject::connect(&relogio_, &QTimer::timeout, [this, classe, olha] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (QLatin1String(w->metaObject()->className()) == QLatin1String(classe) && w->isVisible()) {
+                    if (olha) olha(*w);
+                    ++fechadas;
+                    w->close();
+                }
+        });
+        relogio_.start(20);
+    }
+    int fechadas = 0;
+
+private:
+    QTimer relogio_;
+};
+
+// The texts of a grid's column, by its title.
+QStringList coluna(QTableView& t, const QString& titulo) {
+    QAbstractItemModel* m = t.model();
+    int c = -1;
+    for (int i = 0; i < m->columnCount(); ++i)
+        if (m->headerData(i, Qt::Horizontal).toString() == titulo) c = i;
+    QStringList r;
+    for (int l = 0; c >= 0 && l < m->rowCount(); ++l) r << m->index(l, c).data().toString();
+    return r;
+}
+
+// With KAVRO_TELAS naming a folder, the walk leaves pictures of its windows there.
+void retrata(QWidget& w, const char* nome) {
+    const QString pasta = qEnvironmentVariable("KAVRO_TELAS");
+    if (!pasta.isEmpty()) w.grab().save(QDir(pasta).filePath(QString::fromLatin1(nome) + QStringLiteral(".png")));
+}
+
 class Percurso : public ::testing::Test {
 protected:
-    Percurso() {
+    explicit Percurso(bool comServicos = false) {
         host::semeiaDemonstracao(host.Pasta());
         arquivos = host::preparaDemonstracao(host.Pasta(), raiz.path());
+        if (comServicos) servicos = std::make_unique<host::ServicosDemonstracao>(host.Pasta(), raiz.path(), 1);
         host.EscreveParametros({{QStringLiteral("SERVER NAME"), host.Pasta()},
                                 {QStringLiteral("LANGUAGE"), QStringLiteral("1")},
                                 {QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1")}});
@@ -83,10 +127,26 @@ protected:
     }
     qint64 conta(const QString& sql) { return host.Valor(sql).toInt64(); }
 
+    // The orders of a company now in load records.
+    qint64 roteados(int empresa) {
+        return conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO P JOIN KAVRO_VEN.ROMANEIO R "
+                                    "ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO WHERE P.CODIGO_EMPRESA = %1")
+                         .arg(empresa));
+    }
+    // "Selecionar Todos" of the pending orders.
+    void marcaPendentes() {
+        auto* abas = filho<QTabWidget>(*janela, "pgPedidos");
+        abas->setCurrentWidget(filho<QWidget>(*janela, "tabPedidoPendente"));
+        QTableView* pendentes = tabelaDe(*janela, "cxGridPendentes");
+        ASSERT_GT(pendentes->model()->rowCount(), 0);
+        filho<QToolButton>(*janela, "b_SelecionarTodos")->click();
+    }
+
     apoio::HostTeste host;
     apoio::DialogosRoteiro dialogos;
     QTemporaryDir raiz;
     host::ArquivosDemonstracao arquivos;
+    std::unique_ptr<host::ServicosDemonstracao> servicos;
     host::ModuloCarregado modulo{QStringLiteral(KAVRO_MODULO)};
     QWidget* janela = nullptr;
 };
@@ -167,6 +227,168 @@ TEST_F(Percurso, GerarImportarEDesfazerNosDadosDaDemonstracao) {
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO WHERE CODIGO_EMPRESA = 5 AND SEQUENCIAL_ROMANEIO IN "
                                    "(SELECT SEQUENCIAL_ROMANEIO FROM KAVRO_VEN.ROMANEIO)")),
               0);
+}
+
+class PercursoComServicos : public Percurso {
+protected:
+    PercursoComServicos() : Percurso(true) {}
+};
+
+TEST_F(PercursoComServicos, OsServicosDaDemonstracaoSobemEmHttps) {
+    EXPECT_EQ(servicos->falhas(), QStringList{});
+    ASSERT_GE(servicos->servicos().size(), 6);
+    for (const auto& s : servicos->servicos()) EXPECT_TRUE(s.endereco.startsWith(QStringLiteral("https://127.0.0.1:")));
+    // The authority stays in the private folder, its keys the user's alone.
+    const QFileInfo ca(servicos->arquivoAutoridade());
+    EXPECT_EQ(QFileInfo(ca.path()).permissions() & 0x0777,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    for (const QString& chave : QDir(ca.path()).entryList({QStringLiteral("*-chave.pem")}, QDir::Files))
+        EXPECT_EQ(QFileInfo(QDir(ca.path()).filePath(chave)).permissions() & 0x0777,
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            << chave.toStdString();
+    // A second start reads the same authority back and points the rows at its own ports.
+    const QByteArray antes = [&] {
+        QFile f(ca.filePath());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    const QString url =
+        host.Valor(QStringLiteral("SELECT URL FROM KAVRO_MAT.INTEGRACAO_API WHERE ID_INTEGRACAO_API = 1")).toString();
+    servicos.reset();
+    servicos = std::make_unique<host::ServicosDemonstracao>(host.Pasta(), raiz.path(), 1);
+    QFile f(ca.filePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), antes);
+    EXPECT_NE(
+        host.Valor(QStringLiteral("SELECT URL FROM KAVRO_MAT.INTEGRACAO_API WHERE ID_INTEGRACAO_API = 1")).toString(),
+        url);
+    EXPECT_EQ(host.Valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_MAT.INTEGRACAO_RECURSO WHERE ID_INTEGRACAO_API = 1 "
+                                        "AND NOME_RECURSO = 'obterRotas'"))
+                  .toInt64(),
+              1);
+}
+
+// The registry answers per client: the grocery is blocked, its orders
+// unticked and listed as inconsistent; the others go on to the export.
+TEST_F(PercursoComServicos, ConsultaSefazBloqueiaOClienteInativo) {
+    ASSERT_NE(janela, nullptr);
+    escolheEmpresa(1);
+    marcaPendentes();
+    dialogos.responde(true);
+    QStringList situacoes, bloqueados;
+    {
+        FechaJanelas consulta("TF_ConsultaClienteSefazMultiSelecao", [&](QWidget& w) {
+            QTableView* t = tabelaDe(w, "cxGridConsulta");
+            situacoes = coluna(*t, QString::fromUtf8("Situação Sefaz"));
+            bloqueados = coluna(*t, QStringLiteral("Bloqueado"));
+            retrata(w, "consulta_sefaz_bloqueado");
+        });
+        filho<QToolButton>(*janela, "B_Gerar")->click();
+        EXPECT_EQ(consulta.fechadas, 1);
+    }
+    EXPECT_EQ(queixas(), QStringList{});
+    EXPECT_TRUE(situacoes.contains(QStringLiteral("BLOQUEADO"))) << situacoes.join(u',').toStdString();
+    EXPECT_TRUE(situacoes.contains(QStringLiteral("HABILITADO")));
+    EXPECT_FALSE(situacoes.contains(QStringLiteral("NAO CONSULTADO"))) << situacoes.join(u',').toStdString();
+    EXPECT_EQ(situacoes.count(QStringLiteral("BLOQUEADO")), bloqueados.count(QString::fromUtf8("SIM")));
+    // Client 6 (CNPJ 67.890.123/0001-40) is the one the state does not enable.
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO WHERE SITUACAO_SINTEGRA = 'B' "
+                                   "AND SEQUENCIAL_PEDIDO = 100006")),
+              1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO WHERE CODIGO_EMPRESA = 1 "
+                                   "AND SITUACAO_SINTEGRA = 'B' AND SEQUENCIAL_PEDIDO <> 100006 "
+                                   "AND CODIGO_CLIENTE <> 6")),
+              0);
+    EXPECT_EQ(
+        conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_FIN.HISTORICO_BLOQUEIO_CLIENTE WHERE CODIGO_CLIENTE = 6")), 1);
+    // Its order was not sent, and now shows as inconsistent; the others went.
+    EXPECT_EQ(
+        conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO_INTEGRACAO WHERE SEQUENCIAL_PEDIDO = 100006")), 0);
+    EXPECT_TRUE(coluna(*tabelaDe(*janela, "cxGridInconsistentes"), QStringLiteral("Pedido"))
+                    .replaceInStrings(QStringLiteral("."), QString())
+                    .contains(QStringLiteral("100006")));
+}
+
+// Company 03: the export marks its orders sent; "Processar Retorno" fetches
+// the routes the planner made of them, one on a plate the fleet lacks.
+TEST_F(PercursoComServicos, VisilogImportaAsRotasDosPedidosExportados) {
+    ASSERT_NE(janela, nullptr);
+    escolheEmpresa(3);
+    marcaPendentes();
+    dialogos.responde(true);
+    {
+        FechaJanelas consulta("TF_ConsultaClienteSefazMultiSelecao");
+        filho<QToolButton>(*janela, "B_Gerar")->click();
+    }
+    ASSERT_EQ(queixas(), QStringList{});
+    const qint64 antes = roteados(3);
+    dialogos.limpa();
+    dialogos.responde(true);
+    filho<QToolButton>(*janela, "B_ProcessarRetorno")->click();
+    ASSERT_FALSE(dialogos.textos().isEmpty());
+    EXPECT_EQ(dialogos.textos().last(), SUCESSO) << dialogos.textos().join(u'\n').toStdString();
+    EXPECT_GT(roteados(3), antes);
+    EXPECT_GT(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.ROMANEIO WHERE CODIGO_EMPRESA = 3 "
+                                   "AND PLACA_VEICULO = 'MVL-0A00' AND CODIGO_VEICULO = 0")),
+              0);
+    EXPECT_GT(
+        conta(QString::fromUtf8("SELECT COUNT(*) FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_INCONSIS "
+                                "WHERE CODIGO_EMPRESA = 3 AND DESCRICAO_INCONSISTENCIA = 'Veículo não cadastrado.'")),
+        0);
+    // Every exported order of the company is routed now: a second fetch finds nothing new.
+    EXPECT_EQ(
+        conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO P WHERE P.CODIGO_EMPRESA = 3 "
+                             "AND P.FECHADO = 1 AND P.SITUACAO NOT IN ('C', 'R') AND P.SEQUENCIAL_ROMANEIO IS NULL "
+                             "AND EXISTS (SELECT 1 FROM KAVRO_VEN.PEDIDO_INTEGRACAO I WHERE I.SEQUENCIAL_PEDIDO = "
+                             "P.SEQUENCIAL_PEDIDO AND I.SITUACAO_INTEGRACAO = 'E')")),
+        0);
+    auto* abas = filho<QTabWidget>(*janela, "pgPedidos");
+    abas->setCurrentWidget(filho<QWidget>(*janela, "tabPedidoRoteirizado"));
+    retrata(*janela, "visilog_rotas_importadas");
+}
+
+// Company 04: "Enviar" hands the orders to Ravex, which keeps them and plans
+// routes on the company's plates; "Processar Retorno" brings them back as
+// load records.
+TEST_F(PercursoComServicos, RavexRecebeOsPedidosEDevolveRotas) {
+    ASSERT_NE(janela, nullptr);
+    escolheEmpresa(4);
+    marcaPendentes();
+    QTableView* pendentes = tabelaDe(*janela, "cxGridPendentes");
+    const int marcados = pendentes->model()->rowCount();
+    dialogos.responde(true);
+    {
+        FechaJanelas log("TF_IntegracaoMonitoramentoViagens", [](QWidget& w) { retrata(w, "ravex_log_enviar"); });
+        filho<QToolButton>(*janela, "B_Gerar")->click();
+        EXPECT_GE(log.fechadas, 1);
+    }
+    EXPECT_EQ(queixas(), QStringList{});
+    EXPECT_EQ(servicos->ravex()->pedidosRecebidos(), marcados);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO WHERE CODIGO_EMPRESA = 4 "
+                                   "AND ID_INTEGRACAO_RAVEX LIKE 'ped-%' AND SEQUENCIAL_ROMANEIO IS NULL")),
+              marcados);
+
+    const qint64 antes = roteados(4);
+    dialogos.limpa();
+    dialogos.responde(true);
+    {
+        FechaJanelas log("TF_IntegracaoMonitoramentoViagens", [](QWidget& w) { retrata(w, "ravex_log_retorno"); });
+        filho<QToolButton>(*janela, "B_ProcessarRetorno")->click();
+        EXPECT_GE(log.fechadas, 1);
+    }
+    EXPECT_EQ(queixas(), QStringList{});
+    EXPECT_EQ(roteados(4), antes + marcados);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.ROMANEIO WHERE CODIGO_EMPRESA = 4 "
+                                   "AND ID_INTEGRACAO_RAVEX LIKE 'rota-%'")),
+              static_cast<qint64>(servicos->ravex()->rotas().size()));
+    // A second fetch finds no new route.
+    dialogos.limpa();
+    dialogos.responde(true);
+    {
+        FechaJanelas log("TF_IntegracaoMonitoramentoViagens");
+        filho<QToolButton>(*janela, "B_ProcessarRetorno")->click();
+    }
+    EXPECT_EQ(roteados(4), antes + marcados);
 }
 
 }  // namespace

@@ -1,0 +1,312 @@
+#include "host/ServicosDemonstracao.h"
+
+#include <sqlite3.h>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <functional>
+#include <nlohmann/json.hpp>
+
+#include "host/FuncoesHost.h"
+#include "host/pares/AutoridadeTeste.h"
+#include "host/pares/CadastroSefazTeste.h"
+#include "host/pares/ParLocal.h"
+#include "host/pares/PathFindApiTeste.h"
+#include "host/pares/RavexTeste.h"
+#include "host/pares/ServicoCepTeste.h"
+#include "host/pares/ServicoRotasVisilogTeste.h"
+#include "host/pares/TrafegusTeste.h"
+#include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/Configuracao.h"
+#include "plataforma/rtl/Excecoes.h"
+
+namespace host {
+
+namespace {
+
+using Linha = QStringList;
+
+QList<Linha> consulta(bd::Conexao& c, const QString& sql, const QStringList& parametros = {}) {
+    bd::Comando cmd = c.Prepara(sql);
+    for (int i = 0; i < parametros.size(); ++i) {
+        const QByteArray u = parametros[i].toUtf8();
+        sqlite3_bind_text(cmd.stmt(), i + 1, u.constData(), u.size(), SQLITE_TRANSIENT);
+    }
+    QList<Linha> r;
+    int rc;
+    while ((rc = sqlite3_step(cmd.stmt())) == SQLITE_ROW) {
+        Linha l;
+        for (int i = 0; i < sqlite3_column_count(cmd.stmt()); ++i) {
+            const auto* t = sqlite3_column_text(cmd.stmt(), i);
+            l << (t ? QString::fromUtf8(reinterpret_cast<const char*>(t)) : QString());
+        }
+        r << l;
+    }
+    if (rc != SQLITE_DONE) c.Falha(sql);
+    return r;
+}
+
+void executa(bd::Conexao& c, const QString& sql, const QStringList& parametros = {}) { consulta(c, sql, parametros); }
+
+QString digitos(QString s) {
+    s.removeIf([](QChar ch) { return !ch.isDigit(); });
+    return s;
+}
+
+// The registry's answers per client: every company enabled but the
+// greengrocer (not enabled by the state) and the Santos distributor (unknown
+// to the registry); a person is no taxpayer the check asks about.
+const QString CNPJ_BLOQUEADO = QStringLiteral("67890123000140");
+const QString CNPJ_DESCONHECIDO = QStringLiteral("90123456000113");
+
+// Plates the Visilog planner routes company 03's orders on, the last one not
+// registered in the fleet.
+const QStringList PLACAS_VISILOG = {QStringLiteral("HMV-4B12"), QStringLiteral("HNT 7C45"), QStringLiteral("MVL-0A00")};
+
+// The console's stand-in credentials.
+const QString TRAFEGUS_APLICACAO = QStringLiteral("7731");
+const QByteArray PATHFIND_TOKEN = "tok-pathfind-demo";
+
+}  // namespace
+
+struct ServicosDemonstracao::Impl {
+    QString pastaBanco, raiz;
+    int empresa = 1;
+    std::unique_ptr<apoio::AutoridadeTeste> autoridade;
+    std::unique_ptr<apoio::GerenteNFeTeste> gerente;
+    std::unique_ptr<apoio::ServicoRotasVisilogTeste> visilog;
+    std::unique_ptr<apoio::ServicoCepTeste> cep;
+    std::unique_ptr<apoio::ParLocal> parRavex, parTrafegus, parPathFind;
+    std::unique_ptr<apoio::RavexTeste> ravex;
+    std::unique_ptr<apoio::TrafegusTeste> trafegus;
+    std::unique_ptr<apoio::PathFindApiTeste> pathFind;
+    QList<Servico> servicos;
+    QStringList falhas;
+
+    void define(const QString& chave, const QVariant& valor) {
+        const QString arquivo = bd::Configuracao::caminhoArquivo();
+        {
+            QSettings ini(arquivo, QSettings::IniFormat);
+            ini.setValue(chave, valor);
+            ini.sync();
+        }
+        // The file holds the role's password: it stays the user's alone.
+        QFile::setPermissions(arquivo, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    void tenta(const QString& nome, const std::function<QString()>& inicia) {
+        try {
+            servicos << Servico{nome, inicia()};
+        } catch (const rtl::Exception& e) {
+            falhas << QStringLiteral("%1: o serviço não foi iniciado (%2).").arg(nome, e.Message());
+        } catch (const std::exception& e) {
+            falhas << QStringLiteral("%1: o serviço não foi iniciado (%2).").arg(nome, QString::fromUtf8(e.what()));
+        }
+    }
+
+    apoio::ParLocal::Opcoes https() const {
+        apoio::ParLocal::Opcoes o;
+        o.autoridade = autoridade.get();
+        return o;
+    }
+
+    QString iniciaGerente(bd::Conexao& c);
+    QString iniciaVisilog(bd::Conexao& c);
+    QString iniciaCep(bd::Conexao& c);
+    QString iniciaRavex(bd::Conexao& c);
+    QString iniciaTrafegus(bd::Conexao& c);
+    QString iniciaPathFind(bd::Conexao& c);
+};
+
+// The NF-e manager every company's parameters name: it knows the clients'
+// registrations, and the groups with a user configured must log in.
+QString ServicosDemonstracao::Impl::iniciaGerente(bd::Conexao& c) {
+    gerente = std::make_unique<apoio::GerenteNFeTeste>(*autoridade);
+    for (const Linha& l : consulta(c, QStringLiteral("SELECT CGC, INSCRICAO_ESTADUAL, UF, RAZAO_SOCIAL, NOME_FANTAZIA, "
+                                                     "ENDERECO, NUMERO, BAIRRO, CIDADE, CEP FROM KAVRO_FIN.CLIENTE "
+                                                     "WHERE TIPO_PESSOA = 'J' AND CGC IS NOT NULL"))) {
+        const QString cnpj = digitos(l[0]);
+        if (cnpj == CNPJ_DESCONHECIDO) continue;
+        apoio::BlocoCadastro b;
+        b.IE = l[1];
+        b.CNPJ = cnpj;
+        b.UF = l[2];
+        b.cSit = cnpj == CNPJ_BLOQUEADO ? QStringLiteral("0") : QStringLiteral("1");
+        b.xNome = l[3];
+        b.xFant = l[4];
+        b.xRegApur = QStringLiteral("NORMAL - REGIME PERIÓDICO DE APURAÇÃO");
+        b.CNAE = QStringLiteral("4711302");
+        b.ender = apoio::EnderecoCadastro{l[5], l[6], QString(), l[7], QString(), l[8], digitos(l[9])};
+        gerente->conhece(cnpj, b);
+    }
+    // Every company asks this manager; a company without parameters gets
+    // the manager without authentication.
+    executa(c, QStringLiteral("INSERT OR IGNORE INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, EDOC_GRUPO, MENSAGEIRO) "
+                              "SELECT CODIGO_EMPRESA, 'EMPRESA' || CODIGO_EMPRESA, 'S' FROM KAVRO_FIS.EMPRESA"));
+    executa(c, QStringLiteral("UPDATE KAVRO_NFE.PARAMETROS SET MENSAGEIRO = 'S' WHERE MENSAGEIRO = 'N'"));
+    executa(c, QStringLiteral("UPDATE KAVRO_NFE.PARAMETROS SET EDOC_HOST = 'https://127.0.0.1', EDOC_PORTA = ?1"),
+            {QString::number(gerente->porta())});
+    for (const Linha& l :
+         consulta(c, QStringLiteral("SELECT EDOC_GRUPO, EDOC_USUARIO, EDOC_SENHA FROM KAVRO_NFE.PARAMETROS "
+                                    "WHERE MENSAGEIRO = 'M' AND EDOC_USUARIO IS NOT NULL")))
+        gerente->exigeCredenciais(l[0], l[1], l[2]);
+    return gerente->endereco() + QLatin1String(apoio::GerenteNFeTeste::caminho);
+}
+
+// Visilog plans company 03's orders that its integration records say were
+// exported and that no load record holds, three to a route.
+QString ServicosDemonstracao::Impl::iniciaVisilog(bd::Conexao& c) {
+    const QList<Linha> login = consulta(
+        c, QStringLiteral(
+               "SELECT USUARIO_WS_VISILOG, SENHA_WS_VISILOG FROM KAVRO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = 3"));
+    if (login.isEmpty() || login[0][0].isEmpty())
+        throw rtl::Exception(QStringLiteral("a empresa 3 não tem usuário do serviço de rotas"));
+    visilog = std::make_unique<apoio::ServicoRotasVisilogTeste>(
+        *autoridade, [this](const QString& k, const QVariant& v) { define(k, v); }, login[0][0], login[0][1]);
+    const QString pasta = pastaBanco;
+    visilog->respondeCom([pasta] {
+        bd::Conexao leitura(pasta);
+        const QList<Linha> pedidos = consulta(
+            leitura, QStringLiteral("SELECT P.SEQUENCIAL_PEDIDO FROM KAVRO_VEN.PEDIDO P "
+                                    "WHERE P.CODIGO_EMPRESA = 3 AND P.FECHADO = 1 AND P.SITUACAO NOT IN ('C', 'R') "
+                                    "AND EXISTS (SELECT 1 FROM KAVRO_VEN.PEDIDO_INTEGRACAO I "
+                                    "WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO AND I.SITUACAO_INTEGRACAO = 'E') "
+                                    "AND NOT EXISTS (SELECT 1 FROM KAVRO_VEN.ROMANEIO R "
+                                    "WHERE R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO) "
+                                    "ORDER BY P.SEQUENCIAL_PEDIDO"));
+        nlohmann::ordered_json rotas = nlohmann::ordered_json::array();
+        for (int inicio = 0, n = 0; inicio < pedidos.size(); inicio += 3, ++n) {
+            nlohmann::ordered_json rota;
+            const int codigo = 3100 + n;
+            rota["ROT_PLACA"] = PLACAS_VISILOG.at(n % PLACAS_VISILOG.size()).toStdString();
+            rota["ROT_CODROTA"] = std::to_string(codigo);
+            nlohmann::ordered_json lista = nlohmann::ordered_json::array();
+            for (int i = inicio; i < std::min<int>(inicio + 3, pedidos.size()); ++i)
+                lista.push_back(
+                    {{"PED_DOC", pedidos[i][0].toStdString()}, {"PED_ROTA_SEQ", i - inicio + 1}, {"PED_ROTA", codigo}});
+            rota["ROT_LISTPED"] = lista;
+            rotas.push_back(rota);
+        }
+        return QString::fromStdString(rotas.dump());
+    });
+    return visilog->par.endereco() + QString::fromLatin1(apoio::ServicoRotasVisilogTeste::CAMINHO);
+}
+
+// The postal-code service knows the clients' and the delivery places' codes.
+QString ServicosDemonstracao::Impl::iniciaCep(bd::Conexao& c) {
+    const QList<Linha> base =
+        consulta(c, QStringLiteral("SELECT \"KAVRO.SO_NUMERO\"(CGC) FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = ?1"),
+                 {QString::number(empresa)});
+    const QString identificacao =
+        EstadoHost::instancia().nomeBanco().left(100).toUpper() + (base.isEmpty() ? QString() : base[0][0].left(100));
+    cep = std::make_unique<apoio::ServicoCepTeste>(
+        *autoridade, [this](const QString& k, const QVariant& v) { define(k, v); }, identificacao);
+    QList<apoio::RegistroCep> registros;
+    for (const Linha& l : consulta(
+             c,
+             QStringLiteral("SELECT DISTINCT COALESCE(M.CODIGO_MUNICIPIO_IBGE, ''), E.CEP, E.ENDERECO, E.UF, E.CIDADE, "
+                            "E.BAIRRO FROM (SELECT CEP, ENDERECO, UF, CIDADE, BAIRRO FROM KAVRO_FIN.CLIENTE "
+                            "UNION SELECT CEP, ENDERECO, UF, CIDADE, BAIRRO FROM KAVRO_FIN.LOCAL_ENTREGA) E "
+                            "LEFT JOIN KAVRO_FIN.CIDADE M ON UPPER(M.DESCRICAO) = UPPER(E.CIDADE) AND M.UF = E.UF "
+                            "WHERE E.CEP IS NOT NULL ORDER BY E.CEP")))
+        registros << apoio::RegistroCep{l[0], digitos(l[1]), l[2], l[3], l[4], l[5]};
+    cep->conhece(registros);
+    return cep->par.endereco() + QString::fromLatin1(apoio::ServicoCepTeste::CAMINHO);
+}
+
+// Ravex, the REST router of company 04 and the monitoring of company 01: the
+// console's Ravex API with every resource the operations call, planning
+// routes on company 04's active vehicles.
+QString ServicosDemonstracao::Impl::iniciaRavex(bd::Conexao& c) {
+    parRavex = std::make_unique<apoio::ParLocal>(https());
+    ravex = std::make_unique<apoio::RavexTeste>(*parRavex);
+    QStringList placas;
+    for (const Linha& l : consulta(c, QStringLiteral("SELECT NUMERO_PLACA FROM KAVRO_FRO.EQUIPAMENTO "
+                                                     "WHERE CODIGO_EMPRESA = 4 AND ATIVO_INATIVO = 'A' "
+                                                     "ORDER BY CODIGO_EQUIPAMENTO")))
+        placas << l[0];
+    ravex->planeja(placas);
+    executa(c, QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_API SET URL = ?1 WHERE ID_INTEGRACAO_API = 1"),
+            {parRavex->endereco() + QStringLiteral("/ravex/")});
+    // Each resource once, on the paths the service answers.
+    for (const apoio::RavexTeste::Recurso& r : apoio::RavexTeste::recursos()) {
+        const QStringList valores = {QString::fromLatin1(r.nome), QString::fromLatin1(r.caminho),
+                                     QString::number(QLatin1String(r.nome) == QLatin1String("Authenticate") ? 120 : 0)};
+        executa(c,
+                QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET STORED_PROCEDURE = ?2 "
+                               "WHERE ID_INTEGRACAO_API = 1 AND NOME_RECURSO = ?1"),
+                valores.mid(0, 2));
+        executa(
+            c,
+            QStringLiteral("INSERT INTO KAVRO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, "
+                           "NOME_RECURSO, STORED_PROCEDURE, PONTEIRO_INTEGRACAO, FREQUENCIA) "
+                           "SELECT (SELECT MAX(ID_INTEGRACAO_RECURSO) + 1 FROM KAVRO_MAT.INTEGRACAO_RECURSO), 1, ?1, "
+                           "?2, NULL, ?3 WHERE NOT EXISTS (SELECT 1 FROM KAVRO_MAT.INTEGRACAO_RECURSO "
+                           "WHERE ID_INTEGRACAO_API = 1 AND NOME_RECURSO = ?1)"),
+            valores);
+    }
+    // Company 04 routes through Ravex.
+    executa(c, QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET LAYOUT_INTEGRACAO = 'X' WHERE CODIGO_EMPRESA = 4"));
+    return parRavex->endereco() + QStringLiteral("/ravex/");
+}
+
+QString ServicosDemonstracao::Impl::iniciaTrafegus(bd::Conexao& c) {
+    const QList<Linha> api =
+        consulta(c, QStringLiteral("SELECT USUARIO, SENHA FROM KAVRO_MAT.INTEGRACAO_API WHERE ID_INTEGRACAO_API = 3"));
+    if (api.isEmpty()) throw rtl::Exception(QStringLiteral("o console não tem a API 3"));
+    parTrafegus = std::make_unique<apoio::ParLocal>(https());
+    trafegus = std::make_unique<apoio::TrafegusTeste>(*parTrafegus, "/ws_rest/public/api/", api[0][0], api[0][1],
+                                                      TRAFEGUS_APLICACAO.toUtf8());
+    define(QStringLiteral("trafegus/codigo_aplicacao"), TRAFEGUS_APLICACAO);
+    const QString url = parTrafegus->endereco() + QStringLiteral("/ws_rest/public/api/");
+    executa(c, QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_API SET URL = ?1 WHERE ID_INTEGRACAO_API = 3"), {url});
+    return url;
+}
+
+QString ServicosDemonstracao::Impl::iniciaPathFind(bd::Conexao& c) {
+    parPathFind = std::make_unique<apoio::ParLocal>(https());
+    pathFind = std::make_unique<apoio::PathFindApiTeste>(*parPathFind, "/pathfind/", PATHFIND_TOKEN);
+    const QString url = parPathFind->endereco() + QStringLiteral("/pathfind/");
+    executa(c, QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_API SET URL = ?1 WHERE ID_INTEGRACAO_API = 2"), {url});
+    return url;
+}
+
+ServicosDemonstracao::ServicosDemonstracao(const QString& pastaBanco, const QString& raiz, int empresa)
+    : d(std::make_unique<Impl>()) {
+    d->pastaBanco = pastaBanco;
+    d->raiz = raiz;
+    d->empresa = empresa;
+    try {
+        d->autoridade = std::make_unique<apoio::AutoridadeTeste>(QDir(raiz).filePath(QStringLiteral("autoridade")),
+                                                                 QStringLiteral("Autoridade da demonstração Kavro"));
+    } catch (const std::exception& e) {
+        d->falhas << QStringLiteral(
+                         "Autoridade certificadora da demonstração não criada (%1): nenhum serviço externo "
+                         "foi iniciado.")
+                         .arg(QString::fromUtf8(e.what()));
+        return;
+    }
+    d->define(QStringLiteral("rede/autoridade_extra"), d->autoridade->arquivoCa());
+
+    bd::Conexao c(pastaBanco);
+    d->tenta(QStringLiteral("Cadastro SEFAZ (gerenciador NF-e)"), [&] { return d->iniciaGerente(c); });
+    d->tenta(QStringLiteral("Rotas Visilog"), [&] { return d->iniciaVisilog(c); });
+    d->tenta(QStringLiteral("CEP"), [&] { return d->iniciaCep(c); });
+    d->tenta(QStringLiteral("Ravex"), [&] { return d->iniciaRavex(c); });
+    d->tenta(QStringLiteral("Trafegus"), [&] { return d->iniciaTrafegus(c); });
+    d->tenta(QStringLiteral("PathFind API"), [&] { return d->iniciaPathFind(c); });
+}
+
+ServicosDemonstracao::~ServicosDemonstracao() = default;
+
+QList<ServicosDemonstracao::Servico> ServicosDemonstracao::servicos() const { return d->servicos; }
+QStringList ServicosDemonstracao::falhas() const { return d->falhas; }
+apoio::RavexTeste* ServicosDemonstracao::ravex() const { return d->ravex.get(); }
+apoio::GerenteNFeTeste* ServicosDemonstracao::gerenteNFe() const { return d->gerente.get(); }
+apoio::TrafegusTeste* ServicosDemonstracao::trafegus() const { return d->trafegus.get(); }
+apoio::PathFindApiTeste* ServicosDemonstracao::pathFind() const { return d->pathFind.get(); }
+QString ServicosDemonstracao::arquivoAutoridade() const {
+    return d->autoridade ? d->autoridade->arquivoCa() : QString();
+}
+
+}  // namespace host
