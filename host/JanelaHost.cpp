@@ -23,7 +23,7 @@ JanelaHost::JanelaHost(ModuloCarregado& modulo, const QString& pastaBanco, int e
     auto* modal = menu->addAction(QStringLiteral("Integração Pedidos &Roteirização..."));
     auto* semEspera = menu->addAction(QStringLiteral("Integração Pedidos Roteirização (&sem esperar)"));
     menu->addSeparator();
-    auto* sair = menu->addAction(QStringLiteral("Sai&r"));
+    auto* sair = menu->addAction(QStringLiteral("Sa&ir"));
     connect(modal, &QAction::triggered, this, [this] { abre(true); });
     connect(semEspera, &QAction::triggered, this, [this] { abre(false); });
     connect(sair, &QAction::triggered, this, &QWidget::close);

@@ -5,7 +5,11 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <algorithm>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "host/BancoHost.h"
@@ -48,9 +52,13 @@ int executa(QApplication& app) {
     const bd::Configuracao config = host::iniciaInstalacao(pasta, opcoes.isSet(QStringLiteral("demonstracao")));
     const bool demonstracao = opcoes.isSet(QStringLiteral("demonstracao"));
     if (demonstracao) {
-        // Its export folders and the planners' answers live beside the database.
+        // Its export folders and the planners' answers live beside the
+        // database; a file dialog with no folder of its own opens where the
+        // answers are.
         const host::ArquivosDemonstracao arquivos = host::preparaDemonstracao(pasta, pasta);
         std::fprintf(stderr, "Respostas dos roteirizadores em %s\n", qPrintable(arquivos.pastaRetornos));
+        pasta = QDir(pasta).absolutePath();
+        QDir::setCurrent(arquivos.pastaRetornos);
     }
 
     host::EstadoHost::instancia().defineSenhaPapel(config.senhaPapel);
@@ -86,6 +94,12 @@ int executa(QApplication& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The demonstration runs under the users' locale unless one was chosen.
+    const bool demonstracao = std::any_of(argv + 1, argv + argc, [](const char* a) {
+        return std::strcmp(a, "--demonstracao") == 0 || std::strcmp(a, "-demonstracao") == 0;
+    });
+    if (demonstracao && !std::getenv("LC_ALL") && std::setlocale(LC_ALL, "pt_BR.UTF-8"))
+        setenv("LC_ALL", "pt_BR.UTF-8", 1);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kavro-host"));
     rtl::CarregaTraducoesQt();
