@@ -1,9 +1,13 @@
 #include "host/JanelaHost.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -27,6 +31,17 @@ JanelaHost::JanelaHost(ModuloCarregado& modulo, const QString& pastaBanco, int e
     connect(modal, &QAction::triggered, this, [this] { abre(true); });
     connect(semEspera, &QAction::triggered, this, [this] { abre(false); });
     connect(sair, &QAction::triggered, this, &QWidget::close);
+    // The ERP's slips: a program of their own beside the host.
+    const QString boletos = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kavro-boletos"));
+    QAction* abreBoletos = nullptr;
+    if (QFileInfo(boletos).isExecutable()) {
+        abreBoletos = menuBar()->addMenu(QStringLiteral("&Financeiro"))->addAction(QStringLiteral("&Boletos..."));
+        connect(abreBoletos, &QAction::triggered, this, [this, boletos, pastaBanco] {
+            if (!QProcess::startDetached(boletos, {QStringLiteral("--pasta"), pastaBanco}))
+                QMessageBox::critical(this, QStringLiteral("Kavro ERP"),
+                                      QStringLiteral("Não foi possível abrir %1.").arg(boletos));
+        });
+    }
 
     auto* central = new QWidget(this);
     auto* caixa = new QVBoxLayout(central);
@@ -48,6 +63,11 @@ JanelaHost::JanelaHost(ModuloCarregado& modulo, const QString& pastaBanco, int e
     connect(botaoSemEspera, &QPushButton::clicked, this, [this] { abre(false); });
     caixa->addWidget(botaoModal);
     caixa->addWidget(botaoSemEspera);
+    if (abreBoletos) {
+        auto* botaoBoletos = new QPushButton(QStringLiteral("Boletos"));
+        connect(botaoBoletos, &QPushButton::clicked, abreBoletos, &QAction::trigger);
+        caixa->addWidget(botaoBoletos);
+    }
     caixa->addStretch();
     setCentralWidget(central);
     statusBar()->showMessage(avisos.isEmpty() ? QStringLiteral("Módulo de roteirização carregado")

@@ -8,10 +8,12 @@
 #include <nlohmann/json.hpp>
 
 #include "host/FuncoesHost.h"
+#include "host/boletos/DemonstracaoPix.h"
 #include "host/pares/AutoridadeTeste.h"
 #include "host/pares/CadastroSefazTeste.h"
 #include "host/pares/ParLocal.h"
 #include "host/pares/PathFindApiTeste.h"
+#include "host/pares/PspPixTeste.h"
 #include "host/pares/RavexTeste.h"
 #include "host/pares/ServicoCepTeste.h"
 #include "host/pares/ServicoRotasVisilogTeste.h"
@@ -80,6 +82,7 @@ struct ServicosDemonstracao::Impl {
     std::unique_ptr<apoio::RavexTeste> ravex;
     std::unique_ptr<apoio::TrafegusTeste> trafegus;
     std::unique_ptr<apoio::PathFindApiTeste> pathFind;
+    std::unique_ptr<apoio::PspPixTeste> psp;
     QList<Servico> servicos;
     QStringList falhas;
 
@@ -116,7 +119,18 @@ struct ServicosDemonstracao::Impl {
     QString iniciaRavex(bd::Conexao& c);
     QString iniciaTrafegus(bd::Conexao& c);
     QString iniciaPathFind(bd::Conexao& c);
+    QString iniciaPsp();
 };
+
+// The PSP of bank 341's PIX charges, as the settings' environment the
+// demonstration's slips use.
+QString ServicosDemonstracao::Impl::iniciaPsp() {
+    psp = std::make_unique<apoio::PspPixTeste>(*autoridade, QString::fromLatin1(CLIENTE_PIX),
+                                               QString::fromLatin1(SEGREDO_PIX));
+    define(QStringLiteral("pix341/api_%1").arg(AMBIENTE_PIX), psp->enderecoApi());
+    define(QStringLiteral("pix341/token_%1").arg(AMBIENTE_PIX), psp->enderecoToken());
+    return psp->enderecoApi();
+}
 
 // The NF-e manager every company's parameters name: it knows the clients'
 // registrations, and the groups with a user configured must log in.
@@ -295,6 +309,7 @@ ServicosDemonstracao::ServicosDemonstracao(const QString& pastaBanco, const QStr
     d->tenta(QStringLiteral("Ravex"), [&] { return d->iniciaRavex(c); });
     d->tenta(QStringLiteral("Trafegus"), [&] { return d->iniciaTrafegus(c); });
     d->tenta(QStringLiteral("PathFind API"), [&] { return d->iniciaPathFind(c); });
+    d->tenta(QStringLiteral("PSP PIX (banco 341)"), [&] { return d->iniciaPsp(); });
 }
 
 ServicosDemonstracao::~ServicosDemonstracao() = default;
@@ -305,6 +320,7 @@ apoio::RavexTeste* ServicosDemonstracao::ravex() const { return d->ravex.get(); 
 apoio::GerenteNFeTeste* ServicosDemonstracao::gerenteNFe() const { return d->gerente.get(); }
 apoio::TrafegusTeste* ServicosDemonstracao::trafegus() const { return d->trafegus.get(); }
 apoio::PathFindApiTeste* ServicosDemonstracao::pathFind() const { return d->pathFind.get(); }
+apoio::PspPixTeste* ServicosDemonstracao::psp() const { return d->psp.get(); }
 QString ServicosDemonstracao::arquivoAutoridade() const {
     return d->autoridade ? d->autoridade->arquivoCa() : QString();
 }

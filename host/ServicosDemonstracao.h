@@ -15,6 +15,7 @@ class RavexTeste;
 class GerenteNFeTeste;
 class TrafegusTeste;
 class PathFindApiTeste;
+class PspPixTeste;
 }  // namespace apoio
 
 namespace host {
@@ -40,6 +41,7 @@ public:
     apoio::GerenteNFeTeste* gerenteNFe() const;
     apoio::TrafegusTeste* trafegus() const;
     apoio::PathFindApiTeste* pathFind() const;
+    apoio::PspPixTeste* psp() const;
     QString arquivoAutoridade() const;
 
 private:

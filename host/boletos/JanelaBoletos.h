@@ -1,0 +1,35 @@
+#pragma once
+// The ERP's slips as the demonstration shows them: the day's titles of Serra
+// Azul and what the slip component does with them.
+#include <QMainWindow>
+
+#include "boleto/cbTitulo.h"
+
+class QListWidget;
+
+namespace host {
+
+class JanelaBoletos : public QMainWindow {
+    Q_OBJECT
+public:
+    // `raiz`: the demonstration's folder (its authority, its export folder).
+    explicit JanelaBoletos(const QString& raiz, QWidget* pai = nullptr);
+
+    boleto::TcbTitulo& tituloAtual();
+    void visualizar();
+    void imprimir();
+    QString salvarPdf();
+    QString gerarRemessa();
+    void lerRetorno();
+    void cobrancaPix();
+
+private:
+    void executa(const std::function<void()>& acao);
+    void atualizaLista();
+
+    QString pastaExportacao_;
+    boleto::TcbTituloList titulos_;
+    QListWidget* lista_ = nullptr;
+};
+
+}  // namespace host

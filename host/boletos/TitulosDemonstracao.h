@@ -1,0 +1,17 @@
+#pragma once
+// The slips of the demonstration: titles of Serra Azul for a few clients, in
+// banks 341 (with its PIX charge), 104 and 237.
+#include <QString>
+
+#include "boleto/cbTitulo.h"
+
+namespace host {
+
+// `pastaAutoridade`: where the demonstration's authority keeps the client
+// certificate the PSP asks for.
+void preencheTitulosDemonstracao(boleto::TcbTituloList& titulos, const QString& pastaAutoridade);
+
+// A bank file of the titles of one bank, named in `pasta`.
+QString arquivoRemessa(const QString& pasta, const QString& banco);
+
+}  // namespace host

@@ -1,0 +1,20 @@
+// kavro-boletos: the ERP's slips in the demonstration, beside kavro-host,
+// which starts it and the PSP stand-in its PIX charges go to.
+#include <QApplication>
+#include <QCommandLineParser>
+
+#include "host/boletos/JanelaBoletos.h"
+#include "plataforma/rtl/TextosSistema.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kavro-boletos"));
+    rtl::CarregaTraducoesQt();
+    QCommandLineParser opcoes;
+    opcoes.addHelpOption();
+    opcoes.addOption({QStringLiteral("pasta"), QStringLiteral("Pasta da demonstração."), QStringLiteral("pasta")});
+    opcoes.process(app);
+    host::JanelaBoletos janela(opcoes.value(QStringLiteral("pasta")));
+    janela.show();
+    return app.exec();
+}
