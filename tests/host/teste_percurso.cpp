@@ -47,13 +47,16 @@ QTableView* tabelaDe(QWidget& janela, const char* grade) {
 }
 
 // While it lives, each visible top-level window of the class is handed to
-// `olha` (once) and closed: the registry's results, the monitoring log.
+// `olha` (once) and closed, once `pronta` says it is done: the registry's
+// results, the monitoring log.
 class FechaJanelas {
 public:
-    FechaJanelas(const char* classe, std::function<void(QWidget&)> olha = {}) {
-        QObject::connect(&relogio_, &QTimer::timeout, [this, classe, olha] {
+    FechaJanelas(const char* classe, std::function<void(QWidget&)> olha = {},
+                 std::function<bool(QWidget&)> pronta = {}) {
+        QObject::connect(&relogio_, &QTimer::timeout, [this, classe, olha, pronta] {
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (QLatin1String(w->metaObject()->className()) == QLatin1String(classe) && w->isVisible()) {
+                if (QLatin1String(w->metaObject()->className()) == QLatin1String(classe) && w->isVisible() &&
+                    (!pronta || pronta(*w))) {
                     if (olha) olha(*w);
                     ++fechadas;
                     w->close();
@@ -77,6 +80,9 @@ QStringList coluna(QTableView& t, const QString& titulo) {
     for (int l = 0; c >= 0 && l < m->rowCount(); ++l) r << m->index(l, c).data().toString();
     return r;
 }
+
+// The monitoring form once it waits as the run's log.
+bool ehOLog(QWidget& w) { return QApplication::activeModalWidget() == &w; }
 
 // With KAVRO_TELAS naming a folder, the walk leaves pictures of its windows there.
 void retrata(QWidget& w, const char* nome) {
@@ -274,15 +280,26 @@ TEST_F(PercursoComServicos, ConsultaSefazBloqueiaOClienteInativo) {
     ASSERT_NE(janela, nullptr);
     escolheEmpresa(1);
     marcaPendentes();
+    // The orders the check asks about: those of the pending list whose category wants it.
+    QStringList pedidos = coluna(*tabelaDe(*janela, "cxGridPendentes"), QStringLiteral("Pedido"));
+    pedidos.replaceInStrings(QStringLiteral("."), QString());
+    const qint64 aConsultar = conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO P JOIN "
+                                                   "KAVRO_VEN.CATEGORIA_PEDIDO C USING (CODIGO_CATEGORIA_PEDIDO) "
+                                                   "WHERE C.CONSULTA_SIT_CLIENTE_SEFAZ > 0 AND P.SEQUENCIAL_PEDIDO IN (%1)")
+                                        .arg(pedidos.join(u',')));
+    ASSERT_GT(aConsultar, 0);
     dialogos.responde(true);
     QStringList situacoes, bloqueados;
     {
-        FechaJanelas consulta("TF_ConsultaClienteSefazMultiSelecao", [&](QWidget& w) {
-            QTableView* t = tabelaDe(w, "cxGridConsulta");
-            situacoes = coluna(*t, QString::fromUtf8("Situação Sefaz"));
-            bloqueados = coluna(*t, QStringLiteral("Bloqueado"));
-            retrata(w, "consulta_sefaz_bloqueado");
-        });
+        FechaJanelas consulta(
+            "TF_ConsultaClienteSefazMultiSelecao",
+            [&](QWidget& w) {
+                QTableView* t = tabelaDe(w, "cxGridConsulta");
+                situacoes = coluna(*t, QString::fromUtf8("Situação Sefaz"));
+                bloqueados = coluna(*t, QStringLiteral("Bloqueado"));
+                retrata(w, "consulta_sefaz_bloqueado");
+            },
+            [&](QWidget& w) { return tabelaDe(w, "cxGridConsulta")->model()->rowCount() == aConsultar; });
         filho<QToolButton>(*janela, "B_Gerar")->click();
         EXPECT_EQ(consulta.fechadas, 1);
     }
@@ -358,7 +375,8 @@ TEST_F(PercursoComServicos, RavexRecebeOsPedidosEDevolveRotas) {
     const int marcados = pendentes->model()->rowCount();
     dialogos.responde(true);
     {
-        FechaJanelas log("TF_IntegracaoMonitoramentoViagens", [](QWidget& w) { retrata(w, "ravex_log_enviar"); });
+        FechaJanelas log(
+            "TF_IntegracaoMonitoramentoViagens", [](QWidget& w) { retrata(w, "ravex_log_enviar"); }, ehOLog);
         filho<QToolButton>(*janela, "B_Gerar")->click();
         EXPECT_GE(log.fechadas, 1);
     }
@@ -372,7 +390,8 @@ TEST_F(PercursoComServicos, RavexRecebeOsPedidosEDevolveRotas) {
     dialogos.limpa();
     dialogos.responde(true);
     {
-        FechaJanelas log("TF_IntegracaoMonitoramentoViagens", [](QWidget& w) { retrata(w, "ravex_log_retorno"); });
+        FechaJanelas log(
+            "TF_IntegracaoMonitoramentoViagens", [](QWidget& w) { retrata(w, "ravex_log_retorno"); }, ehOLog);
         filho<QToolButton>(*janela, "B_ProcessarRetorno")->click();
         EXPECT_GE(log.fechadas, 1);
     }
@@ -385,7 +404,7 @@ TEST_F(PercursoComServicos, RavexRecebeOsPedidosEDevolveRotas) {
     dialogos.limpa();
     dialogos.responde(true);
     {
-        FechaJanelas log("TF_IntegracaoMonitoramentoViagens");
+        FechaJanelas log("TF_IntegracaoMonitoramentoViagens", {}, ehOLog);
         filho<QToolButton>(*janela, "B_ProcessarRetorno")->click();
     }
     EXPECT_EQ(roteados(4), antes + marcados);
