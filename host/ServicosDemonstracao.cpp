@@ -1,6 +1,7 @@
 #include "host/ServicosDemonstracao.h"
 
 #include <sqlite3.h>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -208,11 +209,10 @@ QString ServicosDemonstracao::Impl::iniciaVisilog(bd::Conexao& c) {
 
 // The postal-code service knows the clients' and the delivery places' codes.
 QString ServicosDemonstracao::Impl::iniciaCep(bd::Conexao& c) {
-    const QList<Linha> base =
-        consulta(c, QStringLiteral("SELECT \"KAVRO.SO_NUMERO\"(CGC) FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = ?1"),
-                 {QString::number(empresa)});
-    const QString identificacao =
-        EstadoHost::instancia().nomeBanco().left(100).toUpper() + (base.isEmpty() ? QString() : base[0][0].left(100));
+    const QList<Linha> base = consulta(c, QStringLiteral("SELECT CGC FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = ?1"),
+                                       {QString::number(empresa)});
+    const QString identificacao = EstadoHost::instancia().nomeBanco().left(100).toUpper() +
+                                  (base.isEmpty() ? QString() : digitos(base[0][0]).left(100));
     cep = std::make_unique<apoio::ServicoCepTeste>(
         *autoridade, [this](const QString& k, const QVariant& v) { define(k, v); }, identificacao);
     QList<apoio::RegistroCep> registros;
@@ -240,6 +240,14 @@ QString ServicosDemonstracao::Impl::iniciaRavex(bd::Conexao& c) {
                                                      "ORDER BY CODIGO_EQUIPAMENTO")))
         placas << l[0];
     ravex->planeja(placas);
+    // What an earlier run sent stays at Ravex: the orders with an id and no load record yet.
+    for (const Linha& l : consulta(c, QStringLiteral("SELECT P.ID_INTEGRACAO_RAVEX, P.SEQUENCIAL_PEDIDO "
+                                                     "FROM KAVRO_VEN.PEDIDO P WHERE P.CODIGO_EMPRESA = 4 "
+                                                     "AND P.ID_INTEGRACAO_RAVEX IS NOT NULL "
+                                                     "AND P.SITUACAO NOT IN ('C', 'R') AND NOT EXISTS (SELECT 1 "
+                                                     "FROM KAVRO_VEN.ROMANEIO R WHERE R.SEQUENCIAL_ROMANEIO = "
+                                                     "P.SEQUENCIAL_ROMANEIO) ORDER BY P.SEQUENCIAL_PEDIDO")))
+        ravex->conhecePedido(l[0], l[1].toLongLong());
     executa(c, QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_API SET URL = ?1 WHERE ID_INTEGRACAO_API = 1"),
             {parRavex->endereco() + QStringLiteral("/ravex/")});
     // Each resource once, on the paths the service answers.
@@ -259,6 +267,12 @@ QString ServicosDemonstracao::Impl::iniciaRavex(bd::Conexao& c) {
                            "WHERE ID_INTEGRACAO_API = 1 AND NOME_RECURSO = ?1)"),
             valores);
     }
+    // The route window starts a week back when no fetch has set it yet.
+    executa(
+        c,
+        QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = ?1 WHERE ID_INTEGRACAO_API = 1 "
+                       "AND NOME_RECURSO = 'obterRotas' AND PONTEIRO_INTEGRACAO IS NULL"),
+        {QDateTime::currentDateTime().addDays(-7).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))});
     // Company 04 routes through Ravex.
     executa(c, QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET LAYOUT_INTEGRACAO = 'X' WHERE CODIGO_EMPRESA = 4"));
     return parRavex->endereco() + QStringLiteral("/ravex/");

@@ -164,6 +164,11 @@ void RavexTeste::planeja(const QStringList& placas, int porRota) {
     porRota_ = std::max(1, porRota);
 }
 
+void RavexTeste::conhecePedido(const QString& id, qint64 numero) {
+    std::lock_guard<std::mutex> g(trava_);
+    pedidos_.emplace_back(id, numero);
+}
+
 std::vector<RavexTeste::RotaPlanejada> RavexTeste::rotas() const {
     std::lock_guard<std::mutex> g(trava_);
     return rotas_;

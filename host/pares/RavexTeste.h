@@ -53,6 +53,8 @@ public:
     // is forgotten with its orders, a cancelled order (by its id or number)
     // on its own.
     void planeja(const QStringList& placas, int porRota = 3);
+    // An order the service holds from an earlier run (its id and number).
+    void conhecePedido(const QString& id, qint64 numero);
     struct RotaPlanejada {
         QString id, placa;
         QList<qint64> pedidos;  // the ERP's order numbers, in loading order

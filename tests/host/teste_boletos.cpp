@@ -1,7 +1,7 @@
 // The demonstration's slips through the slip component, with the PSP
 // stand-in the host starts: the PIX charge's QR read back from the slip's
 // page, the PDF file and the remittance in the export folder.
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <QDir>
 #include <QFile>
@@ -58,17 +58,21 @@ TEST_F(Boletos, CobrancaPixNoPspDaDemonstracaoComOQrNoBoleto) {
     ASSERT_TRUE(pagina.save(arquivo));
     if (!qEnvironmentVariable("KAVRO_TELAS").isEmpty())
         pagina.save(QDir(qEnvironmentVariable("KAVRO_TELAS")).filePath(QStringLiteral("boleto_pix.png")));
-    EXPECT_EQ(executa(zbarimg, {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sdisable"),
-                                QStringLiteral("-Sqrcode.enable"), arquivo})
-                  .trimmed(),
-              qr.QrCode);
+    const QStringList lidos =
+        executa(zbarimg, {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sdisable"),
+                          QStringLiteral("-Sqrcode.enable"), arquivo})
+            .trimmed()
+            .split(u'\n');
+    // The receipt and the compensation slip each carry it.
+    EXPECT_EQ(lidos, QStringList(lidos.size(), qr.QrCode)) << lidos.join(u'\n').toStdString();
+    EXPECT_GE(lidos.size(), 1);
 }
 
 TEST_F(Boletos, PdfERemessaNaPastaDaDemonstracao) {
     const QString pdf = janela->salvarPdf();
     ASSERT_TRUE(QFile::exists(pdf)) << pdf.toStdString();
-    EXPECT_TRUE(executa(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
-                    .contains(QStringLiteral("Distribuidora Serra Azul Ltda")));
+    EXPECT_THAT(executa(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).toStdString(),
+                ::testing::HasSubstr("DISTRIBUIDORA SERRA AZUL LTDA"));
 
     const QString remessa = janela->gerarRemessa();
     EXPECT_TRUE(remessa.startsWith(QDir(raiz.path()).filePath(QStringLiteral("exportacao/boletos/"))));

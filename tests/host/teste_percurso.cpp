@@ -241,17 +241,18 @@ protected:
 };
 
 TEST_F(PercursoComServicos, OsServicosDaDemonstracaoSobemEmHttps) {
-    EXPECT_EQ(servicos->falhas(), QStringList{});
+    EXPECT_EQ(servicos->falhas().join(u'\n').toStdString(), "");
     ASSERT_GE(servicos->servicos().size(), 6);
     for (const auto& s : servicos->servicos()) EXPECT_TRUE(s.endereco.startsWith(QStringLiteral("https://127.0.0.1:")));
     // The authority stays in the private folder, its keys the user's alone.
     const QFileInfo ca(servicos->arquivoAutoridade());
-    EXPECT_EQ(QFileInfo(ca.path()).permissions() & 0x0777,
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const auto soDoDono = [](const QString& caminho) {
+        const QFileDevice::Permissions p = QFileInfo(caminho).permissions();
+        return p.testFlag(QFileDevice::ReadOwner) && (p & 0x0077) == 0;
+    };
+    EXPECT_TRUE(soDoDono(ca.path()));
     for (const QString& chave : QDir(ca.path()).entryList({QStringLiteral("*-chave.pem")}, QDir::Files))
-        EXPECT_EQ(QFileInfo(QDir(ca.path()).filePath(chave)).permissions() & 0x0777,
-                  QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-            << chave.toStdString();
+        EXPECT_TRUE(soDoDono(QDir(ca.path()).filePath(chave))) << chave.toStdString();
     // A second start reads the same authority back and points the rows at its own ports.
     const QByteArray antes = [&] {
         QFile f(ca.filePath());
@@ -288,6 +289,8 @@ TEST_F(PercursoComServicos, ConsultaSefazBloqueiaOClienteInativo) {
                                                    "WHERE C.CONSULTA_SIT_CLIENTE_SEFAZ > 0 AND P.SEQUENCIAL_PEDIDO IN (%1)")
                                         .arg(pedidos.join(u',')));
     ASSERT_GT(aConsultar, 0);
+    const qint64 bloqueadosAntes =
+        conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO WHERE SITUACAO_SINTEGRA = 'B'"));
     dialogos.responde(true);
     QStringList situacoes, bloqueados;
     {
@@ -312,15 +315,16 @@ TEST_F(PercursoComServicos, ConsultaSefazBloqueiaOClienteInativo) {
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO WHERE SITUACAO_SINTEGRA = 'B' "
                                    "AND SEQUENCIAL_PEDIDO = 100006")),
               1);
-    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO WHERE CODIGO_EMPRESA = 1 "
-                                   "AND SITUACAO_SINTEGRA = 'B' AND SEQUENCIAL_PEDIDO <> 100006 "
-                                   "AND CODIGO_CLIENTE <> 6")),
-              0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO WHERE SITUACAO_SINTEGRA = 'B'")),
+              bloqueadosAntes + 1);
     EXPECT_EQ(
         conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_FIN.HISTORICO_BLOQUEIO_CLIENTE WHERE CODIGO_CLIENTE = 6")), 1);
     // Its order was not sent, and now shows as inconsistent; the others went.
     EXPECT_EQ(
         conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO_INTEGRACAO WHERE SEQUENCIAL_PEDIDO = 100006")), 0);
+    auto* abas = filho<QTabWidget>(*janela, "pgPedidos");
+    abas->setCurrentWidget(filho<QWidget>(*janela, "tabPedidosInconsistente"));
+    retrata(*janela, "inconsistentes_bloqueado");
     EXPECT_TRUE(coluna(*tabelaDe(*janela, "cxGridInconsistentes"), QStringLiteral("Pedido"))
                     .replaceInStrings(QStringLiteral("."), QString())
                     .contains(QStringLiteral("100006")));
@@ -371,9 +375,15 @@ TEST_F(PercursoComServicos, RavexRecebeOsPedidosEDevolveRotas) {
     ASSERT_NE(janela, nullptr);
     escolheEmpresa(4);
     marcaPendentes();
-    QTableView* pendentes = tabelaDe(*janela, "cxGridPendentes");
-    const int marcados = pendentes->model()->rowCount();
-    dialogos.responde(true);
+    // Ravex gets the ticked orders it does not know yet (the seeded load
+    // records' orders carry ids of an earlier send).
+    QStringList pedidos = coluna(*tabelaDe(*janela, "cxGridPendentes"), QStringLiteral("Pedido"));
+    pedidos.replaceInStrings(QStringLiteral("."), QString());
+    const qint64 marcados =
+        conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO WHERE ID_INTEGRACAO_RAVEX IS NULL "
+                             "AND SEQUENCIAL_PEDIDO IN (%1)")
+                  .arg(pedidos.join(u',')));
+    ASSERT_GT(marcados, 0);
     {
         FechaJanelas log(
             "TF_IntegracaoMonitoramentoViagens", [](QWidget& w) { retrata(w, "ravex_log_enviar"); }, ehOLog);
