@@ -14,7 +14,7 @@
 
 #include "base/ConsultaCadastro.h"
 #include "tests/apoio/BancoCadastro.h"
-#include "tests/apoio/pares/CadastroSefazTeste.h"
+#include "host/pares/CadastroSefazTeste.h"
 
 namespace {
 

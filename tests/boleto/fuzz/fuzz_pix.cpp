@@ -21,9 +21,9 @@
 #include "plataforma/rede/ClienteHttp.h"
 #include "plataforma/rede/Endereco.h"
 #include "plataforma/rtl/Excecoes.h"
-#include "tests/apoio/pares/AutoridadeTeste.h"
-#include "tests/apoio/pares/ConfiguracaoTeste.h"
-#include "tests/apoio/pares/ParLocal.h"
+#include "host/pares/AutoridadeTeste.h"
+#include "host/pares/ConfiguracaoTeste.h"
+#include "host/pares/ParLocal.h"
 
 namespace {
 
