@@ -1,13 +1,18 @@
 #include "base/janelas/NumEdit.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMetaMethod>
+#include <QMimeData>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <algorithm>
+#include <limits>
 
 #include "plataforma/rtl/Conversoes.h"
 
@@ -49,7 +54,10 @@ double TNumEdit::Value() const {
         }
     }
     if (numero.endsWith(sep)) numero.chop(1);
-    double v = rtl::StrToFloat(numero);
+    // Digits beyond what a double holds read as the largest one: the value
+    // is read while painting, where nothing may throw.
+    double v = std::numeric_limits<double>::max();
+    rtl::TryStrToFloat(numero, v);
     if (v != 0 && t.startsWith(u'-')) v = -v;
     return v;
 }
@@ -99,14 +107,36 @@ bool TNumEdit::cabe(const QString& texto) const {
 
 void TNumEdit::keyPressEvent(QKeyEvent* evento) {
     const QString teclado = evento->text();
+    // Ctrl+V and Shift+Insert: the clipboard goes in as if typed.
+    if (evento->matches(QKeySequence::Paste) || teclado == QChar(22)) {
+        evento->accept();
+        if (!isReadOnly()) cola(QGuiApplication::clipboard()->text());
+        return;
+    }
     // Keys that type no character (arrows, Delete, Home, shortcuts) are the edit box's.
     if (teclado.isEmpty() || teclado.at(0) == QChar(0x7f)) {
         QLineEdit::keyPressEvent(evento);
         return;
     }
     evento->accept();
+    switch (digita(teclado.at(0))) {
+        case Digitacao::recusada: Bipe(); break;
+        case Digitacao::daCaixa: QLineEdit::keyPressEvent(evento); break;
+        case Digitacao::feita: break;
+    }
+}
+
+// Each character in turn, by the rules of a typed key; what they refuse is
+// left out (one beep for the paste) and what does not fit is cut.
+void TNumEdit::cola(const QString& texto) {
+    bool recusou = false;
+    for (const QChar c : texto)
+        if (c.category() == QChar::Other_Control || digita(c) == Digitacao::recusada) recusou = true;
+    if (recusou) Bipe();
+}
+
+TNumEdit::Digitacao TNumEdit::digita(QChar c) {
     const QChar sep = separadorDecimal();
-    QChar c = teclado.at(0);
     if (c == u',' || c == u'.') c = sep;
 
     const QString t = text();
@@ -117,10 +147,8 @@ void TNumEdit::keyPressEvent(QKeyEvent* evento) {
     // 1. What may be typed at all.
     const bool permitida = digito(c) || c == u'-' || c == sep || controlePermitido(c);
     if (!permitida || (Value() < 0 && inicioSelecao == 0 && tamanhoSelecao == 0 && c != u'-') ||
-        (c == sep && decimais_ == 0)) {
-        Bipe();
-        return;
-    }
+        (c == sep && decimais_ == 0))
+        return Digitacao::recusada;
 
     // 2. The minus sign toggles the sign, unless it replaces the whole text.
     if (c == u'-' && !tudoSelecionado) {
@@ -133,7 +161,7 @@ void TNumEdit::keyPressEvent(QKeyEvent* evento) {
             setText(t.mid(1));
             setCursorPosition(std::max(0, pos - 1));
         }
-        return;
+        return Digitacao::feita;
     }
 
     // 3. One decimal separator, followed by no more than Decimals digits.
@@ -141,7 +169,7 @@ void TNumEdit::keyPressEvent(QKeyEvent* evento) {
         const int existente = int(t.indexOf(sep));
         if (existente >= 0) {
             setCursorPosition(existente + 1);
-            return;
+            return Digitacao::feita;
         }
         if (t.size() - inicioSelecao > decimais_) {
             setText(t.left(inicioSelecao + decimais_));
@@ -162,20 +190,42 @@ void TNumEdit::keyPressEvent(QKeyEvent* evento) {
                     setCursorPosition(pos);
                 }
             } else if (c != QChar(teclaBackspace)) {
-                Bipe();
-                return;
+                return Digitacao::recusada;
             }
         }
     }
 
-    if (controlePermitido(c)) {
-        QLineEdit::keyPressEvent(evento);
-        return;
-    }
+    if (controlePermitido(c)) return Digitacao::daCaixa;
     QString resultado = text();
     if (hasSelectedText()) resultado.remove(selectionStart(), selectionLength());
-    if (!cabe(resultado + c)) return;
-    insert(QString(c));
+    if (cabe(resultado + c)) insert(QString(c));
+    return Digitacao::feita;
+}
+
+void TNumEdit::contextMenuEvent(QContextMenuEvent* evento) {
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The menu's Paste, known by its name or, where Qt names none, by its shortcut.
+    const QString atalho = u'\t' + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    for (QAction* acao : menu->actions()) {
+        if (acao->objectName() != QLatin1String("edit-paste") && !acao->text().endsWith(atalho)) continue;
+        QObject::disconnect(acao, &QAction::triggered, nullptr, nullptr);
+        connect(acao, &QAction::triggered, this, [this] { cola(QGuiApplication::clipboard()->text()); });
+    }
+    menu->popup(evento->globalPos());
+}
+
+void TNumEdit::dropEvent(QDropEvent* evento) {
+    // Text moved inside the box is the box's own; text from elsewhere is a paste.
+    if (evento->source() == this || isReadOnly() || !evento->mimeData()->hasText()) {
+        QLineEdit::dropEvent(evento);
+        return;
+    }
+    evento->acceptProposedAction();
+    setFocus(Qt::MouseFocusReason);
+    deselect();
+    setCursorPosition(cursorPositionAt(evento->position().toPoint()));
+    cola(evento->mimeData()->text());
 }
 
 void TNumEdit::focusInEvent(QFocusEvent* evento) {
@@ -194,6 +244,17 @@ void TNumEdit::mousePressEvent(QMouseEvent* evento) {
         return;
     }
     QLineEdit::mousePressEvent(evento);
+}
+
+void TNumEdit::mouseReleaseEvent(QMouseEvent* evento) {
+    // The selection pasted with the middle button, where the system has one.
+    if (evento->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        evento->accept();
+        if (!isReadOnly() && rect().contains(evento->position().toPoint()))
+            cola(QGuiApplication::clipboard()->text(QClipboard::Selection));
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(evento);
 }
 
 bool TNumEdit::foraDaFaixa() const {

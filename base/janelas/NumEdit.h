@@ -5,7 +5,7 @@
 // polices each key (digits, one decimal separator, a sign that toggles, a
 // fixed number of decimals); without the focus it draws the value formatted,
 // with thousands separators when asked. Separators are the module's
-// (rtl::FormatSettings()).
+// (rtl::FormatSettings()). A paste goes in as typed, character by character.
 class TNumEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -13,7 +13,8 @@ public:
     ~TNumEdit() override;
 
     // Read from the text: its digits and first decimal separator; negative
-    // when the text starts with "-" and the number is not zero.
+    // when the text starts with "-" and the number is not zero. Never throws:
+    // digits past a double's range read as the largest one.
     double Value() const;
     void setValue(double valor);
 
@@ -49,9 +50,18 @@ protected:
     void focusInEvent(QFocusEvent* evento) override;
     void focusOutEvent(QFocusEvent* evento) override;
     void mousePressEvent(QMouseEvent* evento) override;
+    void mouseReleaseEvent(QMouseEvent* evento) override;
+    void contextMenuEvent(QContextMenuEvent* evento) override;
+    void dropEvent(QDropEvent* evento) override;
     void paintEvent(QPaintEvent* evento) override;
 
 private:
+    enum class Digitacao { feita, recusada, daCaixa };
+    // One character by the rules of a typed key; daCaixa: a control key
+    // (Backspace, copy, cut) the edit box itself carries out.
+    Digitacao digita(QChar c);
+    void cola(const QString& texto);
+
     QString textoFixo(double valor) const;
     bool cabe(const QString& texto) const;
     bool foraDaFaixa() const;

@@ -1,8 +1,13 @@
 #include <QApplication>
 #include <QBoxLayout>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <gmock/gmock.h>
+
+#include <limits>
 
 #include "tests/apoio/ImpressaoQt.h"
 
@@ -39,6 +44,17 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
     }
     void TearDown() override { rtl::FormatSettings() = salvo_; }
+
+    // The box focused with the text given, the caret at `cursor` (-1: the
+    // whole text selected), no beep counted yet.
+    void preparaComFoco(int decimais, const QString& texto, int cursor) {
+        edit->setFocus();
+        edit->setDecimals(decimais);
+        edit->setText(texto);
+        if (cursor < 0) edit->selectAll();
+        else edit->setCursorPosition(cursor);
+        edit->bipes = 0;
+    }
 
     QWidget janela;
     NumEditTeste* edit = nullptr;
@@ -80,12 +96,7 @@ TEST_F(NumEditTest, CadaTeclaSegueAsRegrasDoNumero) {
         {2, "12", 0, '9', "912", 1, false},
     };
     for (const Caso& c : casos) {
-        edit->setFocus();
-        edit->setDecimals(c.decimais);
-        edit->setText(c.texto);
-        if (c.cursor < 0) edit->selectAll();
-        else edit->setCursorPosition(c.cursor);
-        edit->bipes = 0;
+        preparaComFoco(c.decimais, c.texto, c.cursor);
         if (c.tecla == '\b') QTest::keyClick(edit, Qt::Key_Backspace);
         else QTest::keyClick(edit, c.tecla);
         const std::string caso = c.texto.toStdString() + " + '" + c.tecla + "'";
@@ -93,6 +104,79 @@ TEST_F(NumEditTest, CadaTeclaSegueAsRegrasDoNumero) {
         EXPECT_EQ(edit->cursorPosition(), c.cursorDepois) << caso;
         EXPECT_EQ(edit->bipes, c.bipe ? 1 : 0) << caso;
     }
+}
+
+// Ctrl+V as the system delivers it: with its control character as the text.
+void colaComCtrlV(QWidget* w) {
+    QKeyEvent tecla(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+    QApplication::sendEvent(w, &tecla);
+}
+
+// The context menu's Paste chosen; the menu is left open (closing it gives the
+// focus back, which rewrites the text in fixed format).
+QMenu* colaPeloMenu(QLineEdit* w) {
+    QContextMenuEvent clique(QContextMenuEvent::Mouse, QPoint(5, 5), w->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(w, &clique);
+    const QList<QMenu*> menus = w->findChildren<QMenu*>();
+    if (menus.isEmpty()) return nullptr;
+    const QString atalho = u'\t' + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    for (QAction* acao : menus.last()->actions())
+        if (acao->text().endsWith(atalho)) acao->trigger();
+    return menus.last();
+}
+
+TEST_F(NumEditTest, ColarSegueAsRegrasDeCadaTecla) {
+    struct Caso {
+        int decimais;
+        QString texto;
+        int cursor;  // -1: the whole text selected
+        QString colado;
+        QString esperado;
+        bool bipe;
+    };
+    const Caso casos[] = {
+        {2, "", 0, "12a3", "123", true},
+        {0, "", 0, "7,5", "75", true},              // no decimals, no separator
+        {2, "3,45", -1, "-12.5", "-12,5", false},   // over the whole text, as typed
+        {2, "12", 2, "4\n", "124", true},            // a control character is no key
+        {2, "-12", 0, "9", "-12", true},             // nothing before the minus
+        {0, "", 0, QString(310, u'9'), {}, false},  // cut where the box is full
+    };
+    for (const bool peloMenu : {false, true}) {
+        for (const Caso& c : casos) {
+            const std::string caso = c.texto.toStdString() + " + \"" + c.colado.left(20).toStdString() + "\"" +
+                                     (peloMenu ? " pelo menu" : "");
+            preparaComFoco(c.decimais, c.texto, c.cursor);
+            QGuiApplication::clipboard()->setText(c.colado);
+            QMenu* menu = nullptr;
+            if (peloMenu) ASSERT_NE(menu = colaPeloMenu(edit), nullptr);
+            else colaComCtrlV(edit);
+            if (c.esperado.isNull()) {
+                EXPECT_GT(edit->text().size(), 3) << caso;
+                EXPECT_LT(edit->text().size(), 60) << caso;
+                EXPECT_EQ(edit->text(), QString(edit->text().size(), u'9')) << caso;
+            } else {
+                EXPECT_EQ(edit->text(), c.esperado) << caso;
+            }
+            EXPECT_EQ(edit->bipes, c.bipe ? 1 : 0) << caso;
+            if (menu) menu->close();
+            outro->setFocus();  // the value drawn without the focus
+            edit->grab();
+        }
+    }
+}
+
+// A text set by the program may hold more than a double: reading, drawing and
+// leaving the box still throw nothing.
+TEST_F(NumEditTest, DigitosAlemDeUmDoubleNaoLevantam) {
+    edit->setFocus();
+    edit->setText(QString(400, u'9'));
+    EXPECT_EQ(edit->Value(), std::numeric_limits<double>::max());
+    outro->setFocus();
+    EXPECT_FALSE(edit->TextoSemFoco().isEmpty());
+    edit->grab();
+    edit->setText(u'-' + QString(400, u'9'));
+    EXPECT_EQ(edit->Value(), -std::numeric_limits<double>::max());
 }
 
 TEST_F(NumEditTest, TeclasQueNaoDigitamFicamComACaixa) {
