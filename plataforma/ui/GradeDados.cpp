@@ -44,7 +44,7 @@ protected:
         auto* h = tabela_->horizontalHeader();
         const int deslocamento = tabela_->verticalHeader()->isVisible() ? tabela_->verticalHeader()->width() : 0;
         for (int c = 0; c < visao_->modelo().columnCount(); ++c) {
-            const QString texto = visao_->textoRodape(c);
+            const QString texto = ui::semExcecao("GradeDados::rodape", [&] { return visao_->textoRodape(c); });
             if (texto.isEmpty() || h->isSectionHidden(c)) continue;
             const QRect caixa(deslocamento + tabela_->frameWidth() + h->sectionViewportPosition(c) + 3, 0,
                               h->sectionSize(c) - 6, height());

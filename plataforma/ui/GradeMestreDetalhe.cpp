@@ -62,7 +62,9 @@ public:
         if (!indice.isValid()) return {};
         if (indice.internalId() == NIVEL_MESTRE) return mestre().data(mestre().index(indice.row(), indice.column()), papel);
         if (papel == Qt::SizeHintRole && indice.column() == 0)
-            return QSize(0, grade_.alturaDetalhe(static_cast<int>(indice.internalId() - 1)));
+            return ui::semExcecao("ModeloMestreDetalhe::data", [&]() -> QVariant {
+                return QSize(0, grade_.alturaDetalhe(static_cast<int>(indice.internalId() - 1)));
+            });
         return {};
     }
     QVariant headerData(int secao, Qt::Orientation orientacao, int papel) const override {
@@ -106,8 +108,10 @@ public:
 
 protected:
     bool filterAcceptsRow(int linha, const QModelIndex&) const override {
-        if (chave_.isNullOrEmpty() || !detalhe_.consulta().Active()) return false;
-        return comparaValores(detalhe_.valor(linha, campo_), chave_) == 0;
+        return ui::semExcecao("VisaoDetalhe::filterAcceptsRow", [&] {
+            if (chave_.isNullOrEmpty() || !detalhe_.consulta().Active()) return false;
+            return comparaValores(detalhe_.valor(linha, campo_), chave_) == 0;
+        });
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "plataforma/ui/Guarda.h"
 
+#include <QtGlobal>
 #include <cstdio>
 
 #include "plataforma/rtl/Excecoes.h"
@@ -43,6 +44,16 @@ void entregaAoTratador(const std::exception& e) noexcept {
 QString textoDaExcecao(const std::exception& e) {
     if (auto* r = dynamic_cast<const rtl::Exception*>(&e)) return r->Message();
     return QString::fromUtf8(e.what());
+}
+
+void registraErroIgnorado(const char* onde) noexcept {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        qWarning("%s: %s", onde, qUtf8Printable(textoDaExcecao(e)));
+    } catch (...) {
+        qWarning("%s: %s", onde, qUtf8Printable(textoErroDesconhecido));
+    }
 }
 
 void executaHandler(const std::function<void()>& handler) noexcept {

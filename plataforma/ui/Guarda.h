@@ -13,6 +13,21 @@ namespace ui {
 
 void executaHandler(const std::function<void()>& handler) noexcept;
 
+// For the Qt virtuals that answer Qt rather than a user's act (painting, a
+// model's data, filtering and sorting), where no message may open in their
+// midst and no exception may leave: an error ends the work with `padrao` and
+// goes to the log.
+void registraErroIgnorado(const char* onde) noexcept;  // inside a catch block
+template <class Funcao, class Resultado = std::invoke_result_t<Funcao&>>
+Resultado semExcecao(const char* onde, Funcao funcao, Resultado padrao = {}) noexcept {
+    try {
+        return funcao();
+    } catch (...) {
+        registraErroIgnorado(onde);
+        return padrao;
+    }
+}
+
 // The text of an error as the user sees it (rtl::Exception's message, else
 // what() as UTF-8).
 QString textoDaExcecao(const std::exception& e);

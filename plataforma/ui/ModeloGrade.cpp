@@ -12,6 +12,7 @@
 #include "plataforma/bd/EDatabaseError.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rtl/Conversoes.h"
+#include "plataforma/ui/Guarda.h"
 
 namespace ui {
 
@@ -139,31 +140,32 @@ int ModeloGrade::columnCount(const QModelIndex& pai) const {
 }
 
 QVariant ModeloGrade::data(const QModelIndex& indice, int papel) const {
-    if (!indice.isValid()) return {};
-    const int linha = indice.row(), coluna = indice.column();
-    const ColunaGrade& col = colunas_.at(coluna);
-    switch (papel) {
-        case Qt::DisplayRole:
-            return col.marcacao ? QVariant() : QVariant(texto(linha, coluna));
-        case Qt::CheckStateRole:
-            if (!col.marcacao) return {};
-            return valor(linha, coluna).toInt() == 1 ? Qt::Checked : Qt::Unchecked;
-        case Qt::TextAlignmentRole: {
-            if (col.marcacao) return QVariant::fromValue(Qt::AlignCenter);
-            const rtl::Variant v = valor(linha, coluna);
-            const bool aDireita = v.isNumero() && v.tipo() != rtl::VarType::Boolean;
-            return QVariant::fromValue(Qt::AlignVCenter | (aDireita ? Qt::AlignRight : Qt::AlignLeft));
+    return ui::semExcecao("ModeloGrade::data", [&]() -> QVariant {
+        if (!indice.isValid()) return {};
+        const int linha = indice.row(), coluna = indice.column();
+        const ColunaGrade& col = colunas_.at(coluna);
+        switch (papel) {
+            case Qt::DisplayRole: return col.marcacao ? QVariant() : QVariant(texto(linha, coluna));
+            case Qt::CheckStateRole:
+                if (!col.marcacao) return {};
+                return valor(linha, coluna).toInt() == 1 ? Qt::Checked : Qt::Unchecked;
+            case Qt::TextAlignmentRole: {
+                if (col.marcacao) return QVariant::fromValue(Qt::AlignCenter);
+                const rtl::Variant v = valor(linha, coluna);
+                const bool aDireita = v.isNumero() && v.tipo() != rtl::VarType::Boolean;
+                return QVariant::fromValue(Qt::AlignVCenter | (aDireita ? Qt::AlignRight : Qt::AlignLeft));
+            }
+            case Qt::ForegroundRole:
+                if (corTexto_)
+                    if (const QColor cor = corTexto_(*this, linha); cor.isValid()) return cor;
+                return {};
+            case Qt::BackgroundRole:
+                if (corFundo_)
+                    if (const QColor cor = corFundo_(*this, linha); cor.isValid()) return cor;
+                return {};
+            default: return {};
         }
-        case Qt::ForegroundRole:
-            if (corTexto_)
-                if (const QColor cor = corTexto_(*this, linha); cor.isValid()) return cor;
-            return {};
-        case Qt::BackgroundRole:
-            if (corFundo_)
-                if (const QColor cor = corFundo_(*this, linha); cor.isValid()) return cor;
-            return {};
-        default: return {};
-    }
+    });
 }
 
 QVariant ModeloGrade::headerData(int secao, Qt::Orientation orientacao, int papel) const {
@@ -183,8 +185,13 @@ Qt::ItemFlags ModeloGrade::flags(const QModelIndex& indice) const {
 bool ModeloGrade::setData(const QModelIndex& indice, const QVariant& valor, int papel) {
     if (!indice.isValid() || papel != Qt::CheckStateRole || !colunas_.at(indice.column()).marcacao) return false;
     const bool marcado = valor.toInt() == Qt::Checked;
-    alteraValor(indice.row(), colunas_[indice.column()].campo, rtl::Variant(marcado ? 1 : 0));
-    return true;
+    // A tick is the user's act: an error goes to the guard like a handler's.
+    bool feito = false;
+    ui::executaHandler([&] {
+        alteraValor(indice.row(), colunas_[indice.column()].campo, rtl::Variant(marcado ? 1 : 0));
+        feito = true;
+    });
+    return feito;
 }
 
 // ---- VisaoGrade ----
@@ -253,14 +260,18 @@ QVariant VisaoGrade::headerData(int secao, Qt::Orientation orientacao, int papel
 }
 
 bool VisaoGrade::filterAcceptsRow(int linha, const QModelIndex&) const {
-    for (const auto& [coluna, texto] : filtros_)
-        if (modelo_->texto(linha, coluna) != texto) return false;
-    return true;
+    return ui::semExcecao("VisaoGrade::filterAcceptsRow", [&]() -> bool {
+        for (const auto& [coluna, texto] : filtros_)
+            if (modelo_->texto(linha, coluna) != texto) return false;
+        return true;
+    });
 }
 
 bool VisaoGrade::lessThan(const QModelIndex& a, const QModelIndex& b) const {
-    const int r = comparaValores(modelo_->valor(a.row(), a.column()), modelo_->valor(b.row(), b.column()));
-    return r != 0 ? r < 0 : a.row() < b.row();
+    return ui::semExcecao("VisaoGrade::lessThan", [&]() -> bool {
+        const int r = comparaValores(modelo_->valor(a.row(), a.column()), modelo_->valor(b.row(), b.column()));
+        return r != 0 ? r < 0 : a.row() < b.row();
+    });
 }
 
 std::vector<int> VisaoGrade::linhasVisiveis() const {

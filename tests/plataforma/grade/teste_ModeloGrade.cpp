@@ -102,6 +102,20 @@ TEST_F(Grade, MostraColunasNaOrdemComFormatosECoresEOcultasSeguemLegiveis) {
     EXPECT_FALSE(modelo.data(modelo.index(0, 2), Qt::ForegroundRole).isValid());
 }
 
+// A colour rule that fails (here it names a field the query lacks) costs the
+// row its colour, never an exception out of what the view asks while painting.
+TEST_F(Grade, ErroDeUmaRegraNaoSaiDoQueAVisaoPergunta) {
+    modelo.defineCorFundo([](const ui::ModeloGrade& m, int linha) {
+        return m.valor(linha, QStringLiteral("NAO_EXISTE")).toInt() == 1 ? QColor(Qt::red) : QColor();
+    });
+    EXPECT_FALSE(modelo.data(modelo.index(0, 2), Qt::BackgroundRole).isValid());
+    EXPECT_EQ(modelo.data(modelo.index(0, 2), Qt::DisplayRole).toString(), QStringLiteral("Blumenau"));
+    QTableView vista;
+    vista.setModel(&visao);
+    vista.resize(400, 200);
+    vista.grab();
+}
+
 TEST_F(Grade, MarcaSoNasLinhasQueAVisaoMostraEFicaSoNaMemoria) {
     // The user ticks one row by its check box.
     ASSERT_TRUE(modelo.setData(modelo.index(1, 0), Qt::Checked, Qt::CheckStateRole));
