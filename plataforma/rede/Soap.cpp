@@ -231,6 +231,10 @@ private:
     const Contrato& contrato_;
 };
 
+// Objects nested deeper than this in an answer are refused: no contract comes
+// near it, and the reader goes one level down the stack per object.
+constexpr int profundidadeMaxima = 256;
+
 class Leitor {
 public:
     Leitor(QXmlStreamReader& r, const Contrato& c, int status) : r_(r), contrato_(c), status_(status) {}
@@ -238,6 +242,9 @@ public:
     [[noreturn]] void erro(const QString& mensagem) const { throw ErroSoap(mensagem, status_); }
 
     void objeto(ObjetoSoap& o) {
+        if (++profundidade_ > profundidadeMaxima)
+            erro(QStringLiteral("Resposta SOAP malformada: objetos aninhados em mais de %1 níveis.")
+                     .arg(profundidadeMaxima));
         const DescritorContrato& d = o.descritor();
         while (r_.readNextStartElement()) {
             const int i = d.indice(r_.name().toString());
@@ -249,6 +256,7 @@ public:
             if (c.campo->tipo != Tipo::xml) confereNamespace(c.dono->espacoNomes);
             campo(o, i, *c.campo, *c.dono);
         }
+        --profundidade_;
     }
 
 private:
@@ -402,6 +410,7 @@ private:
     QXmlStreamReader& r_;
     const Contrato& contrato_;
     int status_;
+    int profundidade_ = 0;
 };
 
 QString inicioDoCorpo(const QByteArray& corpo) {

@@ -234,6 +234,42 @@ TEST(ISMP, leituraDaResposta) {
     }
 }
 
+// The point's documents nest in themselves: a document list n levels deep.
+QByteArray documentosAninhados(int n) {
+    const QByteArray abre = "<m:ListDocumentoSMP><m:SMPPontoDocumentoSMPModeloIntegracao>";
+    const QByteArray fecha = "</m:SMPPontoDocumentoSMPModeloIntegracao></m:ListDocumentoSMP>";
+    return "<a:SMP><m:Pontos><m:SMPPontoModeloIntegracao><m:Documentos><m:SMPPontoDocumentoSMPModeloIntegracao>"
+           "<m:Documento>raiz</m:Documento>" +
+           abre.repeated(n) + "<m:Documento>fundo</m:Documento>" + fecha.repeated(n) +
+           "</m:SMPPontoDocumentoSMPModeloIntegracao></m:Documentos></m:SMPPontoModeloIntegracao></m:Pontos></a:SMP>";
+}
+
+TEST(ISMP, aninhamentoProfundoRecusadoSemEstourarAPilha) {
+    Servico sv;
+    const auto servico = ObterServicoSMP();
+    BuscaSMPModeloIntegracao busca;
+
+    sv.responde("BuscaSMP", buscaSMPResposta(documentosAninhados(20)));
+    const auto r = servico->BuscaSMP(1, &busca);
+    ASSERT_TRUE(r && r->SMP() && r->SMP()->Pontos().size() == 1 && r->SMP()->Pontos()[0]->Documentos().size() == 1);
+    const SMPPontoDocumentoSMPModeloIntegracao2* documento = r->SMP()->Pontos()[0]->Documentos()[0];
+    EXPECT_EQ(documento->Documento(), "raiz");
+    for (int nivel = 0; nivel < 20; ++nivel) {
+        ASSERT_EQ(documento->ListDocumentoSMP().size(), 1u) << nivel;
+        documento = documento->ListDocumentoSMP()[0];
+    }
+    EXPECT_EQ(documento->Documento(), "fundo");
+
+    // 100,000 levels, well under the answer limit.
+    sv.responde("BuscaSMP", buscaSMPResposta(documentosAninhados(100000)));
+    try {
+        servico->BuscaSMP(1, &busca);
+        ADD_FAILURE() << "devia levantar";
+    } catch (const rede::soap::ErroSoap& e) {
+        EXPECT_EQ(s(e.Message()), "Resposta SOAP malformada: objetos aninhados em mais de 256 níveis.");
+    }
+}
+
 // Every field of a contract assigned, nested contracts and lists a few levels
 // down, some nillable fields nil; records which contracts it went through.
 void preenche(ObjetoSoap& o, int nivel, std::set<QString>& vistos, int& n) {
