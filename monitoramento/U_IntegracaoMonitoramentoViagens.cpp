@@ -172,7 +172,12 @@ IntegracaoRavex& IntegracaoMonitoramentoViagens::ravex() {
 }
 
 rede::ClienteHttp& IntegracaoMonitoramentoViagens::restClient() {
-    if (!cliente_) cliente_ = std::make_unique<rede::ClienteHttp>();
+    if (!cliente_) {
+        // A console call ends at its 30-second time-out, however the answer trickles in.
+        rede::ConfiguracaoRede configuracao = rede::ConfiguracaoRede::le();
+        configuracao.prazoChamadaMs = 30000;
+        cliente_ = std::make_unique<rede::ClienteHttp>(configuracao);
+    }
     return *cliente_;
 }
 

@@ -201,6 +201,19 @@ struct ParLocal::Impl {
                 res.set_chunked_content_provider(tipo, produz);
             break;
         }
+        case RespostaRoteiro::Modo::gotejamento: {
+            const std::string corpo = resposta.corpo.toStdString();
+            const int intervalo = resposta.intervaloMs;
+            res.set_chunked_content_provider(tipo,
+                                             [this, corpo, intervalo](size_t deslocamento, httplib::DataSink& sink) {
+                                                 if (deslocamento >= corpo.size()) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 return espera(intervalo) && sink.write(corpo.data() + deslocamento, 1);
+                                             });
+            break;
+        }
         default:
             res.set_content(resposta.corpo.toStdString(), tipo);
         }

@@ -28,6 +28,7 @@ struct RespostaRoteiro {
         derrubaConexao,  // sends the status line and part of the body, then closes
         corpoDeBytes,    // a body of `bytes` bytes, with its length announced
         corpoEmPedacos,  // the same body, chunked, its length not announced
+        gotejamento,     // the headers, then `corpo` chunked a byte at a time, intervaloMs apart
     };
     int status = 200;
     QByteArray corpo;
@@ -36,6 +37,7 @@ struct RespostaRoteiro {
     int atrasoMs = 0;
     Modo modo = Modo::normal;
     qint64 bytes = 0;
+    int intervaloMs = 0;
 
     static RespostaRoteiro texto(int status, const QByteArray& corpo, const QByteArray& tipo = "application/json");
     // A SOAP 1.1 envelope around the Body's content; a fault with its text.

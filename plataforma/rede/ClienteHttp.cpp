@@ -1,5 +1,6 @@
 #include "plataforma/rede/ClienteHttp.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -131,7 +132,7 @@ struct ClienteHttp::Impl {
     };
 
     Tentativa envia(const QUrl& url, const QByteArray& metodo, const QByteArray& corpo, const QByteArray& tipo,
-                    const RequisicaoHttp& req, bool comCredenciais) {
+                    const RequisicaoHttp& req, bool comCredenciais, const QDeadlineTimer& prazo) {
         QNetworkRequest nr(url);
         nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         nr.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -153,7 +154,11 @@ struct ClienteHttp::Impl {
         relogio.setSingleShot(true);
         // A coarse timer may fire up to 5 % early: a time limit is a promise to the user.
         relogio.setTimerType(Qt::PreciseTimer);
-        enum class Motivo { nenhum, tempoConexao, tempoLeitura, limite } motivo = Motivo::nenhum;
+        // The whole call's deadline, which no bytes trickling in put off.
+        QTimer relogioPrazo;
+        relogioPrazo.setSingleShot(true);
+        relogioPrazo.setTimerType(Qt::PreciseTimer);
+        enum class Motivo { nenhum, tempoConexao, tempoLeitura, prazo, limite } motivo = Motivo::nenhum;
         bool conectado = false;
         QList<QSslError> errosTls;
         QByteArray recebido;
@@ -189,10 +194,16 @@ struct ClienteHttp::Impl {
             motivo = conectado ? Motivo::tempoLeitura : Motivo::tempoConexao;
             reply->abort();
         });
+        QObject::connect(&relogioPrazo, &QTimer::timeout, &laco, [&] {
+            motivo = Motivo::prazo;
+            reply->abort();
+        });
         QObject::connect(reply, &QNetworkReply::finished, &laco, &QEventLoop::quit);
         relogio.start(req.tempoConexaoMs);
+        relogioPrazo.start(std::chrono::milliseconds(prazo.remainingTime()));
         if (!reply->isFinished()) laco.exec(QEventLoop::ExcludeUserInputEvents);
         relogio.stop();
+        relogioPrazo.stop();
 
         Tentativa t;
         const QNetworkReply::NetworkError erro = reply->error();
@@ -203,9 +214,11 @@ struct ClienteHttp::Impl {
         switch (motivo) {
         case Motivo::tempoConexao:
         case Motivo::tempoLeitura:
+        case Motivo::prazo:
             t.falha = QStringLiteral("O serviço %1 não respondeu dentro do tempo limite (%2 s).")
-                          .arg(origem, segundos(motivo == Motivo::tempoConexao ? req.tempoConexaoMs
-                                                                                  : req.tempoLeituraMs));
+                          .arg(origem, segundos(motivo == Motivo::tempoConexao   ? req.tempoConexaoMs
+                                                : motivo == Motivo::tempoLeitura ? req.tempoLeituraMs
+                                                                                 : configuracao.prazoChamadaMs));
             break;
         case Motivo::limite:
             t.falha = QStringLiteral("A resposta de %1 excede o limite de %2 bytes e não foi lida.")
@@ -320,8 +333,9 @@ RespostaHttp ClienteHttp::executa(const RequisicaoHttp& req) {
     }
 
     bool comCredenciais = true;
+    const QDeadlineTimer prazo(d->configuracao.prazoChamadaMs, Qt::PreciseTimer);
     for (int salto = 0;; ++salto) {
-        Impl::Tentativa t = d->envia(url, metodo, corpo, tipo, req, comCredenciais);
+        Impl::Tentativa t = d->envia(url, metodo, corpo, tipo, req, comCredenciais, prazo);
         if (!t.falha.isEmpty()) {
             d->ultima.mensagem = t.falha;
             throw ErroHttp(t.falha, 0, {});

@@ -1,9 +1,10 @@
 #pragma once
 // The one HTTP client of the module's outside services, REST and SOAP alike.
 // A call blocks in a local event loop that lets no user input through, one
-// request at a time per client. The request starts in the REST defaults
-// (GET, 30 s, redirects followed, JSON preferred, UTF-8 accepted, nothing
-// else set); the address is given per call. Certificates are always checked:
+// request at a time per client, and ends at the client's deadline for the
+// whole call (ConfiguracaoRede) however the bytes come. The request starts
+// in the REST defaults (GET, 30 s, redirects followed, JSON preferred, UTF-8
+// accepted, nothing else set); the address is given per call. Certificates are always checked:
 // the deployment's extra CA (settings file) is trusted besides the system's.
 // Authorization never leaves the origin it was given for; no secret reaches
 // an error text.

@@ -16,6 +16,8 @@ ConfiguracaoRede ConfiguracaoRede::le() {
     bool ok = false;
     const qint64 limite = ini.value(QStringLiteral("rede/limite_resposta")).toLongLong(&ok);
     if (ok && limite > 0) c.limiteResposta = limite;
+    const int prazo = ini.value(QStringLiteral("rede/prazo_chamada_ms")).toInt(&ok);
+    if (ok && prazo > 0) c.prazoChamadaMs = prazo;
     return c;
 }
 

@@ -149,6 +149,27 @@ TEST(ClienteHttp, semRespostaNoTempoLimiteVoltaComStatusZero) {
     EXPECT_THAT(s(r.mensagem), HasSubstr("O serviço " + s(par.endereco()) + " não respondeu dentro do tempo limite (0.3 s)."));
 }
 
+// A peer that sends the headers and then a byte every 100 ms would take 10 s;
+// the call ends at the settings' deadline for the whole call.
+TEST(ClienteHttp, respostaAGotasTerminaNoPrazoDaChamada) {
+    Ambiente amb;
+    amb.configuracao.define(QStringLiteral("rede/prazo_chamada_ms"), 400);
+    ParLocal par;
+    RespostaRoteiro gotas = modo(Modo::gotejamento, QByteArray(100, 'a'));
+    gotas.intervaloMs = 100;
+    par.responde("GET", "/gotas", gotas);
+    rede::ClienteHttp cliente;
+    rede::RequisicaoHttp req;
+    req.endereco = par.endereco() + QStringLiteral("/gotas");
+    QElapsedTimer relogio;
+    relogio.start();
+    const Resultado r = chama(cliente, req);
+    EXPECT_LT(relogio.elapsed(), 400 + 2000);
+    EXPECT_TRUE(r.levantou);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(s(r.mensagem), "O serviço " + s(par.endereco()) + " não respondeu dentro do tempo limite (0.4 s).");
+}
+
 TEST(ClienteHttp, conexaoRecusadaTemMensagemPropria) {
     Ambiente amb;
     QString endereco;

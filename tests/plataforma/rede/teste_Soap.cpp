@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <QElapsedTimer>
+
 #include "plataforma/rede/Soap.h"
 #include "host/pares/AutoridadeTeste.h"
 #include "host/pares/ConfiguracaoTeste.h"
@@ -327,6 +329,29 @@ TEST(Soap, clienteSobreHttpsComAcaoGanchoEVersao) {
     } catch (const ErroSoap& e) {
         EXPECT_EQ(e.status(), 0);
         EXPECT_THAT(s(e.Message()), HasSubstr("não respondeu dentro do tempo limite (0.3 s)"));
+    }
+
+    // A peer that trickles the envelope a byte every 50 ms ends at the settings'
+    // deadline for the whole call, though no single wait reaches the time-out.
+    configuracao.define(QStringLiteral("rede/prazo_chamada_ms"), 500);
+    par.responde("POST", "/gotas", [] {
+        auto r = apoio::RespostaRoteiro::texto(200, envelope(RESPOSTA_CHEIA), "text/xml");
+        r.modo = apoio::RespostaRoteiro::Modo::gotejamento;
+        r.intervaloMs = 50;
+        return r;
+    }());
+    ClienteSoap gotas(literal());
+    gotas.defineEndereco(par.endereco() + QStringLiteral("/gotas"));
+    gotas.defineTempoLimite(5000);
+    QElapsedTimer relogio;
+    relogio.start();
+    try {
+        gotas.chama(QStringLiteral("x"), p, resposta());
+        FAIL();
+    } catch (const ErroSoap& e) {
+        EXPECT_LT(relogio.elapsed(), 500 + 2000);
+        EXPECT_EQ(e.status(), 0);
+        EXPECT_THAT(s(e.Message()), HasSubstr("não respondeu dentro do tempo limite (0.5 s)"));
     }
 }
 
