@@ -1,14 +1,17 @@
 #pragma once
-// JSON for the outside services: nlohmann's ordered_json keeps the members in
-// the order the service wrote them and integers exactly (Qt's JSON objects
-// sort keys and turn every number into a double).
+// JSON for the outside services: nlohmann's JSON over an insertion-ordered
+// map keeps the members in the order the service wrote them and integers
+// exactly (Qt's JSON objects sort keys and turn every number into a double),
+// and reads an object in time linear in its members.
 #include <QByteArray>
 #include <QString>
 #include <nlohmann/json.hpp>
 
+#include "plataforma/rede/MapaOrdenado.h"
+
 namespace rede {
 
-using Json = nlohmann::ordered_json;
+using Json = nlohmann::basic_json<MapaOrdenado>;
 
 // The answer parsed; rtl::Exception "Resposta JSON inválida: ..." otherwise.
 Json leJson(const QByteArray& texto);

@@ -75,6 +75,39 @@ TEST(LeJson, mantemOrdemDosMembrosEInteirosExatos) {
     EXPECT_EQ(rede::leJson(QByteArray(R"({"v": 0.25})"))["v"].get<double>(), 0.25);  // under pt_BR too
 }
 
+// Past a few members the object is searched through its index: order, look-ups,
+// a repeated name, erasing and copying must all agree with a plain member list.
+TEST(LeJson, objetoGrandeNaOrdemComBuscaPorNome) {
+    QByteArray texto = "{";
+    for (int i = 0; i < 1000; ++i) texto += "\"c" + QByteArray::number(999 - i) + "\":" + QByteArray::number(i) + ",";
+    texto += "\"c500\":-1}";  // repeated: the last value, in the first one's place
+    rede::Json j = rede::leJson(texto);
+    ASSERT_EQ(j.size(), 1000u);
+    int i = 0;
+    for (auto it = j.begin(); it != j.end(); ++it, ++i) {
+        ASSERT_EQ(it.key(), "c" + std::to_string(999 - i));
+        ASSERT_EQ(it.value(), i == 499 ? -1 : i);
+    }
+    EXPECT_EQ(j.at("c0"), 999);
+    EXPECT_EQ(j.count("c1000"), 0u);
+
+    j.erase("c999");
+    j.erase("c3");
+    EXPECT_FALSE(j.contains("c999"));
+    EXPECT_EQ(j.begin().key(), "c998");
+    for (int k = 0; k < 999; ++k) {
+        if (k == 3) continue;
+        ASSERT_EQ(j.at("c" + std::to_string(k)), k == 500 ? -1 : 999 - k) << k;
+    }
+
+    rede::Json copia = j;
+    copia["novo"] = 1;
+    EXPECT_TRUE(copia.contains("novo"));
+    EXPECT_FALSE(j.contains("novo"));
+    EXPECT_EQ(std::prev(copia.end()).key(), "novo");
+    EXPECT_EQ(copia.at("c1"), 998);
+}
+
 TEST(LeJson, textoInvalidoLevantaComMensagem) {
     try {
         rede::leJson(QByteArray("{\"a\": "));
