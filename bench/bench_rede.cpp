@@ -1,9 +1,12 @@
 // Sequential small JSON calls through the HTTP client to a loopback peer:
 // 1,000 calls may take no more than 12 times what 100 take (the cost of a
 // call does not grow with the calls before it). The two runs alternate in
-// every iteration (RazaoIntercalada.h).
+// every iteration (RazaoIntercalada.h). And the memory a 100 MB answer of
+// unannounced length costs before the response limit refuses it.
+#include <algorithm>
 #include <chrono>
 
+#include "MemoriaProcesso.h"
 #include "RazaoIntercalada.h"
 
 #include "plataforma/rede/ClienteHttp.h"
@@ -56,6 +59,39 @@ void RazaoChamadas(benchmark::State& estado) {
 }
 BENCHMARK(RazaoChamadas)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// Peak resident memory above the start while a chunked 100 MB answer is
+// refused at the 32 MB limit (pico_MB; limite_MB for comparison).
+void MemoriaRespostaSemTamanho(benchmark::State& estado) {
+    static const bool roteirizado = [] {
+        // A type the peer does not compress: every byte crosses the wire.
+        apoio::RespostaRoteiro r = apoio::RespostaRoteiro::texto(200, {}, "application/octet-stream");
+        r.modo = apoio::RespostaRoteiro::Modo::corpoEmPedacos;
+        r.bytes = qint64(100) * 1024 * 1024;
+        par().responde("GET", "/grande", r);
+        return true;
+    }();
+    (void)roteirizado;
+    rede::ClienteHttp cliente{rede::ConfiguracaoRede{}};
+    rede::RequisicaoHttp req;
+    req.endereco = par().endereco() + QStringLiteral("/grande");
+    double maior = 0;
+    for (auto _ : estado) {
+        if (!apoio_bench::reiniciaPico()) estado.SkipWithError("sem /proc/self/clear_refs");
+        const double inicio = apoio_bench::residente();
+        try {
+            cliente.executa(req);
+            estado.SkipWithError("a resposta devia ser recusada");
+        } catch (const rede::ErroHttp& e) {
+            if (!e.Message().contains(QLatin1String("excede o limite")))
+                estado.SkipWithError("recusada por outro motivo");
+        }
+        maior = std::max(maior, apoio_bench::pico() - inicio);
+    }
+    estado.counters["pico_MB"] = maior / (1024 * 1024);
+    estado.counters["limite_MB"] = double(rede::ConfiguracaoRede::limitePadrao) / (1024 * 1024);
+}
+BENCHMARK(MemoriaRespostaSemTamanho)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -47,6 +47,7 @@ ErroHttp::~ErroHttp() = default;
 namespace {
 
 constexpr int maximoRedirecionamentos = 10;
+constexpr qint64 bufferLeitura = 1024 * 1024;
 
 QString segundos(int ms) { return QString::number(ms / 1000.0, 'g', 6); }
 
@@ -149,6 +150,12 @@ struct ClienteHttp::Impl {
 
         const QString origem = origemDe(url);
         QNetworkReply* reply = gerente.sendCustomRequest(nr, metodo, corpo);
+        const qint64 limite = configuracao.limiteResposta;
+        // Qt's transfer waits while this much is unread: what is held stays
+        // near what the limit lets through, however fast the peer sends. The
+        // size reaches the transfer only once it has started (the answer's
+        // headers); set before, it bounds the reply's own buffer alone.
+        reply->setReadBufferSize(qMin(limite + 1, bufferLeitura));
         QEventLoop laco;
         QTimer relogio;
         relogio.setSingleShot(true);
@@ -162,7 +169,6 @@ struct ClienteHttp::Impl {
         bool conectado = false;
         QList<QSslError> errosTls;
         QByteArray recebido;
-        const qint64 limite = configuracao.limiteResposta;
 
         auto atividade = [&] {
             conectado = true;
@@ -179,11 +185,19 @@ struct ClienteHttp::Impl {
         });
         QObject::connect(reply, &QNetworkReply::metaDataChanged, &laco, [&] {
             atividade();
+            reply->setReadBufferSize(qMin(limite + 1, bufferLeitura));
             const QVariant tamanho = reply->header(QNetworkRequest::ContentLengthHeader);
             if (tamanho.isValid() && tamanho.toLongLong() > limite) excedeu();
         });
         // Reads what is there, never more than one byte past the limit.
-        auto le = [&] { recebido += reply->read(qMin(reply->bytesAvailable(), limite + 1 - recebido.size())); };
+        auto le = [&] {
+            const qint64 n = qMin(reply->bytesAvailable(), limite + 1 - recebido.size());
+            // Past the first buffer the room for the whole limit is taken at
+            // once (pages are only used as they fill): growing by doubling
+            // would hold two copies near the limit.
+            if (recebido.size() + n > bufferLeitura && recebido.capacity() <= limite) recebido.reserve(limite + 1);
+            recebido += reply->read(n);
+        };
         QObject::connect(reply, &QNetworkReply::readyRead, &laco, [&] {
             atividade();
             le();
