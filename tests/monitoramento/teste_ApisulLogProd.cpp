@@ -260,8 +260,9 @@ TEST(ISMP, aninhamentoProfundoRecusadoSemEstourarAPilha) {
     }
     EXPECT_EQ(documento->Documento(), "fundo");
 
-    // 100,000 levels, well under the answer limit.
-    sv.responde("BuscaSMP", buscaSMPResposta(documentosAninhados(100000)));
+    // Far past the limit, yet small enough that the peer's compressed answer
+    // stays under the transport's decompression checks.
+    sv.responde("BuscaSMP", buscaSMPResposta(documentosAninhados(5000)));
     try {
         servico->BuscaSMP(1, &busca);
         ADD_FAILURE() << "devia levantar";
