@@ -71,7 +71,7 @@ void cadastra(int romaneio, int paradas) {
 struct Ambiente {
     apoio_bench::BancoBench banco;
     apoio::ConfiguracaoTeste configuracao;
-    apoio::ParLocal par;
+    apoio::ParLocal par{apoio::ParLocal::Opcoes{.comprime = false}};  // the client's time, not the peer's
     SemSaida saida;
     monitoramento::IntegracaoMonitoramentoViagens form{saida};
     monitoramento::IntegracaoTrafegus trafegus{form, saida};
@@ -153,7 +153,7 @@ void cadastraFaturada(int romaneio, int notas) {
 
 struct AmbienteRavex {
     apoio_bench::BancoBench banco;
-    apoio::ParLocal par;
+    apoio::ParLocal par{apoio::ParLocal::Opcoes{.comprime = false}};  // the client's time, not the peer's
     apoio::RavexFaturadaTeste ravex{par, "/ravex/", "tk-bench"};
     SemSaida saida;
     monitoramento::IntegracaoMonitoramentoViagens form{saida};

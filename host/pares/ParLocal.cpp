@@ -243,12 +243,14 @@ ParLocal::ParLocal(const Opcoes& opcoes) : d(std::make_unique<Impl>()) {
     d->servidor->set_tcp_nodelay(true);  // the answer goes in two writes: no waiting on a delayed ACK
     // The server reads no body of a GET, which the REST reads send ("{}"):
     // such a request is taken in as a POST and recorded as the GET it was.
-    d->servidor->set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+    d->servidor->set_pre_routing_handler([comprime = opcoes.comprime](const httplib::Request& req, httplib::Response&) {
+        auto& mutavel = const_cast<httplib::Request&>(req);
         if (req.method == "GET" && req.get_header_value<uint64_t>("Content-Length") > 0) {
-            auto& mutavel = const_cast<httplib::Request&>(req);
             mutavel.method = "POST";
             mutavel.set_header(metodoOriginal, "GET");
         }
+        // The server compresses by what the request accepts.
+        if (!comprime) mutavel.headers.erase("Accept-Encoding");
         return httplib::Server::HandlerResponse::Unhandled;
     });
     auto atende = [this](const httplib::Request& req, httplib::Response& res) { d->atende(req, res); };

@@ -69,6 +69,9 @@ public:
         const AutoridadeTeste* autoridade = nullptr;  // HTTPS with its server certificate when set
         const ParChaves* certificado = nullptr;       // another certificate than the CA's server one
         bool exigeCertificadoCliente = false;         // of the same CA
+        // Answers compressed when the client accepts it, as a real server may.
+        // The benchmarks turn it off: the time spent compressing is the peer's.
+        bool comprime = true;
     };
 
     ParLocal();  // plain HTTP
