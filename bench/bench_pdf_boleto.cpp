@@ -1,26 +1,71 @@
-// Slip PDF files: GerarPDF for 200 and 20 titles of mixed layouts, side by
-// side in the same run, each file written whole into the private folder.
+// Slip PDF files: GerarPDF for 200 titles of mixed layouts, each file
+// written whole into the private folder, against QPainter on a QPdfWriter
+// drawing the same pages into files saved the same way. The floor's pages
+// are filled and laid out before the clock starts, so the ratio is what
+// filling the slip, laying it out and the private folder's checks add to
+// drawing and writing the PDF.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 
+#include "RazaoIntercalada.h"
 #include "TitulosBench.h"
+#include "boleto/cbLayoutBoleto.h"
+#include "plataforma/relatorio/Desenho.h"
+#include "plataforma/relatorio/Saida.h"
+#include "plataforma/rtl/GravacaoAtomica.h"
 
 using namespace boleto;
 
 namespace {
 
-void PdfsDeBoleto200Contra20(benchmark::State& state) {
-    // Origin "A" keeps the report's printer, so the machine's print service is
-    // never asked.
-    apoio_bench::MuitosContraPoucos(state, 200, 20, "pdfs_por_segundo", [](TcbTitulo& t) {
-        QStringList linhas;
-        QString caminho = t.GerarPDF(QString(), QStringLiteral("A"), linhas);
-        benchmark::DoNotOptimize(caminho);
-    });
+constexpr int TITULOS = 200;
+
+void PdfsDeBoletoSobrePdfWriter(benchmark::State& estado) {
+    const auto titulos = apoio_bench::Titulos(TITULOS);
+    std::vector<relatorio::Documento> documentos;
+    for (const auto& t : titulos) documentos.push_back(t->boletoPreenchido()->prepara());
+    QTemporaryDir pasta;
+    // Origin "A" keeps the report's printer, so the machine's print service is never asked.
+    auto caso = [&] {
+        return apoio_bench::segundos([&] {
+            for (const auto& t : titulos) {
+                QStringList linhas;
+                if (t->GerarPDF(QString(), QStringLiteral("A"), linhas).isEmpty()) estado.SkipWithError("sem PDF");
+            }
+        });
+    };
+    auto piso = [&] {
+        return apoio_bench::segundos([&] {
+            for (size_t i = 0; i < documentos.size(); ++i) {
+                const relatorio::Documento& d = documentos[i];
+                const bool gravou = rtl::GravaAtomico(
+                    pasta.filePath(QStringLiteral("piso_%1.pdf").arg(i)),
+                    [&](QIODevice& arquivo) {
+                        QPdfWriter pdf(&arquivo);
+                        pdf.setTitle(d.titulo);
+                        pdf.setPageLayout(relatorio::layoutSemMargens(d));
+                        QPainter pintor(&pdf);
+                        const double pixelsPorMm = pdf.logicalDpiX() / 25.4;
+                        for (size_t p = 0; p < d.paginas.size(); ++p) {
+                            if (p > 0) pdf.newPage();
+                            relatorio::desenhaPagina(pintor, d.paginas[p], pixelsPorMm);
+                        }
+                    },
+                    rtl::Substituicao::Substitui, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+                if (!gravou) estado.SkipWithError("o piso não gravou");
+            }
+        });
+    };
+    caso();  // fonts, logos and the registry loaded before anything is timed
+    piso();
+    apoio_bench::razaoSobrePiso(estado, 1.2, caso, piso);
+    estado.counters["pdfs/s"] = benchmark::Counter(double(TITULOS), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(PdfsDeBoleto200Contra20)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(PdfsDeBoletoSobrePdfWriter)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 }  // namespace
 

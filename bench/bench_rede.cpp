@@ -1,10 +1,16 @@
-// Sequential small JSON calls through the HTTP client to a loopback peer:
-// 1,000 calls may take no more than 12 times what 100 take (the cost of a
-// call does not grow with the calls before it). The two runs alternate in
-// every iteration (RazaoIntercalada.h). And the memory a 100 MB answer of
-// unannounced length costs before the response limit refuses it.
+// Sequential small JSON calls through the HTTP client to a loopback peer,
+// against the same calls made by a bare QNetworkAccessManager to the same
+// peer. Both build the same body and check the answer's id the same way, so
+// the ratio is what the client adds to Qt's own request: its time limits, its
+// answer reading and its error handling. The peer answers uncompressed, so
+// its own share stays small. And the memory a 100 MB answer of unannounced
+// length costs before the response limit refuses it.
 #include <algorithm>
-#include <chrono>
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 
 #include "MemoriaProcesso.h"
 #include "RazaoIntercalada.h"
@@ -15,10 +21,11 @@
 
 namespace {
 
-constexpr double ALVO = 12.0;
+constexpr int CHAMADAS = 1000;
+constexpr double ALVO = 1.2;
 
 apoio::ParLocal& par() {
-    static apoio::ParLocal p;
+    static apoio::ParLocal p{apoio::ParLocal::Opcoes{.comprime = false}};
     static const bool roteirizado = [] {
         p.responde("POST", "/pedidos", apoio::RespostaRoteiro::texto(200, R"({"success":true,"data":{"id":12345}})"));
         return true;
@@ -27,38 +34,57 @@ apoio::ParLocal& par() {
     return p;
 }
 
-// Seconds for n calls, each one checked as a caller would.
-double chamadas(rede::ClienteHttp& cliente, int n, benchmark::State& estado) {
-    rede::RequisicaoHttp req;
-    req.metodo = "POST";
-    req.endereco = par().endereco() + QStringLiteral("/pedidos");
-    rede::Json corpo = {{"pedido", 1}, {"cliente", "Cliente de teste"}, {"peso", 12.5}};
-    const auto inicio = std::chrono::steady_clock::now();
-    for (int i = 0; i < n; ++i) {
-        corpo["pedido"] = i;
-        req.defineCorpoJson(corpo);
-        const rede::RespostaHttp r = cliente.executa(req);
-        if (r.status != 200 || rede::campoJson(r.corpo, QStringLiteral("id")) != QLatin1String("12345"))
-            estado.SkipWithError("resposta inesperada");
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+QString endereco() { return par().endereco() + QStringLiteral("/pedidos"); }
+
+rede::Json corpo(int pedido) { return {{"pedido", pedido}, {"cliente", "Cliente de teste"}, {"peso", 12.5}}; }
+
+void confere(int status, const QByteArray& resposta, benchmark::State& estado) {
+    if (status != 200 || rede::campoJson(resposta, QStringLiteral("id")) != QLatin1String("12345"))
+        estado.SkipWithError("resposta inesperada");
 }
 
-void ChamadasJson(benchmark::State& estado) {
-    rede::ClienteHttp cliente{rede::ConfiguracaoRede{}};
-    const int n = int(estado.range(0));
-    for (auto _ : estado) estado.SetIterationTime(chamadas(cliente, n, estado));
-    estado.counters["chamadas/s"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
+// Seconds for the calls through the module's client.
+double peloCliente(rede::ClienteHttp& cliente, benchmark::State& estado) {
+    return apoio_bench::segundos([&] {
+        rede::RequisicaoHttp req;
+        req.metodo = "POST";
+        req.endereco = endereco();
+        for (int i = 0; i < CHAMADAS; ++i) {
+            req.defineCorpoJson(corpo(i));
+            const rede::RespostaHttp r = cliente.executa(req);
+            confere(r.status, r.corpo, estado);
+        }
+    });
 }
-BENCHMARK(ChamadasJson)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
 
-void RazaoChamadas(benchmark::State& estado) {
-    rede::ClienteHttp cliente{rede::ConfiguracaoRede{}};
-    apoio_bench::razaoIntercalada(
-        estado, ALVO, [&] { return chamadas(cliente, 1000, estado); }, [&] { return chamadas(cliente, 100, estado); });
+// Seconds for the same calls, with the same headers, straight on Qt's
+// manager: send, wait for the end in a local loop, read the body.
+double peloGerente(QNetworkAccessManager& gerente, benchmark::State& estado) {
+    const rede::RequisicaoHttp padrao;
+    return apoio_bench::segundos([&] {
+        QNetworkRequest nr{QUrl(endereco())};
+        nr.setRawHeader("Accept", padrao.aceita);
+        nr.setRawHeader("Accept-Charset", padrao.aceitaCharset);
+        nr.setRawHeader("Content-Type", "application/json");
+        for (int i = 0; i < CHAMADAS; ++i) {
+            QNetworkReply* reply = gerente.sendCustomRequest(nr, "POST", rede::textoJson(corpo(i)));
+            QEventLoop laco;
+            QObject::connect(reply, &QNetworkReply::finished, &laco, &QEventLoop::quit);
+            if (!reply->isFinished()) laco.exec(QEventLoop::ExcludeUserInputEvents);
+            confere(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(), estado);
+            delete reply;
+        }
+    });
 }
-BENCHMARK(RazaoChamadas)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+
+void ChamadasSobreGerente(benchmark::State& estado) {
+    rede::ClienteHttp cliente{rede::ConfiguracaoRede{}};
+    QNetworkAccessManager gerente;
+    apoio_bench::razaoSobrePiso(
+        estado, ALVO, [&] { return peloCliente(cliente, estado); }, [&] { return peloGerente(gerente, estado); });
+    estado.counters["chamadas/s"] = benchmark::Counter(double(CHAMADAS), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(ChamadasSobreGerente)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 // Peak resident memory above the start while a chunked 100 MB answer is
 // refused at the 32 MB limit (pico_MB; limite_MB for comparison).

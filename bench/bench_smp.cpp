@@ -1,7 +1,12 @@
-// The risk manager's trip request written as its SOAP request and read back
-// by the contract's reader: 1,000 points may take no more than 12 times what
-// 100 take, measured side by side (RazaoIntercalada.h).
-#include <chrono>
+// The risk manager's trip request of 1,000 points written as its SOAP
+// request, against a bare QXmlStreamWriter writing the same document: the
+// same elements, namespaces, attributes and texts, token by token, from a
+// list made once before the clock starts. The writer checks its bytes equal
+// the request's. The ratio is what the contract layer adds to the XML
+// writer: walking the contract and turning the values into texts.
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <variant>
 
 #include "RazaoIntercalada.h"
 
@@ -9,7 +14,8 @@
 
 namespace {
 
-constexpr double ALVO = 12.0;
+constexpr int PONTOS = 1000;
+constexpr double ALVO = 1.5;
 
 // A trip request with n points, each with its load, window and contact.
 std::unique_ptr<smp::SMPModeloIntegracao> pedido(int n) {
@@ -39,37 +45,90 @@ std::unique_ptr<smp::SMPModeloIntegracao> pedido(int n) {
     return s;
 }
 
-// Seconds to write the request and read it back.
-double idaEVolta(const smp::SMPModeloIntegracao& s, benchmark::State& estado) {
-    const smp::OperacaoSMP& op = smp::operacaoSMP(QStringLiteral("InsereSMP"));
-    const auto inicio = std::chrono::steady_clock::now();
-    rede::soap::ObjetoSoap envio(*op.pedido);
+// The request's document as the writer's calls that make it.
+struct Abre {
+    QList<QPair<QString, QString>> declaracoes;  // namespace, prefix
+    QString espaco, nome;
+    QList<QXmlStreamAttribute> atributos;
+};
+struct Fecha {};
+struct Texto {
+    QString texto;
+};
+using Passo = std::variant<Abre, Fecha, Texto>;
+
+std::vector<Passo> passosDe(const QByteArray& xml) {
+    std::vector<Passo> passos;
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            Abre a{{}, r.namespaceUri().toString(), r.name().toString(), {}};
+            for (const auto& n : r.namespaceDeclarations())
+                a.declaracoes.append({n.namespaceUri().toString(), n.prefix().toString()});
+            for (const auto& at : r.attributes()) a.atributos.append(at);
+            passos.emplace_back(std::move(a));
+            break;
+        }
+        case QXmlStreamReader::EndElement: passos.emplace_back(Fecha{}); break;
+        case QXmlStreamReader::Characters: passos.emplace_back(Texto{r.text().toString()}); break;
+        default: break;
+        }
+    }
+    return passos;
+}
+
+QByteArray escreve(const std::vector<Passo>& passos) {
+    QByteArray xml;
+    QXmlStreamWriter w(&xml);
+    w.writeStartDocument();
+    for (const Passo& p : passos) {
+        if (const auto* a = std::get_if<Abre>(&p)) {
+            for (const auto& [espaco, prefixo] : a->declaracoes) w.writeNamespace(espaco, prefixo);
+            w.writeStartElement(a->espaco, a->nome);
+            for (const auto& at : a->atributos)
+                w.writeAttribute(at.namespaceUri().toString(), at.name().toString(), at.value().toString());
+        } else if (const auto* t = std::get_if<Texto>(&p)) {
+            w.writeCharacters(t->texto);
+        } else {
+            w.writeEndElement();
+        }
+    }
+    w.writeEndDocument();
+    return xml;
+}
+
+// The operation's request around the trip.
+void preenche(rede::soap::ObjetoSoap& envio, const smp::SMPModeloIntegracao& s) {
     envio.defineInteiro(0, 1);
     envio.defineObjeto(1, rede::soap::semPosse(s));
-    const QByteArray xml = rede::soap::escreveEnvelope(smp::contratoSMP(), envio);
-    const auto lido = rede::soap::leEnvelope(smp::contratoSMP(), *op.pedido, xml);
-    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-    if (!lido->igual(envio)) estado.SkipWithError("o pedido lido difere do escrito");
-    return t;
 }
 
-void EscreveELeSMP(benchmark::State& estado) {
-    smp::RegistraContratoSMP();
-    const auto s = pedido(int(estado.range(0)));
-    for (auto _ : estado) estado.SetIterationTime(idaEVolta(*s, estado));
-    estado.counters["pontos/s"] =
-        benchmark::Counter(double(estado.range(0)), benchmark::Counter::kIsIterationInvariantRate);
+QByteArray envelope(const smp::SMPModeloIntegracao& s) {
+    rede::soap::ObjetoSoap envio(*smp::operacaoSMP(QStringLiteral("InsereSMP")).pedido);
+    preenche(envio, s);
+    return rede::soap::escreveEnvelope(smp::contratoSMP(), envio);
 }
-BENCHMARK(EscreveELeSMP)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-void RazaoSMP(benchmark::State& estado) {
+void EscritaSMPSobreXml(benchmark::State& estado) {
     smp::RegistraContratoSMP();
-    const auto grande = pedido(1000), pequeno = pedido(100);
-    apoio_bench::razaoIntercalada(
-        estado, ALVO, [&] { return idaEVolta(*grande, estado); }, [&] { return idaEVolta(*pequeno, estado); });
+    const auto s = pedido(PONTOS);
+    const QByteArray esperado = envelope(*s);
+    const smp::OperacaoSMP& op = smp::operacaoSMP(QStringLiteral("InsereSMP"));
+    rede::soap::ObjetoSoap envio(*op.pedido);
+    preenche(envio, *s);
+    if (!rede::soap::leEnvelope(smp::contratoSMP(), *op.pedido, esperado)->igual(envio))
+        estado.SkipWithError("o pedido lido difere do escrito");
+    const std::vector<Passo> passos = passosDe(esperado);
+    if (escreve(passos) != esperado) estado.SkipWithError("o piso não escreve o mesmo documento");
+    QByteArray xml;
+    apoio_bench::razaoSobrePiso(
+        estado, ALVO, [&] { return apoio_bench::segundos([&] { xml = envelope(*s); }); },
+        [&] { return apoio_bench::segundos([&] { xml = escreve(passos); }); });
+    if (xml != esperado) estado.SkipWithError("o documento mudou");
+    estado.counters["pontos/s"] = benchmark::Counter(double(PONTOS), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(RazaoSMP)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50)->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(EscritaSMPSobreXml)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(51);
 
 }  // namespace
 
