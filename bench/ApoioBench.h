@@ -4,6 +4,7 @@
 // that answers every question with yes without anyone looking.
 #include <QDialog>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "host/BancoHost.h"
 #include "host/FuncoesHost.h"
@@ -67,6 +68,32 @@ struct BancoBench {
     }
 
     int handle = 0;
+};
+
+// One benchmark database at a time (the module knows one by its name),
+// seeded for the size a benchmark first asks for. main closes it before it
+// returns: left to the process's end, it would close after the session and
+// the other statics its closing uses.
+template <class Banco>
+class BancoPorTamanho {
+public:
+    Banco& operator()(int tamanho) {
+        if (tamanho_ != tamanho) {
+            atual_.reset();
+            atual_ = std::make_unique<Banco>(tamanho);
+            tamanho_ = tamanho;
+        }
+        return *atual_;
+    }
+    Banco* operator->() { return atual_.get(); }
+    void fecha() {
+        atual_.reset();
+        tamanho_ = 0;
+    }
+
+private:
+    std::unique_ptr<Banco> atual_;
+    int tamanho_ = 0;
 };
 
 }  // namespace apoio_bench

@@ -87,17 +87,9 @@ struct Banco : apoio_bench::BancoBench {
 // one of its own, seeded when a benchmark first asks for it, so the smaller
 // answers meet tables of the size they always met. One is open at a time (the
 // module knows one database by its name).
-Banco& banco(int pedidos = PEDIDOS) {
-    static std::unique_ptr<Banco> atual;
-    static int cadastrados = 0;
-    const int tamanho = pedidos <= PEDIDOS ? PEDIDOS : GRANDE;
-    if (cadastrados != tamanho) {
-        atual.reset();
-        atual = std::make_unique<Banco>(tamanho);
-        cadastrados = tamanho;
-    }
-    return *atual;
-}
+apoio_bench::BancoPorTamanho<Banco> bancos;
+
+Banco& banco(int pedidos = PEDIDOS) { return bancos(pedidos <= PEDIDOS ? PEDIDOS : GRANDE); }
 
 // One import of the answer (the orders in no load record), as the form runs
 // it, timed without the importer's creation.
@@ -191,5 +183,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    bancos.fecha();
     return 0;
 }
