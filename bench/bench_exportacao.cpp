@@ -1,7 +1,7 @@
 // The PathFind export run without its window, over a company with 20,000
-// pending orders: the ticked orders stored under key 1, the client, product
-// and order files written, the orders recorded. Its cost must follow the
-// orders ticked, not the orders pending.
+// or 200,000 pending orders: the ticked orders stored under key 1, the
+// client, product and order files written, the orders recorded. Its cost must
+// follow the orders ticked, not the orders pending.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -32,10 +32,10 @@
 
 namespace {
 
-constexpr int PENDENTES = 20000;
+constexpr int PENDENTES = 20000, MUITOS_PENDENTES = 200000;
 
 struct Banco : apoio_bench::BancoBench {
-    Banco() {
+    explicit Banco(int pendentes) {
         apoio::CadastroRoteirizacao cadastro(db.ConexaoAtual());
         cadastro.empresa(1, {{"RAZAO_SOCIAL", "Empresa"}})
             .linha(QStringLiteral("KAVRO_MAT.ESTADO"), {{"UF", "SP"}, {"NOME", "São Paulo"}})
@@ -48,7 +48,7 @@ struct Banco : apoio_bench::BancoBench {
             .clientesEmSerie(500, {{"RAZAO_SOCIAL", "'Cliente Ação ' || i"}, {"ENDERECO", "'Rua ' || i"},
                                    {"NUMERO", "i"}, {"BAIRRO", "'Centro'"}, {"CIDADE", "'Campinas'"}, {"UF", "'SP'"},
                                    {"CEP", "'13000-' || i"}, {"CGC", "'12.345.678/0001-' || i"}})
-            .pedidosEmSerie(PENDENTES, {{"CODIGO_EMPRESA", "1"}, {"CODIGO_CLIENTE", "i % 500 + 1"},
+            .pedidosEmSerie(pendentes, {{"CODIGO_EMPRESA", "1"}, {"CODIGO_CLIENTE", "i % 500 + 1"},
                                         {"CODIGO_REPRESENTANTE", "1"}, {"FECHADO", "1"}, {"SITUACAO", "'L'"},
                                         {"DATA_EMISSAO", "'2026-12-10 09:00:00'"}})
             .itensDosPedidos(2, {{"SEQUENCIAL_ITEM_PEDIDO", "SEQUENCIAL_PEDIDO * 2 + k"},
@@ -66,10 +66,7 @@ struct Banco : apoio_bench::BancoBench {
     }
 };
 
-Banco& banco() {
-    static Banco b;
-    return b;
-}
+apoio_bench::BancoPorTamanho<Banco> banco;
 
 void consulta(std::unique_ptr<bd::TQuery>& q, const QString& sql) {
     q = std::make_unique<bd::TQuery>();
@@ -81,19 +78,20 @@ void consulta(std::unique_ptr<bd::TQuery>& q, const QString& sql) {
 // window's PathFind run does it: the ticks under key 1, the records, the
 // three files, the integration rows.
 struct Execucao {
-    explicit Execucao(int marcados) {
+    // `marcados` orders spread evenly over the `pendentes` of the database.
+    Execucao(int marcados, int pendentes) {
         consulta(clientes, roteirizacao::SqlRemessaCliente());
         consulta(produtos, roteirizacao::SqlRemessaProduto());
         consulta(pedidos, roteirizacao::SqlRemessaPedido());
         consulta(itens, roteirizacao::SqlRemessaItensPedido());
-        for (int i = 0; i < marcados; ++i) chaves << 1 + i * (PENDENTES / marcados);
+        for (int i = 0; i < marcados; ++i) chaves << 1 + i * (pendentes / marcados);
     }
 
     // The seconds one run takes, the folder and the earlier rows cleared
     // before the clock starts, every order's row checked after it stops.
     // The folder stays until the next run.
     double executa(benchmark::State& estado) {
-        banco().limpaIntegracao();
+        banco->limpaIntegracao();
         saida = std::make_unique<QTemporaryDir>();
         const double tempo = apoio_bench::segundos([&] {
             SubstituiClausulaInNumeros(1, chaves);
@@ -113,7 +111,7 @@ struct Execucao {
             arquivos << ExportaPedidosPathFind(pasta, 1, *pedidos, *itens, progresso);
             GravaPedidoIntegracao(registros, arquivos.last());
         });
-        if (banco().integrados() != chaves.size()) estado.SkipWithError("a execução não registrou todos os pedidos");
+        if (banco->integrados() != chaves.size()) estado.SkipWithError("a execução não registrou todos os pedidos");
         return tempo;
     }
 
@@ -142,9 +140,9 @@ struct Piso {
     }
 
     double executa(benchmark::State& estado) {
-        banco().limpaIntegracao();
+        banco->limpaIntegracao();
         QTemporaryDir pasta;
-        sqlite3* nativo = banco().db.ConexaoAtual()->Nativo();
+        sqlite3* nativo = banco->db.ConexaoAtual()->Nativo();
         return apoio_bench::segundos([&] {
             for (qsizetype i = 0; i < bytes.size(); ++i)
                 if (!rtl::GravaAtomico(pasta.filePath(QStringLiteral("piso_%1.txt").arg(i)), bytes[i],
@@ -175,28 +173,41 @@ struct Piso {
     QByteArray nome;
 };
 
-// 2,000 ticked orders against their floor, side by side in every iteration.
-void ExportacaoSobrePiso(benchmark::State& estado) {
-    banco();
-    Execucao execucao(2000);
+// `marcados` ticked orders of `pendentes` against their floor, side by side
+// in every iteration.
+void sobrePiso(benchmark::State& estado, int marcados, int pendentes, double alvo) {
+    banco(pendentes);
+    Execucao execucao(marcados, pendentes);
     Piso piso(execucao, estado);
     apoio_bench::razaoSobrePiso(
-        estado, 20.0, [&] { return execucao.executa(estado); }, [&] { return piso.executa(estado); });
-    estado.SetItemsProcessed(estado.iterations() * 2000);
+        estado, alvo, [&] { return execucao.executa(estado); }, [&] { return piso.executa(estado); });
+    estado.SetItemsProcessed(estado.iterations() * marcados);
 }
+
+void ExportacaoSobrePiso(benchmark::State& estado) { sobrePiso(estado, 2000, PENDENTES, 6.0); }
 BENCHMARK(ExportacaoSobrePiso)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 
 // 20,000 ticked orders (every pending one) against 2,000, side by side: the
 // cost is linear in the orders ticked when the ratio stays near 10.
 void ExportacaoDezVezes(benchmark::State& estado) {
-    banco();
-    Execucao grande(PENDENTES), pequena(2000);
+    banco(PENDENTES);
+    Execucao grande(PENDENTES, PENDENTES), pequena(2000, PENDENTES);
     apoio_bench::razaoIntercalada(
         estado, 10.5, [&] { return grande.executa(estado); }, [&] { return pequena.executa(estado); });
     estado.SetItemsProcessed(estado.iterations() * PENDENTES);
 }
 BENCHMARK(ExportacaoDezVezes)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
+// Ten times both: 20,000 ticked of 200,000 pending against their floor.
+void ExportacaoGrandeSobrePiso(benchmark::State& estado) { sobrePiso(estado, 20000, MUITOS_PENDENTES, 8.0); }
+BENCHMARK(ExportacaoGrandeSobrePiso)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    banco.fecha();
+    return 0;
+}
