@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -12,28 +13,39 @@
 #include "base/U_RotinasTexto.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rtl/ArquivoTexto.h"
-#include "plataforma/rtl/CampoFixo.h"
 #include "plataforma/rtl/Conversoes.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "plataforma/rtl/GravacaoAtomica.h"
 
 namespace {
 
-// Trim as the router files want it: blanks and control characters at both ends.
-QString apara(const QString& texto) {
+// FormataCampo's field appended to `destino` in one step: trimmed of blanks
+// and control characters at both ends (as the router files want it), line
+// breaks and tabs inside it as blanks, then cut or filled to its width.
+// These fields are written by the hundred thousand in a run.
+void acrescentaCampo(QString& destino, QStringView texto, QChar tipo, int tamanho, bool corta) {
     qsizetype inicio = 0, fim = texto.size();
     while (inicio < fim && texto[inicio].unicode() <= u' ') ++inicio;
     while (fim > inicio && texto[fim - 1].unicode() <= u' ') --fim;
-    return texto.mid(inicio, fim - inicio);
+    const qsizetype largura = tamanho < 0 ? 0 : tamanho;
+    const qsizetype copiados = corta ? std::min(fim - inicio, largura) : fim - inicio;
+    const qsizetype falta = std::max<qsizetype>(largura - copiados, 0);
+    const bool numerico = tipo == u'N';
+    const qsizetype antes = destino.size();
+    destino.resize(antes + falta + copiados);
+    QChar* d = destino.data() + antes;
+    if (numerico) d = std::fill_n(d, falta, QChar(u'0'));
+    for (const QChar c : texto.sliced(inicio, copiados))
+        *d++ = c == u'\r' || c == u'\n' || c == u'\t' ? QChar(u' ') : c;
+    if (!numerico) std::fill_n(d, falta, QChar(u' '));
 }
 
 }  // namespace
 
 QString FormataCampo(const QString& Texto, QChar Tipo, int Tamanho, bool Corta) {
-    const bool numerico = Tipo == u'N';
-    return rtl::campoFixo(apara(roteirizacao::SemQuebras(Texto)), Tamanho,
-                          numerico ? rtl::Alinhamento::Direita : rtl::Alinhamento::Esquerda, numerico ? u'0' : u' ',
-                          Corta ? rtl::Corte::Fim : rtl::Corte::Nenhum);
+    QString campo;
+    acrescentaCampo(campo, Texto, Tipo, Tamanho, Corta);
+    return campo;
 }
 
 namespace roteirizacao {
@@ -82,7 +94,10 @@ QString ArquivoRemessa::escolheNome() const {
     return candidato(contador);
 }
 
-void ArquivoRemessa::adiciona(const QString& linha) { conteudo_ += rtl::paraWindows1252(linha) + "\r\n"; }
+void ArquivoRemessa::adiciona(const QString& linha) {
+    conteudo_ += rtl::paraWindows1252(linha);
+    conteudo_ += "\r\n";
+}
 
 void ArquivoRemessa::grava() {
     // A file that appeared meanwhile under the chosen name keeps it, and this
@@ -173,12 +188,11 @@ void GravaLinhasConsulta(bd::TQuery& consulta, ArquivoRemessa& arquivo, Progress
 }
 
 QString Campo(const bd::TQuery& consulta, const char* coluna, QChar tipo, int tamanho, bool limpa) {
-    QString texto = consulta.FieldByName(QString::fromLatin1(coluna)).AsString();
-    if (limpa) texto = RemoveAcentos(texto, true);
-    return FormataCampo(texto, tipo, tamanho, true);
+    const QString texto = consulta.FieldByName(QString::fromLatin1(coluna)).AsString();
+    return FormataCampo(limpa ? RemoveAcentos(texto, true) : texto, tipo, tamanho, true);
 }
 
-QString Preenchimento(QChar tipo, int tamanho) { return FormataCampo(Espacos(tamanho), tipo, tamanho, true); }
+QString Preenchimento(QChar tipo, int tamanho) { return FormataCampo(QString(), tipo, tamanho, true); }
 
 QString TextoDecimal(const QString& expressao, int casas) {
     return QStringLiteral("CASE WHEN (%1) IS NULL THEN NULL ELSE PRINTF('%.%2f', %1) END").arg(expressao).arg(casas);

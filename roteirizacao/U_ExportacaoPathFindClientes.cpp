@@ -1,5 +1,7 @@
 #include "roteirizacao/U_ExportacaoPathFindClientes.h"
 
+#include <QStringBuilder>
+
 #include "base/U_RotinasBD.h"
 #include "plataforma/bd/TQuery.h"
 #include "roteirizacao/U_ArquivoRemessa.h"
@@ -77,12 +79,13 @@ QString RegistroClientePathFind(const bd::TQuery& q, bool virgulaDecimal) {
         return FormataCampo(virgulaDecimal ? SubstituiTexto(texto, QStringLiteral("."), QStringLiteral(",")) : texto,
                             u'A', 10, true);
     };
-    return QStringLiteral("10") + Campo(q, "CODIGO_CLIENTE", u'A', 15, true) + Campo(q, "RAZAO_SOCIAL", u'A', 30, true) +
-           Campo(q, "ENDERECO", u'A', 50, true) + Campo(q, "MUNICIPIO", u'A', 30, true) +
-           Campo(q, "BAIRRO", u'A', 30, true) + Campo(q, "ESTADO", u'A', 20, true) + Campo(q, "CEP", u'A', 10) +
-           Campo(q, "CANAL", u'A', 5) + Campo(q, "SITUACAO", u'A', 1) + coordenada("LATITUDE") +
-           QStringLiteral(" ") + coordenada("LONGITUDE") + QStringLiteral(" ") +
-           Campo(q, "HORA_INICIAL", u'A', 4) + Campo(q, "HORA_FINAL", u'A', 4) + Campo(q, "CNPJ", u'A', 14);
+    return QStringLiteral("10") % Campo(q, "CODIGO_CLIENTE", u'A', 15, true) %
+           Campo(q, "RAZAO_SOCIAL", u'A', 30, true) % Campo(q, "ENDERECO", u'A', 50, true) %
+           Campo(q, "MUNICIPIO", u'A', 30, true) % Campo(q, "BAIRRO", u'A', 30, true) %
+           Campo(q, "ESTADO", u'A', 20, true) % Campo(q, "CEP", u'A', 10) % Campo(q, "CANAL", u'A', 5) %
+           Campo(q, "SITUACAO", u'A', 1) % coordenada("LATITUDE") % QStringLiteral(" ") % coordenada("LONGITUDE") %
+           QStringLiteral(" ") % Campo(q, "HORA_INICIAL", u'A', 4) % Campo(q, "HORA_FINAL", u'A', 4) %
+           Campo(q, "CNPJ", u'A', 14);
 }
 
 QString GravaArquivoClientes(const QString& Caminho, int CodigoEmpresa, bd::TQuery& Consulta,

@@ -1,5 +1,7 @@
 #include "roteirizacao/U_ExportacaoPathFindProdutos.h"
 
+#include <QStringBuilder>
+
 #include "plataforma/bd/TQuery.h"
 #include "roteirizacao/U_ArquivoRemessa.h"
 
@@ -28,10 +30,10 @@ QString SqlRemessaProduto() {
 }
 
 QString RegistroProdutoPathFind(const bd::TQuery& q) {
-    return Campo(q, "CODIGO_PRODUTO", u'A', 15) + Campo(q, "SEQUENCIAL_LINHA", u'A', 10) +
-           Campo(q, "DESCRICAO", u'A', 60) + Preenchimento(u'A', 2) + Campo(q, "QUANTIDADE_CAIXA", u'N', 5) +
-           Campo(q, "PESO_BRUTO", u'N', 15) + Campo(q, "PESO_LIQUIDO", u'N', 15) + Preenchimento(u'N', 15) +
-           Preenchimento(u'N', 15) + Campo(q, "SITUACAO", u'A', 1);
+    return Campo(q, "CODIGO_PRODUTO", u'A', 15) % Campo(q, "SEQUENCIAL_LINHA", u'A', 10) %
+           Campo(q, "DESCRICAO", u'A', 60) % Preenchimento(u'A', 2) % Campo(q, "QUANTIDADE_CAIXA", u'N', 5) %
+           Campo(q, "PESO_BRUTO", u'N', 15) % Campo(q, "PESO_LIQUIDO", u'N', 15) % Preenchimento(u'N', 15) %
+           Preenchimento(u'N', 15) % Campo(q, "SITUACAO", u'A', 1);
 }
 
 }  // namespace roteirizacao

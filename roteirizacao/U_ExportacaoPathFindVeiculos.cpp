@@ -1,5 +1,7 @@
 #include "roteirizacao/U_ExportacaoPathFindVeiculos.h"
 
+#include <QStringBuilder>
+
 #include "plataforma/bd/TQuery.h"
 #include "roteirizacao/U_ArquivoRemessa.h"
 
@@ -22,9 +24,9 @@ QString SqlRemessaVeiculo() {
 }
 
 QString RegistroVeiculoPathFind(const bd::TQuery& q) {
-    return Campo(q, "NUMERO_PLACA", u'A', 20) + Campo(q, "CODIGO", u'N', 15) + Campo(q, "SITUACAO", u'N', 3) +
-           Campo(q, "CAPACIDADE_CARGA", u'N', 9) + Preenchimento(u'N', 4) + Preenchimento(u'N', 3) +
-           Preenchimento(u'N', 7) + Campo(q, "CAPACIDADE_M3", u'N', 10);
+    return Campo(q, "NUMERO_PLACA", u'A', 20) % Campo(q, "CODIGO", u'N', 15) % Campo(q, "SITUACAO", u'N', 3) %
+           Campo(q, "CAPACIDADE_CARGA", u'N', 9) % Preenchimento(u'N', 4) % Preenchimento(u'N', 3) %
+           Preenchimento(u'N', 7) % Campo(q, "CAPACIDADE_M3", u'N', 10);
 }
 
 }  // namespace roteirizacao

@@ -174,6 +174,8 @@ TEST(CamposFixos, FormataCampo) {
         {"", 'N', 4, "0000"},
         {"   ", 'N', 3, "000"},
         {"\tRua A\r\nfundos\n", 'A', 14, "Rua A  fundos "},  // inner breaks become blanks
+        {"\x01 a\x02 b \x7f", 'A', 7, "a\x02 b \x7f "},      // other control characters are trimmed only at the ends
+        {"abc", 'N', 0, ""},
     };
     for (const auto& c : casos)
         EXPECT_EQ(FormataCampo(QString::fromUtf8(c.texto), QChar(c.tipo), c.tamanho), QString::fromUtf8(c.esperado))
