@@ -37,17 +37,42 @@ QString nomeXsd(Tipo t) {
     }
 }
 
+// Written from its parts, digit by digit: a trip request carries one for
+// every point, and a formatted toString reads its pattern every time.
 QString textoDataHora(const QDateTime& d) {
-    QString s = d.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    if (d.time().msec() != 0) s += QStringLiteral(".%1").arg(d.time().msec(), 3, 10, QLatin1Char('0'));
-    if (d.timeSpec() == Qt::UTC) return s + QLatin1Char('Z');
+    const QDate data = d.date();
+    const QTime hora = d.time();
+    if (data.year() < 0 || data.year() > 9999) return d.toString(Qt::ISODateWithMs);  // outside the schema's range
+    QString s;
+    s.reserve(29);
+    const auto digitos = [&s](int valor, int quantos) {
+        for (int divisor = quantos == 4 ? 1000 : quantos == 3 ? 100 : 10; divisor > 0; divisor /= 10)
+            s += QChar(u'0' + valor / divisor % 10);
+    };
+    digitos(data.year(), 4);
+    s += u'-';
+    digitos(data.month(), 2);
+    s += u'-';
+    digitos(data.day(), 2);
+    s += u'T';
+    digitos(hora.hour(), 2);
+    s += u':';
+    digitos(hora.minute(), 2);
+    s += u':';
+    digitos(hora.second(), 2);
+    if (hora.msec() != 0) {
+        s += u'.';
+        digitos(hora.msec(), 3);
+    }
+    if (d.timeSpec() == Qt::UTC) return s + u'Z';
     // A wall-clock value without a zone goes as it is read back: no offset.
     if (d.timeSpec() == Qt::LocalTime) return s;
     const int minutos = d.offsetFromUtc() / 60;
-    return s + QStringLiteral("%1%2:%3")
-                   .arg(minutos < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-                   .arg(std::abs(minutos) / 60, 2, 10, QLatin1Char('0'))
-                   .arg(std::abs(minutos) % 60, 2, 10, QLatin1Char('0'));
+    s += minutos < 0 ? u'-' : u'+';
+    digitos(std::abs(minutos) / 60, 2);
+    s += u':';
+    digitos(std::abs(minutos) % 60, 2);
+    return s;
 }
 
 // Built from its parts: a text with its zone never goes through the local

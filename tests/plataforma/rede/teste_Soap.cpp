@@ -110,6 +110,27 @@ TEST(Soap, documentoLiteralNaOrdemDoContratoComBaseEmSeuEspacoDeNomes) {
     EXPECT_THROW(Decimal(QStringLiteral("1,5")), rtl::EConvertError);
 }
 
+TEST(Soap, dataHoraEscritaComOFusoQueTem) {
+    struct Caso {
+        QDateTime valor;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {QDateTime(QDate(2024, 5, 1), QTime(11, 30, 0, 123), Qt::UTC), "2024-05-01T11:30:00.123Z"},
+        {QDateTime(QDate(2024, 5, 1), QTime(8, 30), Qt::OffsetFromUTC, -3 * 3600), "2024-05-01T08:30:00-03:00"},
+        {QDateTime(QDate(987, 1, 2), QTime(3, 4, 5, 60), Qt::OffsetFromUTC, 5 * 3600 + 30 * 60),
+         "0987-01-02T03:04:05.060+05:30"},
+        {QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)), "2024-12-31T23:59:59"},  // no zone: no offset
+    };
+    for (const Caso& c : casos) {
+        ObjetoSoap f(ficha());
+        f.defineDataHora(ficha().indice(QStringLiteral("Data")), c.valor);
+        ObjetoSoap p(pedido());
+        p.defineObjeto(1, semPosse(f));
+        EXPECT_THAT(s(escreveEnvelope(literal(), p)), HasSubstr(std::string("<b:Data>") + c.esperado + "</b:Data>"));
+    }
+}
+
 TEST(Soap, caractereDeControleRecusadoAoEscrever) {
     ObjetoSoap f(ficha());
     f.defineTexto(ficha().indice(QStringLiteral("Obs")), QStringLiteral("linha\x01"));
