@@ -55,6 +55,13 @@ void liberaRomaneio(double romaneio) {
     libera.ExecSQL();
 }
 
+// What the service said when its call failed, as a line quotes it: a fault
+// text can be megabytes long.
+QString falhaDoServico(const rtl::Exception& e) {
+    constexpr qsizetype LIMITE_MASCARA = 4096;
+    return rtl::ValorCitado(mascaraSegredos(e.Message().left(LIMITE_MASCARA)));
+}
+
 // Where the query and the cancellation say what came of their call.
 struct RegistroSmp {
     SaidaLog& saida;
@@ -72,7 +79,7 @@ std::shared_ptr<R> aceita(const std::function<std::shared_ptr<R>()>& chamada, in
         retorno = chamada();
         if (!retorno) throw rtl::Exception(QStringLiteral("Resposta do serviço ApisulLog sem retorno."));
     } catch (const rtl::Exception& e) {
-        const QString texto = QStringLiteral("Erro: ") + mascaraSegredos(e.Message());
+        const QString texto = QStringLiteral("Erro: ") + falhaDoServico(e);
         registro.saida.exibirLog(texto, CorLog::vermelho);
         registro.grava(statusDaFalha, texto);
         rtl::Abort();
@@ -297,7 +304,7 @@ void IntegracaoMonitoramentoViagens::btnApisulEnviaClick() {
             if (!retorno) throw rtl::Exception(QStringLiteral("Resposta do serviço ApisulLog sem retorno."));
         } catch (const rtl::Exception& e) {
             // The service's call failed: the run ends here.
-            falha(e.Message());
+            falha(falhaDoServico(e));
             rtl::Abort();
         }
 

@@ -93,6 +93,27 @@ TEST_F(SolicitacaoSmp, insercaoRecusadaOuComFalhaNaoMarcaORomaneio) {
     }
 }
 
+// A fault of megabytes reaches the line and the call log as its quoted start.
+TEST_F(SolicitacaoSmp, falhaEnormeDoServicoCitadaPeloInicio) {
+    const QString enorme = QStringLiteral("Falha ") + QString(2'000'000, u'x');
+    marca("12/2026");
+    responde("BuscaSMP", RespostaRoteiro::falhaSoap(enorme));
+    EXPECT_THROW(form->btnApisulBuscaClick(), rtl::EAbort);
+    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 0, ID_INTEGRACAO_APISUL = NULL"));
+    responde("InsereSMP", RespostaRoteiro::falhaSoap(enorme));
+    EXPECT_THROW(form->btnApisulEnviaClick(), rtl::EAbort);
+
+    const QStringList vermelhas = linhas(CorLog::vermelho);
+    ASSERT_EQ(vermelhas.size(), 2);
+    const auto l = log();
+    ASSERT_EQ(l.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(vermelhas[i].startsWith(QStringLiteral("Erro: "))) << s(vermelhas[i].left(80));
+        EXPECT_LE(vermelhas[i].size(), 6 + 61) << s(vermelhas[i].left(80));
+        EXPECT_EQ(l[i][2], vermelhas[i]);
+    }
+}
+
 TEST_F(SolicitacaoSmp, insercaoAceitaSemMensagensMarcaEMarcacaoFalhaDizONumero) {
     responde("InsereSMP", transacaoOk(true) + "<a:AnoSMP>2026</a:AnoSMP><a:NumeroSMP>17</a:NumeroSMP>");
     form->btnApisulEnviaClick();
