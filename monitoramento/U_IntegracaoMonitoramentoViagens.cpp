@@ -544,15 +544,7 @@ bool IntegracaoMonitoramentoViagens::executaRecurso(double AIdAPI, const QString
 }
 
 QString IntegracaoMonitoramentoViagens::getCamposJsonString(const QString& json, const QString& value) {
-    // Read as ASCII: every other character becomes "?".
-    QByteArray ascii;
-    ascii.reserve(json.size());
-    for (qsizetype i = 0; i < json.size(); ++i) {
-        const QChar c = json.at(i);
-        if (c.isHighSurrogate() && i + 1 < json.size() && json.at(i + 1).isLowSurrogate()) ++i;
-        ascii.append(c.unicode() < 0x80 ? char(c.unicode()) : '?');
-    }
-    return rede::campoJson(ascii, value, true);
+    return rede::campoJson(json, value, true);
 }
 
 // ---------------------------------------------------------------------------

@@ -587,13 +587,18 @@ TEST_F(Console, MascaraCobreOsCamposDeSegredo) {
         EXPECT_EQ(s(monitoramento::mascaraSegredos(QString::fromUtf8(entrada))), saidaEsperada);
 }
 
-TEST_F(Console, CamposJsonEmAscii) {
+TEST_F(Console, CamposJson) {
     EXPECT_EQ(s(IntegracaoMonitoramentoViagens::getCamposJsonString(QStringLiteral("{\"success\": true, \"data\": [{\"id\": 7}]}"), QStringLiteral("id"))), "7");
     EXPECT_EQ(s(IntegracaoMonitoramentoViagens::getCamposJsonString(QStringLiteral("{\"data\": [], \"id\": 5}"), QStringLiteral("id"))), "");
     for (const char* json : {"{\"data\": [1, {\"id\": 9}], \"id\": 5}", "{\"data\": [[{\"id\": 9}]], \"id\": 5}"})
         EXPECT_EQ(s(IntegracaoMonitoramentoViagens::getCamposJsonString(QString::fromLatin1(json), QStringLiteral("id"))), "") << json;
     EXPECT_EQ(s(IntegracaoMonitoramentoViagens::getCamposJsonString(QStringLiteral("{\"id\": 4, \"data\": []}"), QStringLiteral("id"))), "4");
-    EXPECT_EQ(s(IntegracaoMonitoramentoViagens::getCamposJsonString(QStringLiteral("{\"nome\": \"São José 🚚\"}"), QStringLiteral("nome"))), "S?o Jos? ?");
+    EXPECT_EQ(s(IntegracaoMonitoramentoViagens::getCamposJsonString(QStringLiteral("{\"nome\": \"São José 🚚\"}"),
+                                                                    QStringLiteral("nome"))),
+              "São José 🚚");
+    EXPECT_EQ(IntegracaoMonitoramentoViagens::getCamposJsonString(
+                  QString::fromUtf8("{\"e\":\"Cidade não encontrada\"}"), QStringLiteral("e")),
+              QString::fromUtf8("Cidade não encontrada"));
 }
 
 // ---------------------------------------------------------------------------

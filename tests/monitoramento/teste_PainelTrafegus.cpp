@@ -235,8 +235,8 @@ TEST_F(Trafegus, FalhasSuavesDosRegistros) {
     par.responde("POST", "/tg/veiculo", RespostaRoteiro::texto(200, "{\"codigo_veiculo\":9}"));
     par.responde("POST", "/tg/ajudante", RespostaRoteiro::texto(200, "{\"error\":\"cpf inválido\"}"));
     p.executaBotao(BotaoPainel::Envia);
-    // The answer's field reader reads ASCII.
-    EXPECT_THAT(saida.textos(CorLog::vermelho), ElementsAre("Falha! cpf inv?lido"));
+    // The answer's field reader keeps accented letters.
+    EXPECT_THAT(saida.textos(CorLog::vermelho), ElementsAre(QString::fromUtf8("Falha! cpf inválido")));
     EXPECT_EQ(pedidos().back(), "PUT /tg/viagem/503/status");
     const auto r = registros();
     ASSERT_EQ(r.size(), 8u);
