@@ -152,7 +152,8 @@ bool IntegracaoRavex::obterRotas(double AIdAPI, const QString& ARecurso) {
         if (!rotas.is_array()) throw rtl::Exception(QStringLiteral("\"data\" não é uma lista"));
 
         QString resumo = QStringLiteral("Roteirização id: ") + f_.vIdRota + QStringLiteral(" concluída...");
-        const QString chave = rotas.empty() ? QString() : textoDe(membro(rotas.front(), "id"));
+        // The entry is keyed by the first "id" of the text, wherever it is nested.
+        const QString chave = IntegracaoMonitoramentoViagens::getCamposJsonString(resposta, QStringLiteral("id"));
         if (rotas.empty()) {
             f_.linha(QStringLiteral("Nenhuma Roteirização Disponível..."), CorLog::destaque);
         } else {

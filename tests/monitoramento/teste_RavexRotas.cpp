@@ -115,8 +115,9 @@ TEST_F(RotasRavex, DuasRotasViramRomaneiosComSeusPedidos) {
               QStringList({"Atualização Token INCLUSÃO", "Atualização de Ítens Rotas Concluído INCLUSÃO",
                            "Atualização de Ítens Rotas Concluído INCLUSÃO", "Atualização de Ítens Rotas Concluído INCLUSÃO",
                            "Roteirização id: r-2 concluída... INCLUSÃO"}));
-    EXPECT_EQ(s(texto(QStringLiteral("SELECT CHAVE || ' ' || JSON_ENVIO FROM KAVRO_MAT.INTEGRACAO_LOG ORDER BY 1 DESC LIMIT 1"))),
-              "r-1 {}");
+    EXPECT_EQ(s(texto(QStringLiteral(
+                  "SELECT CHAVE || ' ' || JSON_ENVIO FROM KAVRO_MAT.INTEGRACAO_LOG WHERE IDENTIFICADOR LIKE 'Roteiriza%'"))),
+              "77 {}");
 }
 
 TEST_F(RotasRavex, PlacaNaoCadastradaParaERetomaSemDuplicar) {
