@@ -3,7 +3,9 @@
 
 #include "boleto/cbRegistro.h"
 
-// The module's 31 bank classes, each described by its own unit.
+// The module's 31 bank classes: a bank with rules of its own in its own unit
+// (cbBanco<number>.cpp), banks that share a check-digit rule in one unit of
+// that rule (cbBancosModulo*.cpp).
 namespace boleto {
 
 TcbClasseBanco ClasseBanco001();

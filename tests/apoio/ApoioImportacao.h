@@ -12,9 +12,7 @@
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/rtl/Variant.h"
 #include "tests/apoio/HostTeste.h"
-
-// Messages read as text in a failure.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "tests/apoio/ImpressaoQt.h"
 
 namespace apoio {
 
