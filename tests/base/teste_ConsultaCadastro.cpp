@@ -261,15 +261,18 @@ TEST_F(ConsultaGerente, GerenteMudoTerminaNoTempoLimite) {
     RespostaRoteiro mudo;
     mudo.modo = RespostaRoteiro::Modo::nuncaResponde;
     gerente.responde({mudo});
-    // Without authentication too: every route has the 12 s limit.
+    // Without authentication too: every route has the limit, 12 s unless
+    // set; this test waits 0.3 s of it.
+    EXPECT_EQ(ConsultaCadastro::tempoLimitePadraoMs, 12000);
     parametros(QStringLiteral("127.0.0.1"), gerente.porta(), QStringLiteral("S"));
     ConsultaCadastro consulta;
+    consulta.defineTempoLimite(300);
     QElapsedTimer relogio;
     relogio.start();
     EXPECT_EQ(consulta.ConsultaCNPJ(1, apoio::CNPJ_CLIENTE, QStringLiteral("SP")), 9);
-    EXPECT_GE(relogio.elapsed(), 11500);
+    EXPECT_GE(relogio.elapsed(), 280);
     EXPECT_EQ(consulta.XMLCadastro.MotivoRetorno,
-              QStringLiteral("O serviço %1 não respondeu dentro do tempo limite (12 s).").arg(gerente.endereco()));
+              QStringLiteral("O serviço %1 não respondeu dentro do tempo limite (0.3 s).").arg(gerente.endereco()));
 }
 
 TEST_F(ConsultaGerente, HttpsComAutoridadeDaConfiguracao) {
