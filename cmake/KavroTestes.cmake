@@ -3,16 +3,26 @@ include(GoogleTest)
 # kavro_teste(<name> SOURCES ... [LIBS ...])
 # One test program; each GoogleTest case becomes a CTest test. The program's
 # main creates the Qt application (offscreen in tests), see tests/apoio.
+# With KAVRO_TESTES_SO_VERIFICA the sources are only checked by the compiler
+# (parsed and every template instantiated, no object written) and nothing is
+# linked or run: the second compiler's pass over tests that run under the first.
 function(kavro_teste nome)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${nome} ${T_SOURCES})
+  if(KAVRO_TESTES_SO_VERIFICA)
+    add_library(${nome} OBJECT ${T_SOURCES})
+    target_compile_options(${nome} PRIVATE -fsyntax-only)
+  else()
+    add_executable(${nome} ${T_SOURCES})
+  endif()
   target_link_libraries(${nome} PRIVATE ${T_LIBS} kavro_apoio_main GTest::gmock)
   target_compile_definitions(${nome} PRIVATE
     KAVRO_DADOS_TESTE="${CMAKE_SOURCE_DIR}/tests/dados"
     KAVRO_RAIZ="${CMAKE_SOURCE_DIR}"
     KAVRO_BINARIOS="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${nome} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "LC_ALL=pt_BR.UTF-8;QT_QPA_PLATFORM=offscreen")
+  if(NOT KAVRO_TESTES_SO_VERIFICA)
+    gtest_discover_tests(${nome} DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "LC_ALL=pt_BR.UTF-8;QT_QPA_PLATFORM=offscreen")
+  endif()
 endfunction()
 
 # kavro_fuzz(<name> SOURCES ... [LIBS ...] [DEFINICOES ...])
