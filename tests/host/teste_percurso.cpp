@@ -92,13 +92,15 @@ void retrata(QWidget& w, const char* nome) {
 
 class Percurso : public ::testing::Test {
 protected:
-    explicit Percurso(bool comServicos = false) {
+    // The window opens on `empresa`: its captions, and so what "Gerar" does,
+    // follow the company it opened with.
+    explicit Percurso(bool comServicos = false, int empresa = 1) : host(empresa) {
         host::semeiaDemonstracao(host.Pasta());
         arquivos = host::preparaDemonstracao(host.Pasta(), raiz.path());
         if (comServicos) servicos = std::make_unique<host::ServicosDemonstracao>(host.Pasta(), raiz.path(), 1);
         host.EscreveParametros({{QStringLiteral("SERVER NAME"), host.Pasta()},
                                 {QStringLiteral("LANGUAGE"), QStringLiteral("1")},
-                                {QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1")}});
+                                {QStringLiteral("DEFAULT COMPANY"), QString::number(empresa)}});
         modulo.DBSync(host.Handle());
         modulo.AbreRoteirizacao(false);
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -240,6 +242,12 @@ protected:
     PercursoComServicos() : Percurso(true) {}
 };
 
+// Company 04 sends through the REST service: its window opens on it.
+class PercursoRavex : public Percurso {
+protected:
+    PercursoRavex() : Percurso(true, 4) {}
+};
+
 TEST_F(PercursoComServicos, OsServicosDaDemonstracaoSobemEmHttps) {
     EXPECT_EQ(servicos->falhas().join(u'\n').toStdString(), "");
     ASSERT_GE(servicos->servicos().size(), 6);
@@ -371,7 +379,7 @@ TEST_F(PercursoComServicos, VisilogImportaAsRotasDosPedidosExportados) {
 // Company 04: "Enviar" hands the orders to Ravex, which keeps them and plans
 // routes on the company's plates; "Processar Retorno" brings them back as
 // load records.
-TEST_F(PercursoComServicos, RavexRecebeOsPedidosEDevolveRotas) {
+TEST_F(PercursoRavex, RavexRecebeOsPedidosEDevolveRotas) {
     ASSERT_NE(janela, nullptr);
     escolheEmpresa(4);
     marcaPendentes();
