@@ -11,13 +11,13 @@
 #include "SaidaLogMuda.h"
 
 #include "host/FuncoesHost.h"
+#include "host/pares/ConfiguracaoTeste.h"
+#include "host/pares/ParLocal.h"
+#include "host/pares/RavexTeste.h"
 #include "monitoramento/IntegracaoTrafegus.h"
 #include "monitoramento/ViagemFaturadaRavex.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rede/ClienteHttp.h"
-#include "host/pares/ConfiguracaoTeste.h"
-#include "host/pares/ParLocal.h"
-#include "host/pares/RavexFaturadaTeste.h"
 
 namespace {
 
@@ -154,7 +154,8 @@ void cadastraFaturada(int romaneio, int notas) {
 struct AmbienteRavex {
     apoio_bench::BancoBench banco;
     apoio::ParLocal par{apoio::ParLocal::Opcoes{.comprime = false}};  // the client's time, not the peer's
-    apoio::RavexFaturadaTeste ravex{par, "/ravex/", "tk-bench"};
+    apoio::RavexTeste servico{par};
+    apoio::RavexFaturadaTeste& ravex = servico.faturadas();
     SemSaida saida;
     monitoramento::IntegracaoMonitoramentoViagens form{saida};
     monitoramento::ViagemFaturadaRavex viagem{form, saida};

@@ -14,23 +14,18 @@ RespostaRoteiro recusa(int status, const char* mensagem) {
 }
 }  // namespace
 
-RavexFaturadaTeste::RavexFaturadaTeste(ParLocal& par, QByteArray prefixo, QByteArray token)
-    : prefixo_(std::move(prefixo)), token_(std::move(token)) {
-    par.trata([this](const RequisicaoRecebida& r) -> std::optional<RespostaRoteiro> {
-        if (!r.caminho.startsWith(prefixo_)) return std::nullopt;
-        if (r.caminho == prefixo_ + "token") {
-            if (!r.corpo.contains("grant_type=password")) return json(400, {{"error", "invalid_grant"}});
-            return json(200, {{"access_token", token_.toStdString()}, {"token_type", "bearer"}});
-        }
-        if (r.cabecalho("Authorization") != "Bearer " + token_) return recusa(401, "Não autorizado");
+RavexFaturadaTeste::RavexFaturadaTeste(QByteArray prefixo) : prefixo_(std::move(prefixo)) {}
+
+RespostaRoteiro RavexFaturadaTeste::atende(const RequisicaoRecebida& r) {
+    {
         std::lock_guard trava(trava_);
         const auto it = falhas_.find(r.metodo + ' ' + r.caminho);
-        if (it == falhas_.end() || it->second.first == 0) return std::nullopt;
-        --it->second.first;
-        return it->second.second;
-    });
-    par.trata([this](const RequisicaoRecebida& r) { return std::optional<RespostaRoteiro>(atende(r)); },
-              ParLocal::Vez::depoisDosRoteiros);
+        if (it != falhas_.end() && it->second.first > 0) {
+            --it->second.first;
+            return it->second.second;
+        }
+    }
+    return responde(r);
 }
 
 void RavexFaturadaTeste::falha(const QByteArray& metodo, const QByteArray& caminho, int vezes,
@@ -58,7 +53,7 @@ int RavexFaturadaTeste::quantos(const QByteArray& tipo) const {
 // viagemfaturada/<v>/entrega/<e>/notafiscal                       POST
 // viagemfaturada/<v>/entrega/<e>/notafiscal/<n>/item              POST
 // viagemfaturada/<v>/cancelar                                     PUT
-RespostaRoteiro RavexFaturadaTeste::atende(const RequisicaoRecebida& r) {
+RespostaRoteiro RavexFaturadaTeste::responde(const RequisicaoRecebida& r) {
     QList<QByteArray> p = r.caminho.mid(prefixo_.size()).split('/');
     for (QByteArray& parte : p) parte = QByteArray::fromPercentEncoding(parte);
     std::lock_guard trava(trava_);

@@ -1,10 +1,10 @@
 #pragma once
-// Ravex's billed trips on a loopback peer, under a path prefix: the password
-// grant at "token", then every call must carry the bearer it gave (else
-// 401). It keeps the trips by identifier, their deliveries by reference
-// point, the invoices of each delivery and their items, and answers in
-// Ravex's envelope ({"success": ..., "data": id}); a cancellation forgets the
-// trip. The test's scripts on the same paths answer before it.
+// Ravex's billed trips, the part of the Ravex stand-in (RavexTeste) that
+// answers the paths under "viagemfaturada" below its prefix, once the
+// stand-in has checked the bearer token. It keeps the trips by identifier,
+// their deliveries by reference point, the invoices of each delivery and
+// their items, and answers in Ravex's envelope ({"success": ..., "data":
+// id}); a cancellation forgets the trip.
 #include <QByteArray>
 #include <QString>
 #include <map>
@@ -17,7 +17,9 @@ namespace apoio {
 
 class RavexFaturadaTeste {
 public:
-    RavexFaturadaTeste(ParLocal& par, QByteArray prefixo, QByteArray token);
+    explicit RavexFaturadaTeste(QByteArray prefixo);
+
+    RespostaRoteiro atende(const RequisicaoRecebida& r);
 
     int viagem(const QByteArray& identificador) const;  // 0 when unknown
     int quantos(const QByteArray& tipo) const;          // "entrega", "notafiscal", "item" kept
@@ -25,9 +27,9 @@ public:
     void falha(const QByteArray& metodo, const QByteArray& caminho, int vezes, const RespostaRoteiro& resposta);
 
 private:
-    RespostaRoteiro atende(const RequisicaoRecebida& r);
+    RespostaRoteiro responde(const RequisicaoRecebida& r);
 
-    QByteArray prefixo_, token_;
+    QByteArray prefixo_;
     mutable std::mutex trava_;
     int proximo_ = 9000;
     std::map<QByteArray, int> viagens_;                    // identifier -> id

@@ -44,9 +44,32 @@ const std::vector<RavexTeste::Recurso>& RavexTeste::recursos() {
         {"obterItensRota", "GET", "rotas/:id_rota/itens"},
         {"cancelarRota", "PUT", "rotas/:roteiro_integracao_ravex/cancelar"},
         {"cancelarPedido", "PUT", "pedidos/:roteiro_integracao_ravex/cancelar"},
+        {"localizarViagemFaturadaIdentificador", "GET", "viagemfaturada/identificador/"},
+        {"enviarViagemFaturada", "POST", "viagemfaturada"},
+        {"localizarEntrega", "GET",
+         "viagemfaturada/:id_viagem_monitoramento/entrega/pontoreferencia/:id_integracao_ravex_pedido"},
+        {"enviarEntregas", "POST", "viagemfaturada/:id_viagem_monitoramento/entrega"},
+        {"enviarNotasFiscais", "POST",
+         "viagemfaturada/:id_viagem_monitoramento/entrega/:id_entrega_monitoramento/notafiscal"},
+        {"enviarItensNotasFiscais", "POST",
+         "viagemfaturada/:id_viagem_monitoramento/entrega/:id_entrega_monitoramento/notafiscal/"
+         ":id_integracao_monitoramento_nota/item"},
+        {"cancelarViagemFaturada", "PUT", "viagemfaturada/:id_viagem_monitoramento/cancelar"},
     };
     return r;
 }
+
+namespace {
+// The resources' path patterns, in the order of recursos().
+const std::vector<QRegularExpression>& padroes() {
+    static const std::vector<QRegularExpression> p = [] {
+        std::vector<QRegularExpression> r;
+        for (const RavexTeste::Recurso& rec : RavexTeste::recursos()) r.push_back(padrao(rec.caminho));
+        return r;
+    }();
+    return p;
+}
+}  // namespace
 
 RavexTeste::RavexTeste(ParLocal& par) : par_(par) {
     par_.trata([this](const RequisicaoRecebida& r) { return atende(r); });
@@ -87,27 +110,50 @@ void RavexTeste::restaura(const QString& recurso) {
     roteiros_.erase(recurso);
 }
 
+RespostaRoteiro RavexTeste::login() {
+    nlohmann::ordered_json j;
+    j["access_token"] = TOKEN;
+    j["token_type"] = "bearer";
+    j["expires_in"] = 7199;
+    return RespostaRoteiro::texto(200, json(j));
+}
+
+std::optional<RespostaRoteiro> RavexTeste::proximaRoteirizada(const QString& recurso) {
+    auto roteiro = roteiros_.find(recurso);
+    if (roteiro == roteiros_.end() || roteiro->second.restantes == 0) return std::nullopt;
+    Roteiro& ro = roteiro->second;
+    const RespostaRoteiro resposta = ro.respostas.at(std::min<int>(ro.dadas, ro.respostas.size() - 1));
+    ++ro.dadas;
+    if (ro.restantes > 0 && --ro.restantes == 0) roteiros_.erase(roteiro);
+    return resposta;
+}
+
 std::optional<RespostaRoteiro> RavexTeste::atende(const RequisicaoRecebida& r) {
     std::lock_guard<std::mutex> g(trava_);
     const QString caminho = QString::fromLatin1(r.caminho);
     const Recurso* achado = nullptr;
-    for (const Recurso& rec : recursos())
-        if (r.metodo == rec.metodo && padrao(rec.caminho).match(caminho).hasMatch()) {
-            achado = &rec;
-            break;
-        }
+    for (size_t i = 0; i < recursos().size() && !achado; ++i)
+        if (r.metodo == recursos()[i].metodo && padroes()[i].match(caminho).hasMatch()) achado = &recursos()[i];
     chamadas_.push_back({achado ? QString::fromLatin1(achado->nome) : QString(), r});
     if (!achado) return RespostaRoteiro::texto(404, R"({"success":false,"message":"Not Found"})");
     const QString nome = QString::fromLatin1(achado->nome);
 
-    auto roteiro = roteiros_.find(nome);
-    if (roteiro != roteiros_.end() && roteiro->second.restantes != 0) {
-        Roteiro& ro = roteiro->second;
-        const RespostaRoteiro resposta = ro.respostas.at(std::min<int>(ro.dadas, ro.respostas.size() - 1));
-        ++ro.dadas;
-        if (ro.restantes > 0 && --ro.restantes == 0) roteiros_.erase(roteiro);
+    if (nome == QLatin1String("Authenticate")) {
+        // Whatever the login answers, scripted or not, its token opens the other resources.
+        RespostaRoteiro resposta = proximaRoteirizada(nome).value_or(login());
+        const nlohmann::json dado = nlohmann::json::parse(resposta.corpo.toStdString(), nullptr, false);
+        if (dado.is_object() && dado.contains("access_token") && dado["access_token"].is_string()) {
+            const QString token = QString::fromStdString(dado["access_token"].get<std::string>());
+            if (!tokens_.contains(token)) tokens_ << token;
+        }
         return resposta;
     }
+    const QByteArray autorizacao = r.cabecalho("Authorization");
+    if (!autorizacao.startsWith("Bearer ") || !tokens_.contains(QString::fromUtf8(autorizacao.mid(7))))
+        return recusa(401, QStringLiteral("Token de acesso inválido ou ausente"));
+
+    if (auto resposta = proximaRoteirizada(nome)) return resposta;
+    if (r.caminho.startsWith("/ravex/viagemfaturada")) return faturadas_.atende(r);
 
     const QStringList partes = QUrl::fromPercentEncoding(r.caminho).split(u'/');
     if (planeja_) {
@@ -122,13 +168,6 @@ std::optional<RespostaRoteiro> RavexTeste::atende(const RequisicaoRecebida& r) {
     if (nome == QLatin1String("obterRotas")) return RespostaRoteiro::texto(200, R"({"success":true,"data":[]})");
     if (nome.startsWith(QLatin1String("cancelar"))) return sucesso("data", QStringLiteral("cancelado"));
     const int n = ++contadores_[nome];
-    if (nome == QLatin1String("Authenticate")) {
-        nlohmann::ordered_json j;
-        j["access_token"] = TOKEN;
-        j["token_type"] = "bearer";
-        j["expires_in"] = 7199;
-        return RespostaRoteiro::texto(200, json(j));
-    }
     if (nome == QLatin1String("obterEstado")) return sucesso("id", QStringLiteral("uf-") + partes.last());
     if (nome == QLatin1String("obterCidade")) return sucesso("id", QStringLiteral("cid-%1").arg(n));
     if (nome == QLatin1String("localizarTransportadora"))

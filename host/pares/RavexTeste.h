@@ -1,12 +1,13 @@
 #pragma once
 // The routing and tracking service (Ravex) on loopback, over a ParLocal: the
 // integration console's resources under "/ravex/", each answered as the
-// service does. The password login gives a bearer token; what is sent gets a
+// service does. The password login gives a bearer token, and every other
+// call must carry a token the login gave (else 401); what is sent gets a
 // new id in "data"; the state and city lookups answer an id; the carrier
 // search finds nobody unless scripted; there are no routes unless scripted
-// or the service plans them (planeja), and cancellations succeed. A test
-// scripts a resource's next answers; every request is recorded with the
-// resource it reached.
+// or the service plans them (planeja), and cancellations succeed; the billed
+// trips are kept by their part (faturadas). A test scripts a resource's next
+// answers; every request is recorded with the resource it reached.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "ParLocal.h"
+#include "RavexFaturadaTeste.h"
 
 namespace apoio {
 
@@ -75,12 +77,17 @@ public:
     QString caminho(const QString& recurso, size_t i = 0) const;
     void limpa();
 
+    // The billed trips the service keeps.
+    RavexFaturadaTeste& faturadas() { return faturadas_; }
+
     // Answers the service writes.
     static RespostaRoteiro sucesso(const QByteArray& campo, const QString& id);
     static RespostaRoteiro recusa(int status, const QString& mensagem);
 
 private:
     std::optional<RespostaRoteiro> atende(const RequisicaoRecebida& r);
+    std::optional<RespostaRoteiro> proximaRoteirizada(const QString& recurso);  // under the lock
+    static RespostaRoteiro login();
     std::optional<RespostaRoteiro> planejado(const QString& recurso, const RequisicaoRecebida& r,
                                              const QStringList& partes);
     void recebe(const QString& recurso, const RequisicaoRecebida& r, const RespostaRoteiro& resposta);
@@ -91,7 +98,9 @@ private:
         int dadas = 0;
     };
     ParLocal& par_;
+    RavexFaturadaTeste faturadas_{"/ravex/"};
     mutable std::mutex trava_;
+    QStringList tokens_{QString::fromLatin1(TOKEN)};  // those the login gave
     std::map<QString, Roteiro> roteiros_;
     std::map<QString, int> contadores_;
     std::map<QString, RespostaRoteiro> itensRota_;

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 
+#include "host/pares/RavexTeste.h"
 #include "tests/apoio/PainelTeste.h"
-#include "host/pares/RavexFaturadaTeste.h"
 
 using ::testing::ElementsAre;
 using apoio::RespostaRoteiro;
@@ -88,7 +88,8 @@ protected:
     const std::string entregue = "9001 | 201=9004 202=9003 203=9002 | 61=9005 62=9008 63=9010 | "
                                  "611=9006 612=9007 621=9009 631=9011 632=9012 633=9013";
 
-    apoio::RavexFaturadaTeste servico{par, "/ravex/", "tk-ravex"};
+    apoio::RavexTeste ravex{par};
+    apoio::RavexFaturadaTeste& servico = ravex.faturadas();
 };
 
 TEST_F(Ravex, EnviaViagemEntregasNotasEItensUmaVezCadaSobSeusIds) {
@@ -107,7 +108,7 @@ TEST_F(Ravex, EnviaViagemEntregasNotasEItensUmaVezCadaSobSeusIds) {
     EXPECT_EQ(servico.quantos("item"), 6);
     for (const auto& p : par.recebidas())
         if (!p.caminho.endsWith("/token")) {
-            EXPECT_EQ(p.cabecalho("Authorization"), "Bearer tk-ravex");
+            EXPECT_EQ(p.cabecalho("Authorization"), QByteArray("Bearer ") + apoio::RavexTeste::TOKEN);
         }
 
     const auto recebidas = par.recebidas();

@@ -281,9 +281,30 @@ TEST_F(EnvioRavex, PedidoSemItensEIntegracaoJaExistente) {
     EXPECT_THAT(s(ravex.corpo("enviarPedido", 1)), ::testing::HasSubstr(R"("pesoBruto":"0.00")"));
 }
 
+// A token kept from an earlier login that this service never gave is
+// refused: the send stops at its first call and stores nothing.
+TEST_F(EnvioRavex, TokenGuardadoQueOServicoNaoDeuERecusado) {
+    host.Executa(
+        QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_API SET TOKEN = 'tok-de-outro-servidor' "
+                       "WHERE ID_INTEGRACAO_API = 10"));
+    host.Executa(
+        QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = '16/12/2026 09:30:00' "
+                       "WHERE ID_INTEGRACAO_RECURSO = 1"));
+    const QStringList antes = ids();
+    envia();
+    const auto chamadas = ravex.chamadas();
+    ASSERT_FALSE(chamadas.empty());
+    EXPECT_FALSE(ravex.recursosChamados().contains(QStringLiteral("Authenticate")));
+    EXPECT_EQ(chamadas.front().requisicao.cabecalho("Authorization"), "Bearer tok-de-outro-servidor");
+    EXPECT_EQ(form->vStatusCode, 401);
+    EXPECT_EQ(ids(), antes);
+}
+
 TEST_F(EnvioRavex, AlteracaoDoPontoDeReferencia) {
     host.Executa(QStringLiteral("UPDATE KAVRO_FIN.TIPO_CLIENTE SET ID_INTEGRACAO_RAVEX = 'grp-9'"));
     abre(1);
+    // The service answers only a client that logged in.
+    ASSERT_TRUE(form->Autenticacao(form->vIdApi, QStringLiteral("Authenticate")));
     form->vSequencialPedido = 15;
     auto& r = form->ravex();
     r.openQuerys(QStringLiteral("EnviaPedidoRavex"));
