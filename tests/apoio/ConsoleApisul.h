@@ -2,22 +2,21 @@
 // The monitoring core of an ApisulLog company (5, API 50, resource "SMP",
 // token 4321) over the host's session, with a load record (9001) of a
 // tractor, two trailers, a driver, the company and three delivery clients
-// (one abroad), and a loopback HTTPS service that speaks the risk manager's
-// SOAP contract. The core's window, when given, is the log's sink.
+// (one abroad), and the risk manager's stand-in on loopback HTTPS. A test
+// scripts an operation's next answer over the stand-in's own.
 #include <QFile>
 #include <array>
 #include <gtest/gtest.h>
 
+#include "host/pares/ApisulLogTeste.h"
+#include "host/pares/AutoridadeTeste.h"
+#include "host/pares/ConfiguracaoTeste.h"
 #include "monitoramento/ApisulLogProd.h"
 #include "plataforma/rede/Soap.h"
 #include "tests/apoio/ConsoleMonitoramento.h"
-#include "host/pares/AutoridadeTeste.h"
-#include "host/pares/ConfiguracaoTeste.h"
 
 namespace apoio {
 
-inline const QByteArray CAMINHO_SMP = "/ApisulLog.Integracao.SMP.svc";
-inline const QString ACAO_SMP = QStringLiteral("http://tempuri.org/ISMP/");
 inline constexpr const char* TOKEN_SMP = "4321";
 
 inline QByteArray goldenApisul(const char* nome) {
@@ -25,28 +24,6 @@ inline QByteArray goldenApisul(const char* nome) {
     if (!f.open(QIODevice::ReadOnly)) return "sem arquivo " + QByteArray(nome);
     return f.readAll();
 }
-
-inline const QByteArray NS_RESPOSTA_SMP =
-    " xmlns:a=\"http://schemas.datacontract.org/2004/07/ApisulLog.Integracao.Modelo.Retorno\""
-    " xmlns:b=\"http://schemas.datacontract.org/2004/07/ApisulLog.Modelo.Retorno\""
-    " xmlns:m=\"http://schemas.datacontract.org/2004/07/ApisulLog.Integracao.Modelo\""
-    " xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\">";
-
-inline QByteArray respostaSmp(const char* operacao, const QByteArray& conteudo) {
-    const QByteArray op(operacao);
-    return "<" + op + "Response xmlns=\"http://tempuri.org/\"><" + op + "Result" + NS_RESPOSTA_SMP + conteudo + "</" + op +
-           "Result></" + op + "Response>";
-}
-
-inline QByteArray mensagensSmp(const char* lista, std::initializer_list<std::pair<int, const char*>> itens) {
-    QByteArray x = "<b:" + QByteArray(lista) + ">";
-    for (const auto& [codigo, texto] : itens)
-        x += "<b:RetornoMensagem><b:Codigo>" + QByteArray::number(codigo) + "</b:Codigo><b:Mensagem>" + texto +
-             "</b:Mensagem></b:RetornoMensagem>";
-    return x + "</b:" + lista + ">";
-}
-
-inline QByteArray transacaoOk(bool valor) { return valor ? "<b:TransacaoOk>true</b:TransacaoOk>" : "<b:TransacaoOk>false</b:TransacaoOk>"; }
 
 class ConsoleApisul : public ::testing::Test {
 protected:
@@ -122,10 +99,10 @@ protected:
     }
 
     void responde(const char* operacao, const RespostaRoteiro& r) {
-        par.respondeSoap(CAMINHO_SMP, ACAO_SMP + QLatin1String(operacao), {r});
+        par.respondeSoap(ApisulLogTeste::CAMINHO, QLatin1String(ApisulLogTeste::ACAO) + QLatin1String(operacao), {r});
     }
     void responde(const char* operacao, const QByteArray& conteudo) {
-        responde(operacao, RespostaRoteiro::soap(200, respostaSmp(operacao, conteudo)));
+        responde(operacao, RespostaRoteiro::soap(200, ApisulLogTeste::resposta(operacao, conteudo)));
     }
     QString estado() {
         return host.Valor(QStringLiteral("SELECT COALESCE(STATUS_MONITORAMENTO, 0) || ':' || "
@@ -156,6 +133,7 @@ protected:
     apoio::AutoridadeTeste ca;
     apoio::ConfiguracaoTeste configuracao{&ca};
     apoio::ParLocal par{apoio::ParLocal::Opcoes{&ca}};
+    apoio::ApisulLogTeste servico{par, 4321};
     bd::TDatabase db;
     apoio::SaidaGravada saida;
     std::unique_ptr<monitoramento::IntegracaoMonitoramentoViagens> form;

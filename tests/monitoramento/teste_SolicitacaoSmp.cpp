@@ -2,6 +2,8 @@
 // cancellation against a loopback HTTPS service that speaks the contract.
 #include <gmock/gmock.h>
 
+#include <QDate>
+
 #include "plataforma/rtl/Excecoes.h"
 #include "tests/apoio/ConsoleApisul.h"
 
@@ -13,23 +15,22 @@ using monitoramento::CorLog;
 
 namespace {
 
-using apoio::mensagensSmp;
-using apoio::respostaSmp;
-using apoio::transacaoOk;
+using apoio::ApisulLogTeste;
 using SolicitacaoSmp = apoio::ConsoleApisul;
 
 std::string s(const QString& t) { return t.toStdString(); }
 
-const QByteArray ACEITA = transacaoOk(true) + mensagensSmp("MensagensSucesso", {{1, "SMP gerada"}}) +
+const QByteArray ACEITA = ApisulLogTeste::transacaoOk(true) +
+                          ApisulLogTeste::mensagens("MensagensSucesso", {{1, "SMP gerada"}}) +
                           "<a:AnoSMP>2026</a:AnoSMP><a:NumeroSMP>4455</a:NumeroSMP>";
 
 TEST_F(SolicitacaoSmp, insercaoEnviaOPedidoDoContratoEMarcaORomaneio) {
-    responde("InsereSMP", ACEITA + mensagensSmp("MensagensAviso", {{7, "Rastreador sem sinal"}}));
+    responde("InsereSMP", ACEITA + ApisulLogTeste::mensagens("MensagensAviso", {{7, "Rastreador sem sinal"}}));
     form->btnApisulEnviaClick();
 
     const auto r = par.recebidas();
     ASSERT_EQ(r.size(), 1u);
-    EXPECT_EQ(r[0].caminho, apoio::CAMINHO_SMP);
+    EXPECT_EQ(r[0].caminho, ApisulLogTeste::CAMINHO);
     EXPECT_EQ(r[0].cabecalho("SOAPAction"), "\"http://tempuri.org/ISMP/InsereSMP\"");
     EXPECT_EQ(r[0].corpo, apoio::goldenApisul("InsereSMP_romaneio.xml"));
     // The service has the token; the memo and the log have it masked.
@@ -65,12 +66,19 @@ TEST_F(SolicitacaoSmp, insercaoRecusadaOuComFalhaNaoMarcaORomaneio) {
         bool aborta;
     } casos[] = {
         {"recusada",
-         RespostaRoteiro::soap(200, respostaSmp("InsereSMP", transacaoOk(false) + mensagensSmp("MensagensErro", {{10, "Placa inválida"},
-                                                                                                 {11, "Motorista bloqueado"}}))),
+         RespostaRoteiro::soap(
+             200, ApisulLogTeste::resposta(
+                      "InsereSMP", ApisulLogTeste::transacaoOk(false) +
+                                       ApisulLogTeste::mensagens(
+                                           "MensagensErro", {{10, "Placa inválida"}, {11, "Motorista bloqueado"}}))),
          {"Código: 10 - Mensagem: Placa inválida", "Código: 11 - Mensagem: Motorista bloqueado"},
-         "Integração Pendente (Cliente)", false},
-        {"falha do serviço", RespostaRoteiro::falhaSoap(QStringLiteral("Erro interno no serviço")),
-         {"Erro: Erro interno no serviço"}, "Integração Pendente (Servidor)", true},
+         "Integração Pendente (Cliente)",
+         false},
+        {"falha do serviço",
+         RespostaRoteiro::falhaSoap(QStringLiteral("Erro interno no serviço")),
+         {"Erro: Erro interno no serviço"},
+         "Integração Pendente (Servidor)",
+         true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -115,7 +123,7 @@ TEST_F(SolicitacaoSmp, falhaEnormeDoServicoCitadaPeloInicio) {
 }
 
 TEST_F(SolicitacaoSmp, insercaoAceitaSemMensagensMarcaEMarcacaoFalhaDizONumero) {
-    responde("InsereSMP", transacaoOk(true) + "<a:AnoSMP>2026</a:AnoSMP><a:NumeroSMP>17</a:NumeroSMP>");
+    responde("InsereSMP", ApisulLogTeste::transacaoOk(true) + "<a:AnoSMP>2026</a:AnoSMP><a:NumeroSMP>17</a:NumeroSMP>");
     form->btnApisulEnviaClick();
     EXPECT_EQ(s(estado()), "7:17/2026");
 
@@ -123,7 +131,7 @@ TEST_F(SolicitacaoSmp, insercaoAceitaSemMensagensMarcaEMarcacaoFalhaDizONumero) 
     host.Executa(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 0, ID_INTEGRACAO_APISUL = NULL"));
     host.Executa(QStringLiteral(
         "CREATE TRIGGER KAVRO_VEN.TRAVA BEFORE UPDATE ON ROMANEIO BEGIN SELECT RAISE(ABORT, 'romaneio travado'); END"));
-    responde("InsereSMP", transacaoOk(true) + "<a:AnoSMP>2026</a:AnoSMP><a:NumeroSMP>18</a:NumeroSMP>");
+    responde("InsereSMP", ApisulLogTeste::transacaoOk(true) + "<a:AnoSMP>2026</a:AnoSMP><a:NumeroSMP>18</a:NumeroSMP>");
     saida.linhas.clear();
     form->btnApisulEnviaClick();
     ASSERT_EQ(linhas(CorLog::vermelho).size(), 1);
@@ -171,7 +179,8 @@ TEST_F(SolicitacaoSmp, buscaLiberaORomaneioSoNosEstadosFinais) {
         SCOPED_TRACE(c.status);
         marca("12/2026");
         saida.linhas.clear();
-        responde("BuscaSMP", transacaoOk(true) + "<a:SMP><m:Status>" + QByteArray(c.status) + "</m:Status></a:SMP>");
+        responde("BuscaSMP", ApisulLogTeste::transacaoOk(true) + "<a:SMP><m:Status>" + QByteArray(c.status) +
+                                 "</m:Status></a:SMP>");
         form->btnApisulBuscaClick();
         EXPECT_EQ(s(estado()), c.depois);
         EXPECT_EQ(s(linhas(CorLog::verde).first()), c.status);
@@ -183,7 +192,7 @@ TEST_F(SolicitacaoSmp, buscaLiberaORomaneioSoNosEstadosFinais) {
 
     // Accepted without the request: said, logged as refused, nothing changes.
     saida.linhas.clear();
-    responde("BuscaSMP", transacaoOk(true));
+    responde("BuscaSMP", ApisulLogTeste::transacaoOk(true));
     form->btnApisulBuscaClick();
     EXPECT_THAT(linhas(CorLog::vermelho), ElementsAre("Atenção! Resposta da busca sem SMP."));
     EXPECT_EQ(s(log().back()[1]), "Integração Pendente (Cliente)");
@@ -205,18 +214,19 @@ TEST_F(SolicitacaoSmp, semNumeroDeSmpNaoHaBuscaNemCancelamento) {
 
 TEST_F(SolicitacaoSmp, cancelamentoConfirmadoNaoConfirmadoERecusado) {
     marca("12/2026");
-    responde("CancelaSMP", transacaoOk(true) + "<a:SMPCancelada>false</a:SMPCancelada>");
+    responde("CancelaSMP", ApisulLogTeste::transacaoOk(true) + "<a:SMPCancelada>false</a:SMPCancelada>");
     form->btnApisulCancelaClick();
     EXPECT_EQ(s(estado()), "7:12/2026");
     EXPECT_THAT(linhas(CorLog::azul), ElementsAre("Cancelamento SMP não confirmado pelo serviço"));
     EXPECT_EQ(s(log().back()[1]), "Integração Pendente (Cliente)");
 
-    responde("CancelaSMP", transacaoOk(false) + mensagensSmp("MensagensErro", {{30, "SMP em viagem"}}));
+    responde("CancelaSMP",
+             ApisulLogTeste::transacaoOk(false) + ApisulLogTeste::mensagens("MensagensErro", {{30, "SMP em viagem"}}));
     form->btnApisulCancelaClick();
     EXPECT_EQ(s(estado()), "7:12/2026");
     EXPECT_THAT(linhas(CorLog::vermelho), ElementsAre("Código: 30 - Mensagem: SMP em viagem"));
 
-    responde("CancelaSMP", transacaoOk(true) + "<a:SMPCancelada>true</a:SMPCancelada>");
+    responde("CancelaSMP", ApisulLogTeste::transacaoOk(true) + "<a:SMPCancelada>true</a:SMPCancelada>");
     form->btnApisulCancelaClick();
     EXPECT_EQ(s(estado()), "0:-");
     EXPECT_EQ(s(linhas(CorLog::verde).last()), "Cancelamento SMP Concluído");
@@ -228,6 +238,54 @@ TEST_F(SolicitacaoSmp, cancelamentoConfirmadoNaoConfirmadoERecusado) {
     responde("InsereSMP", ACEITA);
     form->btnApisulEnviaClick();
     EXPECT_EQ(s(estado()), "7:4455/2026");
+}
+
+// Unscripted, the service keeps the request: the query answers its state,
+// a refusal found by the query or a cancellation frees the load record, and
+// a request cancelled once is not cancelled twice.
+TEST_F(SolicitacaoSmp, oServicoGuardaOPedidoEntreInsercaoBuscaECancelamento) {
+    const qint16 ano = qint16(QDate::currentDate().year());
+    const std::string ano_ = std::to_string(ano);
+    form->btnApisulEnviaClick();
+    EXPECT_EQ(s(estado()), "7:1001/" + ano_);
+    const auto pedido = servico.solicitacao(1001, ano);
+    ASSERT_TRUE(pedido);
+    EXPECT_EQ(pedido->placas, QStringList({"ABC1D23", "CRT0001", "CRT0002"}));
+    EXPECT_EQ(pedido->motoristas, QStringList{QString::fromUtf8("JOSÉ DA SILVA")});
+    EXPECT_EQ(pedido->pontos, QStringList({"5 - Omega Distribuidora Ltda", "1002 - MERCADO BOA VISTA",
+                                           "1001 - PADARIA SAO JOAO ACOES LTDA"}));
+    EXPECT_EQ(s(pedido->dataInicioViagem), "2026-12-17T07:45:30");
+
+    saida.linhas.clear();
+    form->btnApisulBuscaClick();
+    EXPECT_THAT(linhas(CorLog::verde), ElementsAre(QString::fromUtf8(ApisulLogTeste::EM_ANALISE)));
+    EXPECT_EQ(s(estado()), "7:1001/" + ano_);
+    servico.defineStatus(1001, ano, QStringLiteral("Recusada"));
+    form->btnApisulBuscaClick();
+    EXPECT_EQ(s(estado()), "0:-");
+
+    form->btnApisulEnviaClick();
+    EXPECT_EQ(s(estado()), "7:1002/" + ano_);
+    form->btnApisulCancelaClick();
+    EXPECT_EQ(s(estado()), "0:-");
+    EXPECT_EQ(s(servico.solicitacao(1002, ano)->status), "Cancelada");
+    marca(("1002/" + ano_).c_str());
+    saida.linhas.clear();
+    form->btnApisulCancelaClick();
+    EXPECT_THAT(linhas(CorLog::vermelho),
+                ElementsAre(QString::fromUtf8("Código: 21 - Mensagem: SMP já está cancelada.")));
+    EXPECT_EQ(servico.solicitacoes().size(), 2u);
+}
+
+// A token the account does not have is refused by the service with its reason.
+TEST_F(SolicitacaoSmp, tokenQueOServicoNaoConheceERecusado) {
+    host.Executa(QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_API SET TOKEN = '9999'"));
+    form->btnApisulEnviaClick();
+    EXPECT_THAT(linhas(CorLog::vermelho),
+                ElementsAre(QString::fromUtf8("Código: 1 - Mensagem: Token de acesso inválido.")));
+    EXPECT_EQ(s(estado()), "0:-");
+    EXPECT_TRUE(servico.solicitacoes().empty());
+    EXPECT_EQ(s(log().back()[1]), "Integração Pendente (Cliente)");
 }
 
 }  // namespace

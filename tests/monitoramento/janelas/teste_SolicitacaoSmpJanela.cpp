@@ -1,6 +1,7 @@
 // The trip request through the window's hidden ApisulLog buttons.
 #include <gmock/gmock.h>
 
+#include <QDate>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -13,6 +14,8 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 namespace {
+
+using apoio::ApisulLogTeste;
 
 std::string s(const QString& t) { return t.toStdString(); }
 
@@ -29,7 +32,8 @@ TEST_F(SolicitacaoSmpJanela, botoesOcultosEnviamEBuscamComOPedidoMascaradoNoMemo
     EXPECT_FALSE(envia->isVisible());
 
     // Refused: the memo still gets the request, masked.
-    responde("InsereSMP", apoio::transacaoOk(false) + apoio::mensagensSmp("MensagensErro", {{10, "Placa inválida"}}));
+    responde("InsereSMP",
+             ApisulLogTeste::transacaoOk(false) + ApisulLogTeste::mensagens("MensagensErro", {{10, "Placa inválida"}}));
     envia->click();
     const QString memo = janela.findChild<QPlainTextEdit*>(QStringLiteral("mmRequest"))->toPlainText();
     EXPECT_THAT(s(memo), HasSubstr("<tem:token>********</tem:token>"));
@@ -49,26 +53,30 @@ TEST_F(SolicitacaoSmpJanela, painelDoApisulLogAutenticaNoRecursoSmpEUsaOsBotoesO
     janela.nucleo().vCodigoEmpresa = 5;
     janela.nucleo().vSequencialRomaneio = 9001;
     janela.show();
-    responde("InsereSMP", apoio::transacaoOk(true) + "<a:AnoSMP>2026</a:AnoSMP><a:NumeroSMP>31</a:NumeroSMP>");
+    const QString numero = QStringLiteral("1001/%1").arg(QDate::currentDate().year());
     janela.findChild<QPushButton*>(QStringLiteral("btn_Envia"))->click();
     EXPECT_EQ(par.recebidas().size(), 1u);
     EXPECT_THAT(s(janela.textoLog()), HasSubstr("SMP Inserido"));
     EXPECT_THAT(s(janela.findChild<QPlainTextEdit*>(QStringLiteral("mmRequest"))->toPlainText()),
                 HasSubstr("<tem:token>********</tem:token>"));
-    EXPECT_EQ(host.Valor(QStringLiteral("SELECT ID_INTEGRACAO_APISUL FROM KAVRO_VEN.ROMANEIO")).toString(),
-              QStringLiteral("31/2026"));
+    EXPECT_EQ(host.Valor(QStringLiteral("SELECT ID_INTEGRACAO_APISUL FROM KAVRO_VEN.ROMANEIO")).toString(), numero);
+
+    // "Resolve" asks the service, which is still analysing it.
+    janela.findChild<QPushButton*>(QStringLiteral("btnCorrige"))->click();
+    EXPECT_EQ(par.recebidas().size(), 2u);
+    EXPECT_THAT(s(janela.textoLog()), HasSubstr(ApisulLogTeste::EM_ANALISE));
 
     // "Cancela" answered No: nothing is sent.
     dialogos.responde(false);
     janela.findChild<QPushButton*>(QStringLiteral("btnCancela"))->click();
     EXPECT_EQ(dialogos.textos(), QStringList{QStringLiteral("Atenção! Confirma o cancelamento?!")});
-    EXPECT_EQ(par.recebidas().size(), 1u);
+    EXPECT_EQ(par.recebidas().size(), 2u);
 
-    responde("CancelaSMP", apoio::transacaoOk(true) + "<a:SMPCancelada>true</a:SMPCancelada>");
     dialogos.responde(true);
     janela.findChild<QPushButton*>(QStringLiteral("btnCancela"))->click();
-    EXPECT_EQ(par.recebidas().size(), 2u);
+    EXPECT_EQ(par.recebidas().size(), 3u);
     EXPECT_TRUE(host.Valor(QStringLiteral("SELECT ID_INTEGRACAO_APISUL FROM KAVRO_VEN.ROMANEIO")).isNull());
+    EXPECT_EQ(s(servico.solicitacoes().at(0).status), "Cancelada");
 }
 
 }  // namespace
