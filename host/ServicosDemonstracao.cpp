@@ -128,6 +128,7 @@ struct ServicosDemonstracao::Impl {
 QString ServicosDemonstracao::Impl::iniciaPsp() {
     psp = std::make_unique<apoio::PspPixTeste>(*autoridade, QString::fromLatin1(CLIENTE_PIX),
                                                QString::fromLatin1(SEGREDO_PIX));
+    psp->defineRecebedor(QString::fromUtf8(NOME_RECEBEDOR_PIX), QString::fromUtf8(CIDADE_RECEBEDOR_PIX));
     define(QStringLiteral("pix341/api_%1").arg(AMBIENTE_PIX), psp->enderecoApi());
     define(QStringLiteral("pix341/token_%1").arg(AMBIENTE_PIX), psp->enderecoToken());
     return psp->enderecoApi();

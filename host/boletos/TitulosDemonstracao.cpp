@@ -78,9 +78,9 @@ void preencheTitulosDemonstracao(boleto::TcbTituloList& titulos, const QString& 
             boleto::TEmissaoQrCode& e = *t.EmissaoQrCode;
             e.Gerar = 1;
             e.ChavePIX = QString::fromLatin1(CHAVE_PIX);
-            e.RecebedorNome = t.Cedente->Nome;
+            e.RecebedorNome = QString::fromUtf8(NOME_RECEBEDOR_PIX);
             e.RecebedorCEP = QStringLiteral("13010000");
-            e.RecebedorCidade = QStringLiteral("Campinas");
+            e.RecebedorCidade = QString::fromUtf8(CIDADE_RECEBEDOR_PIX);
             e.RecebedorUF = QStringLiteral("SP");
             e.Ambiente = AMBIENTE_PIX;
             e.TimeOut = 15000;

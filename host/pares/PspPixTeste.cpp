@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "AutoridadeTeste.h"
+#include "boleto/BrCode.h"
 
 namespace apoio {
 
@@ -55,6 +56,12 @@ PspPixTeste::~PspPixTeste() = default;
 
 QString PspPixTeste::enderecoApi() const { return par_.endereco() + QLatin1String(caminhoApi); }
 QString PspPixTeste::enderecoToken() const { return par_.endereco() + QLatin1String(caminhoToken); }
+
+void PspPixTeste::defineRecebedor(const QString& nome, const QString& cidade) {
+    std::lock_guard<std::mutex> l(trava_);
+    nomeRecebedor_ = nome;
+    cidadeRecebedor_ = cidade;
+}
 
 void PspPixTeste::defineCriacao(Criacao c) {
     std::lock_guard<std::mutex> l(trava_);
@@ -191,7 +198,11 @@ RespostaRoteiro PspPixTeste::atende(const RequisicaoRecebida& r) {
         c.valor = QString::fromStdString(pedido.value("valor", Json::object()).value("original", std::string()));
         c.chave = QString::fromStdString(pedido.value("chave", std::string()));
         c.location = QStringLiteral("pix.psp-teste.local/qr/v2/%1/%2").arg(tipo).arg(proximaLoc_, 6, 10, QLatin1Char('0'));
-        if (criacao_ == Criacao::cria) c.pixCopiaECola = QStringLiteral("  COPIA-E-COLA-%1-%2  ").arg(tipo, txid);
+        // The blanks around it are the answer's, not the payload's.
+        if (criacao_ == Criacao::cria)
+            c.pixCopiaECola = QStringLiteral("  ") +
+                              boleto::payloadCobrancaDinamica(c.location, nomeRecebedor_, cidadeRecebedor_) +
+                              QStringLiteral("  ");
         const Json resposta = corpoCobranca(c, pedido);
         ++proximaLoc_;
         cobrancas_[chave] = c;

@@ -3,7 +3,9 @@
 // certificate of the test run's CA and the client's certificate required,
 // an OAuth2 token end point that checks the client's credentials, the cob and
 // cobv end points answering from the charges it holds and from what the test
-// scripts for the next creation or revision. Every request is recorded.
+// scripts for the next creation or revision. A charge's copy-and-paste text
+// is the BR Code of its location, with the name and city the PSP holds for
+// the receiver's account. Every request is recorded.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -47,6 +49,8 @@ public:
     QString enderecoApi() const;
     QString enderecoToken() const;
 
+    // The account holder as the PSP registered it: the payload's name and city.
+    void defineRecebedor(const QString& nome, const QString& cidade);
     void defineCriacao(Criacao c);
     void defineRevisao(Revisao r);
     void defineValidadeToken(int segundos);  // expires_in of the tokens it issues
@@ -72,6 +76,7 @@ private:
     RespostaRoteiro token(const RequisicaoRecebida& r);
 
     QString clientId_, clientSecret_;
+    QString nomeRecebedor_ = QStringLiteral("Recebedor de Teste Ltda"), cidadeRecebedor_ = QStringLiteral("SAO PAULO");
     mutable std::mutex trava_;
     Criacao criacao_ = Criacao::cria;
     Revisao revisao_ = Revisao::aceita;

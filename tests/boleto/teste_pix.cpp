@@ -130,7 +130,8 @@ TEST(CobrancaPix, novaCobrancaImediataPedeOTokenComOCertificadoECriaACobranca) {
     ASSERT_TRUE(criada);
     EXPECT_EQ(s(qr.IdTX), s(txid));
     EXPECT_EQ(s(qr.idLocation), s(criada->location));
-    EXPECT_EQ(s(qr.QrCode), "COPIA-E-COLA-cob-" + s(txid));  // the answer's text, trimmed
+    EXPECT_EQ(s(qr.QrCode), s(criada->pixCopiaECola.trimmed()));  // the answer's text, trimmed
+    EXPECT_NE(criada->pixCopiaECola, qr.QrCode);
     EXPECT_TRUE(t.EmissaoQrCode->TXID.isEmpty());
 
     // Amount changeable by the payer, no debtor, the PSP's default expiry;
@@ -203,7 +204,7 @@ TEST(CobrancaPix, cobrancaImediataAnteriorSoServeAtivaComOMesmoValorEAMesmaChave
             const QString novo = txidDoCaminho(puts[0]);
             EXPECT_NE(novo, c.txid);
             EXPECT_EQ(t.QRCodePix->IdTX, novo);
-            EXPECT_EQ(s(t.QRCodePix->QrCode), "COPIA-E-COLA-cob-" + s(novo));
+            EXPECT_EQ(s(t.QRCodePix->QrCode), s(a.psp.cobranca(QStringLiteral("cob"), novo)->pixCopiaECola.trimmed()));
         }
     }
 }
@@ -393,7 +394,7 @@ TEST(CobrancaPix, cobrancaComVencimentoRetiraAAnteriorECriaComMultaJurosEDescont
                       c.valor + R"(,"chave":"chave-pix@empresa.com.br"})");
         EXPECT_EQ(a.psp.tokensEmitidos().size(), 2);  // each routine its own client
         EXPECT_EQ(qr.IdTX, novo);
-        EXPECT_EQ(s(qr.QrCode), "COPIA-E-COLA-cobv-" + s(novo));
+        EXPECT_EQ(s(qr.QrCode), s(a.psp.cobranca(QStringLiteral("cobv"), novo)->pixCopiaECola.trimmed()));
         EXPECT_EQ(qr.idLocation, a.psp.cobranca(QStringLiteral("cobv"), novo)->location);
         EXPECT_TRUE(e.TXID.isEmpty());
     }

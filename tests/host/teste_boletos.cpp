@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "boleto/BrCode.h"
 #include "boleto/cbLayoutBoleto.h"
 #include "host/BancoHost.h"
 #include "host/ServicosDemonstracao.h"
@@ -19,6 +20,26 @@
 #include "tests/apoio/HostTeste.h"
 
 namespace {
+
+// The data objects of an EMV merchant-presented payload (id, two-digit
+// length, value), in order; empty when the text is not one.
+QList<QPair<QString, QString>> objetosEmv(const QString& payload) {
+    QList<QPair<QString, QString>> r;
+    for (qsizetype i = 0; i < payload.size();) {
+        bool ok = false;
+        const int tamanho = payload.mid(i + 2, 2).toInt(&ok);
+        if (!ok || i + 4 + tamanho > payload.size()) return {};
+        r.append({payload.mid(i, 2), payload.mid(i + 4, tamanho)});
+        i += 4 + tamanho;
+    }
+    return r;
+}
+
+QString valorEmv(const QList<QPair<QString, QString>>& objetos, const char* id) {
+    for (const auto& [i, v] : objetos)
+        if (i == QLatin1String(id)) return v;
+    return QStringLiteral("<ausente>");
+}
 
 QString executa(const QString& programa, const QStringList& argumentos) {
     QProcess p;
@@ -54,7 +75,8 @@ TEST_F(Boletos, CobrancaPixNoPspDaDemonstracaoComOQrNoBoleto) {
     const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
     ASSERT_FALSE(zbarimg.isEmpty()) << "zbarimg (zbar-tools) is needed";
     const QString arquivo = QDir(raiz.path()).filePath(QStringLiteral("boleto_pix.png"));
-    const QImage pagina = relatorio::imagemDaPagina(t.boletoPreenchido()->prepara(), 0, 200);
+    // At a printer's 300 dpi (at a fractional scale such as 200 dpi the modules blur past reading).
+    const QImage pagina = relatorio::imagemDaPagina(t.boletoPreenchido()->prepara(), 0, 300);
     ASSERT_TRUE(pagina.save(arquivo));
     if (!qEnvironmentVariable("KAVRO_TELAS").isEmpty())
         pagina.save(QDir(qEnvironmentVariable("KAVRO_TELAS")).filePath(QStringLiteral("boleto_pix.png")));
@@ -66,6 +88,29 @@ TEST_F(Boletos, CobrancaPixNoPspDaDemonstracaoComOQrNoBoleto) {
     // The receipt and the compensation slip each carry it.
     EXPECT_EQ(lidos, QStringList(lidos.size(), qr.QrCode)) << lidos.join(u'\n').toStdString();
     EXPECT_GE(lidos.size(), 1);
+
+    // What the payer's app reads: a dynamic PIX BR Code of the charge's
+    // location, the account holder, and the CRC of all before it.
+    const QString payload = lidos.value(0);
+    const auto objetos = objetosEmv(payload);
+    ASSERT_FALSE(objetos.isEmpty()) << payload.toStdString();
+    EXPECT_EQ(objetos.first().first, QStringLiteral("00"));
+    EXPECT_EQ(valorEmv(objetos, "00"), QStringLiteral("01"));
+    EXPECT_EQ(valorEmv(objetos, "01"), QStringLiteral("12"));
+    const auto conta = objetosEmv(valorEmv(objetos, "26"));
+    EXPECT_EQ(valorEmv(conta, "00"), QStringLiteral("br.gov.bcb.pix"));
+    EXPECT_EQ(valorEmv(conta, "25"), cobranca->location);
+    EXPECT_EQ(valorEmv(objetos, "52"), QStringLiteral("0000"));
+    EXPECT_EQ(valorEmv(objetos, "53"), QStringLiteral("986"));
+    EXPECT_EQ(valorEmv(objetos, "58"), QStringLiteral("BR"));
+    EXPECT_EQ(valorEmv(objetos, "59"), QStringLiteral("Distribuidora Serra Azul"));
+    EXPECT_EQ(valorEmv(objetos, "60"), QStringLiteral("Campinas"));
+    EXPECT_EQ(valorEmv(objetosEmv(valorEmv(objetos, "62")), "05"), QStringLiteral("***"));
+    ASSERT_EQ(objetos.last().first, QStringLiteral("63"));
+    EXPECT_EQ(objetos.last().second,
+              QStringLiteral("%1")
+                  .arg(boleto::crc16CcittFalse(payload.chopped(4).toLatin1()), 4, 16, QLatin1Char('0'))
+                  .toUpper());
 }
 
 TEST_F(Boletos, PdfERemessaNaPastaDaDemonstracao) {
