@@ -383,15 +383,16 @@ TEST_F(PercursoRavex, RavexRecebeOsPedidosEDevolveRotas) {
     ASSERT_NE(janela, nullptr);
     escolheEmpresa(4);
     marcaPendentes();
-    // Ravex gets the ticked orders it does not know yet (the seeded load
-    // records' orders carry ids of an earlier send).
+    // Ravex gets every ticked order: those of the seeded load records were
+    // sent before and are no longer pending.
     QStringList pedidos = coluna(*tabelaDe(*janela, "cxGridPendentes"), QStringLiteral("Pedido"));
     pedidos.replaceInStrings(QStringLiteral("."), QString());
-    const qint64 marcados =
-        conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO WHERE ID_INTEGRACAO_RAVEX IS NULL "
-                             "AND SEQUENCIAL_PEDIDO IN (%1)")
-                  .arg(pedidos.join(u',')));
-    ASSERT_GT(marcados, 0);
+    ASSERT_FALSE(pedidos.isEmpty());
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO IN (%1) "
+                                   "AND (SEQUENCIAL_ROMANEIO IS NOT NULL OR ID_INTEGRACAO_RAVEX IS NOT NULL)")
+                        .arg(pedidos.join(u','))),
+              0);
+    const qint64 marcados = pedidos.size();
     {
         FechaJanelas log(
             "TF_IntegracaoMonitoramentoViagens", [](QWidget& w) { retrata(w, "ravex_log_enviar"); }, ehOLog);
