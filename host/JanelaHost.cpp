@@ -26,20 +26,28 @@ JanelaHost::JanelaHost(ModuloCarregado& modulo, const QString& pastaBanco, int e
     auto* menu = menuBar()->addMenu(QStringLiteral("&Logística"));
     auto* modal = menu->addAction(QStringLiteral("Integração Pedidos &Roteirização..."));
     auto* semEspera = menu->addAction(QStringLiteral("Integração Pedidos Roteirização (&sem esperar)"));
+    // The ERP's trip monitoring and slips: programs of their own beside the host.
+    const QDir pastaProgramas(QCoreApplication::applicationDirPath());
+    const QString monitoramento = pastaProgramas.filePath(QStringLiteral("kavro-monitoramento"));
+    QAction* abreMonitoramento = nullptr;
+    if (QFileInfo(monitoramento).isExecutable()) {
+        abreMonitoramento = menu->addAction(QStringLiteral("&Monitoramento de Viagens..."));
+        connect(abreMonitoramento, &QAction::triggered, this, [this, monitoramento, pastaBanco, empresa] {
+            inicia(monitoramento,
+                   {QStringLiteral("--banco"), pastaBanco, QStringLiteral("--empresa"), QString::number(empresa)});
+        });
+    }
     menu->addSeparator();
     auto* sair = menu->addAction(QStringLiteral("Sa&ir"));
     connect(modal, &QAction::triggered, this, [this] { abre(true); });
     connect(semEspera, &QAction::triggered, this, [this] { abre(false); });
     connect(sair, &QAction::triggered, this, &QWidget::close);
-    // The ERP's slips: a program of their own beside the host.
-    const QString boletos = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kavro-boletos"));
+    const QString boletos = pastaProgramas.filePath(QStringLiteral("kavro-boletos"));
     QAction* abreBoletos = nullptr;
     if (QFileInfo(boletos).isExecutable()) {
         abreBoletos = menuBar()->addMenu(QStringLiteral("&Financeiro"))->addAction(QStringLiteral("&Boletos..."));
         connect(abreBoletos, &QAction::triggered, this, [this, boletos, pastaBanco] {
-            if (!QProcess::startDetached(boletos, {QStringLiteral("--pasta"), pastaBanco}))
-                QMessageBox::critical(this, QStringLiteral("Kavro ERP"),
-                                      QStringLiteral("Não foi possível abrir %1.").arg(boletos));
+            inicia(boletos, {QStringLiteral("--pasta"), pastaBanco});
         });
     }
 
@@ -63,6 +71,11 @@ JanelaHost::JanelaHost(ModuloCarregado& modulo, const QString& pastaBanco, int e
     connect(botaoSemEspera, &QPushButton::clicked, this, [this] { abre(false); });
     caixa->addWidget(botaoModal);
     caixa->addWidget(botaoSemEspera);
+    if (abreMonitoramento) {
+        auto* botaoMonitoramento = new QPushButton(QStringLiteral("Monitoramento de Viagens"));
+        connect(botaoMonitoramento, &QPushButton::clicked, abreMonitoramento, &QAction::trigger);
+        caixa->addWidget(botaoMonitoramento);
+    }
     if (abreBoletos) {
         auto* botaoBoletos = new QPushButton(QStringLiteral("Boletos"));
         connect(botaoBoletos, &QPushButton::clicked, abreBoletos, &QAction::trigger);
@@ -73,6 +86,12 @@ JanelaHost::JanelaHost(ModuloCarregado& modulo, const QString& pastaBanco, int e
     statusBar()->showMessage(avisos.isEmpty() ? QStringLiteral("Módulo de roteirização carregado")
                                               : QStringLiteral("Módulo de roteirização carregado; há serviços da "
                                                                "demonstração fora do ar"));
+}
+
+void JanelaHost::inicia(const QString& programa, const QStringList& argumentos) {
+    if (!QProcess::startDetached(programa, argumentos))
+        QMessageBox::critical(this, QStringLiteral("Kavro ERP"),
+                              QStringLiteral("Não foi possível abrir %1.").arg(programa));
 }
 
 // The exports catch nothing: what escapes them is the host's to show.

@@ -10,7 +10,8 @@ class QLabel;
 namespace host {
 
 // The ERP's main window as far as the module sees it: who is logged in, on
-// which company, and the menu entry that opens the routing window.
+// which company, and the menu entry that opens the routing window; the
+// ERP's trip monitoring and slips, programs beside it.
 class JanelaHost : public QMainWindow {
     Q_OBJECT
 public:
@@ -21,6 +22,7 @@ public:
 
 private:
     void abre(bool modal);
+    void inicia(const QString& programa, const QStringList& argumentos);  // a program beside the host
     ModuloCarregado& modulo_;
 };
 

@@ -10,6 +10,7 @@
 
 #include "host/FuncoesHost.h"
 #include "host/boletos/DemonstracaoPix.h"
+#include "host/pares/ApisulLogTeste.h"
 #include "host/pares/AutoridadeTeste.h"
 #include "host/pares/CadastroSefazTeste.h"
 #include "host/pares/ParLocal.h"
@@ -67,8 +68,42 @@ const QString CNPJ_DESCONHECIDO = QStringLiteral("90123456000113");
 const QStringList PLACAS_VISILOG = {QStringLiteral("HMV-4B12"), QStringLiteral("HNT 7C45"), QStringLiteral("MVL-0A00")};
 
 // The console's stand-in credentials.
-const QString TRAFEGUS_APLICACAO = QStringLiteral("7731");
+const QString TRAFEGUS_APLICACAO = QStringLiteral("773");
 const QByteArray PATHFIND_TOKEN = "tok-pathfind-demo";
+// How long the PathFind monitoring takes to release a trip.
+constexpr int LIBERACAO_PATHFIND_MS = 5000;
+
+// The console rows of an API for the resources a stand-in answers, by name:
+// the paths are the stand-in's; a new row's refresh time is the login's.
+struct RecursoConsole {
+    QString nome, caminho;
+};
+template <class Recursos>
+QList<RecursoConsole> recursosDe(const Recursos& recursos) {
+    QList<RecursoConsole> r;
+    for (const auto& rec : recursos)
+        r << RecursoConsole{QString::fromLatin1(rec.nome), QString::fromLatin1(rec.caminho)};
+    return r;
+}
+
+void cadastraRecursos(bd::Conexao& c, int idApi, const QList<RecursoConsole>& recursos) {
+    for (const RecursoConsole& r : recursos) {
+        const QStringList valores = {QString::number(idApi), r.nome, r.caminho,
+                                     QString::number(r.nome == QLatin1String("Authenticate") ? 120 : 0)};
+        executa(c,
+                QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET STORED_PROCEDURE = ?3 "
+                               "WHERE ID_INTEGRACAO_API = ?1 AND NOME_RECURSO = ?2"),
+                valores.mid(0, 3));
+        executa(c,
+                QStringLiteral(
+                    "INSERT INTO KAVRO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, "
+                    "NOME_RECURSO, STORED_PROCEDURE, PONTEIRO_INTEGRACAO, FREQUENCIA) "
+                    "SELECT (SELECT COALESCE(MAX(ID_INTEGRACAO_RECURSO), 0) + 1 FROM KAVRO_MAT.INTEGRACAO_RECURSO), "
+                    "?1, ?2, ?3, NULL, ?4 WHERE NOT EXISTS (SELECT 1 FROM KAVRO_MAT.INTEGRACAO_RECURSO "
+                    "WHERE ID_INTEGRACAO_API = ?1 AND NOME_RECURSO = ?2)"),
+                valores);
+    }
+}
 
 }  // namespace
 
@@ -79,11 +114,12 @@ struct ServicosDemonstracao::Impl {
     std::unique_ptr<apoio::GerenteNFeTeste> gerente;
     std::unique_ptr<apoio::ServicoRotasVisilogTeste> visilog;
     std::unique_ptr<apoio::ServicoCepTeste> cep;
-    std::unique_ptr<apoio::ParLocal> parRavex, parTrafegus, parPathFind;
+    std::unique_ptr<apoio::ParLocal> parRavex, parTrafegus, parPathFind, parApisul;
     std::unique_ptr<apoio::RavexTeste> ravex;
     std::unique_ptr<apoio::TrafegusTeste> trafegus;
     std::unique_ptr<apoio::PathFindApiTeste> pathFind;
     std::unique_ptr<apoio::PspPixTeste> psp;
+    std::unique_ptr<apoio::ApisulLogTeste> apisul;
     QList<Servico> servicos;
     QStringList falhas;
 
@@ -120,6 +156,7 @@ struct ServicosDemonstracao::Impl {
     QString iniciaRavex(bd::Conexao& c);
     QString iniciaTrafegus(bd::Conexao& c);
     QString iniciaPathFind(bd::Conexao& c);
+    QString iniciaApisul(bd::Conexao& c);
     QString iniciaPsp();
 };
 
@@ -252,22 +289,7 @@ QString ServicosDemonstracao::Impl::iniciaRavex(bd::Conexao& c) {
     executa(c, QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_API SET URL = ?1 WHERE ID_INTEGRACAO_API = 1"),
             {parRavex->endereco() + QStringLiteral("/ravex/")});
     // Each resource once, on the paths the service answers.
-    for (const apoio::RavexTeste::Recurso& r : apoio::RavexTeste::recursos()) {
-        const QStringList valores = {QString::fromLatin1(r.nome), QString::fromLatin1(r.caminho),
-                                     QString::number(QLatin1String(r.nome) == QLatin1String("Authenticate") ? 120 : 0)};
-        executa(c,
-                QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET STORED_PROCEDURE = ?2 "
-                               "WHERE ID_INTEGRACAO_API = 1 AND NOME_RECURSO = ?1"),
-                valores.mid(0, 2));
-        executa(
-            c,
-            QStringLiteral("INSERT INTO KAVRO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, "
-                           "NOME_RECURSO, STORED_PROCEDURE, PONTEIRO_INTEGRACAO, FREQUENCIA) "
-                           "SELECT (SELECT MAX(ID_INTEGRACAO_RECURSO) + 1 FROM KAVRO_MAT.INTEGRACAO_RECURSO), 1, ?1, "
-                           "?2, NULL, ?3 WHERE NOT EXISTS (SELECT 1 FROM KAVRO_MAT.INTEGRACAO_RECURSO "
-                           "WHERE ID_INTEGRACAO_API = 1 AND NOME_RECURSO = ?1)"),
-            valores);
-    }
+    cadastraRecursos(c, 1, recursosDe(apoio::RavexTeste::recursos()));
     // The route window starts a week back when no fetch has set it yet.
     executa(
         c,
@@ -289,15 +311,32 @@ QString ServicosDemonstracao::Impl::iniciaTrafegus(bd::Conexao& c) {
     define(QStringLiteral("trafegus/codigo_aplicacao"), TRAFEGUS_APLICACAO);
     const QString url = parTrafegus->endereco() + QStringLiteral("/ws_rest/public/api/");
     executa(c, QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_API SET URL = ?1 WHERE ID_INTEGRACAO_API = 3"), {url});
+    cadastraRecursos(c, 3, recursosDe(apoio::TrafegusTeste::recursos()));
     return url;
 }
 
 QString ServicosDemonstracao::Impl::iniciaPathFind(bd::Conexao& c) {
     parPathFind = std::make_unique<apoio::ParLocal>(https());
     pathFind = std::make_unique<apoio::PathFindApiTeste>(*parPathFind, "/pathfind/", PATHFIND_TOKEN);
+    pathFind->concluiApos(LIBERACAO_PATHFIND_MS);
     const QString url = parPathFind->endereco() + QStringLiteral("/pathfind/");
     executa(c, QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_API SET URL = ?1 WHERE ID_INTEGRACAO_API = 2"), {url});
+    cadastraRecursos(c, 2, recursosDe(apoio::PathFindApiTeste::recursos()));
     return url;
+}
+
+// ApisulLog, the risk manager of the trip requests: the token it accepts is
+// the console's (API 4, resource "SMP"); its address is the settings'.
+QString ServicosDemonstracao::Impl::iniciaApisul(bd::Conexao& c) {
+    const QList<Linha> api =
+        consulta(c, QStringLiteral("SELECT TOKEN FROM KAVRO_MAT.INTEGRACAO_API WHERE ID_INTEGRACAO_API = 4"));
+    bool numero = false;
+    const int token = api.isEmpty() ? 0 : api[0][0].trimmed().toInt(&numero);
+    if (!numero) throw rtl::Exception(QStringLiteral("o console não tem o token numérico da API 4"));
+    parApisul = std::make_unique<apoio::ParLocal>(https());
+    apisul = std::make_unique<apoio::ApisulLogTeste>(*parApisul, token);
+    define(QStringLiteral("apisullog/servidor"), parApisul->endereco());
+    return parApisul->endereco() + QLatin1String(apoio::ApisulLogTeste::CAMINHO);
 }
 
 ServicosDemonstracao::ServicosDemonstracao(const QString& pastaBanco, const QString& raiz, int empresa)
@@ -324,6 +363,7 @@ ServicosDemonstracao::ServicosDemonstracao(const QString& pastaBanco, const QStr
     d->tenta(QStringLiteral("Ravex"), [&] { return d->iniciaRavex(c); });
     d->tenta(QStringLiteral("Trafegus"), [&] { return d->iniciaTrafegus(c); });
     d->tenta(QStringLiteral("PathFind API"), [&] { return d->iniciaPathFind(c); });
+    d->tenta(QStringLiteral("ApisulLog"), [&] { return d->iniciaApisul(c); });
     d->tenta(QStringLiteral("PSP PIX (banco 341)"), [&] { return d->iniciaPsp(); });
 }
 
@@ -336,6 +376,7 @@ apoio::GerenteNFeTeste* ServicosDemonstracao::gerenteNFe() const { return d->ger
 apoio::TrafegusTeste* ServicosDemonstracao::trafegus() const { return d->trafegus.get(); }
 apoio::PathFindApiTeste* ServicosDemonstracao::pathFind() const { return d->pathFind.get(); }
 apoio::PspPixTeste* ServicosDemonstracao::psp() const { return d->psp.get(); }
+apoio::ApisulLogTeste* ServicosDemonstracao::apisulLog() const { return d->apisul.get(); }
 QString ServicosDemonstracao::arquivoAutoridade() const {
     return d->autoridade ? d->autoridade->arquivoCa() : QString();
 }

@@ -11,6 +11,7 @@
 #include <memory>
 
 namespace apoio {
+class ApisulLogTeste;
 class RavexTeste;
 class GerenteNFeTeste;
 class TrafegusTeste;
@@ -42,6 +43,7 @@ public:
     apoio::TrafegusTeste* trafegus() const;
     apoio::PathFindApiTeste* pathFind() const;
     apoio::PspPixTeste* psp() const;
+    apoio::ApisulLogTeste* apisulLog() const;
     QString arquivoAutoridade() const;
 
 private:

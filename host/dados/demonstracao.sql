@@ -237,9 +237,10 @@ INSERT OR IGNORE INTO KAVRO_VEN.ITEM_PEDIDO_LOTE (SEQUENCIAL_ITEM_PEDIDO_LOTE, S
 SELECT 1, MIN(SEQUENCIAL_ITEM_PEDIDO), 'L2026-1214', 10, DATETIME('now', 'localtime', '-1 hours'), 'KAVRO'
 FROM KAVRO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 400008;
 
--- Integration console: the three REST services of trip monitoring, with the
--- resources the operations call. Their addresses only hold the place: the
--- demonstration's host points them at its stand-in peers at every start.
+-- Integration console: the three REST services of trip monitoring, with a
+-- few of the resources the operations call. Their addresses only hold the
+-- place: at every start the demonstration's host points them at its
+-- stand-in peers and gives each API every resource its stand-in answers.
 INSERT OR IGNORE INTO KAVRO_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, DOMINIO, USUARIO, SENHA, TOKEN) VALUES
   (1, 'Ravex', 'http://127.0.0.1:18431/api/', NULL, 'serra.azul', 'demonstracao-ravex', NULL),
   (2, 'PathFind API', 'http://127.0.0.1:18432/pathfind/', 'OPERACAO01', 'vale.rio', 'demonstracao-pathfind', NULL),
@@ -251,11 +252,12 @@ INSERT OR IGNORE INTO KAVRO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_IN
   (3, 1, 'enviarPedido', 'pedido', NULL, 0),
   (4, 1, 'enviarVeiculo', 'veiculo', NULL, 0),
   (5, 2, 'Authenticate', 'login', NULL, 120),
-  (6, 2, 'liberarViagem', 'viagem/:id_viagem/liberar', NULL, 0),
+  (6, 2, 'liberarViagem', 'rota/:idRoute/liberacao', NULL, 0),
   (7, 3, 'Authenticate', 'login', NULL, 0),
-  (8, 3, 'viagem', 'viagem', NULL, 0);
+  (8, 3, 'InserirViagem', 'viagem', NULL, 0);
 -- Ravex for the REST router (4) and for monitoring at Serra Azul (1), the
--- PathFind API at Vale do Rio, Trafegus at Campo Verde.
+-- PathFind API at Vale do Rio (and at Rota Certa, below), Trafegus at Campo
+-- Verde.
 UPDATE KAVRO_VEN.PARAMETROS SET ID_API_RAVEX = 1, ID_EMPRESA_RAVEX = '1001', ID_EMBARCADOR_RAVEX = '501'
   WHERE CODIGO_EMPRESA IN (1, 4) AND ID_API_RAVEX IS NULL;
 UPDATE KAVRO_VEN.PARAMETROS SET LAYOUT_INTEGRACAO = 'P', ID_API_CARGA_PATHFIND = 2
@@ -281,7 +283,7 @@ INSERT OR IGNORE INTO KAVRO_FIN.CIDADE (ID_CIDADE, CODIGO, DESCRICAO, UF, CODIGO
 
 -- Risk management: the ApisulLog API of the console with its resource "SMP",
 -- whose token the trip requests carry (the service's address is the
--- settings file's [apisullog] servidor).
+-- settings file's [apisullog] servidor); Ponte Alta uses it, below.
 INSERT OR IGNORE INTO KAVRO_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, DOMINIO, USUARIO, SENHA, TOKEN) VALUES
   (4, 'ApisulLog', NULL, NULL, 'serra.mar', 'demonstracao-apisullog', '482913');
 INSERT OR IGNORE INTO KAVRO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO,
@@ -334,3 +336,128 @@ INSERT OR IGNORE INTO KAVRO_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA,
     CODIGO_PROPRIETARIO, CODIGO_DENOMINACAO, CAPACIDADE_CARGA, CAPACIDADE_M3, ATIVO_INATIVO) VALUES
   (107, 3, 'HMV-4B12', 'MG', 2, 1, 2, 6000, 28, 'A'),
   (108, 3, 'HNT 7C45', 'MG', 3, 2, 3, 12000, 48, 'A');
+
+-- Trip monitoring: one invoiced load record per service of the operations
+-- panel, its orders routed and invoiced. Serra Azul (1101) is a Ravex billed
+-- trip, the invoices of the day's slips; Rota Certa (1801) a PathFind route
+-- with its points, as the planner's monitoring answer leaves it; Campo Verde
+-- (1301) a Trafegus trip with driver, assistant, carrier and a CT-e; Ponte
+-- Alta (1601) an ApisulLog trip request for a tractor and its trailer. The
+-- load-record sequence is past these numbers, so new ones never meet them.
+UPDATE KAVRO_FIS.EMPRESA SET ENDERECO = 'Rod. Dom Pedro I km 129', NUMERO = 'S/N', BAIRRO = 'Jardim Nilópolis',
+    CEP = '13088-000' WHERE CODIGO_EMPRESA = 1 AND ENDERECO IS NULL;
+UPDATE KAVRO_FIS.EMPRESA SET ENDERECO = 'Av. Antônio Frederico Ozanan', NUMERO = '6500', BAIRRO = 'Vila Rio Branco',
+    CEP = '13215-010' WHERE CODIGO_EMPRESA = 8 AND ENDERECO IS NULL;
+UPDATE KAVRO_FIS.EMPRESA SET ENDERECO = 'Av. Rondon Pacheco', NUMERO = '4600', BAIRRO = 'Tibery',
+    CEP = '38405-142' WHERE CODIGO_EMPRESA = 3 AND ENDERECO IS NULL;
+UPDATE KAVRO_FIS.EMPRESA SET ENDERECO = 'Rua Dona Francisca', NUMERO = '8300', BAIRRO = 'Distrito Industrial',
+    CEP = '89219-600' WHERE CODIGO_EMPRESA = 6 AND ENDERECO IS NULL;
+UPDATE KAVRO_VEN.PARAMETROS SET ID_API_CARGA_PATHFIND = 2 WHERE CODIGO_EMPRESA = 8 AND ID_API_CARGA_PATHFIND IS NULL;
+UPDATE KAVRO_VEN.PARAMETROS SET LAYOUT_INTEGRACAO = 'A', ID_API_APISUL = 4,
+    CNPJ_EMBARCADOR_APISULLOG = '66777888000136' WHERE CODIGO_EMPRESA = 6 AND LAYOUT_INTEGRACAO IS NULL;
+
+-- Drivers and an assistant, the carrier's documents, the trucks.
+INSERT OR IGNORE INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ, TIPO_ENTIDADE) VALUES
+  (311, 'Marcos Pereira da Silva', '52998224725', 'F'),
+  (312, 'Lucas Andrade Rocha', '39053344705', 'F'),
+  (313, 'Antônio Ribeiro Neto', '11144477735', 'F'),
+  (314, 'Sebastião Costa Lima', '86288366757', 'F');
+INSERT OR IGNORE INTO KAVRO_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, CPF, ID_ENTIDADE) VALUES
+  (31, 'Marcos Pereira da Silva', '529.982.247-25', 311),
+  (32, 'Lucas Andrade Rocha', '390.533.447-05', 312),
+  (33, 'Antônio Ribeiro Neto', '111.444.777-35', 313),
+  (34, 'Sebastião Costa Lima', '862.883.667-57', 314);
+UPDATE KAVRO_VEN.TRANSPORTADORA SET RAZAO_SOCIAL = 'Transportes Rápido Paulista Ltda', CGC = '21.333.444/0001-09'
+  WHERE SEQUENCIAL_TRANSPORTADORA = 1 AND CGC IS NULL;
+INSERT OR IGNORE INTO KAVRO_FRO.TIPO_FROTA (CODIGO_TIPO, DESCRICAO) VALUES (1, 'CAVALO MECANICO'), (2, 'TRUCK BAU');
+INSERT OR IGNORE INTO KAVRO_VEN.TIPO_OPERACAO_TRANSP (ID_TIPO_OPERACAO_TRANSP, DESCRICAO, CODIGO_INTEGRACAO_APISULLOG)
+  VALUES (1, 'Distribuição', 15);
+UPDATE KAVRO_FRO.EQUIPAMENTO SET TIPO_RODADO = '01', CODIGO_TIPO = 2 WHERE CODIGO_EQUIPAMENTO = 108 AND TIPO_RODADO IS NULL;
+UPDATE KAVRO_FRO.PROPRIETARIO SET ID_INTEGRACAO_RAVEX = 'prp-1' WHERE CODIGO_PROPRIETARIO = 1 AND ID_INTEGRACAO_RAVEX IS NULL;
+UPDATE KAVRO_FRO.EQUIPAMENTO SET ID_INTEGRACAO_RAVEX = 'vei-101' WHERE CODIGO_EQUIPAMENTO = 101 AND ID_INTEGRACAO_RAVEX IS NULL;
+INSERT OR IGNORE INTO KAVRO_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, NUMERO_PLACA, UF_PLACA, CODIGO_MODELO,
+    CODIGO_PROPRIETARIO, CODIGO_DENOMINACAO, CAPACIDADE_CARGA, CAPACIDADE_M3, ATIVO_INATIVO, TIPO_RODADO, CODIGO_TIPO,
+    RASTREADOR, ID_FABRICANTE, ID_TIPO_COMUNICACAO) VALUES
+  (109, 6, 'PTA2C61', 'SC', 3, 2, 3, 27000, 90, 'A', '03', 1, 'RST-440912', 12, 2);
+-- The billed trip's clients are reference points at Ravex.
+UPDATE KAVRO_FIN.CLIENTE SET ID_INTEGRACAO_RAVEX = 'pto-' || CODIGO_CLIENTE
+  WHERE CODIGO_CLIENTE IN (1, 2, 5) AND ID_INTEGRACAO_RAVEX IS NULL;
+
+INSERT OR IGNORE INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, DATA, DATA_SAIDA, HORA_SAIDA,
+    HORARIO_SAIDA, CODIGO_VEICULO, PLACA_VEICULO, PLACA_CARRETA, CODIGO_MOTORISTA, CODIGO_ENTREGADOR,
+    SEQUENCIAL_TRANSPORTADORA, ID_TIPO_OPERACAO_TRANSP, KM_FINAL, SITUACAO, OBSERVACOES, POLYLINE_ROTEIRIZADOR) VALUES
+  (1101, 1, DATE('now', 'localtime') || ' 00:00:00', DATE('now', 'localtime') || ' 00:00:00', '07:00',
+     DATE('now', 'localtime') || ' 07:00:00', 101, 'FKR4E21', NULL, 33, NULL, NULL, NULL, 42.5, 'A', NULL, NULL),
+  (1801, 8, DATE('now', 'localtime') || ' 00:00:00', DATE('now', 'localtime') || ' 00:00:00', '06:45',
+     DATE('now', 'localtime') || ' 06:45:00', 106, 'RCT3A77', NULL, 34, NULL, NULL, NULL, 61, 'A', NULL, NULL),
+  (1301, 3, DATE('now', 'localtime') || ' 00:00:00', DATE('now', 'localtime') || ' 00:00:00', '05:30',
+     DATE('now', 'localtime') || ' 05:30:00', 108, 'HNT 7C45', NULL, 31, 32, 1, NULL, 590, 'A', NULL,
+     'hzfiCnfvjHoAcBaDm@'),
+  (1601, 6, DATE('now', 'localtime') || ' 00:00:00', DATE('now', 'localtime') || ' 00:00:00', '08:15',
+     DATE('now', 'localtime') || ' 08:15:00', 109, 'PTA-2C61', 'PTB 4D09', 34, NULL, 1, 1, 480, 'A',
+     'Carga paletizada, descarga com agendamento', NULL);
+WITH R(pedido, empresa, cliente, romaneio, carregamento, entrega, rota, poi) AS (VALUES
+  (100951, 1, 1, 1101, 1, 3, NULL, NULL), (100952, 1, 2, 1101, 2, 2, NULL, NULL), (100953, 1, 5, 1101, 3, 1, NULL, NULL),
+  (800951, 8, 4, 1801, 1, 2, 'RT-1801', 'POI-04'), (800952, 8, 7, 1801, 2, 1, 'RT-1801', 'POI-07'),
+  (300951, 3, 8, 1301, 1, 2, NULL, NULL), (300952, 3, 7, 1301, 2, 1, NULL, NULL),
+  (600951, 6, 3, 1601, 1, 2, NULL, NULL), (600952, 6, 1, 1601, 2, 1, NULL, NULL))
+INSERT OR IGNORE INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, CODIGO_CATEGORIA_PEDIDO,
+    CODIGO_REPRESENTANTE, FECHADO, SITUACAO, DATA_EMISSAO, DATA_ENTREGA, DATA_FATURAMENTO, SEQUENCIAL_ROMANEIO,
+    ORDEM_CARREGAMENTO, ORDEM_ENTREGA, ROTA_MONITORAMENTO_ID, ROTA_MONITORAMENTO_POI)
+SELECT pedido, empresa, cliente, 1, 1, 1, 'F', DATE('now', 'localtime', '-3 days') || ' 09:00:00',
+       DATE('now', 'localtime', '+1 days') || ' 00:00:00', DATE('now', 'localtime', '-1 days') || ' 16:00:00',
+       romaneio, carregamento, entrega, rota, poi
+FROM R;
+INSERT OR IGNORE INTO KAVRO_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO,
+    QUANTIDADE, VALOR_UNITARIO)
+SELECT P.SEQUENCIAL_PEDIDO * 10 + 1, P.SEQUENCIAL_PEDIDO, 1, 20, 24.9 FROM KAVRO_VEN.PEDIDO P
+WHERE P.SEQUENCIAL_ROMANEIO IN (1101, 1301, 1601, 1801);
+-- Routed: the planner had them (the lists show them as sent, not pending).
+INSERT OR IGNORE INTO KAVRO_VEN.PEDIDO_INTEGRACAO (ID_PEDIDO_INTEGRACAO, SEQUENCIAL_PEDIDO, SITUACAO_PEDIDO,
+    SITUACAO_INTEGRACAO, NOME_ARQUIVO)
+SELECT P.SEQUENCIAL_PEDIDO, P.SEQUENCIAL_PEDIDO, 'L', 'E',
+       '/var/tmp/kavro/exportacao/REMESSA_PEDIDO_' || STRFTIME('%Y%m%d', P.DATA_EMISSAO) || '.txt'
+FROM KAVRO_VEN.PEDIDO P WHERE P.SEQUENCIAL_ROMANEIO IN (1101, 1301, 1601, 1801);
+UPDATE SEQUENCIA SET ULTIMO = (SELECT MAX(ID_PEDIDO_INTEGRACAO) FROM KAVRO_VEN.PEDIDO_INTEGRACAO)
+  WHERE NOME = 'KAVRO_VEN.SQ_PEDIDO_INTEGRACAO'
+    AND ULTIMO < (SELECT MAX(ID_PEDIDO_INTEGRACAO) FROM KAVRO_VEN.PEDIDO_INTEGRACAO);
+
+-- Their invoices: Serra Azul's are those of the day's slips (5101 to 5103).
+WITH N(pedido, empresa, numero, uf, uf_dest, valor, peso) AS (VALUES
+  (100951, 1, 5101, 'SP', 'SP', 1384.40, 410.5), (100952, 1, 5102, 'SP', 'SP', 529.90, 122.8),
+  (100953, 1, 5103, 'SP', 'SP', 210.75, 60.2),
+  (800951, 8, 8101, 'SP', 'SP', 865.00, 205), (800952, 8, 8102, 'SP', 'SP', 412.30, 98.4),
+  (300951, 3, 3101, 'MG', 'MG', 2380.00, 640), (300952, 3, 3102, 'MG', 'SP', 1275.50, 318.2),
+  (600951, 6, 6101, 'SC', 'SP', 5890.00, 1800), (600952, 6, 6102, 'SC', 'SP', 3120.00, 960))
+INSERT OR IGNORE INTO KAVRO_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE, SITUACAO,
+    VALOR_TOTAL)
+SELECT pedido, empresa, numero, '1', 'A', valor FROM N;
+WITH N(pedido, valor, peso, volumes) AS (VALUES
+  (100951, 1384.40, 410.5, 38), (100952, 529.90, 122.8, 14), (100953, 210.75, 60.2, 6),
+  (800951, 865.00, 205, 20), (800952, 412.30, 98.4, 9),
+  (300951, 2380.00, 640, 52), (300952, 1275.50, 318.2, 27),
+  (600951, 5890.00, 1800, 120), (600952, 3120.00, 960, 64))
+INSERT OR IGNORE INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO,
+    SEQUENCIAL_PEDIDO, CODIGO_CLIENTE, ID_NOTA_FISCAL, UF, UF_DEST, VALOR_TOTAL, PESO_BRUTO, PESO_LIQUIDO,
+    QUANTIDADE_VOLUMES)
+SELECT P.SEQUENCIAL_PEDIDO, P.CODIGO_EMPRESA, P.SEQUENCIAL_ROMANEIO, P.SEQUENCIAL_PEDIDO, P.CODIGO_CLIENTE,
+       P.SEQUENCIAL_PEDIDO, E.UF, C.UF, N.valor, N.peso, N.peso * 0.97, N.volumes
+FROM N JOIN KAVRO_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = N.pedido
+JOIN KAVRO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA
+JOIN KAVRO_FIN.CLIENTE C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE;
+INSERT OR IGNORE INTO KAVRO_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, CODIGO_PRODUTO, DESCRICAO, UNIDADE_MEDIDA,
+    VALOR_UNITARIO, QUANTIDADE, QUANTIDADE_VOLUMES) VALUES
+  (1009511, 100951, '1001', 'Arroz Tipo 1 Pacote 5 kg', 'UN', 24.9, 30, 5),
+  (1009512, 100951, '6001', 'Açúcar Cristal Fardo 30 kg', 'FD', 119.0, 5, 5),
+  (1009513, 100951, '3001', 'Queijo Muçarela Peça', 'KG', 38.5, 1.6, 1),
+  (1009521, 100952, '1002', 'Feijão Carioca Pacote 1 kg', 'UN', 8.49, 30, 3),
+  (1009522, 100952, '3002', 'Presunto Cozido Peça', 'KG', 29.9, 9.2, 1),
+  (1009531, 100953, '1002', 'Feijão Carioca Pacote 1 kg', 'UN', 8.49, 22, 3),
+  (1009532, 100953, '2001', 'Óleo de Soja 900 ml', 'UN', 7.99, 3, 1);
+-- The Trafegus trip's CT-e, over its first client's invoice.
+INSERT OR IGNORE INTO KAVRO_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SITUACAO, DATA_EMISSAO,
+    VALOR_PRESTACAO_SERVICO_TOTAL, VALOR_TOTAL_CARGA, SEQUENCIAL_NOTA_SAIDA) VALUES
+  (13011, 3, 7301, 'A', DATE('now', 'localtime', '-1 days') || ' 17:00:00', 486.2, 2380, 300951);
+INSERT OR IGNORE INTO KAVRO_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, ID_CTE) VALUES (13012, 13011);
+INSERT OR IGNORE INTO KAVRO_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, SEQUENCIAL_NOTA_SAIDA)
+  VALUES (13013, 13012, 300951);

@@ -11,6 +11,18 @@ RespostaRoteiro json(int status, const Json& corpo) {
 }
 }  // namespace
 
+const std::vector<PathFindApiTeste::Recurso>& PathFindApiTeste::recursos() {
+    static const std::vector<Recurso> r = {
+        {"Authenticate", "login"},
+        {"confirmarCarregamento", "carregamento"},
+        {"consultarliberacaoViagem", "rota/:idRoute/liberacao"},
+        {"liberarViagem", "rota/:idRoute/liberacao"},
+        {"consultaliberacaoViagem", "rota/:idRoute/liberacao"},
+        {"reverterliberacaoViagem", "rota/:idRoute/reverter"},
+    };
+    return r;
+}
+
 PathFindApiTeste::PathFindApiTeste(ParLocal& par, QByteArray prefixo, QByteArray token)
     : prefixo_(std::move(prefixo)), token_(std::move(token)) {
     par.trata([this](const RequisicaoRecebida& r) -> std::optional<RespostaRoteiro> {
@@ -30,6 +42,11 @@ PathFindApiTeste::PathFindApiTeste(ParLocal& par, QByteArray prefixo, QByteArray
 void PathFindApiTeste::concluiLiberacao(const QByteArray& rota) {
     std::lock_guard trava(trava_);
     estados_[rota] = "DONE";
+}
+
+void PathFindApiTeste::concluiApos(int ms) {
+    std::lock_guard trava(trava_);
+    concluiApos_ = ms;
 }
 
 QByteArray PathFindApiTeste::estado(const QByteArray& rota) const {
@@ -64,9 +81,14 @@ RespostaRoteiro PathFindApiTeste::atende(const RequisicaoRecebida& r) {
         if (it == estados_.end()) return json(404, {{"message", "rota desconhecida"}});
         if (r.metodo == "POST" && partes[2] == "liberacao") {
             it->second = "PENDING";
+            pedidas_[rota].start();
             return json(202, {{"status", "PENDING"}});
         }
-        if (r.metodo == "GET" && partes[2] == "liberacao") return json(200, {{"status", it->second.toStdString()}});
+        if (r.metodo == "GET" && partes[2] == "liberacao") {
+            if (it->second == "PENDING" && concluiApos_ >= 0 && pedidas_[rota].hasExpired(concluiApos_))
+                it->second = "DONE";
+            return json(200, {{"status", it->second.toStdString()}});
+        }
         if (r.metodo == "POST" && partes[2] == "reverter") {
             if (it->second != "DONE") return json(409, {{"status", "NOT_RELEASED"}});
             it->second = "REVERTED";

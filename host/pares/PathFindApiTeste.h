@@ -2,10 +2,11 @@
 // The PathFind API's trip release on a loopback peer, under a path prefix:
 // a login that gives a token, then every call must carry it as the bearer
 // (else 401). It keeps each route's release: the loading confirmed, the
-// release requested (202, "PENDING" until the test completes it, then
-// "DONE") and reverted ("REVERTED"). The test's scripts on the same paths
+// release requested (202, "PENDING" until the test completes it or, when
+// told, until a while has passed, then "DONE") and reverted ("REVERTED"). The test's scripts on the same paths
 // answer before it.
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 #include <map>
 #include <mutex>
@@ -17,9 +18,19 @@ namespace apoio {
 
 class PathFindApiTeste {
 public:
+    // The console's resources of the operations, by name, and their paths
+    // below the prefix.
+    struct Recurso {
+        const char* nome;
+        const char* caminho;
+    };
+    static const std::vector<Recurso>& recursos();
+
     PathFindApiTeste(ParLocal& par, QByteArray prefixo, QByteArray token);
 
     void concluiLiberacao(const QByteArray& rota);
+    // The monitoring company completes every release `ms` after it was asked for.
+    void concluiApos(int ms);
     QByteArray estado(const QByteArray& rota) const;  // "", "CARREGADO", "PENDING", "DONE", "REVERTED"
     std::vector<QByteArray> pontos(const QByteArray& rota) const;
 
@@ -30,6 +41,8 @@ private:
     mutable std::mutex trava_;
     std::map<QByteArray, QByteArray> estados_;
     std::map<QByteArray, std::vector<QByteArray>> pontos_;
+    std::map<QByteArray, QElapsedTimer> pedidas_;  // since the release was asked for
+    int concluiApos_ = -1;
 };
 
 }  // namespace apoio

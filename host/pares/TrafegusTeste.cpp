@@ -12,6 +12,27 @@ RespostaRoteiro json(int status, const Json& corpo) {
 }
 }  // namespace
 
+const std::vector<TrafegusTeste::Recurso>& TrafegusTeste::recursos() {
+    static const std::vector<Recurso> r = {
+        {"Authenticate", "login"},
+        {"BuscarVeiculo", "veiculo/"},
+        {"EnviarVeiculo", "veiculo"},
+        {"AtualizarVeiculo", "veiculo/"},
+        {"BuscarMotorista", "motorista/"},
+        {"EnviarMotorista", "motorista"},
+        {"AtualizarMotorista", "motorista/"},
+        {"BuscarAjudante", "ajudante/"},
+        {"EnviarAjudante", "ajudante"},
+        {"AtualizarAjudante", "ajudante/"},
+        {"BuscarTransportador", "transportador/"},
+        {"EnviarTransportador", "transportador"},
+        {"InserirViagem", "viagem"},
+        {"AtualizarViagem", "viagem/:id_viagem/status"},
+        {"cancelarViagem", "viagem/:id_viagem/status"},
+    };
+    return r;
+}
+
 TrafegusTeste::TrafegusTeste(ParLocal& par, QByteArray prefixo, const QString& usuario, const QString& senha,
                              QByteArray codigoAplicacao)
     : prefixo_(std::move(prefixo)),
@@ -38,6 +59,12 @@ int TrafegusTeste::codigo(const QByteArray& tipo, const QByteArray& chave) const
     std::lock_guard trava(trava_);
     const auto it = registros_.find({tipo, chave});
     return it == registros_.end() ? 0 : it->second;
+}
+
+QByteArray TrafegusTeste::documentoViagem(int codigoViagem) const {
+    std::lock_guard trava(trava_);
+    const auto it = documentos_.find(codigoViagem);
+    return it == documentos_.end() ? QByteArray() : it->second;
 }
 
 int TrafegusTeste::statusViagem(int codigoViagem) const {
@@ -83,6 +110,7 @@ RespostaRoteiro TrafegusTeste::atende(const RequisicaoRecebida& r) {
             return json(400, {{"error", Json::array({"Viagem inválida"})}});
         const int codigo = ++proximo_;
         viagens_[codigo] = 0;
+        documentos_[codigo] = r.corpo;
         return json(200, {{"cod_viagem", codigo}});
     }
     if (r.metodo == "PUT" && tipo == "viagem" && partes.value(2) == "status") {

@@ -4,13 +4,14 @@
 // and the application header, else 401 or 403. Searches answer from the
 // records it knows (the vehicle found at any depth, the driver inside a
 // list, the assistant at the top level), registrations give new codes, the
-// trip insertion a trip code, the status changes 201. The test's scripts on
-// the same paths answer before it.
+// trip insertion a trip code (keeping the trip's document), the status
+// changes 201. The test's scripts on the same paths answer before it.
 #include <QByteArray>
 #include <QString>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "ParLocal.h"
 
@@ -18,6 +19,14 @@ namespace apoio {
 
 class TrafegusTeste {
 public:
+    // The console's resources of the operations, by name, and their paths
+    // below the prefix.
+    struct Recurso {
+        const char* nome;
+        const char* caminho;
+    };
+    static const std::vector<Recurso>& recursos();
+
     TrafegusTeste(ParLocal& par, QByteArray prefixo, const QString& usuario, const QString& senha,
                   QByteArray codigoAplicacao);
 
@@ -25,6 +34,7 @@ public:
     void conhece(const QByteArray& tipo, const QByteArray& chave, int codigo);  // "veiculo", "motorista", ...
     int codigo(const QByteArray& tipo, const QByteArray& chave) const;          // 0 when unknown
     int statusViagem(int codigoViagem) const;                                   // -1 when unknown
+    QByteArray documentoViagem(int codigoViagem) const;                         // as posted
 
 private:
     RespostaRoteiro atende(const RequisicaoRecebida& r);
@@ -33,6 +43,7 @@ private:
     mutable std::mutex trava_;
     std::map<std::pair<QByteArray, QByteArray>, int> registros_;
     std::map<int, int> viagens_;
+    std::map<int, QByteArray> documentos_;
     int proximo_ = 500;
 };
 

@@ -80,14 +80,14 @@ TEST_F(Demonstracao, CadaRespostaImportaSemInconsistencias) {
         {5, "roadnet_litoral_norte.txt", 1},
     };
     for (const auto& caso : casos) {
+        const QString romaneios =
+            QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.ROMANEIO WHERE CODIGO_EMPRESA = %1").arg(caso.empresa);
+        const qint64 antes = conta(romaneios);  // the seeded load records of trip monitoring
         const QString arquivo = resposta(QString::fromLatin1(caso.arquivo));
         const QStringList textos = importa(caso.empresa, arquivo);
         ASSERT_FALSE(textos.isEmpty());
         EXPECT_EQ(textos.last(), SUCESSO) << caso.arquivo << ": " << textos.join(u'\n').toStdString();
-        EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.ROMANEIO WHERE CODIGO_EMPRESA = %1")
-                            .arg(caso.empresa)),
-                  caso.romaneios)
-            << caso.arquivo;
+        EXPECT_EQ(conta(romaneios), antes + caso.romaneios) << caso.arquivo;
     }
     EXPECT_EQ(host.Valor(QStringLiteral("SELECT VALOR_DESPESA || ':' || CODIGO_FORNECEDOR || ':' || SITUACAO_APROVACAO "
                                         "FROM KAVRO_FRO.ITEM_LANCAMENTO_DESPESA ORDER BY SEQUENCIAL_ITEM"))
