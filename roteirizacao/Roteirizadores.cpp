@@ -4,26 +4,26 @@ namespace roteirizacao {
 
 namespace {
 
-using E = ExportacaoRoteirizador;
 using R = ImportacaoRetorno;
 using L = LayoutRoteirizador;
 
 // Without a router the window behaves as for PathFind's files, with no
 // return and no initial loads.
 constexpr DescricaoRoteirizador ROTEIRIZADORES[] = {
-    {L::Nenhum, nullptr, false, false, false, false, E::PathFind, E::PathFind, R::Nenhum, true},
-    {L::Generico, "Integração Pedidos Roteirizador", false, false, false, false, E::Generica, E::Generica, R::Nenhum,
+    {L::Nenhum, nullptr, false, false, false, false, ExportaPathFind, ExportaPathFind, R::Nenhum, true},
+    {L::Generico, "Integração Pedidos Roteirizador", false, false, false, false, ExportaGenerica, ExportaGenerica,
+     R::Nenhum, true},
+    {L::Visilog, "Integração Pedidos - Visilog", true, false, false, false, ExportaVisilog, ReenviaVisilog, R::Visilog,
      true},
-    {L::Visilog, "Integração Pedidos - Visilog", true, false, false, false, E::Visilog, E::VisilogReenvio,
-     R::Visilog, true},
-    {L::PathFind, "Integração Pedidos Pathfind", true, true, false, false, E::PathFind, E::PathFind,
+    {L::PathFind, "Integração Pedidos Pathfind", true, true, false, false, ExportaPathFind, ExportaPathFind,
      R::ArquivoPathFind, true},
     // Its "&Gerar" exports only for a window opened on another company
     // ("Enviar" otherwise): PathFind's files, as for any other code.
-    {L::Rest, "Integração Pedidos Ravex 2.0", true, true, true, false, E::PathFind, E::PathFind, R::Rest, false},
+    {L::Rest, "Integração Pedidos Ravex 2.0", true, true, true, false, ExportaPathFind, ExportaPathFind, R::Rest,
+     false},
     // Roadnet's sent orders are regenerated as PathFind's.
-    {L::Roadnet, "Integração Pedidos Roadnet", true, true, false, true, E::Roadnet, E::PathFind, R::ArquivoRoadnet,
-     true},
+    {L::Roadnet, "Integração Pedidos Roadnet", true, true, false, true, ExportaRoadnet, ExportaPathFind,
+     R::ArquivoRoadnet, true},
 };
 
 }  // namespace

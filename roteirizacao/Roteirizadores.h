@@ -4,18 +4,11 @@
 // each: one row per router, asked by the window instead of comparing codes.
 #include <QString>
 
+#include "roteirizacao/ExportacaoRoteirizadores.h"
+
 namespace roteirizacao {
 
 enum class LayoutRoteirizador { Nenhum = 0, Generico = 1, Visilog = 2, PathFind = 3, Rest = 4, Roadnet = 5 };
-
-// The run of "&Gerar" on a list.
-enum class ExportacaoRoteirizador {
-    Generica,        // the generic layout's order and client files
-    PathFind,        // PathFind's client, product and order files
-    Roadnet,         // Roadnet's client and order files
-    Visilog,         // the spreadsheet router's workbooks, clients not yet sent
-    VisilogReenvio,  // the same, every client of the orders sent again
-};
 
 // What "&Processar Retorno" runs.
 enum class ImportacaoRetorno {
@@ -40,8 +33,9 @@ struct DescricaoRoteirizador {
     bool envioPorServico;
     // The initial loads are clients and products, no vehicles.
     bool cargaSemVeiculos;
-    ExportacaoRoteirizador geraPendentes;  // "&Gerar" on "Pendentes"
-    ExportacaoRoteirizador geraEnviados;   // "&Gerar" on "Enviados"
+    // The runs of "&Gerar" (ExportacaoRoteirizadores.h).
+    ExecucaoExportacao geraPendentes;  // on "Pendentes"
+    ExecucaoExportacao geraEnviados;   // on "Enviados"
     ImportacaoRetorno processaRetorno;
     // Whether an imported route may be undone.
     bool desfazRota;

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -15,10 +14,10 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include "base/U_RotinasBD.h"
 #include "base/janelas/C_PesquisaGlobal5.h"
 #include "base/janelas/NumEdit.h"
 #include "base/janelas/U_ExportaGrade.h"
-#include "base/U_RotinasBD.h"
 #include "plataforma/bd/BancoModulo.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "plataforma/ui/Dialogos.h"
@@ -27,22 +26,17 @@
 #include "plataforma/ui/Progresso.h"
 #include "plataforma/ui/SaidaGrade.h"
 #include "roteirizacao/ConsultasRoteirizacao.h"
-#include "roteirizacao/janelas/ColunasRoteirizacao.h"
+#include "roteirizacao/Roteirizadores.h"
 #include "roteirizacao/U_ArquivoRemessa.h"
-#include "roteirizacao/janelas/PainelProgresso.h"
-#include "roteirizacao/U_ExportacaoGenerica.h"
 #include "roteirizacao/U_ExportacaoPathFindClientes.h"
 #include "roteirizacao/U_ExportacaoPathFindPedidos.h"
 #include "roteirizacao/U_ExportacaoPathFindProdutos.h"
 #include "roteirizacao/U_ExportacaoPathFindVeiculos.h"
-#include "roteirizacao/U_ExportacaoRoadnetClientes.h"
-#include "roteirizacao/U_ExportacaoRoadnetPedidos.h"
-#include "roteirizacao/U_ExportacaoVisilog.h"
-#include "roteirizacao/janelas/U_ImportacaoRoadnetRotas.h"
+#include "roteirizacao/janelas/ColunasRoteirizacao.h"
+#include "roteirizacao/janelas/PainelProgresso.h"
 #include "roteirizacao/janelas/U_ConsultaClienteSefazMultiSelecao.h"
+#include "roteirizacao/janelas/U_ImportacaoRoadnetRotas.h"
 #include "roteirizacao/janelas/U_ImportacaoVisilogRotas.h"
-#include "roteirizacao/Roteirizadores.h"
-#include "roteirizacao/U_RegistrosIntegracao.h"
 #include "roteirizacao/janelas/U_RetornoRoteirizacao.h"
 #include "roteirizacao/janelas/U_RoteirizadosDetalhes.h"
 #include "ui_U_IntegracaoPedidosRoteirizacao.h"
@@ -422,15 +416,7 @@ void TF_IntegracaoPedidosRoteirizacao::qryRetornoBeforeOpen() {
 }
 
 int TF_IntegracaoPedidosRoteirizacao::GravaPedidosSelecionados(bd::TQuery& lista) {
-    // All in one statement and one commit: an insert of its own per ticked
-    // order would be a commit, with its disk syncs, each.
-    QList<qint64> pedidos;
-    if (lista.Active())
-        for (lista.First(); !lista.Eof(); lista.Next())
-            if (lista.FieldByName(SELECIONADO).AsInteger() == 1)
-                pedidos << lista.FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).AsLargeInt();
-    SubstituiClausulaInNumeros(1, pedidos);
-    return static_cast<int>(pedidos.size());
+    return roteirizacao::GravaPedidosMarcados(lista);
 }
 
 // ---- Tabs ----
@@ -621,28 +607,6 @@ void TF_IntegracaoPedidosRoteirizacao::EscondeProgresso() { ui_->pnlProgressBar-
 
 // ---- Export run ----
 
-namespace {
-
-const QString SEM_PEDIDO =
-    QStringLiteral("OPERAÇÃO NÃO PERMITIDA! É necessário selecionar ao menos um pedido. Por favor verifique.");
-
-bool marcada(const bd::TQuery& lista) { return lista.FieldByName(SELECIONADO).AsInteger() == 1; }
-
-// The recording, then the lists' refresh, also when the recording failed.
-template <class Registro>
-void gravaEAtualiza(TF_IntegracaoPedidosRoteirizacao& janela, const std::vector<Registro>& pedidos,
-                    const QString& nome) {
-    try {
-        GravaPedidoIntegracao(pedidos, nome);
-    } catch (...) {
-        janela.AtualizaListas();
-        throw;
-    }
-    janela.AtualizaListas();
-}
-
-}  // namespace
-
 void TF_IntegracaoPedidosRoteirizacao::B_GerarClick() {
     MostraProgresso(QString(), 100);
     // The panel hides however the run ends. The pending list stops repainting
@@ -692,94 +656,15 @@ void TF_IntegracaoPedidosRoteirizacao::RegeraArquivosRemessa() {
     exporta(roteirizador().geraEnviados, Q_PedidosEnviados);
 }
 
-// The files and the records are of the same orders: every ticked row of the
-// list, also the rows a grid filter hides. The PathFind-style layouts need
-// the folder first, and store the ticked orders for their writers' queries
-// ("no order" is refused there); the generic one writes from the rows
-// collected and refuses an empty folder in its writer.
-void TF_IntegracaoPedidosRoteirizacao::exporta(roteirizacao::ExportacaoRoteirizador tipo, bd::TQuery& lista) {
-    using roteirizacao::ExportacaoRoteirizador;
+// The router's run on the list (the router table chooses it).
+void TF_IntegracaoPedidosRoteirizacao::exporta(roteirizacao::ExecucaoExportacao execucao, bd::TQuery& lista) {
     roteirizacao::PainelProgresso painel(ui_->pnlProgressBar, ui_->cxProgressBar, ui_->cxLblProgressBar);
-    const QString caminho = Q_Parametros.FieldByName(QStringLiteral("CAMINHO_GRAVACAO_ARQUIVO_EXP")).AsString();
-    const int empresa = CodigoEmpresa();  // as the writers take it
-    const bool generica = tipo == ExportacaoRoteirizador::Generica;
-    const bool visilog = tipo == ExportacaoRoteirizador::Visilog || tipo == ExportacaoRoteirizador::VisilogReenvio;
-    // Both check the folder in their writers and store no key list.
-    const bool escritorProprio = generica || visilog;
-    if (!escritorProprio) roteirizacao::ExigeCaminhoExportacao(caminho, painel);
-
-    RegistrosRoteirizador registros;
-    std::vector<TPedidoRoadnet> pedidosRoadnet;
-    roteirizacao::RegistrosRastreador rastreador(tipo == ExportacaoRoteirizador::VisilogReenvio);
-    if (lista.Active())
-        for (lista.First(); !lista.Eof(); lista.Next()) {
-            if (!marcada(lista)) continue;
-            if (generica) registros.adicionaLinha(lista);
-            else if (visilog) rastreador.adicionaLinha(lista);
-            else if (tipo == ExportacaoRoteirizador::Roadnet) pedidosRoadnet.push_back(PedidoRoadnetDaLinha(lista));
-            else registros.pedidos.push_back(PedidoRoteirizadorDaLinha(lista));
-        }
-    if (!escritorProprio && GravaPedidosSelecionados(lista) == 0) {
-        ui::dialogos().erro(SEM_PEDIDO);
-        EscondeProgresso();
-        rtl::Abort();
-    }
-    if (registros.pedidos.empty() && pedidosRoadnet.empty() && rastreador.pedidos.empty()) return;
-
-    // The folder ends with the whole set of the run and its records, or with
-    // nothing of it: a failing writer or recording removes what was written.
-    roteirizacao::ArquivosDaExecucao arquivos;
-    switch (tipo) {
-        case ExportacaoRoteirizador::Generica: {
-            // The generic writers hand back the bare name.
-            const auto naPasta = [&](const QString& nome) { return QDir(caminho).filePath(nome); };
-            if (!registros.clientes.empty())
-                arquivos.adiciona(naPasta(GravaArquivoRemessa(registros.clientes, caminho, painel)));
-            const QString nome = GravaArquivoRemessa(registros.pedidos, caminho, painel);
-            arquivos.adiciona(naPasta(nome));
-            gravaEAtualiza(*this, registros.pedidos, nome);
-            arquivos.mantem();
-            ui::dialogos().informacao(QStringLiteral("Arquivo gerado com sucesso!"));
-            break;
-        }
-        case ExportacaoRoteirizador::PathFind: {
-            arquivos.adiciona(ExportaClientesPathFind(caminho, empresa, qryRemessaCliente, painel));
-            arquivos.adiciona(ExportaProdutosPathFind(caminho, empresa, false, qryRemessaProduto, painel));
-            gravaEAtualiza(*this, registros.pedidos,
-                           arquivos.adiciona(
-                               ExportaPedidosPathFind(caminho, empresa, qryRemessaPedido, qryRemessaItensPedido, painel)));
-            arquivos.mantem();
-            break;
-        }
-        case ExportacaoRoteirizador::Roadnet: {
-            // No product file.
-            arquivos.adiciona(ExportaClientesRoadnet(caminho, empresa, qryRemessaCliente, painel));
-            gravaEAtualiza(*this, pedidosRoadnet,
-                           arquivos.adiciona(ExportaPedidosRoadnet(caminho, empresa, qryRemessaPedido,
-                                                                   qryRemessaItensPedido, painel)));
-            arquivos.mantem();
-            break;
-        }
-        case ExportacaoRoteirizador::Visilog:
-        case ExportacaoRoteirizador::VisilogReenvio: {
-            const auto naPasta = [&](const QString& nome) { return QDir(caminho).filePath(nome); };
-            // The clients recorded stay with their workbook, whatever becomes
-            // of the orders' one.
-            if (!rastreador.clientes.empty()) {
-                roteirizacao::ArquivosDaExecucao doCliente;
-                const QString nome = GravaArquivoRemessa(rastreador.clientes, caminho, painel);
-                doCliente.adiciona(naPasta(nome));
-                GravaClienteIntegracao(rastreador.clientes, nome);
-                doCliente.mantem();
-            }
-            const QString nome = GravaArquivoRemessa(rastreador.pedidos, caminho, painel);
-            arquivos.adiciona(naPasta(nome));
-            gravaEAtualiza(*this, rastreador.pedidos, nome);
-            arquivos.mantem();
-            ui::dialogos().informacao(QStringLiteral("Arquivo gerado com sucesso!"));
-            break;
-        }
-    }
+    execucao({lista,
+              Q_Parametros.FieldByName(QStringLiteral("CAMINHO_GRAVACAO_ARQUIVO_EXP")).AsString(),
+              CodigoEmpresa(),
+              {qryRemessaCliente, qryRemessaProduto, qryRemessaPedido, qryRemessaItensPedido},
+              painel,
+              [this] { AtualizaListas(); }});
 }
 
 // ---- Router answers ----

@@ -30,7 +30,8 @@ class TF_IntegracaoPedidosRoteirizacao;
 
 namespace roteirizacao {
 struct DescricaoRoteirizador;
-enum class ExportacaoRoteirizador;
+struct FonteExportacao;
+using ExecucaoExportacao = void (*)(const FonteExportacao&);
 }  // namespace roteirizacao
 
 namespace ui {
@@ -179,7 +180,7 @@ private:
     const roteirizacao::DescricaoRoteirizador& roteirizador() const;
     // The run of "&Gerar" over the ticked rows of `lista`, as the router's
     // row says.
-    void exporta(roteirizacao::ExportacaoRoteirizador tipo, bd::TQuery& lista);
+    void exporta(roteirizacao::ExecucaoExportacao execucao, bd::TQuery& lista);
     // Initial loads: the lists, their grids and buttons (constructor).
     void montaCargaInicial();
     // The tick buttons of the product and vehicle lists: mode 0 clears, 1
