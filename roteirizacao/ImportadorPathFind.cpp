@@ -118,9 +118,12 @@ ResultadoImportacao ImportadorPathFind::importa(const QString& caminho, qint64 c
         iniciaImportacao();
 
         const QByteArray conteudo = leArquivoResposta(caminho);
-        const QStringList linhas = rtl::divideLinhas(rtl::deWindows1252(conteudo));
+        // Each line is decoded when it is read, in both passes: the answer's
+        // whole text is never held beside its bytes.
+        QList<QByteArrayView> linhas = rtl::divideLinhasBytes(conteudo);
+        const auto textoDaLinha = [&linhas](qsizetype n) { return rtl::deWindows1252(linhas[n]); };
 
-        if (const auto recusada = RecusaRespostaPathFind(linhas))
+        if (const auto recusada = RecusaCabecalhoPathFind(linhas.isEmpty() ? QString() : textoDaLinha(0)))
             return recusa(DesfechoImportacao::Recusada, TipoMensagem::Informacao, *recusada);
 
         bd::TransacaoGuard transacao(bd::BancoDoModulo());
@@ -146,7 +149,7 @@ ResultadoImportacao ImportadorPathFind::importa(const QString& caminho, qint64 c
         QList<qint64> pedidos;
         pedidos.reserve(linhas.size());
         for (qsizetype n = 0; n < linhas.size(); ++n) {
-            const QString& linha = linhas[n];
+            const QString linha = textoDaLinha(n);
             Registro& r = registros[static_cast<size_t>(n)];
             if (LinhaEmBranco(linha)) r = Branco;
             else if (EhCabecalhoPathFind(linha)) r = EhPolylinePathFind(linha) ? CabecalhoPolyline : Cabecalho;
@@ -159,9 +162,9 @@ ResultadoImportacao ImportadorPathFind::importa(const QString& caminho, qint64 c
 
         // Blank lines (a last line break, say) carry nothing.
         for (qsizetype n = 0; n < linhas.size(); ++n) {
-            const QString& linha = linhas[n];
             const Registro r = registros[static_cast<size_t>(n)];
             if (r == Branco) continue;
+            const QString linha = textoDaLinha(n);
             e.linha = static_cast<int>(n + 1);
             try {
                 if (r == Cabecalho || r == CabecalhoPolyline) {
@@ -176,6 +179,10 @@ ResultadoImportacao ImportadorPathFind::importa(const QString& caminho, qint64 c
                 throw rtl::Exception(ErroNaLinha(static_cast<int>(n + 1), erro));
             }
         }
+
+        linhas = {};
+        registros = {};
+        pedidos = {};
 
         gravaPedagios(empresa);
         if (e.recusados > 0 || !inconsistencias().empty()) {
@@ -196,7 +203,7 @@ ResultadoImportacao ImportadorPathFind::importa(const QString& caminho, qint64 c
     }
 }
 
-void ImportadorPathFind::leCabecalho(Estado& e, const QString& linha) {
+void ImportadorPathFind::leCabecalho(Estado& e, QStringView linha) {
     iniciaRota();
     e.romaneio = proximaChave(QStringLiteral("KAVRO_VEN.SQ_ROMANEIO"));
     const CabecalhoPathFind cabecalho = LeCabecalhoPathFind(linha);
@@ -218,11 +225,11 @@ void ImportadorPathFind::leCabecalho(Estado& e, const QString& linha) {
                             pedagio, DataHoraServidor());
 }
 
-void ImportadorPathFind::gravaPolyline(double romaneio, const QString& linha) {
+void ImportadorPathFind::gravaPolyline(double romaneio, QStringView linha) {
     gravaPolylineRomaneio(romaneio, PolylinePathFind(linha));
 }
 
-void ImportadorPathFind::lePedido(Estado& e, const QString& linha) {
+void ImportadorPathFind::lePedido(Estado& e, QStringView linha) {
     PedidoPathFind lido = LePedidoPathFind(linha, e.monitorada);
     const double pedido = static_cast<double>(lido.pedido);
     const double cliente = static_cast<double>(lido.cliente);

@@ -23,9 +23,9 @@ protected:
 
 private:
     struct Estado;
-    void leCabecalho(Estado& e, const QString& linha);
-    void lePedido(Estado& e, const QString& linha);
-    void gravaPolyline(double romaneio, const QString& linha);
+    void leCabecalho(Estado& e, QStringView linha);
+    void lePedido(Estado& e, QStringView linha);
+    void gravaPolyline(double romaneio, QStringView linha);
     void atualizaCoordenadas(int localEntrega, double pedido, double cliente, QStringView latitude,
                              QStringView longitude);
     // The toll of a route as the trip's fleet expense, written with the

@@ -10,11 +10,9 @@ constexpr int TAMANHO_CABECALHO = 90;
 
 // A field of a record by its 1-based positions, trimmed; a line shorter than
 // the field gives what it has.
-QString campo(const QString& linha, int de, int ate) { return linha.mid(de - 1, ate - de + 1).trimmed(); }
+QString campo(QStringView linha, int de, int ate) { return linha.mid(de - 1, ate - de + 1).trimmed().toString(); }
 // The same field seen in place, for the order lines' many fields.
-QStringView vistaCampo(const QString& linha, int de, int ate) {
-    return QStringView(linha).mid(de - 1, ate - de + 1).trimmed();
-}
+QStringView vistaCampo(QStringView linha, int de, int ate) { return linha.mid(de - 1, ate - de + 1).trimmed(); }
 
 // The integer columns the fields go into: NUMBER(n) of their tables.
 constexpr qint64 MAXIMO_PEDIDO = maximoDigitos(15);
@@ -31,12 +29,15 @@ constexpr LayoutPedido MONITORADO{44, 46, 47, 61, 71, 85, 105, 114, 116, 125, 35
 
 }  // namespace
 
-bool EhCabecalhoPathFind(const QString& linha) { return vistaCampo(linha, 1, 7) == QLatin1String("HEADER"); }
-bool EhPolylinePathFind(const QString& linha) { return QStringView(linha).left(16).contains(QLatin1String("POLY")); }
+bool EhCabecalhoPathFind(QStringView linha) { return vistaCampo(linha, 1, 7) == QLatin1String("HEADER"); }
+bool EhPolylinePathFind(QStringView linha) { return linha.left(16).contains(QLatin1String("POLY")); }
 
 std::optional<QString> RecusaRespostaPathFind(const QStringList& linhas) {
     // An empty file has no header either.
-    const QString primeira = linhas.isEmpty() ? QString() : linhas.first();
+    return RecusaCabecalhoPathFind(linhas.isEmpty() ? QStringView() : QStringView(linhas.first()));
+}
+
+std::optional<QString> RecusaCabecalhoPathFind(QStringView primeira) {
     const QString recusa = QStringLiteral("Não foi possível importar o arquivo!\n");
     if (primeira.size() != TAMANHO_CABECALHO)
         return recusa + QStringLiteral("O arquivo selecionado não é válido. Cabeçalho com tamanho diferente de 90");
@@ -46,7 +47,7 @@ std::optional<QString> RecusaRespostaPathFind(const QStringList& linhas) {
     return std::nullopt;
 }
 
-CabecalhoPathFind LeCabecalhoPathFind(const QString& linha) {
+CabecalhoPathFind LeCabecalhoPathFind(QStringView linha) {
     CabecalhoPathFind c;
     c.placa = campo(linha, 8, 15);
     c.entregas = InteiroDaResposta(vistaCampo(linha, 25, 26), QStringLiteral("entregas"), MAXIMO_ENTREGAS);
@@ -56,9 +57,9 @@ CabecalhoPathFind LeCabecalhoPathFind(const QString& linha) {
     return c;
 }
 
-QString PolylinePathFind(const QString& linha) { return linha.mid(16); }
+QString PolylinePathFind(QStringView linha) { return linha.mid(16).toString(); }
 
-PedidoPathFind LePedidoPathFind(const QString& linha, bool monitorada) {
+PedidoPathFind LePedidoPathFind(QStringView linha, bool monitorada) {
     const LayoutPedido& l = monitorada ? MONITORADO : CLASSICO;
     PedidoPathFind p;
     p.pedido = InteiroDaResposta(vistaCampo(linha, l.pedidoDe, l.pedidoAte), QStringLiteral("pedido"), MAXIMO_PEDIDO);
@@ -78,7 +79,7 @@ PedidoPathFind LePedidoPathFind(const QString& linha, bool monitorada) {
     return p;
 }
 
-std::optional<qint64> NumeroPedidoPathFind(const QString& linha, bool monitorada) {
+std::optional<qint64> NumeroPedidoPathFind(QStringView linha, bool monitorada) {
     const LayoutPedido& l = monitorada ? MONITORADO : CLASSICO;
     try {
         return InteiroDaResposta(vistaCampo(linha, l.pedidoDe, l.pedidoAte), QString(), MAXIMO_PEDIDO);

@@ -453,10 +453,10 @@ int ImportacaoRotasBase::atribuiPedido(double pedido, double romaneio, const Rot
 }
 
 void ImportacaoRotasBase::gravaArquivoRetorno(double idRetorno, const QByteArray& conteudo) {
-    // Binary as it is on disk.
+    // Binary as it is on disk; the import holds the bytes while it runs.
     bd::Instrucao(conexaoDoModulo(), QStringLiteral("UPDATE KAVRO_VEN.RETORNO_ROTEIRIZADOR SET ARQUIVO = ?1 "
                                                     "WHERE ID_RETORNO_ROTEIRIZADOR = ?2"))
-        .ligaBlob(1, conteudo)
+        .ligaBlobEmprestado(1, conteudo)
         .ligaInteiro(2, static_cast<qint64>(idRetorno))
         .executa();
 }

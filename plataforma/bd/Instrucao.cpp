@@ -51,6 +51,11 @@ Instrucao& Instrucao::ligaBlob(int posicao, const QByteArray& valor) {
     return *this;
 }
 
+Instrucao& Instrucao::ligaBlobEmprestado(int posicao, const QByteArray& valor) {
+    sqlite3_bind_blob(comando_.stmt(), posicao, valor.constData(), static_cast<int>(valor.size()), SQLITE_STATIC);
+    return *this;
+}
+
 Instrucao& Instrucao::ligaLinhas(int posicao, const LinhasMemoria& linhas) {
     sqlite3_bind_pointer(comando_.stmt(), posicao, const_cast<LinhasMemoria*>(&linhas), detalhe::TIPO_LINHAS_MEMORIA,
                          nullptr);

@@ -32,6 +32,9 @@ public:
     Instrucao& ligaTextoUtf8(int posicao, const QByteArray& valor);  // already UTF-8, as it is
     Instrucao& ligaNulo(int posicao);
     Instrucao& ligaBlob(int posicao, const QByteArray& valor);
+    // The same without a copy of the bytes: they must outlive the run of the
+    // statement (a stored file of many megabytes).
+    Instrucao& ligaBlobEmprestado(int posicao, const QByteArray& valor);
     // Rows for "kavro_linhas(?N)"; they must outlive the run of the statement.
     Instrucao& ligaLinhas(int posicao, const LinhasMemoria& linhas);
 

@@ -55,7 +55,7 @@ QByteArray paraWindows1252(const QString& texto) {
     return r;
 }
 
-QString deWindows1252(const QByteArray& bytes) {
+QString deWindows1252(QByteArrayView bytes) {
     // Outside 0x80-0x9F the code page is Latin-1: the library's fast
     // conversion, then only that range mended.
     QString r = QString::fromLatin1(bytes);
@@ -70,23 +70,36 @@ QString deWindows1252(const QByteArray& bytes) {
     return r;
 }
 
-QStringList divideLinhas(const QString& texto) {
-    QStringList r;
+namespace {
+
+template <class Vista, class Caractere>
+QList<Vista> divide(Vista texto, Caractere cr, Caractere lf) {
+    QList<Vista> r;
     // The next CR and the next LF, each found by the library's fast search
     // and looked for again only once passed.
-    qsizetype cr = texto.indexOf(u'\r'), lf = texto.indexOf(u'\n');
+    qsizetype proximoCr = texto.indexOf(cr), proximoLf = texto.indexOf(lf);
     qsizetype inicio = 0;
-    while (cr >= 0 || lf >= 0) {
-        qsizetype fim = cr < 0 ? lf : (lf < 0 ? cr : std::min(cr, lf));
-        r << texto.mid(inicio, fim - inicio);
-        if (fim == cr && fim + 1 == lf) ++fim;  // CR LF ends one line
+    while (proximoCr >= 0 || proximoLf >= 0) {
+        qsizetype fim = proximoCr < 0 ? proximoLf : (proximoLf < 0 ? proximoCr : std::min(proximoCr, proximoLf));
+        r << texto.sliced(inicio, fim - inicio);
+        if (fim == proximoCr && fim + 1 == proximoLf) ++fim;  // CR LF ends one line
         inicio = fim + 1;
-        if (cr >= 0 && cr < inicio) cr = texto.indexOf(u'\r', inicio);
-        if (lf >= 0 && lf < inicio) lf = texto.indexOf(u'\n', inicio);
+        if (proximoCr >= 0 && proximoCr < inicio) proximoCr = texto.indexOf(cr, inicio);
+        if (proximoLf >= 0 && proximoLf < inicio) proximoLf = texto.indexOf(lf, inicio);
     }
-    if (inicio < texto.size()) r << texto.mid(inicio);
+    if (inicio < texto.size()) r << texto.sliced(inicio);
     return r;
 }
+
+}  // namespace
+
+QStringList divideLinhas(const QString& texto) {
+    QStringList r;
+    for (QStringView linha : divide(QStringView(texto), QChar(u'\r'), QChar(u'\n'))) r << linha.toString();
+    return r;
+}
+
+QList<QByteArrayView> divideLinhasBytes(QByteArrayView bytes) { return divide(bytes, '\r', '\n'); }
 
 ArquivoTextoSaida::ArquivoTextoSaida(QString caminho) : caminho_(std::move(caminho)) {}
 

@@ -14,11 +14,14 @@ namespace rtl {
 
 // A character outside Windows-1252 becomes "?".
 KAVRO_API QByteArray paraWindows1252(const QString& texto);
-KAVRO_API QString deWindows1252(const QByteArray& bytes);
+KAVRO_API QString deWindows1252(QByteArrayView bytes);
 
 // Lines split on CR LF, LF or CR; a final line break ends the last line and
 // opens no empty one.
 KAVRO_API QStringList divideLinhas(const QString& texto);
+// The lines of a file's bytes, by the same rule, seen in place: a reader
+// decodes each when it needs it instead of holding the whole text.
+KAVRO_API QList<QByteArrayView> divideLinhasBytes(QByteArrayView bytes);
 
 // Builds the whole text in memory and writes it at once, replacing a file of
 // that name (GravaAtomico). Every line ends with CR LF. Failures raise
