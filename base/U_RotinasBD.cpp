@@ -119,16 +119,26 @@ rtl::Variant EmpresaCorrente() {
     return rtl::Variant(v.toInt());
 }
 
-double ProximoSequencial(const QString& NomeSequence) {
-    const QString nome = NomeSequence.trimmed();
-    const auto mensagem = [&nome] { return QStringLiteral("Sequence ") + nome + QStringLiteral(" não existe!"); };
+double ProximoSequencial(const QString& NomeSequence) { return SequenciaModulo(NomeSequence).proximo(); }
+
+SequenciaModulo::SequenciaModulo(const QString& NomeSequence) : nome_(NomeSequence.trimmed()) {}
+
+SequenciaModulo::~SequenciaModulo() = default;
+
+double SequenciaModulo::proximo() {
+    const auto mensagem = [this] { return QStringLiteral("Sequence ") + nome_ + QStringLiteral(" não existe!"); };
     try {
-        ExigeNomeSql(nome, QStringLiteral("sequence"));
-        // Drawn for every order or route of an import: a lean statement.
-        bd::Instrucao q(bd::NomeBancoModulo(), QStringLiteral("SELECT NEXTVAL(?1) AS SEQUENCIAL FROM DUAL"));
-        q.ligaTexto(1, nome);
-        if (!q.proxima()) throw rtl::Exception(QStringLiteral("NEXTVAL sem resultado"));
-        return q.real(0);
+        if (!instrucao_) {
+            ExigeNomeSql(nome_, QStringLiteral("sequence"));
+            // Drawn for every order or route of an import: a lean statement.
+            instrucao_ = std::make_unique<bd::Instrucao>(bd::NomeBancoModulo(),
+                                                         QStringLiteral("SELECT NEXTVAL(?1) AS SEQUENCIAL FROM DUAL"));
+            instrucao_->ligaTexto(1, nome_);
+        }
+        if (!instrucao_->proxima()) throw rtl::Exception(QStringLiteral("NEXTVAL sem resultado"));
+        const double valor = instrucao_->real(0);
+        instrucao_->reinicia();
+        return valor;
     } catch (const bd::EDatabaseError& e) {
         // The user sees which sequence; the engine's own words stay as the technical detail.
         throw bd::EDatabaseError(mensagem(), e.CodigoEstendido(),

@@ -6,9 +6,14 @@
 #include <QList>
 #include <QString>
 #include <initializer_list>
+#include <memory>
 
 #include "plataforma/rtl/TDateTime.h"
 #include "plataforma/rtl/Variant.h"
+
+namespace bd {
+class Instrucao;
+}
 
 QString NomeEmpresa(double Codigo);
 QString UsuarioBanco();
@@ -33,6 +38,22 @@ void SubstituiClausulaInNumeros(int Chave, const QList<qint64>& Valores);
 // Keys the module keeps whole (qint64) where the routines above give or take
 // a Double: the one place they are converted.
 qint64 proximaChave(const QString& NomeSequence);  // ProximoSequencial's value
+// One sequence's values drawn one by one, each as ProximoSequencial draws it
+// (the same statement, the same failure), for a loop that draws a key per
+// record: the statement is prepared once, at the first draw.
+class SequenciaModulo {
+public:
+    explicit SequenciaModulo(const QString& NomeSequence);
+    ~SequenciaModulo();
+    SequenciaModulo(const SequenciaModulo&) = delete;
+    SequenciaModulo& operator=(const SequenciaModulo&) = delete;
+    double proximo();
+    qint64 proximaChave() { return static_cast<qint64>(proximo()); }
+
+private:
+    QString nome_;
+    std::unique_ptr<bd::Instrucao> instrucao_;
+};
 // A key in the IN-list: an Integer where it fits, else a Double (order
 // numbers have up to 15 digits, which no Integer holds).
 void insereChaveClausulaIn(int Chave, qint64 Valor);

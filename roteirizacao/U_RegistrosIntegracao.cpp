@@ -1,8 +1,11 @@
 #include "roteirizacao/U_RegistrosIntegracao.h"
 
+#include <QHash>
+
 #include "base/U_RotinasBD.h"
 #include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/Instrucao.h"
+#include "plataforma/bd/LinhasMemoria.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/bd/Transacao.h"
@@ -80,29 +83,64 @@ void RegistrosRoteirizador::adicionaLinha(const bd::TQuery& lista) {
 }
 
 void GravaPedidoIntegracao(const std::vector<PedidoIntegrado>& pedidos, const QString& NomeArquivo) {
-    // Prepared once for the run and bound by position: a query object per
-    // order would cost more than the order's own rows.
-    bd::Instrucao atualiza(bd::NomeBancoModulo(), QStringLiteral(
-        "UPDATE KAVRO_VEN.PEDIDO_INTEGRACAO\n"
-        "   SET SITUACAO_PEDIDO = ?2, SITUACAO_INTEGRACAO = ?3, NOME_ARQUIVO = ?4\n"
-        " WHERE SEQUENCIAL_PEDIDO = ?1"));
-    bd::Instrucao insere(bd::NomeBancoModulo(), QStringLiteral(
-        "INSERT INTO KAVRO_VEN.PEDIDO_INTEGRACAO\n"
-        "  (ID_PEDIDO_INTEGRACAO, SEQUENCIAL_PEDIDO, SITUACAO_PEDIDO, SITUACAO_INTEGRACAO, NOME_ARQUIVO)\n"
-        "VALUES (?5, ?1, ?2, ?3, ?4)"));
-    const QString nome = NomeArquivo.left(100);
-    atualiza.ligaTexto(4, nome);
-    insere.ligaTexto(4, nome);
     // The run's records are one commit: each commit over the schema files
     // costs its disk syncs, and a failure leaves none of the run recorded.
     bd::TransacaoGuard transacao(bd::BancoDoModulo());
+    // Every record draws its key, in list order. An order that comes twice
+    // keeps its first record's key (its row exists from that record on) and
+    // takes its last record's values, as record after record would leave it.
+    SequenciaModulo sequencia(QStringLiteral("KAVRO_VEN.SQ_PEDIDO_INTEGRACAO"));
+    bd::LinhasMemoria linhas(4);  // order, situation, integration situation, key
+    linhas.reserva(static_cast<qsizetype>(pedidos.size()));
+    struct Ultimo {
+        const PedidoIntegrado* registro;
+        qint64 chave;
+    };
+    std::vector<qint64> ordem;
+    QHash<qint64, Ultimo> porPedido;
+    ordem.reserve(pedidos.size());
+    porPedido.reserve(static_cast<qsizetype>(pedidos.size()));
     for (const PedidoIntegrado& p : pedidos) {
-        const qint64 chave = proximaChave(QStringLiteral("KAVRO_VEN.SQ_PEDIDO_INTEGRACAO"));
+        const qint64 chave = sequencia.proximaChave();
         const qint64 pedido = p.numeroPedido.trimmed().toLongLong();
-        for (bd::Instrucao* q : {&atualiza, &insere})
-            q->ligaInteiro(1, pedido).ligaTexto(2, p.situacaoPedido).ligaTexto(3, p.situacaoIntegracao);
-        insere.ligaInteiro(5, chave);
-        atualizaOuInsere(atualiza, insere);
+        auto it = porPedido.find(pedido);
+        if (it == porPedido.end()) {
+            porPedido.insert(pedido, {&p, chave});
+            ordem.push_back(pedido);
+        } else {
+            it->registro = &p;
+        }
+    }
+    for (qint64 pedido : ordem) {
+        const Ultimo& u = porPedido[pedido];
+        linhas.linha()
+            .inteiro(pedido)
+            .texto(u.registro->situacaoPedido)
+            .texto(u.registro->situacaoIntegracao)
+            .inteiro(u.chave);
+    }
+    if (!linhas.vazia()) {
+        // The existing rows updated, then the missing ones inserted: one
+        // statement each for the whole run.
+        const QString nome = NomeArquivo.left(100);
+        bd::Instrucao(bd::NomeBancoModulo(),
+                      QStringLiteral("UPDATE KAVRO_VEN.PEDIDO_INTEGRACAO\n"
+                                     "   SET SITUACAO_PEDIDO = L.C1, SITUACAO_INTEGRACAO = L.C2, NOME_ARQUIVO = ?2\n"
+                                     "  FROM kavro_linhas(?1) AS L\n"
+                                     " WHERE PEDIDO_INTEGRACAO.SEQUENCIAL_PEDIDO = L.C0"))
+            .ligaLinhas(1, linhas)
+            .ligaTexto(2, nome)
+            .executa();
+        bd::Instrucao(
+            bd::NomeBancoModulo(),
+            QStringLiteral(
+                "INSERT INTO KAVRO_VEN.PEDIDO_INTEGRACAO\n"
+                "  (ID_PEDIDO_INTEGRACAO, SEQUENCIAL_PEDIDO, SITUACAO_PEDIDO, SITUACAO_INTEGRACAO, NOME_ARQUIVO)\n"
+                "SELECT L.C3, L.C0, L.C1, L.C2, ?2 FROM kavro_linhas(?1) AS L\n"
+                " WHERE NOT EXISTS (SELECT 1 FROM KAVRO_VEN.PEDIDO_INTEGRACAO I WHERE I.SEQUENCIAL_PEDIDO = L.C0)"))
+            .ligaLinhas(1, linhas)
+            .ligaTexto(2, nome)
+            .executa();
     }
     transacao.Commit();
 }
@@ -119,8 +157,9 @@ void GravaClienteIntegracao(const std::vector<TClienteRastreador>& clientes, con
     atualiza.ligaTexto(3, NomeArquivo);
     insere.ligaTexto(3, NomeArquivo);
     bd::TransacaoGuard transacao(bd::BancoDoModulo());  // one commit, as the orders'
+    SequenciaModulo sequencia(QStringLiteral("KAVRO_VEN.SQ_CLIENTE_INTEGRACAO"));
     for (const TClienteRastreador& c : clientes) {
-        const qint64 chave = proximaChave(QStringLiteral("KAVRO_VEN.SQ_CLIENTE_INTEGRACAO"));
+        const qint64 chave = sequencia.proximaChave();
         for (bd::Instrucao* q : {&atualiza, &insere})
             q->ligaInteiro(1, c.CNPJ.trimmed().toLongLong()).ligaTexto(2, c.situacaoIntegracao);
         insere.ligaInteiro(4, chave);

@@ -408,6 +408,21 @@ TEST_F(Integracao, RegravarMantemAChaveETrocaArquivoESituacao) {
     EXPECT_EQ(host.Valor(QStringLiteral("SELECT ULTIMO FROM SEQUENCIA WHERE NOME = 'KAVRO_VEN.SQ_PEDIDO_INTEGRACAO'")).toInt(), 3);
 }
 
+// An order that comes twice in one run has one row: the key its first
+// record drew, the values of its last; every record still draws a key.
+TEST_F(Integracao, PedidoRepetidoNaExecucaoTemUmaLinhaComAChaveDoPrimeiro) {
+    GravaPedidoIntegracao(std::vector{pedido("1001", "L"), pedido("1002", "L"), pedido("1001", "C")},
+                          QStringLiteral("/x/REMESSA_PEDIDO.txt"));
+    const Linha repetido = linha(1001);
+    EXPECT_EQ(repetido.id, 1);
+    EXPECT_EQ(repetido.situacao, QStringLiteral("C"));
+    EXPECT_EQ(linha(1002).id, 2);
+    EXPECT_EQ(host.Valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO_INTEGRACAO")).toInt(), 2);
+    EXPECT_EQ(host.Valor(QStringLiteral("SELECT ULTIMO FROM SEQUENCIA WHERE NOME = 'KAVRO_VEN.SQ_PEDIDO_INTEGRACAO'"))
+                  .toInt(),
+              3);
+}
+
 // The run's records are one commit: a failure leaves none of them.
 TEST_F(Integracao, FalhaNoMeioNaoRegistraNenhumEParaOLaco) {
     host.Executa(QStringLiteral(
