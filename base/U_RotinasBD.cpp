@@ -199,13 +199,14 @@ void insereChaveClausulaIn(int Chave, qint64 Valor) {
 
 void InsereClausulaInNumeros(int Chave, const QList<qint64>& Valores) {
     if (Valores.isEmpty()) return;
-    QStringList numeros;
-    numeros.reserve(Valores.size());
-    for (qint64 v : Valores) numeros << QString::number(v);
-    Consulta q(QStringLiteral("INSERT INTO KAVRO.CLAUSULA_IN (CHAVE, NUMERO) SELECT :CHAVE, value FROM json_each(:VALORES)"));
-    q.ParamByName(QStringLiteral("CHAVE")).SetAsInteger(Chave);
-    q.ParamByName(QStringLiteral("VALORES")).SetAsString(u'[' + numeros.join(u',') + u']');
-    q.ExecSQL();
+    bd::LinhasMemoria numeros(1);
+    numeros.reserva(Valores.size());
+    for (qint64 v : Valores) numeros.linha().inteiro(v);
+    bd::Instrucao(bd::NomeBancoModulo(),
+                  QStringLiteral("INSERT INTO KAVRO.CLAUSULA_IN (CHAVE, NUMERO) SELECT ?1, C0 FROM kavro_linhas(?2)"))
+        .ligaInteiro(1, Chave)
+        .ligaLinhas(2, numeros)
+        .executa();
 }
 
 void SubstituiClausulaInNumeros(int Chave, const QList<qint64>& Valores) {
