@@ -132,7 +132,13 @@ CREATE TABLE IF NOT EXISTS KAVRO_VEN.ITEM_PEDIDO (
   ROTULO                  VARCHAR2(30),
   ID_INTEGRACAO_RAVEX     VARCHAR2(40)
 );
-CREATE INDEX IF NOT EXISTS KAVRO_VEN.ITEM_PEDIDO_PEDIDO ON ITEM_PEDIDO (SEQUENCIAL_PEDIDO);
+-- An order's items by the order, with every column the routing lists and the
+-- remittance files read of them: those read the items of thousands of orders
+-- at once, and each item costs one index entry instead of a second seek into
+-- the table.
+CREATE INDEX IF NOT EXISTS KAVRO_VEN.ITEM_PEDIDO_PEDIDO ON ITEM_PEDIDO (SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO,
+  QUANTIDADE, QUANTIDADE_EXPEDIDO, QUANTIDADE_PESO, VALOR_UNITARIO, PESO_MEDIO_ESTOQUE, EXPEDIDO, MODO_EMBARQUE,
+  SEQUENCIAL_ITEM_PEDIDO);
 
 -- Lots picked for an order item: a load record with any of them has started
 -- loading, and its loading order no longer changes.
