@@ -95,7 +95,7 @@ QString ArquivoRemessa::escolheNome() const {
 }
 
 void ArquivoRemessa::adiciona(const QString& linha) {
-    conteudo_ += rtl::paraWindows1252(linha);
+    rtl::acrescentaWindows1252(conteudo_, linha);
     conteudo_ += "\r\n";
 }
 
@@ -193,6 +193,20 @@ QString Campo(const bd::TQuery& consulta, const char* coluna, QChar tipo, int ta
 }
 
 QString Preenchimento(QChar tipo, int tamanho) { return FormataCampo(QString(), tipo, tamanho, true); }
+
+RegistroFixo::RegistroFixo(const bd::TQuery& consulta, qsizetype tamanho) : consulta_(consulta) {
+    linha_.reserve(tamanho);
+}
+
+RegistroFixo& RegistroFixo::campo(const QString& coluna, QChar tipo, int tamanho) {
+    acrescentaCampo(linha_, consulta_.FieldByName(coluna).AsString(), tipo, tamanho, true);
+    return *this;
+}
+
+RegistroFixo& RegistroFixo::preenchimento(QChar tipo, int tamanho) {
+    acrescentaCampo(linha_, QStringView(), tipo, tamanho, true);
+    return *this;
+}
 
 QString TextoDecimal(const QString& expressao, int casas) {
     return QStringLiteral("CASE WHEN (%1) IS NULL THEN NULL ELSE PRINTF('%.%2f', %1) END").arg(expressao).arg(casas);

@@ -140,6 +140,23 @@ QString Campo(const bd::TQuery& consulta, const char* coluna, QChar tipo, int ta
 // A fixed run of the layout: blanks (kind 'A') or zeros (kind 'N').
 QString Preenchimento(QChar tipo, int tamanho);
 
+// A fixed-width record written field after field into one text, each by
+// FormataCampo's rule, without a text of its own per field: the writers
+// build hundreds of thousands of fields in a run.
+class RegistroFixo {
+public:
+    explicit RegistroFixo(const bd::TQuery& consulta, qsizetype tamanho = 0);
+    // A column of the query's current row, as Campo gives it.
+    RegistroFixo& campo(const QString& coluna, QChar tipo, int tamanho);
+    // As Preenchimento gives it.
+    RegistroFixo& preenchimento(QChar tipo, int tamanho);
+    QString& texto() { return linha_; }
+
+private:
+    const bd::TQuery& consulta_;
+    QString linha_;
+};
+
 // SQL: the number `expressao` as text with `casas` decimals and a decimal
 // point (Oracle's "FM9999999999999D00"); null stays null.
 QString TextoDecimal(const QString& expressao, int casas);

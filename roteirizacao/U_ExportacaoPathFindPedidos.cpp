@@ -1,7 +1,5 @@
 #include "roteirizacao/U_ExportacaoPathFindPedidos.h"
 
-#include <QStringBuilder>
-
 #include "plataforma/bd/TQuery.h"
 #include "roteirizacao/ConsultasRoteirizacao.h"
 #include "roteirizacao/U_ArquivoRemessa.h"
@@ -92,16 +90,31 @@ QString SqlRemessaItensPedido() {
 }
 
 QString PartePedidoPathFind(const bd::TQuery& q) {
-    return Preenchimento(u'A', 15) % Preenchimento(u'A', 1) % Preenchimento(u'A', 3) %
-           Campo(q, "CODIGO_CLIENTE", u'A', 15) % Campo(q, "TIPO_ENTREGA", u'A', 1) % Campo(q, "ANO", u'N', 4) %
-           Campo(q, "MES", u'N', 2) % Campo(q, "DIA", u'N', 2) % Campo(q, "SEQUENCIAL_PEDIDO", u'N', 15) %
-           Preenchimento(u'A', 3) % Campo(q, "CODIGO_REPRESENTANTE", u'N', 8) %
-           Campo(q, "NOME_REPRESENTANTE", u'A', 40) % Campo(q, "VALOR_TOTAL", u'N', 9);
+    RegistroFixo r(q, 118);
+    r.preenchimento(u'A', 15)
+        .preenchimento(u'A', 1)
+        .preenchimento(u'A', 3)
+        .campo(QStringLiteral("CODIGO_CLIENTE"), u'A', 15)
+        .campo(QStringLiteral("TIPO_ENTREGA"), u'A', 1)
+        .campo(QStringLiteral("ANO"), u'N', 4)
+        .campo(QStringLiteral("MES"), u'N', 2)
+        .campo(QStringLiteral("DIA"), u'N', 2)
+        .campo(QStringLiteral("SEQUENCIAL_PEDIDO"), u'N', 15)
+        .preenchimento(u'A', 3)
+        .campo(QStringLiteral("CODIGO_REPRESENTANTE"), u'N', 8)
+        .campo(QStringLiteral("NOME_REPRESENTANTE"), u'A', 40)
+        .campo(QStringLiteral("VALOR_TOTAL"), u'N', 9);
+    return std::move(r.texto());
 }
 
 QString ParteItemPathFind(const bd::TQuery& q) {
-    return Campo(q, "CODIGO_PRODUTO", u'A', 15) % Campo(q, "PESO_BRUTO", u'N', 15) % Campo(q, "VOLUME", u'N', 15) %
-           Preenchimento(u'N', 16) % Campo(q, "QUANTIDADE_CAIXA", u'N', 7);
+    RegistroFixo r(q, 68);
+    r.campo(QStringLiteral("CODIGO_PRODUTO"), u'A', 15)
+        .campo(QStringLiteral("PESO_BRUTO"), u'N', 15)
+        .campo(QStringLiteral("VOLUME"), u'N', 15)
+        .preenchimento(u'N', 16)
+        .campo(QStringLiteral("QUANTIDADE_CAIXA"), u'N', 7);
+    return std::move(r.texto());
 }
 
 }  // namespace roteirizacao

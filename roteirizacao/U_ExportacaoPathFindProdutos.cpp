@@ -1,7 +1,5 @@
 #include "roteirizacao/U_ExportacaoPathFindProdutos.h"
 
-#include <QStringBuilder>
-
 #include "plataforma/bd/TQuery.h"
 #include "roteirizacao/U_ArquivoRemessa.h"
 
@@ -30,10 +28,18 @@ QString SqlRemessaProduto() {
 }
 
 QString RegistroProdutoPathFind(const bd::TQuery& q) {
-    return Campo(q, "CODIGO_PRODUTO", u'A', 15) % Campo(q, "SEQUENCIAL_LINHA", u'A', 10) %
-           Campo(q, "DESCRICAO", u'A', 60) % Preenchimento(u'A', 2) % Campo(q, "QUANTIDADE_CAIXA", u'N', 5) %
-           Campo(q, "PESO_BRUTO", u'N', 15) % Campo(q, "PESO_LIQUIDO", u'N', 15) % Preenchimento(u'N', 15) %
-           Preenchimento(u'N', 15) % Campo(q, "SITUACAO", u'A', 1);
+    RegistroFixo r(q, 153);
+    r.campo(QStringLiteral("CODIGO_PRODUTO"), u'A', 15)
+        .campo(QStringLiteral("SEQUENCIAL_LINHA"), u'A', 10)
+        .campo(QStringLiteral("DESCRICAO"), u'A', 60)
+        .preenchimento(u'A', 2)
+        .campo(QStringLiteral("QUANTIDADE_CAIXA"), u'N', 5)
+        .campo(QStringLiteral("PESO_BRUTO"), u'N', 15)
+        .campo(QStringLiteral("PESO_LIQUIDO"), u'N', 15)
+        .preenchimento(u'N', 15)
+        .preenchimento(u'N', 15)
+        .campo(QStringLiteral("SITUACAO"), u'A', 1);
+    return std::move(r.texto());
 }
 
 }  // namespace roteirizacao

@@ -55,6 +55,12 @@ QByteArray paraWindows1252(const QString& texto) {
     return r;
 }
 
+void acrescentaWindows1252(QByteArray& destino, QStringView texto) {
+    const qsizetype antes = destino.size();
+    destino.resize(antes + texto.size());
+    destino.truncate(codifica(texto, destino.data() + antes) - destino.constData());
+}
+
 QString deWindows1252(QByteArrayView bytes) {
     // Outside 0x80-0x9F the code page is Latin-1: the library's fast
     // conversion, then only that range mended.

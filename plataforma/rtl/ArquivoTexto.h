@@ -14,6 +14,8 @@ namespace rtl {
 
 // A character outside Windows-1252 becomes "?".
 KAVRO_API QByteArray paraWindows1252(const QString& texto);
+// The same bytes appended to `destino`, without a text of their own.
+KAVRO_API void acrescentaWindows1252(QByteArray& destino, QStringView texto);
 KAVRO_API QString deWindows1252(QByteArrayView bytes);
 
 // Lines split on CR LF, LF or CR; a final line break ends the last line and
