@@ -157,7 +157,7 @@ void TQuery::Open() {
         try {
             leLinhas(comando.stmt());
         } catch (...) {
-            campos_.clear();
+            limpaCampos();
             linhas_.Limpa(0);
             throw;
         }
@@ -269,7 +269,7 @@ void TQuery::preparaColunas(const std::vector<QString>& nomes, std::vector<int>&
 void TQuery::criaCampos(const std::vector<QString>& nomes, const std::vector<TFieldType>& tipos,
                         const std::vector<int>& memoriaDaColuna, const std::vector<int>& acrescentadas) {
     const int colunasSql = static_cast<int>(nomes.size());
-    campos_.clear();
+    limpaCampos();
     for (int c = 0; c < colunasSql; ++c) {
         TFieldType tipo = tipos[c];
         if (memoriaDaColuna[c] >= 0) {
@@ -335,7 +335,7 @@ void TQuery::AbreLinhas(const LinhasMemoria& origem, const QStringList& nomes) {
         criaCampos(nomesColunas, std::vector<TFieldType>(colunas, TFieldType::ftUnknown), memoriaDaColuna,
                    acrescentadas);
     } catch (...) {
-        campos_.clear();
+        limpaCampos();
         linhas_.Limpa(0);
         throw;
     }
@@ -374,7 +374,7 @@ void TQuery::Close() {
     if (banco) banco->RemoveDataSet(*this);
     ativa_ = false;
     estado_ = TDataSetState::dsInactive;
-    campos_.clear();
+    limpaCampos();
     linhas_.Limpa(0);
     antesDaEdicao_.clear();
     atual_ = 0;
@@ -382,9 +382,20 @@ void TQuery::Close() {
     if (AfterClose) AfterClose(*this);
 }
 
+void TQuery::limpaCampos() {
+    campos_.clear();
+    camposPorNome_.clear();
+}
+
 TField* TQuery::FindField(const QString& nome) const {
-    for (const auto& campo : campos_)
-        if (campo->FieldName().compare(nome, Qt::CaseInsensitive) == 0) return campo.get();
+    // A writer reads the same fields by the same names on every row: a name
+    // found once is found again without walking the fields.
+    if (const auto it = camposPorNome_.constFind(nome); it != camposPorNome_.cend()) return campos_[*it].get();
+    for (size_t i = 0; i < campos_.size(); ++i)
+        if (campos_[i]->FieldName().compare(nome, Qt::CaseInsensitive) == 0) {
+            camposPorNome_.insert(nome, i);
+            return campos_[i].get();
+        }
     return nullptr;
 }
 

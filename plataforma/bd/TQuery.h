@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -133,6 +134,7 @@ private:
     void textoMudou();
     TDatabase& resolveBanco();
     void leLinhas(sqlite3_stmt* stmt);
+    void limpaCampos();
     // What reading rows shares, from a statement or from memory: the columns
     // kept in memory matched by name (the others appended with their starting
     // cells), then the fields, a column of unknown type taking its first
@@ -162,6 +164,7 @@ private:
     TDataSetState estado_ = TDataSetState::dsInactive;
     int linhasAfetadas_ = 0;
     std::vector<std::unique_ptr<TField>> campos_;
+    mutable QHash<QString, size_t> camposPorNome_;  // the names FindField has found, cleared with campos_
     detalhe::Linhas linhas_;
     int atual_ = 0;
     bool eof_ = true;
