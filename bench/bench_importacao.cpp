@@ -20,6 +20,7 @@
 #include "roteirizacao/ImportadorPathFind.h"
 
 #include "bench/ApoioBench.h"
+#include "bench/MemoriaProcesso.h"
 #include "bench/RazaoIntercalada.h"
 #include "tests/apoio/CadastroRoteirizacao.h"
 
@@ -27,6 +28,7 @@ namespace {
 
 constexpr int PEDIDOS = 10000;
 constexpr int GRANDE = 100000;
+constexpr int MILHAO = 1000000;
 constexpr int POR_ROTA = 20;
 
 QString placa(int rota) { return QStringLiteral("B%1").arg(rota, 6, 10, QLatin1Char('0')); }
@@ -89,7 +91,9 @@ struct Banco : apoio_bench::BancoBench {
 // module knows one database by its name).
 apoio_bench::BancoPorTamanho<Banco> bancos;
 
-Banco& banco(int pedidos = PEDIDOS) { return bancos(pedidos <= PEDIDOS ? PEDIDOS : GRANDE); }
+Banco& banco(int pedidos = PEDIDOS) {
+    return bancos(pedidos <= PEDIDOS ? PEDIDOS : pedidos <= GRANDE ? GRANDE : MILHAO);
+}
 
 // One import of the answer (the orders in no load record), as the form runs
 // it, timed without the importer's creation.
@@ -161,7 +165,7 @@ void RazaoImportacao(benchmark::State& estado) {
     Banco& b = banco(pedidos);
     const QString arquivo = b.resposta(pedidos);
     apoio_bench::razaoSobrePiso(
-        estado, pedidos > PEDIDOS ? 11.0 : 10.0,
+        estado, 8.0,
         [&] {
             b.desfaz();
             return importa(arquivo, estado);
@@ -174,6 +178,28 @@ void RazaoImportacao(benchmark::State& estado) {
 }
 BENCHMARK(RazaoImportacao)->Arg(PEDIDOS)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseManualTime();
 BENCHMARK(RazaoImportacao)->Arg(GRANDE)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
+
+// The import's peak memory above where it started, per order of the answer:
+// the answer's bytes, its lines, the orders' state and the rows waiting for
+// the commit. The same figure at 100,000 and 1,000,000 orders says it grows
+// with the orders and nothing else.
+void MemoriaImportacao(benchmark::State& estado) {
+    const int pedidos = static_cast<int>(estado.range(0));
+    Banco& b = banco(pedidos);
+    const QString arquivo = b.resposta(pedidos);
+    for (auto _ : estado) {
+        b.desfaz();
+        if (!apoio_bench::reiniciaPico()) {
+            estado.SkipWithError("o pico de memória não pode ser reiniciado");
+            break;
+        }
+        const double inicio = apoio_bench::residente();
+        importa(arquivo, estado);
+        estado.counters["bytes_por_pedido"] = (apoio_bench::pico() - inicio) / pedidos;
+        estado.counters["alvo"] = 600;
+    }
+}
+BENCHMARK(MemoriaImportacao)->Arg(GRANDE)->Arg(MILHAO)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
