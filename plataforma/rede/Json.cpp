@@ -3,15 +3,46 @@
 #include <clocale>
 #include <vector>
 
+#include "plataforma/rtl/Conversoes.h"
 #include "plataforma/rtl/Excecoes.h"
 
 namespace rede {
+
+namespace {
+
+// The parser's message quotes the token it stopped in, which may be a whole
+// string of the answer; a second reading, only after a failure, hands that
+// token over apart so that it can be cut like any quoted service text.
+class UltimoLido : public nlohmann::detail::json_sax_acceptor<Json> {
+public:
+    std::string token;
+
+    bool parse_error(std::size_t, const std::string& ultimo, const nlohmann::detail::exception&) {
+        token = ultimo;
+        return false;
+    }
+};
+
+QString mensagemCortada(const QByteArray& texto, std::string mensagem) {
+    UltimoLido leitor;
+    Json::sax_parse(texto.constBegin(), texto.constEnd(), &leitor);
+    const QString lido = QString::fromStdString(leitor.token);
+    const QString citado = rtl::ValorCitado(lido);
+    if (citado != lido) {
+        const std::string entreAspas = '\'' + leitor.token + '\'';
+        const std::size_t onde = mensagem.find(entreAspas);
+        if (onde != std::string::npos) mensagem.replace(onde, entreAspas.size(), '\'' + citado.toStdString() + '\'');
+    }
+    return QString::fromStdString(mensagem);
+}
+
+}  // namespace
 
 Json leJson(const QByteArray& texto) {
     try {
         return Json::parse(texto.constBegin(), texto.constEnd());
     } catch (const Json::exception& e) {
-        throw rtl::Exception(QStringLiteral("Resposta JSON inválida: %1").arg(QString::fromUtf8(e.what())));
+        throw rtl::Exception(QStringLiteral("Resposta JSON inválida: %1").arg(mensagemCortada(texto, e.what())));
     }
 }
 

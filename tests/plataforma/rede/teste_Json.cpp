@@ -108,12 +108,30 @@ TEST(LeJson, objetoGrandeNaOrdemComBuscaPorNome) {
     EXPECT_EQ(copia.at("c1"), 998);
 }
 
-TEST(LeJson, textoInvalidoLevantaComMensagem) {
-    try {
-        rede::leJson(QByteArray("{\"a\": "));
-        FAIL() << "devia levantar";
-    } catch (const rtl::Exception& e) {
-        EXPECT_THAT(e.Message().toStdString(), ::testing::StartsWith("Resposta JSON inválida"));
+// The parser quotes the token it stopped in: a long one is cut as any quoted
+// service text, so a huge bad answer never fills the user's box.
+TEST(LeJson, textoInvalidoLevantaComMensagemCitandoOTokenCortado) {
+    const QByteArray x59(59, 'x');
+    const struct {
+        QByteArray texto;
+        QByteArray trecho;  // found in the message
+    } casos[] = {
+        {"{\"a\": ", "syntax error while parsing value - unexpected end of input"},
+        {"{\"a\": tru}", "last read: '\"a\": tru}'"},
+        // A control character at the end of a long string, and a number too big to hold.
+        {"{\"a\": \"" + QByteArray(100000, 'x') + "\x01\"}", "last read: '\"" + x59 + "\u2026'"},
+        {"{\"v\": 1" + QByteArray(1000, '0') + "}", "number overflow parsing '1" + QByteArray(59, '0') + "\u2026'"},
+    };
+    for (const auto& c : casos) {
+        try {
+            rede::leJson(c.texto);
+            ADD_FAILURE() << "devia levantar: " << c.texto.left(40).constData();
+        } catch (const rtl::Exception& e) {
+            const std::string mensagem = e.Message().toStdString();
+            EXPECT_THAT(mensagem, ::testing::StartsWith("Resposta JSON inválida: "));
+            EXPECT_THAT(mensagem, ::testing::HasSubstr(c.trecho.toStdString()));
+            EXPECT_LT(mensagem.size(), 300u) << mensagem.substr(0, 300);
+        }
     }
 }
 

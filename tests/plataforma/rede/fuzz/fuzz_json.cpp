@@ -1,8 +1,8 @@
 // libFuzzer target: the JSON of the REST answers. The first line of the
 // input is a field name, the rest the answer. The reader either refuses the
-// text with rtl::Exception or reads a value that, written back, reads the
-// same; the field search never raises and never gives more than the text
-// holds.
+// text with rtl::Exception, in a short message, or reads a value that,
+// written back, reads the same; the field search never raises and never
+// gives more than the text holds.
 #include <QByteArray>
 #include <QString>
 #include <cmath>
@@ -49,7 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho) {
                 falha("the reader refuses what the writer wrote", escrito);
             }
         }
-    } catch (const rtl::Exception&) {
+    } catch (const rtl::Exception& e) {
+        // A refusal quotes the bad token cut, whatever the answer's size.
+        if (e.Message().size() > 400) falha("a refusal that quotes the answer uncut", texto);
     }
 
     for (const bool arrayIlegivelFalha : {false, true}) {
