@@ -91,12 +91,18 @@ QString recusaDoCertificadoCliente(const QString& erro) {
     return QString();
 }
 
-// An answer came when the status line came and the transfer ended cleanly:
-// Qt reports 4xx and 5xx statuses as errors of their own ranges.
+// An answer came when the status line came and the transfer ended cleanly.
+// Qt reports a 4xx status as an error of the content range (or 400 as an
+// invalid operation) and a 5xx one as an error of the server range; an error
+// of those ranges under any other status is the body's own (a compressed
+// body refused as a possible bomb, or that does not decompress): a cut body.
 bool veioResposta(QNetworkReply::NetworkError erro, int status) {
     if (status <= 0) return false;
-    return erro == QNetworkReply::NoError || (erro >= 201 && erro <= 299) ||
-           erro == QNetworkReply::ProtocolInvalidOperationError || (erro >= 401 && erro <= 499);
+    if (erro == QNetworkReply::NoError) return true;
+    if (status >= 400 && status < 500)
+        return (erro >= 201 && erro <= 299) || erro == QNetworkReply::ProtocolInvalidOperationError;
+    if (status >= 500) return erro >= 401 && erro <= 499;
+    return false;
 }
 
 }  // namespace

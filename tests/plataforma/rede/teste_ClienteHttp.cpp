@@ -132,6 +132,30 @@ TEST(ClienteHttp, statusTextoEMensagemDeCadaResposta) {
     }
 }
 
+// A body that Qt refuses as a possible bomb (12 MB of zeros in 12 KB, well
+// under the limit) is cut short: no answer, though the status line came.
+TEST(ClienteHttp, corpoRecusadoPeloQtNaoEhResposta) {
+    Ambiente amb;
+    ParLocal par;
+    for (const int status : {200, 302}) {
+        SCOPED_TRACE(status);
+        RespostaRoteiro bomba = RespostaRoteiro::texto(status, qCompress(QByteArray(12 * 1024 * 1024, '0'), 9).mid(4),
+                                                       "application/octet-stream");
+        bomba.cabecalhos = {{"Content-Encoding", "deflate"}};
+        par.responde("GET", "/bomba", bomba);
+        rede::ClienteHttp cliente;
+        rede::RequisicaoHttp req;
+        req.endereco = par.endereco() + QStringLiteral("/bomba");
+        const Resultado r = chama(cliente, req);
+        EXPECT_TRUE(r.levantou);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(s(r.mensagem),
+                  "A conexão com " + s(par.endereco()) + " foi encerrada antes de a resposta chegar inteira.");
+        EXPECT_EQ(cliente.ultimaResposta().status, 0);
+        EXPECT_TRUE(cliente.ultimaResposta().corpo.isEmpty());
+    }
+}
+
 TEST(ClienteHttp, semRespostaNoTempoLimiteVoltaComStatusZero) {
     Ambiente amb;
     ParLocal par;
