@@ -351,7 +351,7 @@ void TF_IntegracaoPedidosRoteirizacao::Q_ParametrosAfterOpen() {
 void TF_IntegracaoPedidosRoteirizacao::aplicaLayoutInicial() {
     const roteirizacao::DescricaoRoteirizador& d = roteirizador();
     if (d.titulo) setWindowTitle(QString::fromUtf8(d.titulo));
-    gerarEnvia_ = d.envioPorServico;
+    legendaEnviar_ = d.envioPorServico;
     if (!d.envioPorServico) return;
     ui_->B_Gerar->setText(QStringLiteral("Enviar"));
     ui_->btnCargaVeiculos->setText(QStringLiteral("Enviar"));
@@ -618,7 +618,7 @@ void TF_IntegracaoPedidosRoteirizacao::B_GerarClick() {
     } encerra{this};
 
     // What the caption says, also after another company was chosen.
-    if (gerarEnvia_) {
+    if (legendaEnviar_) {
         // "Enviar": the pending list's ticks, whichever list tab is active.
         if (GravaPedidosSelecionados(Q_Pedidos) == 0) {
             ui::dialogos().aviso(QStringLiteral("É necessário selecionar ao menos um pedido. Por favor verifique."));

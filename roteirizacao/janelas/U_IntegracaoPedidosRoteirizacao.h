@@ -189,9 +189,10 @@ private:
 
     std::unique_ptr<Ui::TF_IntegracaoPedidosRoteirizacao> ui_;
     qint64 codigoEmpresa_ = 0;
-    // "&Gerar" reads "Enviar": the company the window opened with sends
-    // through the REST service. Choosing another company changes no caption.
-    bool gerarEnvia_ = false;
+    // "&Gerar" and the vehicle load read "Enviar": the company the window
+    // opened with sends through the REST service. Choosing another company
+    // changes no caption, and both buttons do what they read.
+    bool legendaEnviar_ = false;
 };
 
 extern TF_IntegracaoPedidosRoteirizacao* F_IntegracaoPedidosRoteirizacao;

@@ -31,10 +31,8 @@
 namespace {
 
 const QString SELECIONADO = QStringLiteral("SELECIONADO");
-// The Roadnet layout writes its own product and client files; the REST
-// layout sends its vehicles through the trip-monitoring form.
+// The Roadnet layout writes its own product and client files.
 constexpr int LAYOUT_ROADNET = 5;
-constexpr int LAYOUT_REST = 4;
 
 using namespace roteirizacao::colunas;
 
@@ -135,7 +133,9 @@ void TF_IntegracaoPedidosRoteirizacao::btnCargaVeiculosClick() {
         EscondeProgresso();
         rtl::Abort();
     }
-    if (LayoutExportacao() == LAYOUT_REST) {
+    // What the caption says, also after another company was chosen:
+    // "Enviar" hands the ticked vehicles to the trip-monitoring form.
+    if (legendaEnviar_) {
         EnviaVeiculosMonitoramento();
         return;
     }

@@ -449,6 +449,57 @@ TEST_F(CargaInicial, EnviarDoRestGuardaOsVeiculosMarcados) {
     EXPECT_FALSE(QFileInfo::exists(pasta(4)));
 }
 
+// The caption is set for the company the window opened with, and the vehicle
+// load does what it reads, whichever company is chosen afterwards: a REST
+// company (4) chosen in a window opened on a PathFind one writes the vehicle
+// file, a window opened on the REST company keeps sending through the
+// trip-monitoring form.
+TEST_F(CargaInicial, CargaDeVeiculosSegueOTextoDoBotaoAposTrocarDeEmpresa) {
+    cadastraVeiculos();
+    const struct {
+        int abre, escolhe;
+        const char* legenda;
+        bool envia;
+    } casos[] = {
+        {1, 4, "Gerar Carga", false},
+        {4, 1, "Enviar", true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.abre);
+        auto& j = abre(c.abre, "tbVeiculos");
+        auto* combo = apoio::filho<QComboBox>(j, "cmbEmpresa");
+        combo->setCurrentIndex(combo->findData(c.escolhe));
+        j.cmbEmpresaCloseUp();
+        EXPECT_EQ(apoio::filho<QToolButton>(j, "btnCargaVeiculos")->text(), QString::fromUtf8(c.legenda));
+        ASSERT_TRUE(j.qryVeiculos.Locate(QStringLiteral("CODIGO"), rtl::Variant(12)));
+        apoio::filho<ui::GradeDados>(j, "cxGridVeiculos")
+            ->modelo()
+            .alteraValor(j.qryVeiculos.RecNo() - 1, QStringLiteral("SELECIONADO"), rtl::Variant(1));
+        bool log = false;
+        QTimer vigia;
+        vigia.setInterval(10);
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            TF_IntegracaoMonitoramentoViagens* f = F_IntegracaoMonitoramentoViagens;
+            if (!f || !f->isVisible() || !f->isModal()) return;
+            log = true;
+            f->close();
+        });
+        vigia.start();
+        dialogos.limpa();
+        dialogos.responde(true);
+        clica("btnCargaVeiculos");
+        EXPECT_EQ(log, c.envia);
+        ASSERT_FALSE(dialogos.textos().isEmpty());
+        EXPECT_EQ(dialogos.textos().front(), PERGUNTA_VEICULOS);
+        if (c.envia) {
+            EXPECT_FALSE(QFileInfo::exists(arquivo(c.escolhe, "REMESSA_VEICULO")));
+        } else {
+            EXPECT_EQ(dialogos.textos(), (QStringList{PERGUNTA_VEICULOS, SUCESSO}));
+            EXPECT_TRUE(conteudo(arquivo(c.escolhe, "REMESSA_VEICULO")).startsWith("XYZ9K88"));
+        }
+    }
+}
+
 // The lookup of the delivery window, answered by closing it.
 class PesquisaCancelada {
 public:
