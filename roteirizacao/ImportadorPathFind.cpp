@@ -114,6 +114,7 @@ ResultadoImportacao ImportadorPathFind::importa(const QString& caminho, qint64 c
     // Numbers of the answer are read with a point; however the import ends,
     // the module is left with a decimal comma, whatever it had before.
     const rtl::SeparadorDecimalTemporario separador(u'.', u',');
+    ProgressoRotas andamento(progresso);
     try {
         iniciaImportacao();
 
@@ -148,6 +149,7 @@ ResultadoImportacao ImportadorPathFind::importa(const QString& caminho, qint64 c
         std::vector<Registro> registros(static_cast<size_t>(linhas.size()));
         QList<qint64> pedidos;
         pedidos.reserve(linhas.size());
+        qsizetype rotas = 0;  // one a header
         for (qsizetype n = 0; n < linhas.size(); ++n) {
             const QString linha = textoDaLinha(n);
             Registro& r = registros[static_cast<size_t>(n)];
@@ -155,9 +157,11 @@ ResultadoImportacao ImportadorPathFind::importa(const QString& caminho, qint64 c
             else if (EhCabecalhoPathFind(linha)) r = EhPolylinePathFind(linha) ? CabecalhoPolyline : Cabecalho;
             else if (EhPolylinePathFind(linha)) r = Polyline;
             else r = Pedido;
+            if (r == Cabecalho || r == CabecalhoPolyline) ++rotas;
             if (r != Pedido) continue;
             if (const auto pedido = NumeroPedidoPathFind(linha, monitorada)) pedidos.append(*pedido);
         }
+        andamento.inicia(rotas);
         carregaPedidos(pedidos);
 
         // Blank lines (a last line break, say) carry nothing.
@@ -168,6 +172,7 @@ ResultadoImportacao ImportadorPathFind::importa(const QString& caminho, qint64 c
             e.linha = static_cast<int>(n + 1);
             try {
                 if (r == Cabecalho || r == CabecalhoPolyline) {
+                    andamento.proximaRota();
                     leCabecalho(e, linha);
                     if (r == CabecalhoPolyline) gravaPolyline(e.romaneio, linha);
                 } else if (r == Polyline) {
@@ -179,6 +184,7 @@ ResultadoImportacao ImportadorPathFind::importa(const QString& caminho, qint64 c
                 throw rtl::Exception(ErroNaLinha(static_cast<int>(n + 1), erro));
             }
         }
+        andamento.conclui();
 
         linhas = {};
         registros = {};

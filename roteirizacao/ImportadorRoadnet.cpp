@@ -69,6 +69,7 @@ ResultadoImportacao ImportadorRoadnet::importa(const QString& caminho, qint64 co
     // Numbers of the answer are read with a point; however the import ends,
     // the module is left with a decimal comma, whatever it had before.
     const rtl::SeparadorDecimalTemporario separador(u'.', u',');
+    ProgressoRotas andamento(progresso);
     try {
         iniciaImportacao();
 
@@ -86,6 +87,7 @@ ResultadoImportacao ImportadorRoadnet::importa(const QString& caminho, qint64 co
         std::vector<LinhaRoadnet> lidas;
         lidas.reserve(linhas.size());
         QList<qint64> pedidos;
+        qsizetype rotas = 0;  // as the lines below open them
         for (qsizetype n = 0; n < linhas.size(); ++n) {
             if (LinhaEmBranco(linhas[n])) continue;
             const int numero = static_cast<int>(n + 1);
@@ -99,7 +101,9 @@ ResultadoImportacao ImportadorRoadnet::importa(const QString& caminho, qint64 co
                              QStringLiteral("distância"), l.distancia);
             ExigeNaoNegativo(numero, PedidoCitado(l.pedido), QStringLiteral("sequência"), l.ordem);
             pedidos.append(lidas.back().pedido);
+            if (lidas.size() == 1 || l.rota != lidas[lidas.size() - 2].rota) ++rotas;
         }
+        andamento.inicia(rotas);
         carregaPedidos(pedidos);
         bd::Instrucao ordem(bd::BancoDoModulo().ConexaoAtual(),
                             QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET ORDEM_CARREGAMENTO = ?1, ORDEM_ENTREGA = ?1 "
@@ -107,11 +111,15 @@ ResultadoImportacao ImportadorRoadnet::importa(const QString& caminho, qint64 co
         e.ordem = &ordem;
         for (const LinhaRoadnet& l : lidas) {
             // The first line always opens a route, whatever its number.
-            if (e.primeira || l.rota != e.rotaAnterior) abreRota(e, l);
+            if (e.primeira || l.rota != e.rotaAnterior) {
+                andamento.proximaRota();
+                abreRota(e, l);
+            }
             e.primeira = false;
             e.rotaAnterior = l.rota;
             lePedido(e, l);
         }
+        andamento.conclui();
 
         if (e.recusados > 0 || !inconsistencias().empty()) {
             transacao.Rollback();

@@ -11,7 +11,6 @@
 #include "plataforma/bd/Transacao.h"
 #include "plataforma/rede/Json.h"
 #include "plataforma/rtl/Excecoes.h"
-#include "roteirizacao/U_ArquivoRemessa.h"
 
 namespace roteirizacao {
 
@@ -156,20 +155,11 @@ void ImportadorVisilog::listaInconsistenciasGravadas() {
 
 ResultadoImportacao ImportadorVisilog::importa(const QString& arquivoJSon, qint64 codigoEmpresa) {
     const int empresa = static_cast<int>(codigoEmpresa);
-    // Hidden however the import ends, before its result is shown.
-    struct EscondeProgresso {
-        roteirizacao::ProgressoExportacao* progresso;
-        ~EscondeProgresso() {
-            if (progresso) progresso->esconde();
-        }
-    } escondeProgresso{progresso};
+    ProgressoRotas andamento(progresso);
     try {
         iniciaImportacao(false);
         const std::vector<RotaVisilog> rotas = roteirizacao::LeRotasVisilog(arquivoJSon);
-        if (progresso) {
-            progresso->rotulo(QStringLiteral("Importando rotas..."));
-            progresso->maximo(static_cast<int>(rotas.size()));
-        }
+        andamento.inicia(static_cast<qsizetype>(rotas.size()));
 
         bd::TransacaoGuard transacao(bd::BancoDoModulo());
         const double idRetorno = insereRetorno(empresa, QStringLiteral("WSVisilog.txt"));
@@ -180,9 +170,8 @@ ResultadoImportacao ImportadorVisilog::importa(const QString& arquivoJSon, qint6
         bd::Instrucao ordem(conexao(), QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET ORDEM_CARREGAMENTO = ?1 "
                                                       "WHERE SEQUENCIAL_PEDIDO = ?2"));
         int recusados = 0;
-        int rotasLidas = 0;
         for (const RotaVisilog& r : rotas) {
-            if (progresso) progresso->posicao(rotasLidas++);
+            andamento.proximaRota();
             const qint64 romaneio = static_cast<qint64>(ProximoSequencial(QStringLiteral("KAVRO_VEN.SQ_ROMANEIO")));
             const double chave = static_cast<double>(romaneio);
             if (r.placa.isEmpty()) {
@@ -220,7 +209,7 @@ ResultadoImportacao ImportadorVisilog::importa(const QString& arquivoJSon, qint6
             }
             if (!algumAceito) descartaRomaneio(romaneio);
         }
-        if (progresso) progresso->posicao(rotasLidas);
+        andamento.conclui();
         confirmaImportacao(transacao);
 
         if (recusados == 0) {

@@ -13,8 +13,6 @@
 
 namespace roteirizacao {
 
-class ProgressoExportacao;
-
 struct PedidoVisilog {
     qint64 pedido = 0;
     qint64 sequencia = 0;
@@ -38,11 +36,6 @@ std::vector<RotaVisilog> LeRotasVisilog(const QString& texto);
 class ImportadorVisilog : public ImportacaoRotasBase {
 public:
     ImportadorVisilog();
-
-    // Where the import reports how far it got, one step a route, and which
-    // it hides when it ends (the routing window's progress panel); none
-    // reports nothing.
-    roteirizacao::ProgressoExportacao* progresso = nullptr;
 
     // Imports the routes for the company. Importada with the return's key
     // when nothing was refused (a plate not registered is no refusal);

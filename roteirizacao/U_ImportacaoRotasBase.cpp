@@ -13,6 +13,7 @@
 #include "plataforma/bd/Transacao.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "plataforma/rtl/TextosSistema.h"
+#include "roteirizacao/U_ArquivoRemessa.h"
 
 using roteirizacao::TipoMensagem;
 
@@ -107,6 +108,24 @@ ImportacaoRotasBase::~ImportacaoRotasBase() {
     // The grid goes with the form; the list must not refresh it on its way out.
     qryInconsistencias.AfterOpen = nullptr;
     qryInconsistencias.AfterClose = nullptr;
+}
+
+ImportacaoRotasBase::ProgressoRotas::~ProgressoRotas() {
+    if (progresso_) progresso_->esconde();
+}
+
+void ImportacaoRotasBase::ProgressoRotas::inicia(qsizetype rotas) {
+    if (!progresso_) return;
+    progresso_->rotulo(QStringLiteral("Importando rotas..."));
+    progresso_->maximo(static_cast<int>(rotas));
+}
+
+void ImportacaoRotasBase::ProgressoRotas::proximaRota() {
+    if (progresso_) progresso_->posicao(lidas_++);
+}
+
+void ImportacaoRotasBase::ProgressoRotas::conclui() {
+    if (progresso_) progresso_->posicao(lidas_);
 }
 
 ImportacaoRotasBase::Instrucoes& ImportacaoRotasBase::instrucoes() {

@@ -29,6 +29,9 @@
 namespace bd {
 class TransacaoGuard;
 }
+namespace roteirizacao {
+class ProgressoExportacao;
+}
 
 // One refused order (pedido > 0) or route (pedido 0), as the list shows it.
 struct InconsistenciaRota {
@@ -105,6 +108,10 @@ public:
     // text ("0" when empty) and ID_TIPO_DESPESA_PEDAGIO (0 when empty).
     QString fretePadrao = QStringLiteral("0");
     rtl::Variant idTipoDespesaPedagio = rtl::Variant(0);
+    // Where the import reports how far it got, one step a route, and which
+    // it hides when it ends, before its result is shown (the routing
+    // window's progress panel); none reports nothing.
+    roteirizacao::ProgressoExportacao* progresso = nullptr;
 
     // The per-order checks: true, with an inconsistency recorded, when the
     // order fails. They answer from the orders' state as the import sees it
@@ -125,6 +132,24 @@ public:
     bd::TQuery qryInconsistencias;
 
 protected:
+    // One run's progress on `progresso`, made as the run starts: the panel
+    // hidden however the run ends; "Importando rotas..." over the routes
+    // once the answer is read, then a step as each route begins.
+    class ProgressoRotas {
+    public:
+        explicit ProgressoRotas(roteirizacao::ProgressoExportacao* progresso) : progresso_(progresso) {}
+        ~ProgressoRotas();
+        ProgressoRotas(const ProgressoRotas&) = delete;
+        ProgressoRotas& operator=(const ProgressoRotas&) = delete;
+        void inicia(qsizetype rotas);
+        void proximaRota();
+        void conclui();  // every route read
+
+    private:
+        roteirizacao::ProgressoExportacao* progresso_;
+        int lidas_ = 0;
+    };
+
     // The plate as the vehicle lookup compares it.
     virtual QString normalizaPlaca(const QString& placa) const = 0;
 

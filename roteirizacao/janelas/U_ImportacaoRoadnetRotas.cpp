@@ -39,6 +39,7 @@ void ImportaRetornoRoadnet(const ContextoRetorno& c, const QString& arquivo) {
     F_ImportacaoRoadnetRotas = form.get();
     form->idTipoDespesaPedagio = c.idTipoDespesaPedagio;  // received, not used: Roadnet has no toll
     form->fretePadrao = c.fretePadrao;
+    form->progresso = c.progresso;
     if (form->processaRetorno(arquivo, static_cast<int>(c.codigoEmpresa)) == 0) form->exec();
     if (c.reabreRetornos) c.reabreRetornos();
 }

@@ -42,6 +42,6 @@ extern TF_ImportacaoRoadnetRotas* F_ImportacaoRoadnetRotas;
 struct ContextoRetorno;
 // "&Processar Retorno" on a Roadnet company, the file picked: the form
 // created with the context's toll expense type and default freight, the
-// import run, the form shown modally when orders were refused, then released
-// and the list of returns reopened.
+// import run (its progress on the context's panel), the form shown modally
+// when orders were refused, then released and the list of returns reopened.
 void ImportaRetornoRoadnet(const ContextoRetorno& contexto, const QString& arquivo);

@@ -685,6 +685,7 @@ void TF_IntegracaoPedidosRoteirizacao::B_ProcessarRetornoClick() {
     contexto.importaRoadnet = [&contexto](const QString& arquivo) { ImportaRetornoRoadnet(contexto, arquivo); };
     roteirizacao::PainelProgresso painel(ui_->pnlProgressBar, ui_->cxProgressBar, ui_->cxLblProgressBar);
     contexto.progresso = &painel;
+    contexto.mostraProgresso = [this] { MostraProgresso(); };
     contexto.importaVisilog = [this, &contexto] {
         // Up from the fetch on; the import hides it before its result, a
         // failure or an empty answer here.

@@ -46,6 +46,7 @@ void importaPathFind(const ContextoRetorno& c, const QString& arquivo) {
     F_ImportacaoPathFindRotas = form.get();
     form->idTipoDespesaPedagio = c.idTipoDespesaPedagio;
     form->fretePadrao = c.fretePadrao;
+    form->progresso = c.progresso;
     const double resultado = c.monitoramentoViagem ? form->processaRetorno14_6(arquivo, static_cast<int>(c.codigoEmpresa))
                                                    : form->processaRetorno(arquivo, static_cast<int>(c.codigoEmpresa));
     if (resultado == 0) form->exec();
@@ -84,6 +85,7 @@ void ProcessaRetorno(const ContextoRetorno& c) {
     case ImportacaoRetorno::ArquivoRoadnet: {
         const QString arquivo = escolheArquivoRetorno();
         if (arquivo.isEmpty()) return;
+        if (c.mostraProgresso) c.mostraProgresso();
         if (retorno == ImportacaoRetorno::ArquivoPathFind) importaPathFind(c, arquivo);
         else if (c.importaRoadnet) c.importaRoadnet(arquivo);
         break;

@@ -30,8 +30,11 @@ struct ContextoRetorno {
     QString fretePadrao = QStringLiteral("0");            // FRETE_PADRAO as text, "0" when empty
     QString fretePadraoInformado;                         // the same, empty when empty (Visilog)
 
-    // The window's progress panel, for the imports that report to it.
+    // The window's progress panel, for the imports that report to it and
+    // hide it before their result, and how it comes up: for the answer
+    // files, once the file is picked.
     roteirizacao::ProgressoExportacao* progresso = nullptr;
+    std::function<void()> mostraProgresso;
 
     std::function<void()> focaEmpresa;     // the company combo takes the focus
     std::function<void()> reabreRetornos;  // qryRetorno closed and opened

@@ -1,7 +1,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "host/FuncoesHost.h"
@@ -11,8 +14,11 @@
 #include "plataforma/rtl/Excecoes.h"
 #include "roteirizacao/janelas/U_ImportacaoPathFindRotas.h"
 #include "roteirizacao/RetornoRoteirizador.h"
+#include "roteirizacao/janelas/U_IntegracaoPedidosRoteirizacao.h"
 #include "roteirizacao/janelas/U_RetornoRoteirizacao.h"
+#include "tests/apoio/CadastroRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
+#include "tests/apoio/Filhos.h"
 #include "tests/apoio/ApoioImportacao.h"
 
 namespace {
@@ -147,6 +153,67 @@ TEST_F(RetornoRoteirizacao, ImportaPelaVarianteDosParametrosEMostraRecusados) {
     EXPECT_EQ(linhasMostradas, 3);
     EXPECT_EQ(reaberturas, 2);
     EXPECT_EQ(F_ImportacaoPathFindRotas, nullptr);
+}
+
+// The routing window's progress panel follows an answer file's import route
+// by route, PathFind's and Roadnet's, and is gone when the result is shown.
+TEST_F(RetornoRoteirizacao, ImportacaoDoArquivoMostraOProgressoPorRota) {
+    apoio::CadastroRoteirizacao cadastro(host.Conexao());
+    for (int pedido : {1101, 1102, 1103, 1104})
+        cadastro.pedido(pedido, 1, {{"CODIGO_CLIENTE", 100}, {"SITUACAO", "A"}});
+    const struct {
+        int layout;
+        QString arquivo;  // three routes each, one of them of two orders
+    } casos[] = {
+        {3, dados(QStringLiteral("resposta_pathfind_classico/rotas/pathfind_classico.txt"))},
+        {5,
+         escreve(QStringLiteral("roadnet.txt"), apoio::comFinais({QStringLiteral("ABC-1234;5;1;2026-12-14;1101;7"),
+                                                                  QStringLiteral("DEF-5678;6;1;2026-12-14;1102;8"),
+                                                                  QStringLiteral("DEF-5678;6;2;2026-12-14;1103;8"),
+                                                                  QStringLiteral("GHI-9012;7;1;2026-12-14;1104;9")}))},
+    };
+    struct Passo {
+        int valor, maximo;
+        bool visivel;
+        QString rotulo;
+        bool operator==(const Passo&) const = default;
+    };
+    // Whether the panel is up when each box shows.
+    struct AnotaPainel : apoio::DialogosRoteiro {
+        QWidget* painel = nullptr;
+        std::vector<bool> visivel;
+        void mostraMensagem(ui::Icone icone, const QString& texto, const QString& titulo) override {
+            visivel.push_back(painel->isVisible());
+            DialogosRoteiro::mostraMensagem(icone, texto, titulo);
+        }
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.layout);
+        host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET LAYOUT_EXPORTACAO_DADOS = ?1"),
+                     {rtl::Variant(c.layout)});
+        TF_IntegracaoPedidosRoteirizacao janela;
+        janela.show();
+        QApplication::processEvents();
+        auto* painel = apoio::filho<QWidget>(janela, "pnlProgressBar");
+        auto* barra = apoio::filho<QProgressBar>(janela, "cxProgressBar");
+        auto* rotulo = apoio::filho<QLabel>(janela, "cxLblProgressBar");
+        std::vector<Passo> passos;
+        QObject::connect(barra, &QProgressBar::valueChanged, [&](int valor) {
+            passos.push_back({valor, barra->maximum(), painel->isVisible(), rotulo->text()});
+        });
+        AnotaPainel caixas;
+        caixas.painel = painel;
+        caixas.responde(true).respondeArquivo(c.arquivo);
+        apoio::filho<QToolButton>(janela, "B_ProcessarRetorno")->click();
+
+        EXPECT_EQ(caixas.textos(), (QStringList{CONFIRMA, QStringLiteral("Arquivos de Texto (*.txt)|*.TXT"),
+                                                QStringLiteral("Arquivo importado com sucesso!")}));
+        EXPECT_EQ(caixas.visivel, std::vector<bool>{false});
+        const QString importando = QStringLiteral("Importando rotas...");
+        EXPECT_EQ(passos,
+                  (std::vector<Passo>{{1, 3, true, importando}, {2, 3, true, importando}, {3, 3, true, importando}}));
+        EXPECT_FALSE(painel->isVisible());
+    }
 }
 
 TEST_F(RetornoRoteirizacao, DesfazRotaDesfazTudoOuInformaARecusa) {
