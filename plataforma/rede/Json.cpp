@@ -10,26 +10,139 @@ namespace rede {
 
 namespace {
 
-// The parser's message quotes the token it stopped in, which may be a whole
-// string of the answer; a second reading, only after a failure, hands that
-// token over apart so that it can be cut like any quoted service text.
-class UltimoLido : public nlohmann::detail::json_sax_acceptor<Json> {
+// The first reading of an answer: the text checked and the size of every
+// object and array counted, in the order the text opens them, so that the
+// second builds each at its final size at once (growing a large one step by
+// step moves its members and its index over and over, and the memory it
+// leaves behind is more than the allocator keeps for the next answer). A
+// failure keeps the parser's message and the token it stopped in.
+class Contagem : public nlohmann::detail::json_sax_acceptor<Json> {
 public:
-    std::string token;
+    std::vector<std::size_t> tamanhos;
+    std::string mensagem, token;
 
-    bool parse_error(std::size_t, const std::string& ultimo, const nlohmann::detail::exception&) {
+    bool null() { return elemento(); }
+    bool boolean(bool) { return elemento(); }
+    bool number_integer(number_integer_t) { return elemento(); }
+    bool number_unsigned(number_unsigned_t) { return elemento(); }
+    bool number_float(number_float_t, const string_t&) { return elemento(); }
+    bool string(string_t&) { return elemento(); }
+    bool binary(binary_t&) { return elemento(); }
+    bool start_object(std::size_t) { return abre(false); }
+    bool key(string_t&) {
+        ++tamanhos[abertos_.back().first];
+        return true;
+    }
+    bool end_object() { return fecha(); }
+    bool start_array(std::size_t) { return abre(true); }
+    bool end_array() { return fecha(); }
+    bool parse_error(std::size_t, const std::string& ultimo, const nlohmann::detail::exception& e) {
+        mensagem = e.what();
         token = ultimo;
         return false;
     }
+
+private:
+    // A value of the array open counts as its element (an object's counts by its name).
+    bool elemento() {
+        if (!abertos_.empty() && abertos_.back().second) ++tamanhos[abertos_.back().first];
+        return true;
+    }
+    bool abre(bool array) {
+        elemento();
+        abertos_.emplace_back(tamanhos.size(), array);
+        tamanhos.push_back(0);
+        return true;
+    }
+    bool fecha() {
+        abertos_.pop_back();
+        return true;
+    }
+
+    std::vector<std::pair<std::size_t, bool>> abertos_;  // position in tamanhos, whether an array
 };
 
-QString mensagemCortada(const QByteArray& texto, std::string mensagem) {
-    UltimoLido leitor;
-    Json::sax_parse(texto.constBegin(), texto.constEnd(), &leitor);
-    const QString lido = QString::fromStdString(leitor.token);
+// The value of a text that Contagem read, each container reserved at its size.
+class Construcao {
+public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    Construcao(Json& raiz, const std::vector<std::size_t>& tamanhos) : raiz_(raiz), tamanhos_(tamanhos) {}
+
+    bool null() { return poe(nullptr); }
+    bool boolean(bool v) { return poe(v); }
+    bool number_integer(number_integer_t v) { return poe(v); }
+    bool number_unsigned(number_unsigned_t v) { return poe(v); }
+    bool number_float(number_float_t v, const string_t&) { return poe(v); }
+    bool string(string_t& v) { return poe(std::move(v)); }
+    bool binary(binary_t& v) { return poe(std::move(v)); }
+    bool start_object(std::size_t) {
+        poe(Json::value_t::object);
+        abertos_.back()->get_ptr<Json::object_t*>()->reserve(proximoTamanho());
+        return true;
+    }
+    bool key(string_t& nome) {
+        membro_ = &(*abertos_.back()->get_ptr<Json::object_t*>())[std::move(nome)];
+        return true;
+    }
+    bool end_object() {
+        abertos_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) {
+        poe(Json::value_t::array);
+        abertos_.back()->get_ptr<Json::array_t*>()->reserve(proximoTamanho());
+        return true;
+    }
+    bool end_array() {
+        abertos_.pop_back();
+        return true;
+    }
+    template <class Excecao>
+    bool parse_error(std::size_t, const std::string&, const Excecao& e) {
+        throw e;  // the same text read before: not reached
+    }
+
+private:
+    // The value in its place: the root, the open array's next element or the
+    // member just named. A container stays open for what follows.
+    template <class V>
+    bool poe(V&& valor) {
+        Json* posto;
+        if (abertos_.empty()) {
+            raiz_ = Json(std::forward<V>(valor));
+            posto = &raiz_;
+        } else if (Json::array_t* array = abertos_.back()->get_ptr<Json::array_t*>()) {
+            array->emplace_back(std::forward<V>(valor));
+            posto = &array->back();
+        } else {
+            *membro_ = Json(std::forward<V>(valor));
+            posto = membro_;
+        }
+        if (posto->is_structured()) abertos_.push_back(posto);
+        return true;
+    }
+    std::size_t proximoTamanho() { return proximo_ < tamanhos_.size() ? tamanhos_[proximo_++] : 0; }
+
+    Json& raiz_;
+    const std::vector<std::size_t>& tamanhos_;
+    std::size_t proximo_ = 0;
+    std::vector<Json*> abertos_;
+    Json* membro_ = nullptr;
+};
+
+// The parser's message quotes the token it stopped in, which may be a whole
+// string of the answer: cut like any quoted service text.
+QString mensagemCortada(const Contagem& leitura) {
+    std::string mensagem = leitura.mensagem;
+    const QString lido = QString::fromStdString(leitura.token);
     const QString citado = rtl::ValorCitado(lido);
     if (citado != lido) {
-        const std::string entreAspas = '\'' + leitor.token + '\'';
+        const std::string entreAspas = '\'' + leitura.token + '\'';
         const std::size_t onde = mensagem.find(entreAspas);
         if (onde != std::string::npos) mensagem.replace(onde, entreAspas.size(), '\'' + citado.toStdString() + '\'');
     }
@@ -39,11 +152,13 @@ QString mensagemCortada(const QByteArray& texto, std::string mensagem) {
 }  // namespace
 
 Json leJson(const QByteArray& texto) {
-    try {
-        return Json::parse(texto.constBegin(), texto.constEnd());
-    } catch (const Json::exception& e) {
-        throw rtl::Exception(QStringLiteral("Resposta JSON inválida: %1").arg(mensagemCortada(texto, e.what())));
-    }
+    Contagem contagem;
+    if (!Json::sax_parse(texto.constBegin(), texto.constEnd(), &contagem))
+        throw rtl::Exception(QStringLiteral("Resposta JSON inválida: %1").arg(mensagemCortada(contagem)));
+    Json valor;
+    Construcao construcao(valor, contagem.tamanhos);
+    Json::sax_parse(texto.constBegin(), texto.constEnd(), &construcao);
+    return valor;
 }
 
 Json leJson(const QString& texto) { return leJson(texto.toUtf8()); }

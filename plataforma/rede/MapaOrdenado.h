@@ -5,6 +5,7 @@
 // by one on every insert). Small objects, the common case, keep no index and
 // are searched in place. The index holds positions, never addresses: copies
 // and moves keep it valid as they are.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -124,6 +125,12 @@ public:
         Container::clear();
         casas_.clear();
     }
+    // Room for `membros` members, the index sized for them too: filling up
+    // to that many moves nothing and hashes each name once.
+    void reserve(size_type membros) {
+        Container::reserve(membros);
+        if (membros > limiar && casas_.size() < capacidadePara(membros)) reconstroi(membros);
+    }
 
 private:
     // Up to this many members a search in place is quicker than hashing.
@@ -175,17 +182,22 @@ private:
         return capacidade;
     }
 
-    void reconstroi() {
+    // The index for the members there and room for `membros`; none while
+    // that is a small object's size.
+    void reconstroi(std::size_t membros = 0) {
         casas_.clear();
-        if (this->size() <= limiar) return;
-        casas_.assign(capacidadePara(this->size()), Casa{});
+        membros = std::max<std::size_t>(membros, this->size());
+        if (membros <= limiar) return;
+        casas_.assign(capacidadePara(membros), Casa{});
         for (std::size_t p = 0; p < this->size(); ++p)
             poe(casas_, Casa{std::uint32_t(p + 1), espalha(this->begin()[std::ptrdiff_t(p)].first)});
     }
 
     void indexaUltimo(std::uint32_t sinal) {
-        if (this->size() <= limiar) return;
-        if (casas_.empty()) return reconstroi();
+        if (casas_.empty()) {
+            if (this->size() > limiar) reconstroi();
+            return;
+        }
         if (this->size() * 2 > casas_.size()) {
             // Growing keeps the hashes: no name is read again.
             std::vector<Casa> maiores(capacidadePara(this->size()));

@@ -108,6 +108,27 @@ TEST(LeJson, objetoGrandeNaOrdemComBuscaPorNome) {
     EXPECT_EQ(copia.at("c1"), 998);
 }
 
+// Every object and array is built at the size a first reading counted:
+// nested ones in any order, empty ones and repeated names (the last value, in
+// the first one's place) come back as the text had them.
+TEST(LeJson, aninhadosVoltamComoOTextoOsTinha) {
+    QByteArray grande = "{";
+    for (int i = 0; i < 12; ++i) grande += "\"m" + QByteArray::number(i) + "\":[" + QByteArray::number(i) + ",{}],";
+    const struct {
+        QByteArray texto, escrito;
+    } casos[] = {
+        {"[]", "[]"},
+        {"{}", "{}"},
+        {R"([[],{},[[1,{"a":[2,3]}]],{"b":{}},"x"])", R"([[],{},[[1,{"a":[2,3]}]],{"b":{}},"x"])"},
+        {R"({"a":{"b":[{"c":1},{"d":[true,null,"x"]}]},"e":[],"f":{}})",
+         R"({"a":{"b":[{"c":1},{"d":[true,null,"x"]}]},"e":[],"f":{}})"},
+        {R"([{"a":1,"b":2,"a":[3]},4])", R"([{"a":[3],"b":2},4])"},
+        {grande + R"("m3":{"n":[1]},"fim":[[{}]]})",
+         QByteArray(grande).replace("\"m3\":[3,{}]", "\"m3\":{\"n\":[1]}").chopped(1) + R"(,"fim":[[{}]]})"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(rede::textoJson(rede::leJson(c.texto)), c.escrito) << c.texto.constData();
+}
+
 // The parser quotes the token it stopped in: a long one is cut as any quoted
 // service text, so a huge bad answer never fills the user's box.
 TEST(LeJson, textoInvalidoLevantaComMensagemCitandoOTokenCortado) {
