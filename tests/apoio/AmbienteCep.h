@@ -4,26 +4,21 @@
 // loopback with its settings. The base's identification is then
 // "KAVRODB12345678000190".
 #include "host/FuncoesHost.h"
-#include "plataforma/bd/TDatabase.h"
-#include "tests/apoio/HostTeste.h"
 #include "host/pares/AutoridadeTeste.h"
 #include "host/pares/ConfiguracaoTeste.h"
 #include "host/pares/ServicoCepTeste.h"
+#include "plataforma/bd/TDatabase.h"
+#include "tests/apoio/ModuloSobreHost.h"
 
 namespace apoio {
 
-struct AmbienteCep {
+struct AmbienteCep : ModuloSobreHost {
     AmbienteCep() {
-        db.SetDatabaseName(QStringLiteral("Data_Base"));
-        db.AdotaHandle(host.Handle());
         host.Executa(QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC) "
                                     "VALUES (1, 'Empresa', '12.345.678/0001-90')"));
         host::EstadoHost::instancia().defineNomeBanco(QStringLiteral("kavrodb"));
     }
-    ~AmbienteCep() {
-        db.LiberaHandle();
-        host::EstadoHost::instancia().defineNomeBanco(QStringLiteral("kavro"));
-    }
+    ~AmbienteCep() { host::EstadoHost::instancia().defineNomeBanco(QStringLiteral("kavro")); }
     AmbienteCep(const AmbienteCep&) = delete;
     AmbienteCep& operator=(const AmbienteCep&) = delete;
 
@@ -31,8 +26,6 @@ struct AmbienteCep {
         return host.Valor(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(tabela)).toInt64();
     }
 
-    HostTeste host;
-    bd::TDatabase db;
     AutoridadeTeste ca;
     ConfiguracaoTeste configuracao{&ca};
     ServicoCepTeste servico{ca, configuracao, QStringLiteral("KAVRODB12345678000190")};

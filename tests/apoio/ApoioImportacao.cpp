@@ -48,17 +48,12 @@ void semeiaImportacao(HostTeste& host) {
 }
 
 BaseImportacao::BaseImportacao() {
-    db.SetDatabaseName(bd::NomeBancoModulo());
-    db.AdotaHandle(host.Handle());
     semeiaImportacao(host);
     host::EstadoHost::instancia().limpaChamadas();
     host::EstadoHost::instancia().limpaFalhas();
 }
 
-BaseImportacao::~BaseImportacao() {
-    host::EstadoHost::instancia().limpaFalhas();
-    db.LiberaHandle();
-}
+BaseImportacao::~BaseImportacao() { host::EstadoHost::instancia().limpaFalhas(); }
 
 QString BaseImportacao::retrato() {
     sqlite3* nativo = host.Conexao()->Nativo();

@@ -11,15 +11,15 @@
 #include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/rtl/Variant.h"
-#include "tests/apoio/HostTeste.h"
 #include "tests/apoio/ImpressaoQt.h"
+#include "tests/apoio/ModuloSobreHost.h"
 
 namespace apoio {
 
 // That database's rows, written on the host's session.
 void semeiaImportacao(HostTeste& host);
 
-class BaseImportacao : public ::testing::Test {
+class BaseImportacao : public ::testing::Test, protected ModuloSobreHost {
 protected:
     BaseImportacao();
     ~BaseImportacao() override;
@@ -36,9 +36,6 @@ protected:
     static QByteArray leArquivo(const QString& caminho);
     // A file of the test's folder with these bytes; its path.
     QString escreve(const QString& nome, const QByteArray& conteudo);
-
-    HostTeste host;
-    bd::TDatabase db;
 };
 
 // Fixed-width records of PathFind's classic answer.

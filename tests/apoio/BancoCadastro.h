@@ -8,11 +8,11 @@
 
 #include "base/ConsultaCadastro.h"
 #include "host/FuncoesHost.h"
-#include "plataforma/bd/TDatabase.h"
-#include "tests/apoio/HostTeste.h"
 #include "host/pares/AutoridadeTeste.h"
 #include "host/pares/CadastroSefazTeste.h"
 #include "host/pares/ConfiguracaoTeste.h"
+#include "plataforma/bd/TDatabase.h"
+#include "tests/apoio/ModuloSobreHost.h"
 
 namespace apoio {
 
@@ -20,12 +20,10 @@ inline const QString CNPJ_EMPRESA = QStringLiteral("11222333000181");
 inline const QString CNPJ_CLIENTE = QStringLiteral("99888777000166");
 inline const QString GRUPO = QStringLiteral("GRUPO 1&A");
 
-class BancoCadastro {
+class BancoCadastro : public ModuloSobreHost {
 public:
     BancoCadastro() {
         host::EstadoHost::instancia().defineDeslocamentoRelogio(0);
-        db.SetDatabaseName(QStringLiteral("Data_Base"));
-        db.AdotaHandle(host.Handle());
         host.Executa(QStringLiteral("INSERT OR REPLACE INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) "
                                     "VALUES (1, 'Distribuidora Serra Azul Ltda', ?1, 'SP')"),
                      {CNPJ_EMPRESA});
@@ -35,10 +33,7 @@ public:
         host.Executa(QStringLiteral("INSERT INTO KAVRO_FIN.CIDADE (ID_CIDADE, CODIGO, DESCRICAO, UF, "
                                     "CODIGO_MUNICIPIO_IBGE) VALUES (1, 1, 'CAMPINAS', 'SP', 3509502)"));
     }
-    ~BancoCadastro() {
-        db.LiberaHandle();
-        host::EstadoHost::instancia().defineDeslocamentoRelogio(0);
-    }
+    ~BancoCadastro() { host::EstadoHost::instancia().defineDeslocamentoRelogio(0); }
 
     void parametros(const QString& hostNfe, quint16 porta, const QString& mensageiro, const QString& certificado = {},
                     const QString& senhaCertificado = {}) {
@@ -63,9 +58,6 @@ public:
         }
         return linhas;
     }
-
-    HostTeste host;
-    bd::TDatabase db;
 };
 
 // "nfeConfig.ini" in a folder of its own: the state endpoint and, when given,

@@ -8,25 +8,16 @@
 #include "plataforma/bd/Sessao.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/rtl/Excecoes.h"
-#include "tests/apoio/HostTeste.h"
+#include "tests/apoio/ModuloSobreHost.h"
 
 namespace {
 
 // The module's routines over the host's session, as after DBSync.
-class RotinasBD : public ::testing::Test {
+class RotinasBD : public ::testing::Test, protected apoio::ModuloSobreHost {
 protected:
-    RotinasBD() {
-        db.SetDatabaseName(QStringLiteral("Data_Base"));
-        db.AdotaHandle(host.Handle());
-    }
-    ~RotinasBD() override { db.LiberaHandle(); }
-
     int64_t conta(const QString& sql, const std::vector<rtl::Variant>& valores = {}) {
         return host.Valor(sql, valores).toInt64();
     }
-
-    apoio::HostTeste host;
-    bd::TDatabase db;
 };
 
 QString mensagemDe(const std::function<void()>& f) {

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 #include "plataforma/bd/Conexao.h"
+#include "tests/apoio/CadastroRoteirizacao.h"
 #include "tests/apoio/HostTeste.h"
 #include "tests/apoio/RetratoBanco.h"
 
@@ -26,8 +27,8 @@ namespace {
 
 constexpr int CODIGO_MORTE = 77;
 
-// The import's clients, vehicles, orders and toll set-up (for the classic
-// PathFind answer of tests/dados) and three closed orders for the export run.
+// The import's clients, vehicles and toll set-up (for the classic PathFind
+// answer of tests/dados), and the product of the export run's orders.
 const char* const SEMENTE = R"(
 BEGIN;
 INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CNPJ) VALUES (1, 'Laticínios Campo Verde', '11222333000181');
@@ -46,16 +47,8 @@ WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 106)
     UF, CEP, CGC) SELECT i, 'Cliente ' || i, '0', '0', 'Rua ' || i, i, 'Centro', 'Campinas', 'SP', '13000-' || i,
     '12.345.678/0001-' || i FROM n;
 INSERT INTO KAVRO_FIN.LOCAL_ENTREGA (SEQUENCIAL_LOCAL_ENTREGA, CODIGO_CLIENTE, LATITUDE, LONGITUDE) VALUES (500, 101, '9', '9');
-WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < 1007)
-  INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, SEQUENCIAL_LOCAL_ENTREGA, SITUACAO)
-  SELECT i, 1, i - 901, CASE i WHEN 1002 THEN 500 END, 'A' FROM n;
 INSERT INTO KAVRO_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, PESO_LIQUIDO, TIPO_UNIDADE_MEDIDA, SITUACAO)
   VALUES (1, 'P1', 'Produto Um', 2.5, 'U', 0);
-WITH RECURSIVE n(i) AS (SELECT 3001 UNION ALL SELECT i + 1 FROM n WHERE i < 3003)
-  INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, CODIGO_REPRESENTANTE, FECHADO,
-    SITUACAO, DATA_EMISSAO) SELECT i, 1, i - 2900, 1, 1, 'L', '2026-12-10 09:00:00' FROM n;
-INSERT INTO KAVRO_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, QUANTIDADE, VALOR_UNITARIO)
-  SELECT SEQUENCIAL_PEDIDO, SEQUENCIAL_PEDIDO, 1, 3, 9.9 FROM KAVRO_VEN.PEDIDO WHERE SITUACAO = 'L';
 COMMIT;
 )";
 
@@ -76,6 +69,23 @@ protected:
     // The children inherit the usual umask: their files are private anyway.
     CommitAtomico() : umaskAnterior(::umask(022)) {
         host.Conexao()->ExecutaScript(QString::fromUtf8(SEMENTE));
+        apoio::CadastroRoteirizacao cadastro(host.Conexao());
+        // The import's orders, 1002 with a delivery place...
+        for (qint64 p = 1001; p <= 1007; ++p)
+            cadastro.pedido(p, 1,
+                            {{"CODIGO_CLIENTE", p - 901},
+                             {"SEQUENCIAL_LOCAL_ENTREGA", p == 1002 ? rtl::Variant(500) : rtl::Variant()},
+                             {"SITUACAO", "A"}});
+        // ...and three closed orders for the export run, an item each.
+        for (qint64 p = 3001; p <= 3003; ++p)
+            cadastro
+                .pedido(p, 1,
+                        {{"CODIGO_CLIENTE", p - 2900},
+                         {"CODIGO_REPRESENTANTE", 1},
+                         {"FECHADO", 1},
+                         {"SITUACAO", "L"},
+                         {"DATA_EMISSAO", "2026-12-10 09:00:00"}})
+                .item(p, p, {{"SEQUENCIAL_PRODUTO", 1}, {"QUANTIDADE", 3}, {"VALOR_UNITARIO", 9.9}});
         molde = host.Pasta();
     }
     ~CommitAtomico() override { ::umask(umaskAnterior); }

@@ -12,21 +12,18 @@
 #include "roteirizacao/janelas/U_ImportacaoRoadnetRotas.h"
 #include "roteirizacao/janelas/U_RetornoRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
-#include "tests/apoio/HostTeste.h"
+#include "tests/apoio/ModuloSobreHost.h"
 
 namespace {
 
 const QString SUCESSO = QStringLiteral("Arquivo importado com sucesso!");
 
-class Demonstracao : public ::testing::Test {
+class Demonstracao : public ::testing::Test, protected apoio::ModuloSobreHost {
 protected:
     Demonstracao() {
-        db.SetDatabaseName(QStringLiteral("Data_Base"));
-        db.AdotaHandle(host.Handle());
         host::semeiaDemonstracao(host.Pasta());
         arquivos = host::preparaDemonstracao(host.Pasta(), raiz.path());
     }
-    ~Demonstracao() override { db.LiberaHandle(); }
 
     QString resposta(const QString& nome) const { return QDir(arquivos.pastaRetornos).filePath(nome); }
     qint64 conta(const QString& sql) { return host.Valor(sql).toInt64(); }
@@ -48,8 +45,6 @@ protected:
         return dialogos.textos();
     }
 
-    apoio::HostTeste host;
-    bd::TDatabase db;
     apoio::DialogosRoteiro dialogos;
     QTemporaryDir raiz;
     host::ArquivosDemonstracao arquivos;

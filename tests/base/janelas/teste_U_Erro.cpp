@@ -9,9 +9,9 @@
 #include <QToolButton>
 #include <cstdlib>
 
+#include "base/U_RotinasBD.h"
 #include "base/janelas/U_Erro.h"
 #include "base/janelas/U_ProcessarContabilizacaoInconsistencia.h"
-#include "base/U_RotinasBD.h"
 #include "host/FuncoesHost.h"
 #include "host/InconsistenciaContabil.h"
 #include "plataforma/bd/TDatabase.h"
@@ -24,7 +24,7 @@
 #include "plataforma/ui/ModeloGrade.h"
 #include "tests/apoio/Controles.h"
 #include "tests/apoio/DialogosRoteiro.h"
-#include "tests/apoio/HostTeste.h"
+#include "tests/apoio/ModuloSobreHost.h"
 #include "tests/base/janelas/ApoioJanelas.h"
 
 namespace {
@@ -35,11 +35,9 @@ const QString GET_EMPRESA = QStringLiteral("KAVRO.PKG_KAVRO.GET_EMPRESA");
 
 // The module attached to the host's session, with the error dialog as the
 // application's exception handler, as after DBSync.
-class ErroModulo : public ::testing::Test {
+class ErroModulo : public ::testing::Test, protected apoio::ModuloSobreHost {
 protected:
     ErroModulo() {
-        db.SetDatabaseName(QStringLiteral("Data_Base"));
-        db.AdotaHandle(host.Handle());
         host.Executa(QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, ?1)"),
                      {rtl::Variant(QStringLiteral("Kavro Alimentos Ltda"))});
         // Owned by the hidden application window, as the library's start-up makes it.
@@ -49,7 +47,6 @@ protected:
     ~ErroModulo() override {
         app.liberaInstancias();
         host::zeraInconsistenciasPendentes();
-        db.LiberaHandle();
     }
 
     // A handler whose database call fails with `mensagem`.
@@ -67,8 +64,6 @@ protected:
                                                QString::fromUtf8(especie), QString::fromUtf8(documento), descricao});
     }
 
-    apoio::HostTeste host;
-    bd::TDatabase db;
     ui::Aplicacao app;
     apoio::DialogosRoteiro dialogos;
 };

@@ -13,7 +13,7 @@
 #include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/TDatabase.h"
 #include "tests/apoio/DialogosRoteiro.h"
-#include "tests/apoio/HostTeste.h"
+#include "tests/apoio/ModuloSobreHost.h"
 
 namespace {
 
@@ -21,16 +21,13 @@ const QString RECUSA = QStringLiteral("Senha e usuário não combinam !");
 
 // The session user KAVRO (uid 101) with the password "segredo1", and another
 // account with a password of its own.
-class JanelaLogin : public ::testing::Test {
+class JanelaLogin : public ::testing::Test, protected apoio::ModuloSobreHost {
 protected:
     JanelaLogin() {
-        db.SetDatabaseName(bd::NomeBancoModulo());
-        db.AdotaHandle(host.Handle());
         host::defineConta(*host.Conexao(), QStringLiteral("KAVRO"), QStringLiteral("segredo1"));
         host::defineConta(*host.Conexao(), QStringLiteral("OUTRO"), QStringLiteral("outra1"));
         host::EstadoHost::instancia().limpaChamadas();
     }
-    ~JanelaLogin() override { db.LiberaHandle(); }
 
     static size_t logins() { return host::EstadoHost::instancia().chamadasDe(QStringLiteral("LOGIN")).size(); }
     // Runs `passo` once the dialog waits for the user; a dialog left open is cancelled.
@@ -44,8 +41,6 @@ protected:
         f.exec();
     }
 
-    apoio::HostTeste host;
-    bd::TDatabase db;
     apoio::DialogosRoteiro dialogos;
 };
 

@@ -20,7 +20,7 @@
 #include "roteirizacao/U_RegistrosIntegracao.h"
 #include "tests/apoio/CadastroRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
-#include "tests/apoio/HostTeste.h"
+#include "tests/apoio/ModuloSobreHost.h"
 #include "tests/apoio/ProgressoTeste.h"
 
 namespace {
@@ -45,19 +45,14 @@ void comparaComDourado(const QString& caminho, const QString& dourado) {
 }
 
 // The module over the host's session, the server's clock at 14/12/2026 22:15:30.
-class Exportacao : public ::testing::Test {
+class Exportacao : public ::testing::Test, protected apoio::ModuloSobreHost {
 protected:
     Exportacao() {
-        db.SetDatabaseName(bd::NomeBancoModulo());
-        db.AdotaHandle(host.Handle());
         relogioAnterior = rtl::TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30)); });
         host::EstadoHost::instancia().defineDeslocamentoRelogio(0);
         pasta = QDir(saida.path()).filePath(QStringLiteral("remessa/exportacao"));
     }
-    ~Exportacao() override {
-        rtl::TDateTime::trocaRelogio(relogioAnterior);
-        db.LiberaHandle();
-    }
+    ~Exportacao() override { rtl::TDateTime::trocaRelogio(relogioAnterior); }
 
     void consulta(bd::TQuery& q, const QString& sql) {
         q.SetDatabaseName(bd::NomeBancoModulo());
@@ -154,8 +149,6 @@ protected:
 
     QString arquivo(const QString& nome) const { return QDir(pasta).filePath(nome); }
 
-    apoio::HostTeste host;
-    bd::TDatabase db;
     rtl::TDateTime::Relogio relogioAnterior;
     QTemporaryDir saida;
     QString pasta;

@@ -22,7 +22,7 @@
 #include "roteirizacao/U_ExportacaoRoadnetProdutos.h"
 #include "tests/apoio/CadastroRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
-#include "tests/apoio/HostTeste.h"
+#include "tests/apoio/ModuloSobreHost.h"
 #include "tests/apoio/ProgressoTeste.h"
 
 namespace {
@@ -51,19 +51,14 @@ private:
 };
 
 // The module over the host's session, the server's clock at 14/12/2026 22:15:30.
-class Roadnet : public ::testing::Test {
+class Roadnet : public ::testing::Test, protected apoio::ModuloSobreHost {
 protected:
     Roadnet() {
-        db.SetDatabaseName(bd::NomeBancoModulo());
-        db.AdotaHandle(host.Handle());
         relogioAnterior = rtl::TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30)); });
         host::EstadoHost::instancia().defineDeslocamentoRelogio(0);
         pasta = QDir(saida.path()).filePath(QStringLiteral("roadnet"));
     }
-    ~Roadnet() override {
-        rtl::TDateTime::trocaRelogio(relogioAnterior);
-        db.LiberaHandle();
-    }
+    ~Roadnet() override { rtl::TDateTime::trocaRelogio(relogioAnterior); }
 
     void consulta(bd::TQuery& q, const QString& sql) {
         q.SetDatabaseName(bd::NomeBancoModulo());
@@ -158,8 +153,6 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
 
-    apoio::HostTeste host;
-    bd::TDatabase db;
     rtl::TDateTime::Relogio relogioAnterior;
     QTemporaryDir saida;
     QString pasta;
@@ -229,10 +222,7 @@ TEST(LinhasRoadnet, SeparadoresDoModuloESemCampoDeslocado) {
         {u',', u'.', "0", "1001;123;7;A  B C;1234,500;0,000;12,50"},
         {u',', u'.', "1234567.8915", "1001;123;7;A  B C;1234,500;1.234.567,892;12,50"},
     };
-    apoio::HostTeste host;
-    bd::TDatabase db;
-    db.SetDatabaseName(bd::NomeBancoModulo());
-    db.AdotaHandle(host.Handle());
+    const apoio::ModuloSobreHost modulo;
     for (const Caso& c : casos) {
         Separadores separadores(c.decimal, c.milhar);
         bd::TQuery q;
@@ -244,7 +234,6 @@ TEST(LinhasRoadnet, SeparadoresDoModuloESemCampoDeslocado) {
         q.Open();
         EXPECT_EQ(roteirizacao::LinhaPedidoRoadnet(q), QString::fromLatin1(c.esperado)) << c.pesoCco;
     }
-    db.LiberaHandle();
 }
 
 TEST_F(Roadnet, ProdutosDaCargaInicial) {

@@ -14,7 +14,7 @@
 #include "tests/apoio/CadastroRavex.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/Filhos.h"
-#include "tests/apoio/HostTeste.h"
+#include "tests/apoio/ModuloSobreHost.h"
 #include "tests/apoio/RelogioTeste.h"
 
 namespace {
@@ -24,11 +24,9 @@ using apoio::RavexTeste;
 // The routing window of company 1 on the REST layout 4, its trip-monitoring
 // form on Ravex (API 10) against the stand-in; pending orders 15, 16, 17 of
 // one new client.
-class EnvioMonitoramento : public ::testing::Test {
+class EnvioMonitoramento : public ::testing::Test, protected apoio::ModuloSobreHost {
 protected:
     EnvioMonitoramento() {
-        db_.SetDatabaseName(bd::NomeBancoModulo());
-        db_.AdotaHandle(host.Handle());
         host.Executa(QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Alfa')"));
         host.Executa(QStringLiteral(
             "INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_EXPORTACAO_DADOS, ROTEIRIZAR_PEDIDOS, "
@@ -51,10 +49,7 @@ protected:
         apoio::frotaRavex(host);
         for (int v : {501, 502, 503}) apoio::veiculoRavex(host, v, QStringLiteral("PLA-%1").arg(v), 1500);
     }
-    ~EnvioMonitoramento() override {
-        janela.reset();
-        db_.LiberaHandle();
-    }
+    ~EnvioMonitoramento() override { janela.reset(); }
     TF_IntegracaoPedidosRoteirizacao& abre() {
         janela = std::make_unique<TF_IntegracaoPedidosRoteirizacao>();
         janela->show();
@@ -90,14 +85,10 @@ protected:
     }
 
     apoio::RelogioTeste relogio{QDateTime(QDate(2026, 12, 16), QTime(10, 0, 0))};
-    apoio::HostTeste host;
     apoio::DialogosRoteiro dialogos;
     apoio::ParLocal par;
     RavexTeste ravex{par};
     std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> janela;
-
-private:
-    bd::TDatabase db_;
 };
 
 TEST_F(EnvioMonitoramento, EnviarMandaOsMarcadosMesmoOcultosEAtualiza) {

@@ -10,8 +10,8 @@
 #include <map>
 #include <set>
 
-#include "base/janelas/NumEdit.h"
 #include "base/U_RotinasBD.h"
+#include "base/janelas/NumEdit.h"
 #include "host/BancoHost.h"
 #include "host/FuncoesHost.h"
 #include "plataforma/bd/BancoModulo.h"
@@ -21,7 +21,7 @@
 #include "tests/apoio/CadastroRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/Filhos.h"
-#include "tests/apoio/HostTeste.h"
+#include "tests/apoio/ModuloSobreHost.h"
 
 namespace {
 
@@ -40,17 +40,14 @@ const rtl::Variant NULO = rtl::Variant::Null();
 // The window over the host's session, as after DBSync, on a small fixture:
 // companies 1 (PathFind) and 2 (generic files) and 3 (no settings), orders
 // routed when situation "L", filtered by issue date.
-class Roteirizacao : public ::testing::Test {
+class Roteirizacao : public ::testing::Test, protected apoio::ModuloSobreHost {
 protected:
     Roteirizacao() {
         relogioAnterior_ = rtl::TDateTime::trocaRelogio(&relogioFixo);
-        db_.SetDatabaseName(bd::NomeBancoModulo());
-        db_.AdotaHandle(host.Handle());
         cadastraBase();
     }
     ~Roteirizacao() override {
         janela.reset();
-        db_.LiberaHandle();
         rtl::TDateTime::trocaRelogio(relogioAnterior_);
     }
 
@@ -153,12 +150,10 @@ protected:
     }
     int64_t conta(const QString& sql) { return host.Valor(sql).toInt64(); }
 
-    apoio::HostTeste host;
     apoio::DialogosRoteiro dialogos;
     std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> janela;
 
 private:
-    bd::TDatabase db_;
     rtl::TDateTime::Relogio relogioAnterior_ = nullptr;
     int itens_ = 0;
 };

@@ -20,7 +20,7 @@
 #include "roteirizacao/janelas/U_RoteirizadosDetalhes.h"
 #include "tests/apoio/CadastroRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
-#include "tests/apoio/HostTeste.h"
+#include "tests/apoio/ModuloSobreHost.h"
 
 namespace {
 
@@ -40,16 +40,13 @@ T* filho(QWidget& w, const char* nome) {
 // 10 (loading 1, 2, 3, delivery 3, 2, 1), 20 (5, 9, 12), 30 (an order without
 // delivery order) and 40 (an item lot: loading started, cross-docking on);
 // answer 2 with record 50.
-class Detalhes : public ::testing::Test {
+class Detalhes : public ::testing::Test, protected apoio::ModuloSobreHost {
 protected:
-    explicit Detalhes(int empresa = 1) : host(empresa) {
+    explicit Detalhes(int empresa = 1) : ModuloSobreHost(empresa) {
         relogioAnterior_ = rtl::TDateTime::trocaRelogio(&relogioFixo);
-        db_.SetDatabaseName(QStringLiteral("Data_Base"));
-        db_.AdotaHandle(host.Handle());
     }
     ~Detalhes() override {
         janela.reset();
-        db_.LiberaHandle();
         rtl::TDateTime::trocaRelogio(relogioAnterior_);
     }
 
@@ -182,12 +179,10 @@ protected:
         return linhas.join(u' ');
     }
 
-    apoio::HostTeste host;
     apoio::DialogosRoteiro dialogos;
     std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> janela;
 
 private:
-    bd::TDatabase db_;
     rtl::TDateTime::Relogio relogioAnterior_ = nullptr;
 };
 

@@ -28,7 +28,7 @@
 #include "tests/apoio/CadastroRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/Filhos.h"
-#include "tests/apoio/HostTeste.h"
+#include "tests/apoio/ModuloSobreHost.h"
 
 namespace {
 
@@ -53,13 +53,11 @@ QByteArray conteudo(const QString& caminho) {
 // "Carga Inicial" of the routing window for a PathFind (1), a REST (4) and a
 // Roadnet (5) company, each with its own export folder; the server's clock at
 // 14/12/2026 22:15:30.
-class CargaInicial : public ::testing::Test {
+class CargaInicial : public ::testing::Test, protected apoio::ModuloSobreHost {
 protected:
     CargaInicial() {
         relogioAnterior = rtl::TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30)); });
         host::EstadoHost::instancia().defineDeslocamentoRelogio(0);
-        db.SetDatabaseName(bd::NomeBancoModulo());
-        db.AdotaHandle(host.Handle());
         apoio::CadastroRoteirizacao cadastro(host.Conexao());
         cadastro.empresa(1, QStringLiteral("Alfa"), 3, pasta(1))
             .empresa(4, QStringLiteral("Delta"), 4, pasta(4))
@@ -67,7 +65,6 @@ protected:
     }
     ~CargaInicial() override {
         janela.reset();
-        db.LiberaHandle();
         rtl::TDateTime::trocaRelogio(relogioAnterior);
     }
 
@@ -138,13 +135,11 @@ protected:
             "(13, 5, 'ABC 1D23', 'SP', 4500, 22.5, 'A'), (14, 1, 'INA0T00', 'SP', 1000, 5, 'I')"));
     }
 
-    apoio::HostTeste host;
     apoio::DialogosRoteiro dialogos;
     QTemporaryDir saida;
     std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> janela;
 
 private:
-    bd::TDatabase db;
     rtl::TDateTime::Relogio relogioAnterior = nullptr;
 };
 
@@ -188,7 +183,8 @@ TEST_F(CargaInicial, ListaDeClientesDoPeriodo) {
         " LATITUDE, LONGITUDE, SITUACAO, CODIGO_TIPO_CADASTRO) VALUES"
         " (10, 'Distribuidora AÇÃO e Comércio Ltda', '12.345.678/0001-95', 'Rua Própria', '1', 'Centro', 'Campinas',"
         "  'SP', '13000-000', '-22.123456789', NULL, 'A', 1),"
-        " (20, 'Bar do Zé', NULL, 'Rua Dois', '77', 'Savassi', 'Belo Horizonte', 'MG', '30140-071', NULL, NULL, 'I', NULL),"
+        " (20, 'Bar do Zé', NULL, 'Rua Dois', '77', 'Savassi', 'Belo Horizonte', 'MG', '30140-071', NULL, NULL, 'I', "
+        "NULL),"
         " (30, 'Exterior Ltda', NULL, 'Calle 1', '1', NULL, 'Montevidéu', 'ex', NULL, NULL, NULL, 'A', NULL),"
         " (40, 'Sem Estado Ltda', NULL, 'Rua X', '1', NULL, 'Algum', NULL, NULL, NULL, NULL, 'A', NULL),"
         " (50, 'Mercado Duplo', NULL, 'Rua Própria', '2', NULL, 'Campinas', 'SP', NULL, NULL, NULL, 'A', NULL),"
@@ -197,31 +193,44 @@ TEST_F(CargaInicial, ListaDeClientesDoPeriodo) {
         " (80, 'Cancelado Ltda', NULL, 'Rua C', '8', NULL, 'Campinas', 'SP', NULL, NULL, NULL, 'A', NULL),"
         " (90, 'Comprador Ltda', NULL, 'Rua G', '9', NULL, 'Campinas', 'SP', NULL, NULL, NULL, 'A', NULL),"
         " (95, 'Outra Empresa Ltda', NULL, 'Rua H', '9', NULL, 'Campinas', 'SP', NULL, NULL, NULL, 'A', NULL)",
-        "INSERT INTO KAVRO_FIN.LOCAL_ENTREGA (SEQUENCIAL_LOCAL_ENTREGA, CODIGO_CLIENTE, ENDERECO, NUMERO, BAIRRO, CIDADE,"
+        "INSERT INTO KAVRO_FIN.LOCAL_ENTREGA (SEQUENCIAL_LOCAL_ENTREGA, CODIGO_CLIENTE, ENDERECO, NUMERO, BAIRRO, "
+        "CIDADE,"
         " UF, CEP, LATITUDE, LONGITUDE) VALUES"
         " (1, 10, ?1, '1234', 'Distrito', 'Sumaré', 'SP', '13170-000', '-99.9', '-47.987654321'),"
         " (2, 10, '  Rua Sem Número  ', NULL, NULL, 'Hortolândia', 'SP', NULL, NULL, NULL),"
         " (3, 50, 'Rua Doca', '5', NULL, 'Campinas', 'SP', NULL, NULL, NULL),"
         " (4, 50, 'Rua Doca', '5', NULL, 'Campinas', 'SP', NULL, NULL, NULL)",
-        // Issued in the period unless said; billed in it unless said.
-        "INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, CODIGO_CLIENTE_REMESSA, SITUACAO,"
-        " DATA_EMISSAO, DATA_FATURAMENTO) VALUES"
-        " (1, 1, 10, NULL, 'L', '2026-12-10 09:00:00', '2026-12-11 10:00:00'),"
-        " (2, 1, 10, NULL, 'F', '2026-12-12 09:00:00', '2026-12-12 10:00:00'),"
-        " (3, 1, 30, NULL, 'L', '2026-12-10 09:00:00', '2026-12-11 10:00:00'),"
-        " (4, 1, 40, NULL, 'L', '2026-12-10 09:00:00', '2026-12-11 10:00:00'),"
-        " (5, 1, 50, NULL, 'L', '2026-12-10 09:00:00', '2026-12-11 10:00:00'),"
-        " (6, 1, 60, NULL, 'L', '2026-12-10 09:00:00', '2024-01-01 10:00:00'),"
-        " (7, 1, 70, NULL, 'L', '2024-01-01 09:00:00', '2026-12-14 18:00:00'),"
-        " (8, 1, 80, NULL, 'C', '2026-12-10 09:00:00', '2026-12-11 10:00:00'),"
-        " (9, 1, 90, 20, 'L', '2026-12-10 09:00:00', '2026-12-11 10:00:00'),"
-        " (10, 5, 95, NULL, 'L', '2026-12-10 09:00:00', '2026-12-11 10:00:00')",
     };
     for (const char* c : comandos) {
         const QString sql = QString::fromUtf8(c);
         host.Executa(sql, sql.contains(QLatin1String("?1")) ? std::vector<rtl::Variant>{rtl::Variant(rua60)}
                                                               : std::vector<rtl::Variant>{});
     }
+    // Issued in the period unless said; billed in it unless said.
+    const struct {
+        qint64 pedido, empresa, cliente;
+        rtl::Variant clienteRemessa;
+        const char *situacao, *emissao, *faturamento;
+    } pedidos[] = {
+        {1, 1, 10, {}, "L", "2026-12-10 09:00:00", "2026-12-11 10:00:00"},
+        {2, 1, 10, {}, "F", "2026-12-12 09:00:00", "2026-12-12 10:00:00"},
+        {3, 1, 30, {}, "L", "2026-12-10 09:00:00", "2026-12-11 10:00:00"},
+        {4, 1, 40, {}, "L", "2026-12-10 09:00:00", "2026-12-11 10:00:00"},
+        {5, 1, 50, {}, "L", "2026-12-10 09:00:00", "2026-12-11 10:00:00"},
+        {6, 1, 60, {}, "L", "2026-12-10 09:00:00", "2024-01-01 10:00:00"},
+        {7, 1, 70, {}, "L", "2024-01-01 09:00:00", "2026-12-14 18:00:00"},
+        {8, 1, 80, {}, "C", "2026-12-10 09:00:00", "2026-12-11 10:00:00"},
+        {9, 1, 90, 20, "L", "2026-12-10 09:00:00", "2026-12-11 10:00:00"},
+        {10, 5, 95, {}, "L", "2026-12-10 09:00:00", "2026-12-11 10:00:00"},
+    };
+    apoio::CadastroRoteirizacao cadastro(host.Conexao());
+    for (const auto& p : pedidos)
+        cadastro.pedido(p.pedido, p.empresa,
+                        {{"CODIGO_CLIENTE", p.cliente},
+                         {"CODIGO_CLIENTE_REMESSA", p.clienteRemessa},
+                         {"SITUACAO", p.situacao},
+                         {"DATA_EMISSAO", p.emissao},
+                         {"DATA_FATURAMENTO", p.faturamento}});
 
     auto& j = abre(1, "tbCargaClientes");
     EXPECT_FALSE(j.Q_CargaIinicialCliente.Active());  // opened by "&Localizar"
@@ -289,9 +298,9 @@ TEST_F(CargaInicial, ListaDeClientesDoPeriodo) {
 }
 
 TEST_F(CargaInicial, ClientesDoRoadnetComVirgulaNasCoordenadas) {
-    apoio::CadastroRoteirizacao(host.Conexao()).clienteEmCampinas(7, QStringLiteral("Casa Sete"), QStringLiteral("-23.5505"));
-    host.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, "
-                                "SITUACAO, DATA_EMISSAO) VALUES (1, 5, 7, 'L', '2026-12-10 09:00:00')"));
+    apoio::CadastroRoteirizacao(host.Conexao())
+        .clienteEmCampinas(7, QStringLiteral("Casa Sete"), QStringLiteral("-23.5505"))
+        .pedido(1, 5, {{"CODIGO_CLIENTE", 7}, {"SITUACAO", "L"}, {"DATA_EMISSAO", "2026-12-10 09:00:00"}});
     auto& j = abre(5, "tbCargaClientes");
     clica("B_Localizar");
     ASSERT_EQ(j.Q_CargaIinicialCliente.RecordCount(), 1);

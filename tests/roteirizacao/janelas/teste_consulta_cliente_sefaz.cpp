@@ -18,6 +18,7 @@
 #include "base/janelas/U_ExpedicaoLogin.h"
 #include "host/ContasBanco.h"
 #include "host/FuncoesHost.h"
+#include "host/pares/CadastroSefazTeste.h"
 #include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/rtl/Excecoes.h"
@@ -27,8 +28,7 @@
 #include "tests/apoio/CadastroRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/Filhos.h"
-#include "tests/apoio/HostTeste.h"
-#include "host/pares/CadastroSefazTeste.h"
+#include "tests/apoio/ModuloSobreHost.h"
 
 using apoio::GerenteNFeTeste;
 using apoio::RespostaRoteiro;
@@ -62,13 +62,11 @@ void PrintTo(const Linha& l, std::ostream* os) {
 // "&Gerar" on "Pendentes" of a generic-layout company whose order category
 // asks for the check, the registry reached through the NF-e manager on
 // loopback; the local clock at 14/12/2026 22:15:30.
-class ConsultaSefaz : public ::testing::Test {
+class ConsultaSefaz : public ::testing::Test, protected apoio::ModuloSobreHost {
 protected:
     ConsultaSefaz() {
         relogioAnterior = rtl::TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30)); });
         host::EstadoHost::instancia().defineDeslocamentoRelogio(0);
-        db.SetDatabaseName(bd::NomeBancoModulo());
-        db.AdotaHandle(host.Handle());
         pasta = saida.path();
         apoio::CadastroRoteirizacao cadastro(host.Conexao());
         cadastro.empresa(1, QStringLiteral("Alfa"), 1, pasta).cadastrosDosPedidos();
@@ -88,7 +86,6 @@ protected:
     ~ConsultaSefaz() override {
         olhaJanela.stop();
         janela.reset();
-        db.LiberaHandle();
         rtl::TDateTime::trocaRelogio(relogioAnterior);
     }
 
@@ -196,7 +193,6 @@ protected:
     }
     int conta(const QString& sql) { return host.Valor(sql).toInt(); }
 
-    apoio::HostTeste host;
     apoio::DialogosRoteiro dialogos;
     QTemporaryDir saida;
     QString pasta;
@@ -206,7 +202,6 @@ protected:
     bool janelaMostrada = false;
 
 private:
-    bd::TDatabase db;
     rtl::TDateTime::Relogio relogioAnterior = nullptr;
     QTimer olhaJanela;
     const char* captura_ = nullptr;
@@ -343,17 +338,10 @@ TEST_F(ConsultaSefaz, FalhaNoBloqueioDesmarcaEMantemAOcorrencia) {
 }
 
 // Releasing orders without the check: the permission, then the password.
-class LiberacaoSemConsulta : public ::testing::Test {
+class LiberacaoSemConsulta : public ::testing::Test, protected apoio::ModuloSobreHost {
 protected:
-    LiberacaoSemConsulta() {
-        db.SetDatabaseName(bd::NomeBancoModulo());
-        db.AdotaHandle(host.Handle());
-        host::defineConta(*host.Conexao(), QStringLiteral("KAVRO"), QStringLiteral("segredo1"));
-    }
-    ~LiberacaoSemConsulta() override { db.LiberaHandle(); }
+    LiberacaoSemConsulta() { host::defineConta(*host.Conexao(), QStringLiteral("KAVRO"), QStringLiteral("segredo1")); }
 
-    apoio::HostTeste host;
-    bd::TDatabase db;
     apoio::DialogosRoteiro dialogos;
 };
 

@@ -21,7 +21,7 @@
 #include "tests/apoio/CadastroRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/Filhos.h"
-#include "tests/apoio/HostTeste.h"
+#include "tests/apoio/ModuloSobreHost.h"
 
 namespace {
 
@@ -34,19 +34,16 @@ const QString CONFIRMA =
 
 // "&Gerar" of the routing window on a PathFind company (1) and a generic one
 // (2), the server's clock at 14/12/2026 22:15:30.
-class Geracao : public ::testing::Test {
+class Geracao : public ::testing::Test, protected apoio::ModuloSobreHost {
 protected:
     Geracao() {
         relogioAnterior = rtl::TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30)); });
         host::EstadoHost::instancia().defineDeslocamentoRelogio(0);
-        db.SetDatabaseName(bd::NomeBancoModulo());
-        db.AdotaHandle(host.Handle());
         pasta = QDir(saida.path()).filePath(QStringLiteral("roteirizador"));
         cadastra();
     }
     ~Geracao() override {
         janela.reset();
-        db.LiberaHandle();
         rtl::TDateTime::trocaRelogio(relogioAnterior);
     }
 
@@ -108,14 +105,12 @@ protected:
         return f.open(QIODevice::ReadOnly) ? static_cast<int>(f.readAll().count('\n')) : -1;
     }
 
-    apoio::HostTeste host;
     apoio::DialogosRoteiro dialogos;
     QTemporaryDir saida;
     QString pasta;
     std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> janela;
 
 private:
-    bd::TDatabase db;
     rtl::TDateTime::Relogio relogioAnterior = nullptr;
 };
 

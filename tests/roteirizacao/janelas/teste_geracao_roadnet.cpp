@@ -16,7 +16,7 @@
 #include "tests/apoio/CadastroRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/Filhos.h"
-#include "tests/apoio/HostTeste.h"
+#include "tests/apoio/ModuloSobreHost.h"
 
 namespace {
 
@@ -27,19 +27,16 @@ const QString CONFIRMA =
 
 // "&Gerar" of the routing window on a Roadnet company, the server's clock at
 // 14/12/2026 22:15:30.
-class GeracaoRoadnet : public ::testing::Test {
+class GeracaoRoadnet : public ::testing::Test, protected apoio::ModuloSobreHost {
 protected:
     GeracaoRoadnet() {
         relogioAnterior = rtl::TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30)); });
         host::EstadoHost::instancia().defineDeslocamentoRelogio(0);
-        db.SetDatabaseName(bd::NomeBancoModulo());
-        db.AdotaHandle(host.Handle());
         pasta = QDir(saida.path()).filePath(QStringLiteral("roadnet"));
         cadastra();
     }
     ~GeracaoRoadnet() override {
         janela.reset();
-        db.LiberaHandle();
         rtl::TDateTime::trocaRelogio(relogioAnterior);
     }
 
@@ -78,14 +75,12 @@ protected:
     }
     int linhasIntegracao() { return host.Valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO_INTEGRACAO")).toInt(); }
 
-    apoio::HostTeste host;
     apoio::DialogosRoteiro dialogos;
     QTemporaryDir saida;
     QString pasta;
     std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> janela;
 
 private:
-    bd::TDatabase db;
     rtl::TDateTime::Relogio relogioAnterior = nullptr;
 };
 

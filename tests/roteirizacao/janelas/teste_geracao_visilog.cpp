@@ -16,8 +16,8 @@
 #include "tests/apoio/CadastroRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/Filhos.h"
-#include "tests/apoio/HostTeste.h"
 #include "tests/apoio/LeitorPlanilha.h"
+#include "tests/apoio/ModuloSobreHost.h"
 
 namespace {
 
@@ -35,13 +35,11 @@ const QString FANTASIA_60 = QStringLiteral("Casa de Carnes e Frios Nossa Senhora
 // "P", client 3 sent ("E"); order 701 of client 1 without a delivery date,
 // 702 of client 2 for 14/12/2026, 703 of client 3. Server clock 14/12/2026
 // 22:15:30.
-class GeracaoVisilog : public ::testing::Test {
+class GeracaoVisilog : public ::testing::Test, public apoio::ModuloSobreHost {
 public:
     GeracaoVisilog() {
         relogioAnterior = rtl::TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30)); });
         host::EstadoHost::instancia().defineDeslocamentoRelogio(0);
-        db.SetDatabaseName(bd::NomeBancoModulo());
-        db.AdotaHandle(host.Handle());
         pasta = QDir(saida.path()).filePath(QStringLiteral("visilog"));
         QDir().mkpath(pasta);
 
@@ -67,7 +65,6 @@ public:
     }
     ~GeracaoVisilog() override {
         janela.reset();
-        db.LiberaHandle();
         rtl::TDateTime::trocaRelogio(relogioAnterior);
     }
 
@@ -114,15 +111,11 @@ public:
     QStringList arquivos() const { return QDir(pasta).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden); }
     QString caminho(const QString& nome) const { return QDir(pasta).filePath(nome); }
 
-    apoio::HostTeste host;
     apoio::DialogosRoteiro dialogos;
     QTemporaryDir saida;
     QString pasta;
     std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> janela;
     rtl::TDateTime::Relogio relogioAnterior = nullptr;
-
-private:
-    bd::TDatabase db;
 };
 
 using Celulas = std::map<Posicao, QString>;

@@ -7,6 +7,7 @@
 #include "plataforma/rtl/TDateTime.h"
 #include "roteirizacao/janelas/U_ImportacaoVisilogRotas.h"
 #include "tests/apoio/ApoioImportacao.h"
+#include "tests/apoio/CadastroRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
 
 namespace {
@@ -22,14 +23,19 @@ const QString FALHA = QStringLiteral("Não foi possível importar o arquivo. Oco
 class ImportacaoVisilog : public apoio::BaseImportacao {
 protected:
     ImportacaoVisilog() {
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_FRO.PROPRIETARIO (CODIGO_PROPRIETARIO, DESCRICAO, CNPJ_CPF) "
-                                    "VALUES (5, 'Transportes Rio Claro', '12345678000199'), (6, 'Sem cadastro', '1')"));
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ) "
-                                    "VALUES (60, 'Transportes Rio Claro', '12345678000199')"));
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, ID_ENTIDADE) "
-                                    "VALUES (301, 60), (300, 60)"));
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, "
-                                    "SITUACAO) VALUES (2002, 2, 100, 'A'), (2003, 2, 100, 'A')"));
+        apoio::CadastroRoteirizacao(host.Conexao())
+            .linha(QStringLiteral("KAVRO_FRO.PROPRIETARIO"),
+                   {{"CODIGO_PROPRIETARIO", 5}, {"DESCRICAO", "Transportes Rio Claro"}, {"CNPJ_CPF", "12345678000199"}})
+            .linha(QStringLiteral("KAVRO_FRO.PROPRIETARIO"),
+                   {{"CODIGO_PROPRIETARIO", 6}, {"DESCRICAO", "Sem cadastro"}, {"CNPJ_CPF", "1"}})
+            .linha(QStringLiteral("KAVRO_VEN.ENTIDADE"),
+                   {{"ID_ENTIDADE", 60}, {"NOME", "Transportes Rio Claro"}, {"CPF_CNPJ", "12345678000199"}})
+            .linha(QStringLiteral("KAVRO_VEN.TRANSPORTADORA"),
+                   {{"SEQUENCIAL_TRANSPORTADORA", 301}, {"ID_ENTIDADE", 60}})
+            .linha(QStringLiteral("KAVRO_VEN.TRANSPORTADORA"),
+                   {{"SEQUENCIAL_TRANSPORTADORA", 300}, {"ID_ENTIDADE", 60}})
+            .pedido(2002, 2, {{"CODIGO_CLIENTE", 100}, {"SITUACAO", "A"}})
+            .pedido(2003, 2, {{"CODIGO_CLIENTE", 100}, {"SITUACAO", "A"}});
         form.codigoEmpresa = 1;
         form.fretePadrao = QStringLiteral("2");
     }

@@ -7,6 +7,9 @@
 #include <QToolButton>
 
 #include "host/FuncoesHost.h"
+#include "host/pares/AutoridadeTeste.h"
+#include "host/pares/ConfiguracaoTeste.h"
+#include "host/pares/ServicoRotasVisilogTeste.h"
 #include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/TDatabase.h"
 #include "roteirizacao/janelas/U_ImportacaoVisilogRotas.h"
@@ -14,10 +17,7 @@
 #include "tests/apoio/CadastroRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/Filhos.h"
-#include "tests/apoio/HostTeste.h"
-#include "host/pares/AutoridadeTeste.h"
-#include "host/pares/ConfiguracaoTeste.h"
-#include "host/pares/ServicoRotasVisilogTeste.h"
+#include "tests/apoio/ModuloSobreHost.h"
 
 namespace {
 
@@ -34,14 +34,12 @@ const QString ROTA = QStringLiteral(
 
 // "&Processar Retorno" of a Visilog company (3) against the stand-in
 // service, for the period 01/12/2026 to 14/12/2026.
-class RotasVisilog : public ::testing::Test {
+class RotasVisilog : public ::testing::Test, protected apoio::ModuloSobreHost {
 protected:
     RotasVisilog() : configuracao(&autoridade), servico(autoridade, configuracao, USUARIO, SENHA) {
         // The import runs within the period.
         relogioAnterior = rtl::TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(12, 0)); });
         host::EstadoHost::instancia().defineDeslocamentoRelogio(0);
-        db.SetDatabaseName(bd::NomeBancoModulo());
-        db.AdotaHandle(host.Handle());
         apoio::CadastroRoteirizacao(host.Conexao())
             .empresa(3, QStringLiteral("Campo Verde"), 2, QStringLiteral("/tmp/visilog"))
             .cadastrosDosPedidos()
@@ -60,7 +58,6 @@ protected:
     }
     ~RotasVisilog() override {
         janela.reset();
-        db.LiberaHandle();
         rtl::TDateTime::trocaRelogio(relogioAnterior);
     }
 
@@ -70,7 +67,6 @@ protected:
     }
     int retornos() { return host.Valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR")).toInt(); }
 
-    apoio::HostTeste host;
     apoio::AutoridadeTeste autoridade;
     apoio::ConfiguracaoTeste configuracao;
     ServicoRotasVisilogTeste servico;
@@ -78,7 +74,6 @@ protected:
     std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> janela;
 
 private:
-    bd::TDatabase db;
     rtl::TDateTime::Relogio relogioAnterior = nullptr;
 };
 

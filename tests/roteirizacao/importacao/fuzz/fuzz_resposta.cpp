@@ -23,7 +23,7 @@
 #include "roteirizacao/ImportadorPathFind.h"
 #include "roteirizacao/ImportadorRoadnet.h"
 #include "tests/apoio/ApoioImportacao.h"
-#include "tests/apoio/HostTeste.h"
+#include "tests/apoio/ModuloSobreHost.h"
 #include "tests/apoio/RetratoBanco.h"
 
 namespace {
@@ -61,10 +61,8 @@ void copia(sqlite3* destino, const char* nomeDestino, sqlite3* origem, const cha
 
 // The seeded database, and a copy of each schema in memory that puts it
 // back after an accepted import: building it again would take a second.
-struct Banco {
+struct Banco : apoio::ModuloSobreHost {
     Banco() {
-        db.SetDatabaseName(bd::NomeBancoModulo());
-        db.AdotaHandle(host.Handle());
         apoio::semeiaImportacao(host);
         host::EstadoHost::instancia().limpaChamadas();
         // Nothing here needs to outlive a crash of the machine.
@@ -86,7 +84,6 @@ struct Banco {
     }
     ~Banco() {
         for (sqlite3* c : copias) sqlite3_close(c);
-        db.LiberaHandle();
     }
     QString retrato() const { return apoio::RetratoBanco(nativo(host)); }
     void restaura() {
@@ -103,8 +100,6 @@ struct Banco {
         contadores = contadoresDeMudanca(arquivos);  // committed, but the same rows
     }
 
-    apoio::HostTeste host;
-    bd::TDatabase db;
     QList<sqlite3*> copias;
     QStringList arquivos;  // the schema files
     QString semente;
