@@ -1,5 +1,8 @@
-// A title's slip as a PDF file for the user's eyes, and as black-and-white
-// pictures of its page and of its compensation slip.
+// A title's slip as a PDF file for the user's eyes (printed or previewed in
+// the same call), and as black-and-white pictures of its page and of its
+// compensation slip.
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QFile>
 #include <QPainter>
 #include <cmath>
@@ -7,11 +10,13 @@
 #include <variant>
 
 #include "boleto/cbLayoutBoleto.h"
+#include "boleto/cbSaida.h"
 #include "boleto/cbTitulo.h"
 #include "plataforma/relatorio/Saida.h"
 #include "plataforma/rtl/ArquivoTexto.h"
 #include "plataforma/rtl/Conversoes.h"
 #include "plataforma/rtl/Excecoes.h"
+#include "plataforma/rtl/PastaPrivada.h"
 
 namespace boleto {
 
@@ -35,7 +40,49 @@ QImage monocromatica(const QImage& imagem) {
     return imagem.convertToFormat(QImage::Format_Mono, Qt::MonoOnly | Qt::ThresholdDither);
 }
 
+// The one place a slip's PDF meets the user's private folder. The file is
+// complete or absent (gravaPdf writes a temporary name and renames it), 0600,
+// and a link or anything else planted under its name is refused: the save
+// would write through a link to its target.
+QString gravaPdfPrivado(const relatorio::Documento& paginas, const QString& nome) {
+    const QString caminho = rtl::PastaPrivada() + u'/' + nome;
+    struct stat st;
+    if (::lstat(QFile::encodeName(caminho).constData(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_uid != ::getuid()))
+        throw rtl::Exception(
+            QStringLiteral("O arquivo \"%1\" não é um arquivo comum do usuário e não será substituído.").arg(caminho));
+    relatorio::gravaPdf(paginas, caminho);
+    return caminho;
+}
+
 }  // namespace
+
+void TcbTitulo::SelecionaImpressoraPDF(relatorio::Relatorio& ARelatorio) {
+    for (const QString& nome : saidaBoleto().impressoras())
+        if (nome.toUpper().contains(QLatin1String("PDF"))) {
+            ARelatorio.impressora = nome;
+            return;
+        }
+}
+
+QString TcbTitulo::ExportaPDF(relatorio::Relatorio& ARelatorio, const QString& NomeArquivo,
+                              const QString& OrigemGeracao, relatorio::Documento& paginas) {
+    if (OrigemGeracao != QLatin1String("A")) SelecionaImpressoraPDF(ARelatorio);
+    paginas = ARelatorio.prepara();
+    return gravaPdfPrivado(paginas, NomeArquivo);
+}
+
+QString TcbTitulo::GerarPDF(const QString& Operacao, const QString& OrigemGeracao, QStringList& MensagemInstrucao) {
+    const QString nome = NomeArquivoPDF();
+    const std::unique_ptr<LayoutBoleto> boleto = boletoPreenchido();
+    MensagemInstrucao = boleto->texto(QStringLiteral("txtInstrucoes")).linhas();
+    relatorio::Documento paginas;
+    const QString caminho = ExportaPDF(*boleto, nome, OrigemGeracao, paginas);
+    if (Operacao.startsWith(u'I'))
+        saidaBoleto().imprime(paginas, boleto->impressora);
+    else if (Operacao.startsWith(u'V'))
+        saidaBoleto().visualiza(std::move(paginas));
+    return caminho;
+}
 
 QString TcbTitulo::NomeArquivoPDF() const {
     QString digitos;

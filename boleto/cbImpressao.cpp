@@ -6,6 +6,7 @@
 #include "boleto/cbLayoutBoleto.h"
 #include "boleto/cbQRCode.h"
 #include "boleto/cbRegistro.h"
+#include "boleto/cbSaida.h"
 #include "boleto/cbTexto.h"
 #include "boleto/cbTitulo.h"
 #include "plataforma/relatorio/Saida.h"
@@ -441,5 +442,9 @@ std::unique_ptr<LayoutBoleto> TcbTitulo::boletoPreenchido() {
     return boleto;
 }
 
+// The layout is freed once its pages are laid out; the preview draws those.
+void TcbTitulo::Visualizar() { saidaBoleto().visualiza(boletoPreenchido()->prepara()); }
+
+void TcbTitulo::Imprimir() { saidaBoleto().imprime(boletoPreenchido()->prepara(), QString()); }
 
 }  // namespace boleto

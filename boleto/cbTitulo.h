@@ -245,11 +245,10 @@ public:
     // in the general number format.
     QString ModuloHsbc(const QString& Valor1, const QString& Valor2, const QString& Valor3) const;
 
-    // The slip in the preview window; returns when it is closed. It opens a
-    // window, so it is defined in boleto/janelas.
+    // The slip in the preview window; returns when it is closed. The window
+    // and the printers are the slips' output (cbSaida.h).
     void Visualizar();
-    // The slip on the default printer, one copy, without a dialog (in
-    // boleto/janelas too, with the printers).
+    // The slip on the default printer, one copy, without a dialog.
     void Imprimir();
 
     // The layout of the title's bank, filled: what Visualizar, Imprimir and
@@ -269,7 +268,7 @@ public:
     // OrigemGeracao "A" keeps the report's printer, anything else points it
     // at a PDF printer first. MensagemInstrucao is emptied and receives the
     // slip's instruction lines. Any failure raises (a PDF already written
-    // stays). It may open a window, so it is defined in boleto/janelas.
+    // stays).
     QString GerarPDF(const QString& Operacao, const QString& OrigemGeracao, QStringList& MensagemInstrucao);
 
     // The first page of the general layout, whatever the bank, at 96 dpi and

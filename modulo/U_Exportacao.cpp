@@ -1,9 +1,10 @@
 // The module's three exports, and what runs when the host loads and unloads it.
 #include <cstdint>
 
-#include "modulo/U_Biblioteca.h"
 #include "boleto/UDeDadosParaJSON.h"
 #include "boleto/cbRegistro.h"
+#include "boleto/janelas/cbSaidaJanelas.h"
+#include "modulo/U_Biblioteca.h"
 #include "roteirizacao/janelas/U_IntegracaoPedidosRoteirizacao.h"
 
 #define EXPORTA extern "C" __attribute__((visibility("default")))
@@ -15,8 +16,10 @@ namespace {
 [[gnu::used]] auto* const listasDeCampos = &boleto::CamposTituloJSON;
 
 __attribute__((constructor)) void carregaModulo() {
-    // The slip component's bank classes are registered from load on.
+    // The slip component's bank classes are registered from load on, and
+    // its slips go to the screen and the printers.
     (void)boleto::ClassesBancoRegistradas();
+    boleto::instalaSaidaJanelas();
     InicializaBiblioteca();
 }
 

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "boleto/janelas/cbSaidaJanelas.h"
 #include "host/boletos/TitulosDemonstracao.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "plataforma/ui/Dialogos.h"
@@ -19,6 +20,7 @@ namespace host {
 
 JanelaBoletos::JanelaBoletos(const QString& raiz, QWidget* pai)
     : QMainWindow(pai), pastaExportacao_(QDir(raiz).filePath(QStringLiteral("exportacao/boletos"))) {
+    boleto::instalaSaidaJanelas();
     setWindowTitle(QStringLiteral("Kavro ERP - Boletos"));
     resize(720, 360);
     QDir().mkpath(pastaExportacao_);

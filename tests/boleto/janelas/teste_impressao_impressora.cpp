@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "BoletoExemplo.h"
+#include "../BoletoExemplo.h"
 #include "boleto/cbCodigoBarra.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "tests/apoio/DialogosRoteiro.h"

@@ -1,0 +1,3 @@
+#include "Classe.h"
+
+int nucleo::Classe::janela() { return 2; }
