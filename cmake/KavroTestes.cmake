@@ -20,7 +20,9 @@ function(kavro_teste nome)
     KAVRO_RAIZ="${CMAKE_SOURCE_DIR}"
     KAVRO_BINARIOS="${CMAKE_BINARY_DIR}")
   if(NOT KAVRO_TESTES_SO_VERIFICA)
-    gtest_discover_tests(${nome} DISCOVERY_MODE PRE_TEST
+    # Listing a sanitizer build's cases on a loaded or two-core machine can
+    # take longer than CMake's 5 s default, which fails the whole run.
+    gtest_discover_tests(${nome} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
       PROPERTIES ENVIRONMENT "LC_ALL=pt_BR.UTF-8;QT_QPA_PLATFORM=offscreen")
   endif()
 endfunction()
