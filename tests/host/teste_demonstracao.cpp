@@ -13,10 +13,9 @@
 #include "roteirizacao/janelas/U_RetornoRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/ModuloSobreHost.h"
+#include "tests/apoio/TextosRoteirizacao.h"
 
 namespace {
-
-const QString SUCESSO = QStringLiteral("Arquivo importado com sucesso!");
 
 class Demonstracao : public ::testing::Test, protected apoio::ModuloSobreHost {
 protected:
@@ -81,7 +80,7 @@ TEST_F(Demonstracao, CadaRespostaImportaSemInconsistencias) {
         const QString arquivo = resposta(QString::fromLatin1(caso.arquivo));
         const QStringList textos = importa(caso.empresa, arquivo);
         ASSERT_FALSE(textos.isEmpty());
-        EXPECT_EQ(textos.last(), SUCESSO) << caso.arquivo << ": " << textos.join(u'\n').toStdString();
+        EXPECT_EQ(textos.last(), apoio::SUCESSO_IMPORTACAO) << caso.arquivo << ": " << textos.join(u'\n').toStdString();
         EXPECT_EQ(conta(romaneios), antes + caso.romaneios) << caso.arquivo;
     }
     EXPECT_EQ(host.Valor(QStringLiteral("SELECT VALOR_DESPESA || ':' || CODIGO_FORNECEDOR || ':' || SITUACAO_APROVACAO "
@@ -93,7 +92,7 @@ TEST_F(Demonstracao, CadaRespostaImportaSemInconsistencias) {
     // Started again, the host writes answers of the orders still free: they import too.
     const host::ArquivosDemonstracao outra = host::preparaDemonstracao(host.Pasta(), raiz.path());
     EXPECT_NE(rtl::LeArquivoTexto(outra.retornos.first()), QStringList{});
-    EXPECT_EQ(importa(1, outra.retornos.first()).last(), SUCESSO);
+    EXPECT_EQ(importa(1, outra.retornos.first()).last(), apoio::SUCESSO_IMPORTACAO);
 }
 
 }  // namespace

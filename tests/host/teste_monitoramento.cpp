@@ -20,9 +20,9 @@
 #include "host/pares/RavexTeste.h"
 #include "host/pares/TrafegusTeste.h"
 #include "monitoramento/janelas/U_IntegracaoMonitoramentoViagens.h"
-#include "plataforma/bd/TDatabase.h"
 #include "tests/apoio/DialogosRoteiro.h"
-#include "tests/apoio/HostTeste.h"
+#include "tests/apoio/ModuloSobreHost.h"
+#include "tests/apoio/TelaTeste.h"
 
 using ::testing::Contains;
 using ::testing::HasSubstr;
@@ -30,27 +30,18 @@ using ::testing::Not;
 
 namespace {
 
+using apoio::retrata;
+
 std::string s(const QString& t) { return t.toStdString(); }
 
-// With KAVRO_TELAS naming a folder, the pictures of the windows go there.
-void retrata(QWidget& w, const char* nome) {
-    const QString pasta = qEnvironmentVariable("KAVRO_TELAS");
-    if (!pasta.isEmpty()) w.grab().save(QDir(pasta).filePath(QString::fromLatin1(nome) + QStringLiteral(".png")));
-}
-
-class Monitoramento : public ::testing::Test {
+class Monitoramento : public ::testing::Test, protected apoio::ModuloSobreHost {
 protected:
     Monitoramento() {
-        host::semeiaDemonstracao(hostTeste.Pasta());
-        servicos = std::make_unique<host::ServicosDemonstracao>(hostTeste.Pasta(), raiz.path(), 1);
-        db.SetDatabaseName(QStringLiteral("Data_Base"));
-        db.AdotaHandle(hostTeste.Handle());
+        host::semeiaDemonstracao(host.Pasta());
+        servicos = std::make_unique<host::ServicosDemonstracao>(host.Pasta(), raiz.path(), 1);
         janela = std::make_unique<host::JanelaMonitoramento>();
     }
-    ~Monitoramento() override {
-        janela.reset();
-        db.LiberaHandle();
-    }
+    ~Monitoramento() override { janela.reset(); }
 
     TF_IntegracaoMonitoramentoViagens& abre(int empresa, qint64 romaneio) {
         return *janela->abreMonitoramento(empresa, romaneio);
@@ -58,7 +49,7 @@ protected:
     static void clica(TF_IntegracaoMonitoramentoViagens& f, const char* botao) {
         f.findChild<QPushButton*>(QLatin1String(botao))->click();
     }
-    QString texto(const QString& sql) { return hostTeste.Valor(sql).toString(); }
+    QString texto(const QString& sql) { return host.Valor(sql).toString(); }
     // The call log's rows of the load record: identifier and situation.
     QStringList registros(qint64 romaneio) {
         return texto(QStringLiteral("SELECT GROUP_CONCAT(IDENTIFICADOR || ': ' || SITUACAO, ' | ') FROM (SELECT * "
@@ -74,10 +65,8 @@ protected:
         return QStringLiteral("<fora da lista>");
     }
 
-    apoio::HostTeste hostTeste;
     QTemporaryDir raiz;
     std::unique_ptr<host::ServicosDemonstracao> servicos;
-    bd::TDatabase db;
     apoio::DialogosRoteiro dialogos;
     std::unique_ptr<host::JanelaMonitoramento> janela;
 };
@@ -197,8 +186,7 @@ TEST_F(Monitoramento, PainelEnviaViagemFaturadaRavexELiberaARotaPathFind) {
     dialogos.responde(true);
     clica(rv, "btnCancela");
     EXPECT_EQ(servicos->ravex()->faturadas().viagem("1101"), 0);
-    EXPECT_TRUE(hostTeste
-                    .Valor(QStringLiteral("SELECT ID_VIAGEM_MONITORAMENTO FROM KAVRO_VEN.ROMANEIO "
+    EXPECT_TRUE(host.Valor(QStringLiteral("SELECT ID_VIAGEM_MONITORAMENTO FROM KAVRO_VEN.ROMANEIO "
                                           "WHERE SEQUENCIAL_ROMANEIO = 1101"))
                     .isNull());
     rv.close();

@@ -25,10 +25,12 @@
 #include "host/pares/RavexTeste.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/HostTeste.h"
+#include "tests/apoio/TelaTeste.h"
+#include "tests/apoio/TextosRoteirizacao.h"
 
 namespace {
 
-const QString SUCESSO = QStringLiteral("Arquivo importado com sucesso!");
+using apoio::retrata;
 
 template <class T>
 T* filho(QWidget& janela, const char* nome) {
@@ -83,12 +85,6 @@ QStringList coluna(QTableView& t, const QString& titulo) {
 
 // The monitoring form once it waits as the run's log.
 bool ehOLog(QWidget& w) { return QApplication::activeModalWidget() == &w; }
-
-// With KAVRO_TELAS naming a folder, the walk leaves pictures of its windows there.
-void retrata(QWidget& w, const char* nome) {
-    const QString pasta = qEnvironmentVariable("KAVRO_TELAS");
-    if (!pasta.isEmpty()) w.grab().save(QDir(pasta).filePath(QString::fromLatin1(nome) + QStringLiteral(".png")));
-}
 
 class Percurso : public ::testing::Test {
 protected:
@@ -204,7 +200,7 @@ TEST_F(Percurso, GerarImportarEDesfazerNosDadosDaDemonstracao) {
         dialogos.responde(true).respondeArquivo(QDir(arquivos.pastaRetornos).filePath(QString::fromLatin1(r.arquivo)));
         filho<QToolButton>(*janela, "B_ProcessarRetorno")->click();
         ASSERT_FALSE(dialogos.textos().isEmpty());
-        EXPECT_EQ(dialogos.textos().last(), SUCESSO) << dialogos.textos().join(u'\n').toStdString();
+        EXPECT_EQ(dialogos.textos().last(), apoio::SUCESSO_IMPORTACAO) << dialogos.textos().join(u'\n').toStdString();
         EXPECT_GT(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.ROMANEIO WHERE CODIGO_EMPRESA = %1").arg(r.empresa)), 0);
     }
 
@@ -355,7 +351,7 @@ TEST_F(PercursoComServicos, VisilogImportaAsRotasDosPedidosExportados) {
     dialogos.responde(true);
     filho<QToolButton>(*janela, "B_ProcessarRetorno")->click();
     ASSERT_FALSE(dialogos.textos().isEmpty());
-    EXPECT_EQ(dialogos.textos().last(), SUCESSO) << dialogos.textos().join(u'\n').toStdString();
+    EXPECT_EQ(dialogos.textos().last(), apoio::SUCESSO_IMPORTACAO) << dialogos.textos().join(u'\n').toStdString();
     EXPECT_GT(roteados(3), antes);
     EXPECT_GT(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.ROMANEIO WHERE CODIGO_EMPRESA = 3 "
                                    "AND PLACA_VEICULO = 'MVL-0A00' AND CODIGO_VEICULO = 0")),

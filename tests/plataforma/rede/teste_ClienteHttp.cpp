@@ -3,11 +3,12 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include "plataforma/rede/ClienteHttp.h"
-#include "plataforma/rede/Endereco.h"
 #include "host/pares/AutoridadeTeste.h"
 #include "host/pares/ConfiguracaoTeste.h"
 #include "host/pares/ParLocal.h"
+#include "plataforma/rede/ClienteHttp.h"
+#include "plataforma/rede/Endereco.h"
+#include "tests/apoio/ImpressaoQt.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -17,10 +18,10 @@ using Modo = apoio::RespostaRoteiro::Modo;
 
 namespace {
 
+using apoio::s;
+
 const char* const SENHA = "s3nh@-secreta";
 const char* const TOKEN = "tok-123-secreto";
-
-std::string s(const QString& t) { return t.toStdString(); }
 
 // The test run's CA, trusted through the settings file as a deployment does.
 struct Ambiente {

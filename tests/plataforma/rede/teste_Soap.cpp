@@ -2,15 +2,18 @@
 
 #include <QElapsedTimer>
 
-#include "plataforma/rede/Soap.h"
 #include "host/pares/AutoridadeTeste.h"
 #include "host/pares/ConfiguracaoTeste.h"
 #include "host/pares/ParLocal.h"
+#include "plataforma/rede/Soap.h"
+#include "tests/apoio/ImpressaoQt.h"
 
 using ::testing::HasSubstr;
 using namespace rede::soap;
 
 namespace {
+
+using apoio::s;
 
 const QString NS_A = QStringLiteral("urn:teste:a");
 const QString NS_B = QStringLiteral("urn:teste:b");
@@ -69,9 +72,6 @@ const DescritorContrato& resposta() {
 Contrato literal(Versao v = Versao::soap11) {
     return {v, Estilo::documentoLiteral, {{QStringLiteral("a"), NS_A}, {QStringLiteral("b"), NS_B}, {QStringLiteral("s"), NS_SERVICO}}};
 }
-
-std::string s(const QString& t) { return t.toStdString(); }
-std::string s(const QByteArray& t) { return t.toStdString(); }
 
 TEST(Soap, documentoLiteralNaOrdemDoContratoComBaseEmSeuEspacoDeNomes) {
     ObjetoSoap f(ficha());

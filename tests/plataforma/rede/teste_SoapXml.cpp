@@ -6,18 +6,18 @@ using namespace rede::soap;
 
 namespace {
 
-const QString NS_SERVICO = QStringLiteral("urn:teste:servico");
+const QString NS_MENSAGEM = QStringLiteral("urn:teste:servico");
 
 // A message of another vocabulary carried whole, on the way out and back.
 const DescritorContrato& envio() {
-    static const DescritorContrato d(QStringLiteral("dados"), NS_SERVICO, nullptr,
+    static const DescritorContrato d(QStringLiteral("dados"), NS_MENSAGEM, nullptr,
                                      {{QStringLiteral("Mensagem"), Tipo::xml}}, nullptr);
     return d;
 }
 const DescritorContrato& retorno() {
-    static const DescritorContrato d(QStringLiteral("resultado"), NS_SERVICO, nullptr,
-                                     {{QStringLiteral("Codigo"), Tipo::inteiro}, {QStringLiteral("Retorno"), Tipo::xml}},
-                                     nullptr);
+    static const DescritorContrato d(
+        QStringLiteral("resultado"), NS_MENSAGEM, nullptr,
+        {{QStringLiteral("Codigo"), Tipo::inteiro}, {QStringLiteral("Retorno"), Tipo::xml}}, nullptr);
     return d;
 }
 

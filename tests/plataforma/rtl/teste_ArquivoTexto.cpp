@@ -12,17 +12,15 @@
 #include <unistd.h>
 
 #include "plataforma/rtl/ArquivoTexto.h"
-#include "plataforma/rtl/TextosSistema.h"
 #include "plataforma/rtl/Excecoes.h"
+#include "plataforma/rtl/TextosSistema.h"
+#include "tests/apoio/Arquivos.h"
 
 using namespace rtl;
 
 namespace {
 
-QByteArray conteudo(const QString& caminho) {
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(ilegível)");
-}
+using apoio::conteudo;
 
 void grava(const QString& caminho, const QByteArray& bytes) {
     QFile f(caminho);

@@ -8,15 +8,13 @@
 
 #include "plataforma/rtl/Excecoes.h"
 #include "plataforma/rtl/GravacaoAtomica.h"
+#include "tests/apoio/Arquivos.h"
 
 using namespace rtl;
 
 namespace {
 
-QByteArray conteudo(const QString& caminho) {
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(ilegível)");
-}
+using apoio::conteudo;
 
 QStringList entradas(const QTemporaryDir& pasta) {
     return QDir(pasta.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);

@@ -18,6 +18,7 @@
 #include "roteirizacao/U_ExportacaoPathFindProdutos.h"
 #include "roteirizacao/U_ExportacaoPathFindVeiculos.h"
 #include "roteirizacao/U_RegistrosIntegracao.h"
+#include "tests/apoio/Arquivos.h"
 #include "tests/apoio/CadastroRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/ModuloSobreHost.h"
@@ -25,13 +26,9 @@
 
 namespace {
 
-const QString DADOS = QStringLiteral(KAVRO_DADOS_TESTE "/exportacao/");
+using apoio::conteudo;
 
-QByteArray conteudo(const QString& caminho) {
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly)) return "(sem arquivo " + caminho.toUtf8() + ")";
-    return f.readAll();
-}
+const QString DADOS = QStringLiteral(KAVRO_DADOS_TESTE "/exportacao/");
 
 QList<QByteArray> linhas(const QString& caminho) {
     QList<QByteArray> r = conteudo(caminho).split('\n');

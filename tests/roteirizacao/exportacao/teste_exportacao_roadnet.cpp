@@ -20,6 +20,7 @@
 #include "roteirizacao/U_ExportacaoRoadnetClientes.h"
 #include "roteirizacao/U_ExportacaoRoadnetPedidos.h"
 #include "roteirizacao/U_ExportacaoRoadnetProdutos.h"
+#include "tests/apoio/Arquivos.h"
 #include "tests/apoio/CadastroRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/ModuloSobreHost.h"
@@ -27,14 +28,10 @@
 
 namespace {
 
-const QString DADOS = QStringLiteral(KAVRO_DADOS_TESTE "/roadnet/");
-const QString DATA = QStringLiteral("14-12-2026");
+using apoio::conteudo;
 
-QByteArray conteudo(const QString& caminho) {
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly)) return "(sem arquivo " + caminho.toUtf8() + ")";
-    return f.readAll();
-}
+const QString DADOS_ROADNET = QStringLiteral(KAVRO_DADOS_TESTE "/roadnet/");
+const QString DATA = QStringLiteral("14-12-2026");
 
 // The module's separators for one test: decimal comma and thousands point
 // unless told otherwise.
@@ -167,9 +164,9 @@ TEST_F(Roadnet, ArquivosComoOsDourados) {
 
     EXPECT_EQ(nomes.clientes, arquivo(QStringLiteral("REMESSA_CLIENTE")));
     EXPECT_EQ(nomes.pedidos, arquivo(QStringLiteral("Pedido")));
-    EXPECT_EQ(conteudo(nomes.clientes), conteudo(DADOS + QStringLiteral("REMESSA_CLIENTE.txt")));
-    EXPECT_EQ(conteudo(nomes.pedidos), conteudo(DADOS + QStringLiteral("Pedido.txt")));
-    EXPECT_EQ(conteudo(arquivo(QStringLiteral("Produto"))), conteudo(DADOS + QStringLiteral("Produto.txt")));
+    EXPECT_EQ(conteudo(nomes.clientes), conteudo(DADOS_ROADNET + QStringLiteral("REMESSA_CLIENTE.txt")));
+    EXPECT_EQ(conteudo(nomes.pedidos), conteudo(DADOS_ROADNET + QStringLiteral("Pedido.txt")));
+    EXPECT_EQ(conteudo(arquivo(QStringLiteral("Produto"))), conteudo(DADOS_ROADNET + QStringLiteral("Produto.txt")));
 
     // The client record is PathFind's but for the coordinates' comma.
     const QList<QByteArray> clientes = conteudo(nomes.clientes).split('\n');

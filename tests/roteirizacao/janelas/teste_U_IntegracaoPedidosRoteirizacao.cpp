@@ -22,6 +22,7 @@
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/Filhos.h"
 #include "tests/apoio/ModuloSobreHost.h"
+#include "tests/apoio/RelogioTeste.h"
 
 namespace {
 
@@ -29,8 +30,6 @@ using Valores = std::map<QString, rtl::Variant>;
 using Pedidos = std::set<int64_t>;
 
 // The local clock pinned: the server's date is 16/12/2026 (plus any offset a test sets).
-const QDateTime INSTANTE(QDate(2026, 12, 16), QTime(10, 0, 0));
-QDateTime relogioFixo() { return INSTANTE; }
 
 rtl::Variant texto(const char* t) { return rtl::Variant(QString::fromUtf8(t)); }
 rtl::Variant inteiro(int v) { return rtl::Variant(v); }
@@ -42,14 +41,8 @@ const rtl::Variant NULO = rtl::Variant::Null();
 // routed when situation "L", filtered by issue date.
 class Roteirizacao : public ::testing::Test, protected apoio::ModuloSobreHost {
 protected:
-    Roteirizacao() {
-        relogioAnterior_ = rtl::TDateTime::trocaRelogio(&relogioFixo);
-        cadastraBase();
-    }
-    ~Roteirizacao() override {
-        janela.reset();
-        rtl::TDateTime::trocaRelogio(relogioAnterior_);
-    }
+    Roteirizacao() { cadastraBase(); }
+    ~Roteirizacao() override { janela.reset(); }
 
     void insere(const QString& tabela, Valores valores) {
         apoio::CadastroRoteirizacao(host.Conexao()).linha(tabela, {valores.begin(), valores.end()});
@@ -154,7 +147,7 @@ protected:
     std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> janela;
 
 private:
-    rtl::TDateTime::Relogio relogioAnterior_ = nullptr;
+    apoio::RelogioTeste relogio_{QDateTime(QDate(2026, 12, 16), QTime(10, 0, 0))};
     int itens_ = 0;
 };
 

@@ -21,12 +21,11 @@
 #include "tests/apoio/CadastroRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/ModuloSobreHost.h"
+#include "tests/apoio/RelogioTeste.h"
 
 namespace {
 
 const QString INICIADO = QStringLiteral("Não é possível selecionar um Romaneio com o carregamento já iniciado!");
-const QDateTime INSTANTE(QDate(2026, 12, 16), QTime(10, 0, 0));
-QDateTime relogioFixo() { return INSTANTE; }
 
 template <class T>
 T* filho(QWidget& w, const char* nome) {
@@ -42,13 +41,8 @@ T* filho(QWidget& w, const char* nome) {
 // answer 2 with record 50.
 class Detalhes : public ::testing::Test, protected apoio::ModuloSobreHost {
 protected:
-    explicit Detalhes(int empresa = 1) : ModuloSobreHost(empresa) {
-        relogioAnterior_ = rtl::TDateTime::trocaRelogio(&relogioFixo);
-    }
-    ~Detalhes() override {
-        janela.reset();
-        rtl::TDateTime::trocaRelogio(relogioAnterior_);
-    }
+    explicit Detalhes(int empresa = 1) : ModuloSobreHost(empresa) {}
+    ~Detalhes() override { janela.reset(); }
 
     void cadastra(const char* layout, const char* crossDocking) {
         const rtl::Variant nulo;
@@ -183,7 +177,7 @@ protected:
     std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> janela;
 
 private:
-    rtl::TDateTime::Relogio relogioAnterior_ = nullptr;
+    apoio::RelogioTeste relogio_{QDateTime(QDate(2026, 12, 16), QTime(10, 0, 0))};
 };
 
 TEST_F(Detalhes, MarcacaoEBotoesGravamCadaPasso) {

@@ -25,12 +25,16 @@
 #include "plataforma/ui/GradeDados.h"
 #include "plataforma/ui/ModeloGrade.h"
 #include "roteirizacao/janelas/U_IntegracaoPedidosRoteirizacao.h"
+#include "tests/apoio/Arquivos.h"
 #include "tests/apoio/CadastroRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/Filhos.h"
 #include "tests/apoio/ModuloSobreHost.h"
+#include "tests/apoio/TextosRoteirizacao.h"
 
 namespace {
+
+using apoio::conteudo;
 
 const QString PERGUNTA_PRODUTOS = QStringLiteral("Deseja gerar a carga inicial dos produtos selecionados?");
 const QString PERGUNTA_VEICULOS = QStringLiteral("Deseja gerar a carga inicial dos veículos selecionados?");
@@ -38,17 +42,11 @@ const QString SEM_REGISTRO =
     QStringLiteral("OPERAÇÃO NÃO PERMITIDA! É necessário selecionar ao menos um registro. Por favor verifique.");
 const QString SEM_VEICULO =
     QStringLiteral("OPERAÇÃO NÃO PERMITIDA! É necessário selecionar ao menos um veículo. Por favor verifique.");
-const QString SUCESSO = QStringLiteral("Arquivo gerado com sucesso!");
 
 // A fixed-width field as the files carry it: text padded with blanks,
 // numbers with zeros on the left.
 QByteArray a(const QByteArray& texto, int largura) { return texto.leftJustified(largura, ' '); }
 QByteArray n(const QByteArray& texto, int largura) { return texto.rightJustified(largura, '0'); }
-
-QByteArray conteudo(const QString& caminho) {
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<sem arquivo>");
-}
 
 // "Carga Inicial" of the routing window for a PathFind (1), a REST (4) and a
 // Roadnet (5) company, each with its own export folder; the server's clock at
@@ -306,7 +304,7 @@ TEST_F(CargaInicial, ClientesDoRoadnetComVirgulaNasCoordenadas) {
     ASSERT_EQ(j.Q_CargaIinicialCliente.RecordCount(), 1);
     clica("SpeedButton2");
     EXPECT_EQ(conteudo(arquivo(5, "REMESSA_CLIENTE")).mid(193, 10), QByteArray("-23,5505  "));
-    EXPECT_EQ(dialogos.textos(), QStringList{SUCESSO});
+    EXPECT_EQ(dialogos.textos(), QStringList{apoio::SUCESSO_GERACAO});
     EXPECT_EQ(j.Q_CargaIinicialCliente.RecordCount(), 1);
 }
 
@@ -336,7 +334,7 @@ TEST_F(CargaInicial, ProdutosDosParesMarcadosNoArquivoDeCadaLayout) {
         clica("btnCargaProdutos");
 
         EXPECT_EQ(conteudo(arquivo(c.empresa, "REMESSA_PRODUTO")), c.esperado) << c.empresa;
-        EXPECT_EQ(dialogos.textos(), (QStringList{PERGUNTA_PRODUTOS, SUCESSO})) << c.empresa;
+        EXPECT_EQ(dialogos.textos(), (QStringList{PERGUNTA_PRODUTOS, apoio::SUCESSO_GERACAO})) << c.empresa;
         EXPECT_EQ(dialogos.mostrados().front().titulo, j.windowTitle());
         EXPECT_EQ(clausula(3), QStringLiteral("1,2"));
         EXPECT_EQ(clausula(3, "CARACTER"), QStringLiteral("1,2"));
@@ -414,7 +412,7 @@ TEST_F(CargaInicial, MarcasDosVeiculosSeguemOFiltroDaGrade) {
     // The file of the ticked vehicles, by plate.
     dialogos.responde(true);
     clica("btnCargaVeiculos");
-    EXPECT_EQ(dialogos.textos(), (QStringList{PERGUNTA_VEICULOS, SUCESSO}));
+    EXPECT_EQ(dialogos.textos(), (QStringList{PERGUNTA_VEICULOS, apoio::SUCESSO_GERACAO}));
     EXPECT_EQ(conteudo(arquivo(1, "REMESSA_VEICULO")),
               a("ABC1D23", 20) + n("13", 15) + "000" + n("450000", 9) + n("", 14) + n("2250", 10) + "\r\n" +
                   a("QWE4R56", 20) + n("11", 15) + "000" + n("1200000", 9) + n("", 14) + n("4800", 10) + "\r\n");
@@ -503,7 +501,7 @@ TEST_F(CargaInicial, CargaDeVeiculosSegueOTextoDoBotaoAposTrocarDeEmpresa) {
         if (c.envia) {
             EXPECT_FALSE(QFileInfo::exists(arquivo(c.escolhe, "REMESSA_VEICULO")));
         } else {
-            EXPECT_EQ(dialogos.textos(), (QStringList{PERGUNTA_VEICULOS, SUCESSO}));
+            EXPECT_EQ(dialogos.textos(), (QStringList{PERGUNTA_VEICULOS, apoio::SUCESSO_GERACAO}));
             EXPECT_TRUE(conteudo(arquivo(c.escolhe, "REMESSA_VEICULO")).startsWith("XYZ9K88"));
         }
     }

@@ -29,17 +29,15 @@
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/Filhos.h"
 #include "tests/apoio/ModuloSobreHost.h"
+#include "tests/apoio/TextosRoteirizacao.h"
 
 using apoio::GerenteNFeTeste;
 using apoio::RespostaRoteiro;
 
 namespace {
 
-using Pedidos = std::set<qint64>;
+using Pedidos = std::set<int64_t>;
 
-const QString CONFIRMA =
-    QStringLiteral("Confirma a geração dos Arquivos de Roteirização de Remessa para os pedidos selecionados?");
-const QString SUCESSO = QStringLiteral("Arquivo gerado com sucesso!");
 const QString CONSULTA_AUTOMATICA = QStringLiteral("Consulta Automática Sefaz");
 const QString SEM_CONEXAO = QStringLiteral("Não foi possível efetuar a consulta na Sefaz no momento da Expedição por "
                                            "problemas com conexão na Internet.");
@@ -219,7 +217,7 @@ TEST_F(ConsultaSefaz, SemPedidoAConsultarExportaDeImediato) {
     gera({701});
     EXPECT_FALSE(janelaMostrada);
     EXPECT_TRUE(gerente->recebidas().empty());
-    EXPECT_EQ(dialogos.textos(), (QStringList{CONFIRMA, SUCESSO}));
+    EXPECT_EQ(dialogos.textos(), (QStringList{apoio::CONFIRMA_GERACAO, apoio::SUCESSO_GERACAO}));
     EXPECT_EQ(integrados(), (Pedidos{701}));
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_FIN.OCORRENCIA_CLIENTE")), 0);
 }
@@ -286,7 +284,7 @@ TEST_F(ConsultaSefaz, CadaRespostaRegistradaEClientesBloqueadosDesmarcados) {
 
     // The export took the orders still ticked; after the refresh the blocked
     // ones are inconsistent, the unticked one still pending.
-    EXPECT_EQ(dialogos.textos(), (QStringList{CONFIRMA, SUCESSO}));
+    EXPECT_EQ(dialogos.textos(), (QStringList{apoio::CONFIRMA_GERACAO, apoio::SUCESSO_GERACAO}));
     EXPECT_EQ(integrados(), (Pedidos{701, 702, 705, 706}));
     EXPECT_EQ(QDir(pasta).entryList(QDir::Files).size(), 2);  // the client and the order files
     EXPECT_EQ(pedidosDe(janela->Q_Pedidos), (Pedidos{707}));

@@ -22,6 +22,7 @@
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/Filhos.h"
 #include "tests/apoio/ModuloSobreHost.h"
+#include "tests/apoio/TextosRoteirizacao.h"
 
 namespace {
 
@@ -29,8 +30,6 @@ using Pedidos = std::set<int64_t>;
 
 const QString SEM_PEDIDO =
     QStringLiteral("OPERAÇÃO NÃO PERMITIDA! É necessário selecionar ao menos um pedido. Por favor verifique.");
-const QString CONFIRMA =
-    QStringLiteral("Confirma a geração dos Arquivos de Roteirização de Remessa para os pedidos selecionados?");
 
 // "&Gerar" of the routing window on a PathFind company (1) and a generic one
 // (2), the server's clock at 14/12/2026 22:15:30.
@@ -118,7 +117,7 @@ TEST_F(Geracao, SemPedidoMarcadoRecusaENadaGrava) {
     auto& j = abre();
     dialogos.responde(true);
     apoio::filho<QToolButton>(j, "B_Gerar")->click();
-    EXPECT_EQ(dialogos.textos(), (QStringList{CONFIRMA, SEM_PEDIDO}));
+    EXPECT_EQ(dialogos.textos(), (QStringList{apoio::CONFIRMA_GERACAO, SEM_PEDIDO}));
     EXPECT_EQ(linhasIntegracao(), 0);
     EXPECT_FALSE(QFileInfo::exists(pasta));
     EXPECT_FALSE(apoio::filho<QFrame>(j, "pnlProgressBar")->isVisible());
@@ -133,7 +132,8 @@ TEST_F(Geracao, PedidoMarcadoEscondidoPeloFiltroEGravadoERegistrado) {
     apoio::filho<QToolButton>(j, "B_Gerar")->click();
 
     const QString pedidos = QStringLiteral("REMESSA_PEDIDO-14-12-2026.txt");
-    EXPECT_EQ(dialogos.textos(), (QStringList{CONFIRMA, QStringLiteral("Arquivos gerados com sucesso!")}));
+    EXPECT_EQ(dialogos.textos(),
+              (QStringList{apoio::CONFIRMA_GERACAO, QStringLiteral("Arquivos gerados com sucesso!")}));
     EXPECT_EQ(linhasDoArquivo(pedidos), 2);
     EXPECT_EQ(integrados("$/REMESSA_PEDIDO-14-12-2026.txt"), (Pedidos{501, 502}));
     EXPECT_EQ(pedidosDe(j.Q_Pedidos), (Pedidos{503}));
@@ -173,7 +173,7 @@ TEST_F(Geracao, ListaPintaEnquantoUmaCaixaEstaAberta) {
     marca(j.Q_Pedidos, {501});
     caixas.responde(true);
     apoio::filho<QToolButton>(j, "B_Gerar")->click();
-    EXPECT_EQ(caixas.textos(), (QStringList{CONFIRMA, QStringLiteral("Arquivos gerados com sucesso!")}));
+    EXPECT_EQ(caixas.textos(), (QStringList{apoio::CONFIRMA_GERACAO, QStringLiteral("Arquivos gerados com sucesso!")}));
     EXPECT_EQ(caixas.pintando, (std::vector<bool>{true, true}));
     EXPECT_TRUE(caixas.grade->updatesEnabled());
 }
@@ -222,7 +222,7 @@ TEST_F(Geracao, LayoutGenericoGravaPedidosEClientesComNomeSemPasta) {
     dialogos.responde(true);
     apoio::filho<QToolButton>(j, "B_Gerar")->click();
 
-    EXPECT_EQ(dialogos.textos(), (QStringList{CONFIRMA, QStringLiteral("Arquivo gerado com sucesso!")}));
+    EXPECT_EQ(dialogos.textos(), (QStringList{apoio::CONFIRMA_GERACAO, QStringLiteral("Arquivo gerado com sucesso!")}));
     EXPECT_EQ(linhasDoArquivo(QStringLiteral("PED14122026_221530.txt")), 2);
     EXPECT_EQ(linhasDoArquivo(QStringLiteral("CLI14122026_221530.txt")), 1);  // one client of both orders
     EXPECT_EQ(integrados("PED14122026_221530.txt"), (Pedidos{601, 602}));
@@ -231,7 +231,7 @@ TEST_F(Geracao, LayoutGenericoGravaPedidosEClientesComNomeSemPasta) {
     dialogos.limpa();
     dialogos.responde(false);
     apoio::filho<QToolButton>(j, "B_Gerar")->click();
-    EXPECT_EQ(dialogos.textos(), QStringList{CONFIRMA});
+    EXPECT_EQ(dialogos.textos(), QStringList{apoio::CONFIRMA_GERACAO});
     EXPECT_EQ(linhasIntegracao(), 2);
 }
 
@@ -311,12 +311,13 @@ TEST_F(Geracao, GerarSegueOTextoDoBotaoAposTrocarDeEmpresa) {
         dialogos.responde(true);
         gerar->click();
         // Nothing ticked: the export's refusal, not the sending's.
-        ASSERT_EQ(dialogos.textos(), (QStringList{CONFIRMA, SEM_PEDIDO}));
+        ASSERT_EQ(dialogos.textos(), (QStringList{apoio::CONFIRMA_GERACAO, SEM_PEDIDO}));
         marca(j.Q_Pedidos, {701});
         dialogos.limpa();
         dialogos.responde(true);
         gerar->click();
-        EXPECT_EQ(dialogos.textos(), (QStringList{CONFIRMA, QStringLiteral("Arquivos gerados com sucesso!")}));
+        EXPECT_EQ(dialogos.textos(),
+                  (QStringList{apoio::CONFIRMA_GERACAO, QStringLiteral("Arquivos gerados com sucesso!")}));
         EXPECT_EQ(integrados("$/REMESSA_PEDIDO-14-12-2026.txt"), (Pedidos{701}));
     }
     {

@@ -17,13 +17,11 @@
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/Filhos.h"
 #include "tests/apoio/ModuloSobreHost.h"
+#include "tests/apoio/TextosRoteirizacao.h"
 
 namespace {
 
 using Pedidos = std::set<int64_t>;
-
-const QString CONFIRMA =
-    QStringLiteral("Confirma a geração dos Arquivos de Roteirização de Remessa para os pedidos selecionados?");
 
 // "&Gerar" of the routing window on a Roadnet company, the server's clock at
 // 14/12/2026 22:15:30.
@@ -90,7 +88,7 @@ TEST_F(GeracaoRoadnet, GravaClientesEPedidosERegistraComOArquivoDePedidos) {
     dialogos.responde(true);
     apoio::filho<QToolButton>(j, "B_Gerar")->click();
 
-    EXPECT_EQ(dialogos.textos(), (QStringList{CONFIRMA, QStringLiteral("Arquivo gerado com sucesso!"),
+    EXPECT_EQ(dialogos.textos(), (QStringList{apoio::CONFIRMA_GERACAO, QStringLiteral("Arquivo gerado com sucesso!"),
                                               QStringLiteral("Arquivos gerados com sucesso!")}));
     // Client, order and item files; no product file in an export run.
     EXPECT_EQ(QDir(pasta).entryList(QDir::Files),
@@ -107,8 +105,9 @@ TEST_F(GeracaoRoadnet, RecusasNadaGravam) {
     dialogos.responde(true);
     apoio::filho<QToolButton>(j, "B_Gerar")->click();
     EXPECT_EQ(dialogos.textos(),
-              (QStringList{CONFIRMA, QStringLiteral("OPERAÇÃO NÃO PERMITIDA! É necessário selecionar ao menos um "
-                                                    "pedido. Por favor verifique.")}));
+              (QStringList{apoio::CONFIRMA_GERACAO,
+                           QStringLiteral("OPERAÇÃO NÃO PERMITIDA! É necessário selecionar ao menos um "
+                                          "pedido. Por favor verifique.")}));
 
     // No export folder.
     host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET CAMINHO_GRAVACAO_ARQUIVO_EXP = '  '"));
@@ -117,7 +116,7 @@ TEST_F(GeracaoRoadnet, RecusasNadaGravam) {
     dialogos.limpa();
     dialogos.responde(true);
     apoio::filho<QToolButton>(k, "B_Gerar")->click();
-    EXPECT_EQ(dialogos.textos(), (QStringList{CONFIRMA, roteirizacao::MENSAGEM_SEM_CAMINHO}));
+    EXPECT_EQ(dialogos.textos(), (QStringList{apoio::CONFIRMA_GERACAO, roteirizacao::MENSAGEM_SEM_CAMINHO}));
     EXPECT_EQ(linhasIntegracao(), 0);
     EXPECT_FALSE(QDir(pasta).exists());
     EXPECT_FALSE(apoio::filho<QFrame>(k, "pnlProgressBar")->isVisible());

@@ -18,14 +18,12 @@
 #include "tests/apoio/Filhos.h"
 #include "tests/apoio/LeitorPlanilha.h"
 #include "tests/apoio/ModuloSobreHost.h"
+#include "tests/apoio/TextosRoteirizacao.h"
 
 namespace {
 
-const QString CONFIRMA =
-    QStringLiteral("Confirma a geração dos Arquivos de Roteirização de Remessa para os pedidos selecionados?");
 const QString SOBRESCREVE =
     QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
-const QString SUCESSO = QStringLiteral("Arquivo gerado com sucesso!");
 const QString PED = QStringLiteral("PED14122026_221530.xls");
 const QString CLI = QStringLiteral("CLI14122026_221530.xls");
 
@@ -181,7 +179,7 @@ TEST_F(GeracaoVisilog, GeraAsDuasPlanilhasERegistraPedidosEClientes) {
     const std::vector<qint64> grade = ordem(j.Q_Pedidos);
     gera();
 
-    EXPECT_EQ(dialogos.textos(), (QStringList{CONFIRMA, SUCESSO}));
+    EXPECT_EQ(dialogos.textos(), (QStringList{apoio::CONFIRMA_GERACAO, apoio::SUCESSO_GERACAO}));
     EXPECT_EQ(arquivos(), (QStringList{CLI, PED}));
     EXPECT_TRUE(ordem(j.Q_Pedidos).empty());  // all three went to "Enviados"
     EXPECT_EQ(integracao(), (QStringList{"701:" + PED, "702:" + PED, "703:" + PED, "C1:E:" + CLI, "C2:E:" + CLI,
@@ -231,7 +229,7 @@ TEST_F(GeracaoVisilog, RegeracaoReconstroiAsPlanilhasComTodosOsClientes) {
     auto& j = abre();
     marca(j.Q_Pedidos, {701, 703});
     gera();
-    ASSERT_EQ(dialogos.textos(), (QStringList{CONFIRMA, SUCESSO}));
+    ASSERT_EQ(dialogos.textos(), (QStringList{apoio::CONFIRMA_GERACAO, apoio::SUCESSO_GERACAO}));
 
     // A minute later, from "Enviados".
     rtl::TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(22, 16, 30)); });
@@ -243,7 +241,7 @@ TEST_F(GeracaoVisilog, RegeracaoReconstroiAsPlanilhasComTodosOsClientes) {
     const QString ped = QStringLiteral("PED14122026_221630.xls"), cli = QStringLiteral("CLI14122026_221630.xls");
     EXPECT_EQ(dialogos.textos(),
               (QStringList{QStringLiteral("Confima a geração dos Arquivos de Remessa para os pedidos selecionados?"),
-                           SUCESSO}));
+                           apoio::SUCESSO_GERACAO}));
     EXPECT_EQ(integracao(), (QStringList{"701:" + ped, "703:" + ped, "C1:E:" + cli, "C2:P:CLI_ANTIGO.xls",
                                          "C3:E:" + cli}));
     const auto clientes = leXls(caminho(cli));
@@ -329,7 +327,7 @@ TEST_F(GeracaoVisilog, PlanilhaNaoGravadaNaoRegistraOQueDelaDepende) {
         for (bool r : caso.respostas) dialogos.responde(r);
         apoio::filho<QToolButton>(j, "B_Gerar")->click();
 
-        EXPECT_EQ(dialogos.textos(), QStringList{CONFIRMA} + caso.mensagens(*this));
+        EXPECT_EQ(dialogos.textos(), QStringList{apoio::CONFIRMA_GERACAO} + caso.mensagens(*this));
         if (QFileInfo(pasta).isDir()) {
             EXPECT_EQ(arquivos(), caso.arquivos);
         }
@@ -342,7 +340,7 @@ TEST_F(GeracaoVisilog, PlanilhaNaoGravadaNaoRegistraOQueDelaDepende) {
 TEST_F(GeracaoVisilog, SobrescreveComSimENadaMarcadoNadaFaz) {
     auto& j = abre();
     gera();  // nothing ticked
-    EXPECT_EQ(dialogos.textos(), QStringList{CONFIRMA});
+    EXPECT_EQ(dialogos.textos(), QStringList{apoio::CONFIRMA_GERACAO});
     EXPECT_TRUE(arquivos().isEmpty());
 
     QFile antigo(caminho(PED));
@@ -353,7 +351,7 @@ TEST_F(GeracaoVisilog, SobrescreveComSimENadaMarcadoNadaFaz) {
     dialogos.limpa();
     dialogos.responde(true).responde(true);
     apoio::filho<QToolButton>(j, "B_Gerar")->click();
-    EXPECT_EQ(dialogos.textos(), (QStringList{CONFIRMA, SOBRESCREVE, SUCESSO}));
+    EXPECT_EQ(dialogos.textos(), (QStringList{apoio::CONFIRMA_GERACAO, SOBRESCREVE, apoio::SUCESSO_GERACAO}));
     EXPECT_EQ(dialogos.mostrados()[1].tipo, apoio::TipoDialogo::SimNao);
     EXPECT_EQ(dialogos.mostrados()[1].icone, ui::Icone::Aviso);
     EXPECT_EQ(arquivos(), QStringList{PED});

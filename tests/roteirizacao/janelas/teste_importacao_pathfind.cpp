@@ -3,17 +3,14 @@
 #include "host/FuncoesHost.h"
 #include "plataforma/rtl/FormatSettings.h"
 #include "roteirizacao/janelas/U_ImportacaoPathFindRotas.h"
-#include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/ApoioImportacao.h"
+#include "tests/apoio/DialogosRoteiro.h"
+#include "tests/apoio/TextosRoteirizacao.h"
 
 namespace {
 
 using apoio::cabecalho;
 using apoio::pedidoClassico;
-
-const QString SUCESSO = QStringLiteral("Arquivo importado com sucesso!");
-const QString RECUSADOS =
-    QStringLiteral("Os pedidos listados não foram importados, existe(m) inconsistência(s) nos dados! Favor verique.");
 
 class ImportacaoPathFind : public apoio::BaseImportacao {
 protected:
@@ -43,7 +40,7 @@ TEST_F(ImportacaoPathFind, ClassicoGravaRomaneiosPedidosPedagioECoordenadas) {
     const double id = form.processaRetorno(arquivo, 1);
 
     ASSERT_GT(id, 0) << dialogos.textos().join(u'\n').toStdString();
-    EXPECT_EQ(dialogos.textos(), QStringList{SUCESSO});
+    EXPECT_EQ(dialogos.textos(), QStringList{apoio::SUCESSO_IMPORTACAO});
     EXPECT_EQ(rtl::FormatSettings().DecimalSeparator, u',');
     EXPECT_EQ(valor("SELECT NOME_ARQUIVO || '/' || SITUACAO || '/' || CODIGO_EMPRESA FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR")
                   .toString(),
@@ -118,7 +115,7 @@ TEST_F(ImportacaoPathFind, FinsDeLinhaCrLfELfDaoOMesmoResultado) {
 TEST_F(ImportacaoPathFind, Variante14_6GravaARotaDeMonitoramento) {
     const double id = form.processaRetorno14_6(dados(QStringLiteral("resposta_pathfind_14_6/rota_monitorada/pathfind_14_6.txt")), 1);
     ASSERT_GT(id, 0) << dialogos.textos().join(u'\n').toStdString();
-    EXPECT_EQ(dialogos.textos(), QStringList{SUCESSO});
+    EXPECT_EQ(dialogos.textos(), QStringList{apoio::SUCESSO_IMPORTACAO});
     EXPECT_EQ(valor("SELECT group_concat(SEQUENCIAL_PEDIDO || ':' || ROTA_MONITORAMENTO_ID || ':' || "
                     "ROTA_MONITORAMENTO_CODIGO || ':' || ROTA_MONITORAMENTO_POI || ':' || ORDEM_CARREGAMENTO, ' ') FROM "
                     "(SELECT * FROM KAVRO_VEN.PEDIDO WHERE ROTA_MONITORAMENTO_ID IS NOT NULL ORDER BY SEQUENCIAL_PEDIDO)")
@@ -148,7 +145,7 @@ TEST_F(ImportacaoPathFind, PedidosRecusadosListadosENadaGravado) {
                           pedidoClassico(QStringLiteral("ZZZ-9999"), 1, 100, 1004)}));
     const QString antes = retrato();
     EXPECT_EQ(form.processaRetorno(arquivo, 1), 0);
-    EXPECT_EQ(dialogos.textos(), QStringList{RECUSADOS});
+    EXPECT_EQ(dialogos.textos(), QStringList{apoio::PEDIDOS_RECUSADOS});
     ASSERT_FALSE(form.inconsistencias().empty());
     const QString primeiro = QString::number(form.inconsistencias().front().romaneio);
     EXPECT_EQ(linhasDaGrade(), (QStringList{
@@ -246,7 +243,7 @@ TEST_F(ImportacaoPathFind, SoCabecalhoCriaRomaneioSemPedidosSemPedagioQuandoTipo
                                     apoio::comFinais({cabecalho(QStringLiteral("ABC-1234"), 0, QStringLiteral("1"),
                                                                 QStringLiteral("9.9"))}));
     EXPECT_GT(form.processaRetorno(arquivo, 1), 0);
-    EXPECT_EQ(dialogos.textos(), QStringList{SUCESSO});
+    EXPECT_EQ(dialogos.textos(), QStringList{apoio::SUCESSO_IMPORTACAO});
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.ROMANEIO")), 2);
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_FRO.LANCAMENTO_DESPESA")), 0);
 }

@@ -7,15 +7,11 @@
 #include "plataforma/rtl/FormatSettings.h"
 #include "roteirizacao/janelas/U_ImportacaoRoadnetRotas.h"
 #include "roteirizacao/janelas/U_RetornoRoteirizacao.h"
-#include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/ApoioImportacao.h"
+#include "tests/apoio/DialogosRoteiro.h"
+#include "tests/apoio/TextosRoteirizacao.h"
 
 namespace {
-
-const QString SUCESSO = QStringLiteral("Arquivo importado com sucesso!");
-const QString RECUSADOS =
-    QStringLiteral("Os pedidos listados não foram importados, existe(m) inconsistência(s) nos dados! Favor verique.");
-const QString FALHA = QStringLiteral("Não foi possível importar o arquivo. Ocorreu o seguinte erro: ");
 
 class ImportacaoRoadnet : public apoio::BaseImportacao {
 protected:
@@ -58,7 +54,7 @@ TEST_F(ImportacaoRoadnet, RotasPorMudancaDeNumeroComOrdensEDistancias) {
         QStringLiteral("GHI 9012;7.25;1;2026-12-15;1004;7"),
     });
     ASSERT_GT(id, 0);
-    EXPECT_EQ(dialogos.textos(), QStringList{SUCESSO});
+    EXPECT_EQ(dialogos.textos(), QStringList{apoio::SUCESSO_IMPORTACAO});
     EXPECT_EQ(valor(QStringLiteral("SELECT GROUP_CONCAT(SEQUENCIAL_ROMANEIO || ':' || COALESCE(CODIGO_VEICULO, '') || ':' ||"
                                    " KM_FINAL || ':' || KM_TOTAL_VIAGEM_ROTEIRIZACAO || ':' || VALOR_PEDAGIO, ' ')"
                                    " FROM (SELECT * FROM KAVRO_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO <> 77"
@@ -99,7 +95,7 @@ TEST_F(ImportacaoRoadnet, CampoQueNaoConverteNadaGrava) {
         dialogos.limpa();
         EXPECT_EQ(importa({QStringLiteral("ABC-1234;5;1;2026-12-14;1002;7"), QString::fromLatin1(linha)}), -1) << linha;
         ASSERT_EQ(dialogos.textos().size(), 1) << linha;
-        EXPECT_TRUE(dialogos.textos()[0].startsWith(FALHA)) << dialogos.textos()[0].toStdString();
+        EXPECT_TRUE(dialogos.textos()[0].startsWith(apoio::FALHA_IMPORTACAO)) << dialogos.textos()[0].toStdString();
         EXPECT_EQ(retrato(), antes) << linha;
     }
     EXPECT_EQ(rtl::FormatSettings().DecimalSeparator, u',');
@@ -108,7 +104,8 @@ TEST_F(ImportacaoRoadnet, CampoQueNaoConverteNadaGrava) {
 TEST_F(ImportacaoRoadnet, ArquivoVazioRecusado) {
     const QString antes = retrato();
     EXPECT_EQ(importa({}), -1);
-    EXPECT_EQ(dialogos.textos(), QStringList{FALHA + QStringLiteral("O arquivo selecionado está vazio.")});
+    EXPECT_EQ(dialogos.textos(),
+              QStringList{apoio::FALHA_IMPORTACAO + QStringLiteral("O arquivo selecionado está vazio.")});
     EXPECT_EQ(retrato(), antes);
 }
 
@@ -120,7 +117,7 @@ TEST_F(ImportacaoRoadnet, PedidosRecusadosListadosENadaGravado) {
         QStringLiteral("XYZ-0000;5;1;2026-12-14;1003;8"),  // no such vehicle
     });
     EXPECT_EQ(r, 0);
-    EXPECT_EQ(dialogos.textos(), QStringList{RECUSADOS});
+    EXPECT_EQ(dialogos.textos(), QStringList{apoio::PEDIDOS_RECUSADOS});
     EXPECT_EQ(linhasDaGrade(), (QStringList{QStringLiteral("2001|ABC-1234|O pedido não é da empresa selecionada."),
                                             QStringLiteral("0|XYZ-0000|Veículo não cadastrado.")}));
     EXPECT_EQ(retrato(), antes);
@@ -141,7 +138,7 @@ TEST_F(ImportacaoRoadnet, ProcessarRetornoMostraOsRecusados) {
 
     dialogos.responde(true).respondeArquivo(arquivo);
     ProcessaRetorno(contexto);
-    EXPECT_EQ(dialogos.textos().last(), SUCESSO);
+    EXPECT_EQ(dialogos.textos().last(), apoio::SUCESSO_IMPORTACAO);
     EXPECT_EQ(reaberturas, 1);
 
     int linhasMostradas = -1;

@@ -9,13 +9,9 @@
 #include "tests/apoio/ApoioImportacao.h"
 #include "tests/apoio/CadastroRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
+#include "tests/apoio/TextosRoteirizacao.h"
 
 namespace {
-
-const QString SUCESSO = QStringLiteral("Arquivo importado com sucesso!");
-const QString RECUSADOS =
-    QStringLiteral("Os pedidos listados não foram importados, existe(m) inconsistência(s) nos dados! Favor verique.");
-const QString FALHA = QStringLiteral("Não foi possível importar o arquivo. Ocorreu o seguinte erro: ");
 
 // The import of the routes service's answer for company 1 (default freight
 // "2"): vehicle 10 "ABC-1234" belongs to owner 5, whose CNPJ is carrier 300's
@@ -94,7 +90,7 @@ TEST_F(ImportacaoVisilog, GuardaORecusadoEGravaOAceito) {
     ])"));
 
     EXPECT_EQ(r, 0);
-    EXPECT_EQ(dialogos.textos(), QStringList{RECUSADOS});
+    EXPECT_EQ(dialogos.textos(), QStringList{apoio::PEDIDOS_RECUSADOS});
     EXPECT_EQ(linhas(QStringLiteral("SELECT ID_RETORNO_ROTEIRIZADOR || '|' || CODIGO_EMPRESA || '|' || NOME_ARQUIVO || "
                                     "'|' || SITUACAO || '|' || (ARQUIVO IS NULL) AS L FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR")),
               QStringList{"1|1|WSVisilog.txt|F|1"});
@@ -152,7 +148,7 @@ TEST_F(ImportacaoVisilog, PlacaNaoCadastradaNaoERecusa) {
     const double r = importa(QStringLiteral(
         R"([{"ROT_PLACA":"QQQ-1111","ROT_CODROTA":"R9","ROT_LISTPED":[{"PED_DOC":1001,"PED_ROTA_SEQ":1,"PED_ROTA":9}]}])"));
     EXPECT_EQ(r, 1);
-    EXPECT_EQ(dialogos.textos(), QStringList{SUCESSO});
+    EXPECT_EQ(dialogos.textos(), QStringList{apoio::SUCESSO_IMPORTACAO});
     EXPECT_EQ(inconsistenciasGravadas(), QStringList{"1|0|Veículo não cadastrado.|1|" + hoje() + "|QQQ-1111"});
     EXPECT_EQ(valor(QStringLiteral("SELECT CODIGO_VEICULO || '|' || SEQUENCIAL_ROMANEIO FROM KAVRO_VEN.ROMANEIO "
                                    "JOIN KAVRO_VEN.PEDIDO USING (SEQUENCIAL_ROMANEIO) WHERE SEQUENCIAL_PEDIDO = 1001"))
@@ -204,7 +200,8 @@ TEST_F(ImportacaoVisilog, ErroNaoDeixaNadaGravado) {
         dialogos.limpa();
         EXPECT_EQ(importa(c.resposta), -1);
         ASSERT_EQ(dialogos.textos().size(), 1);
-        EXPECT_TRUE(dialogos.textos()[0].startsWith(FALHA + c.erro)) << dialogos.textos()[0].toStdString();
+        EXPECT_TRUE(dialogos.textos()[0].startsWith(apoio::FALHA_IMPORTACAO + c.erro))
+            << dialogos.textos()[0].toStdString();
         EXPECT_EQ(retrato(), antes);
     }
 }

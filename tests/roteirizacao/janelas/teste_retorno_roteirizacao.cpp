@@ -12,18 +12,18 @@
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rtl/ArquivoTexto.h"
 #include "plataforma/rtl/Excecoes.h"
-#include "roteirizacao/janelas/U_ImportacaoPathFindRotas.h"
 #include "roteirizacao/RetornoRoteirizador.h"
+#include "roteirizacao/janelas/U_ImportacaoPathFindRotas.h"
 #include "roteirizacao/janelas/U_IntegracaoPedidosRoteirizacao.h"
 #include "roteirizacao/janelas/U_RetornoRoteirizacao.h"
+#include "tests/apoio/ApoioImportacao.h"
 #include "tests/apoio/CadastroRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/Filhos.h"
-#include "tests/apoio/ApoioImportacao.h"
+#include "tests/apoio/TextosRoteirizacao.h"
 
 namespace {
 
-const QString CONFIRMA = QStringLiteral("Deseja Confirmar o Processo de Retorno?");
 const QString DESFAZ = QStringLiteral("Deseja desfazer a rota importada pelo sistema?");
 
 class RetornoRoteirizacao : public apoio::BaseImportacao {
@@ -89,7 +89,7 @@ TEST_F(RetornoRoteirizacao, ContextoLidoDosParametros) {
 TEST_F(RetornoRoteirizacao, NaoCancelamentoEEmpresaZeroNaoImportam) {
     dialogos.responde(false);
     ProcessaRetorno(contexto);
-    EXPECT_EQ(dialogos.textos(), QStringList{CONFIRMA});
+    EXPECT_EQ(dialogos.textos(), QStringList{apoio::CONFIRMA_RETORNO});
 
     dialogos.limpa();
     dialogos.responde(true).respondeArquivo(QString());
@@ -104,7 +104,8 @@ TEST_F(RetornoRoteirizacao, NaoCancelamentoEEmpresaZeroNaoImportam) {
     dialogos.responde(true);
     ProcessaRetorno(contexto);
     EXPECT_EQ(dialogos.textos(),
-              (QStringList{CONFIRMA, QStringLiteral("Atenção! Selecione a empresa que deseja fazer a importação.")}));
+              (QStringList{apoio::CONFIRMA_RETORNO,
+                           QStringLiteral("Atenção! Selecione a empresa que deseja fazer a importação.")}));
     EXPECT_TRUE(focou);
     EXPECT_EQ(reaberturas, 0);
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR")), 0);
@@ -116,9 +117,11 @@ TEST_F(RetornoRoteirizacao, NaoCancelamentoEEmpresaZeroNaoImportam) {
         contexto.layout = layout;
         dialogos.responde(true);
         ProcessaRetorno(contexto);
-        EXPECT_EQ(dialogos.textos(), (QStringList{CONFIRMA, QStringLiteral("OPERAÇÃO NÃO PERMITIDA! A integração do "
-                                                                           "layout %1 ainda não está disponível nesta "
-                                                                           "versão do módulo.").arg(layout)}));
+        EXPECT_EQ(dialogos.textos(),
+                  (QStringList{apoio::CONFIRMA_RETORNO, QStringLiteral("OPERAÇÃO NÃO PERMITIDA! A integração do "
+                                                                       "layout %1 ainda não está disponível nesta "
+                                                                       "versão do módulo.")
+                                                            .arg(layout)}));
         EXPECT_EQ(dialogos.mostrados().back().icone, ui::Icone::Erro);
     }
 }
@@ -127,8 +130,9 @@ TEST_F(RetornoRoteirizacao, ImportaPelaVarianteDosParametrosEMostraRecusados) {
     contexto.monitoramentoViagem = true;
     dialogos.responde(true).respondeArquivo(dados(QStringLiteral("resposta_pathfind_14_6/rota_monitorada/pathfind_14_6.txt")));
     ProcessaRetorno(contexto);
-    EXPECT_EQ(dialogos.textos(), (QStringList{CONFIRMA, QStringLiteral("Arquivos de Texto (*.txt)|*.TXT"),
-                                              QStringLiteral("Arquivo importado com sucesso!")}));
+    EXPECT_EQ(dialogos.textos(),
+              (QStringList{apoio::CONFIRMA_RETORNO, QStringLiteral("Arquivos de Texto (*.txt)|*.TXT"),
+                           QStringLiteral("Arquivo importado com sucesso!")}));
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO WHERE ROTA_MONITORAMENTO_ID IS NOT NULL")), 3);
     EXPECT_EQ(reaberturas, 1);
     EXPECT_EQ(qryRetorno.RecordCount(), 1);
@@ -206,8 +210,9 @@ TEST_F(RetornoRoteirizacao, ImportacaoDoArquivoMostraOProgressoPorRota) {
         caixas.responde(true).respondeArquivo(c.arquivo);
         apoio::filho<QToolButton>(janela, "B_ProcessarRetorno")->click();
 
-        EXPECT_EQ(caixas.textos(), (QStringList{CONFIRMA, QStringLiteral("Arquivos de Texto (*.txt)|*.TXT"),
-                                                QStringLiteral("Arquivo importado com sucesso!")}));
+        EXPECT_EQ(caixas.textos(),
+                  (QStringList{apoio::CONFIRMA_RETORNO, QStringLiteral("Arquivos de Texto (*.txt)|*.TXT"),
+                               QStringLiteral("Arquivo importado com sucesso!")}));
         EXPECT_EQ(caixas.visivel, std::vector<bool>{false});
         const QString importando = QStringLiteral("Importando rotas...");
         EXPECT_EQ(passos,

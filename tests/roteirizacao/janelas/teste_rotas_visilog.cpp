@@ -18,12 +18,12 @@
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/Filhos.h"
 #include "tests/apoio/ModuloSobreHost.h"
+#include "tests/apoio/TextosRoteirizacao.h"
 
 namespace {
 
 using apoio::ServicoRotasVisilogTeste;
 
-const QString CONFIRMA = QStringLiteral("Deseja Confirmar o Processo de Retorno?");
 const QString SEM_ROTAS = QStringLiteral("Não foi Encontrada rotas Ativas nesse Período!");
 // A password with a quote and a backslash, as the settings row may hold it.
 const QString SENHA = QStringLiteral("se\"nh\\a");
@@ -97,7 +97,8 @@ TEST_F(RotasVisilog, PedeAsRotasDoPeriodoEImportaARespostaSemOPrefixo) {
               "<n1:dateI>01/12/2026</n1:dateI><n1:dateF>14/12/2026</n1:dateF></n1:getRotasPer></soap:Body>"
               "</soap:Envelope>\n");
 
-    EXPECT_EQ(dialogos.textos(), (QStringList{CONFIRMA, QStringLiteral("Arquivo importado com sucesso!")}));
+    EXPECT_EQ(dialogos.textos(),
+              (QStringList{apoio::CONFIRMA_RETORNO, QStringLiteral("Arquivo importado com sucesso!")}));
     EXPECT_EQ(host.Valor(QStringLiteral("SELECT SEQUENCIAL_ROMANEIO FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 701"))
                   .toInt(),
               1);
@@ -113,7 +114,7 @@ TEST_F(RotasVisilog, SemRotasAvisaENadaImporta) {
         servico.respondeCom(resposta);
         dialogos.limpa();
         processaRetorno();
-        EXPECT_EQ(dialogos.textos(), (QStringList{CONFIRMA, SEM_ROTAS}));
+        EXPECT_EQ(dialogos.textos(), (QStringList{apoio::CONFIRMA_RETORNO, SEM_ROTAS}));
         EXPECT_EQ(retornos(), 0);
         EXPECT_EQ(F_ImportacaoVisilogRotas, nullptr);
     }
@@ -187,7 +188,8 @@ TEST_F(RotasVisilog, ImportacaoMostraOProgressoPorRota) {
     caixas.responde(true);
     apoio::filho<QToolButton>(*janela, "B_ProcessarRetorno")->click();
 
-    EXPECT_EQ(caixas.textos(), (QStringList{CONFIRMA, QStringLiteral("Arquivo importado com sucesso!")}));
+    EXPECT_EQ(caixas.textos(),
+              (QStringList{apoio::CONFIRMA_RETORNO, QStringLiteral("Arquivo importado com sucesso!")}));
     EXPECT_EQ(caixas.visivel, std::vector<bool>{false});
     const QString importando = QStringLiteral("Importando rotas...");
     EXPECT_EQ(passos,
