@@ -13,7 +13,7 @@
 #include "plataforma/bd/Sessao.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/ui/Dialogos.h"
-#include "roteirizacao/U_ArquivoRemessa.h"
+#include "roteirizacao/ProgressoExportacao.h"
 
 namespace apoio_bench {
 

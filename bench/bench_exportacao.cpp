@@ -20,7 +20,6 @@
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rtl/GravacaoAtomica.h"
 #include "plataforma/ui/Dialogos.h"
-#include "roteirizacao/U_ArquivoRemessa.h"
 #include "roteirizacao/U_ExportacaoPathFindClientes.h"
 #include "roteirizacao/U_ExportacaoPathFindPedidos.h"
 #include "roteirizacao/U_ExportacaoPathFindProdutos.h"

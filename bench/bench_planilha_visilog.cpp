@@ -8,7 +8,6 @@
 
 #include "bench/ApoioBench.h"
 #include "bench/RazaoIntercalada.h"
-#include "roteirizacao/U_ArquivoRemessa.h"
 #include "roteirizacao/U_ExportacaoVisilog.h"
 
 namespace {

@@ -3,7 +3,6 @@
 #include "base/U_RotinasBD.h"
 #include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/TQuery.h"
-#include "roteirizacao/U_ArquivoRemessa.h"
 #include "roteirizacao/U_ExportacaoPathFindClientes.h"
 
 namespace roteirizacao {

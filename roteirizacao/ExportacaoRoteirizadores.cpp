@@ -6,6 +6,7 @@
 #include "base/U_RotinasBD.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rtl/Excecoes.h"
+#include "roteirizacao/ProgressoExportacao.h"
 #include "roteirizacao/U_ArquivoRemessa.h"
 #include "roteirizacao/U_ExportacaoGenerica.h"
 #include "roteirizacao/U_ExportacaoPathFindClientes.h"

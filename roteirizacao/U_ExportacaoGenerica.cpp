@@ -7,7 +7,7 @@
 #include "plataforma/rtl/ArquivoTexto.h"
 #include "plataforma/rtl/Conversoes.h"
 #include "plataforma/rtl/Excecoes.h"
-#include "roteirizacao/U_ArquivoRemessa.h"
+#include "roteirizacao/ProgressoExportacao.h"
 #include "roteirizacao/U_RegistrosIntegracao.h"
 
 QString PreencheEsquerda(const QString& Texto, const QString& Preenchimento, int Tamanho) {

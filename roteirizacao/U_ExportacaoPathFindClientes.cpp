@@ -4,6 +4,9 @@
 
 #include "base/U_RotinasBD.h"
 #include "plataforma/bd/TQuery.h"
+#include "roteirizacao/CamposRemessa.h"
+#include "roteirizacao/ExecucaoExportacao.h"
+#include "roteirizacao/SqlRemessa.h"
 #include "roteirizacao/U_ArquivoRemessa.h"
 
 namespace roteirizacao {

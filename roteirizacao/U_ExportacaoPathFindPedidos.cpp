@@ -1,7 +1,10 @@
 #include "roteirizacao/U_ExportacaoPathFindPedidos.h"
 
 #include "plataforma/bd/TQuery.h"
+#include "roteirizacao/CamposRemessa.h"
 #include "roteirizacao/ConsultasRoteirizacao.h"
+#include "roteirizacao/ExecucaoExportacao.h"
+#include "roteirizacao/SqlRemessa.h"
 #include "roteirizacao/U_ArquivoRemessa.h"
 
 namespace roteirizacao {

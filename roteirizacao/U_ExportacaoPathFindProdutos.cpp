@@ -1,6 +1,9 @@
 #include "roteirizacao/U_ExportacaoPathFindProdutos.h"
 
 #include "plataforma/bd/TQuery.h"
+#include "roteirizacao/CamposRemessa.h"
+#include "roteirizacao/ExecucaoExportacao.h"
+#include "roteirizacao/SqlRemessa.h"
 #include "roteirizacao/U_ArquivoRemessa.h"
 
 namespace roteirizacao {

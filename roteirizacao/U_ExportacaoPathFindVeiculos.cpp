@@ -3,6 +3,9 @@
 #include <QStringBuilder>
 
 #include "plataforma/bd/TQuery.h"
+#include "roteirizacao/CamposRemessa.h"
+#include "roteirizacao/ExecucaoExportacao.h"
+#include "roteirizacao/SqlRemessa.h"
 #include "roteirizacao/U_ArquivoRemessa.h"
 
 namespace roteirizacao {

@@ -1,6 +1,6 @@
 #include "roteirizacao/U_ExportacaoRoadnetClientes.h"
 
-#include "roteirizacao/U_ArquivoRemessa.h"
+#include "roteirizacao/ProgressoExportacao.h"
 #include "roteirizacao/U_ExportacaoPathFindClientes.h"
 
 QString ExportaClientesRoadnet(const QString& Caminho, int CodigoEmpresa, bd::TQuery& Consulta,

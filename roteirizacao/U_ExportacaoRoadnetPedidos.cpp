@@ -3,6 +3,8 @@
 #include "base/U_RotinasTexto.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rtl/Conversoes.h"
+#include "roteirizacao/CamposRemessa.h"
+#include "roteirizacao/ExecucaoExportacao.h"
 #include "roteirizacao/U_ArquivoRemessa.h"
 
 namespace roteirizacao {

@@ -1,6 +1,8 @@
 #include "roteirizacao/U_ExportacaoRoadnetProdutos.h"
 
 #include "plataforma/bd/TQuery.h"
+#include "roteirizacao/CamposRemessa.h"
+#include "roteirizacao/ExecucaoExportacao.h"
 #include "roteirizacao/U_ArquivoRemessa.h"
 
 void ExportaProdutosRoadnet(const QString& Caminho, int CodigoEmpresa, bool CargaInicial, bd::TQuery& Consulta,

@@ -9,7 +9,8 @@
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/planilha/EscritorPlanilha.h"
 #include "plataforma/rtl/Excecoes.h"
-#include "roteirizacao/U_ArquivoRemessa.h"
+#include "roteirizacao/CamposRemessa.h"
+#include "roteirizacao/ProgressoExportacao.h"
 #include "roteirizacao/U_ExportacaoGenerica.h"
 
 namespace roteirizacao {

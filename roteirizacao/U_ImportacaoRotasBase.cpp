@@ -13,7 +13,7 @@
 #include "plataforma/bd/Transacao.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "plataforma/rtl/TextosSistema.h"
-#include "roteirizacao/U_ArquivoRemessa.h"
+#include "roteirizacao/ProgressoExportacao.h"
 
 using roteirizacao::TipoMensagem;
 

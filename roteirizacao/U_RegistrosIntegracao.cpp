@@ -10,7 +10,7 @@
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/bd/Transacao.h"
 #include "plataforma/rtl/Conversoes.h"
-#include "roteirizacao/U_ArquivoRemessa.h"
+#include "roteirizacao/CamposRemessa.h"
 #include "roteirizacao/U_ExportacaoGenerica.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // The routing window's progress panel as the writers see it.
-#include "roteirizacao/U_ArquivoRemessa.h"
+#include "roteirizacao/ProgressoExportacao.h"
 
 class QLabel;
 class QProgressBar;

@@ -27,7 +27,6 @@
 #include "plataforma/ui/SaidaGrade.h"
 #include "roteirizacao/ConsultasRoteirizacao.h"
 #include "roteirizacao/Roteirizadores.h"
-#include "roteirizacao/U_ArquivoRemessa.h"
 #include "roteirizacao/U_ExportacaoPathFindClientes.h"
 #include "roteirizacao/U_ExportacaoPathFindPedidos.h"
 #include "roteirizacao/U_ExportacaoPathFindProdutos.h"

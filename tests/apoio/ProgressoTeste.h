@@ -4,7 +4,7 @@
 // shows them, so a test asserts their exact texts on DialogosRoteiro.
 #include <QStringList>
 
-#include "roteirizacao/U_ArquivoRemessa.h"
+#include "roteirizacao/ProgressoExportacao.h"
 
 namespace apoio {
 

@@ -11,6 +11,7 @@
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rtl/Excecoes.h"
+#include "roteirizacao/CamposRemessa.h"
 #include "roteirizacao/U_ArquivoRemessa.h"
 #include "roteirizacao/U_ExportacaoGenerica.h"
 #include "roteirizacao/U_ExportacaoPathFindClientes.h"

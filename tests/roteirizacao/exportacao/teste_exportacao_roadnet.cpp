@@ -14,7 +14,6 @@
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "plataforma/rtl/FormatSettings.h"
-#include "roteirizacao/U_ArquivoRemessa.h"
 #include "roteirizacao/U_ExportacaoPathFindClientes.h"
 #include "roteirizacao/U_ExportacaoPathFindPedidos.h"
 #include "roteirizacao/U_ExportacaoRoadnetClientes.h"

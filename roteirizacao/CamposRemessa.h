@@ -1,0 +1,53 @@
+#pragma once
+// The fields of the router files' records: fixed-width fields, padded or cut
+// to their width, and the fields of the ";"-separated files.
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+namespace bd {
+class TQuery;
+}
+
+// One field of a fixed-width record: the text trimmed, kind 'A' padded with
+// blanks on the right, kind 'N' with zeros on the left, up to Tamanho; with
+// Corta the result keeps its first Tamanho characters. Line breaks and tabs
+// inside the text become blanks first, so they never break a record.
+QString FormataCampo(const QString& Texto, QChar Tipo, int Tamanho, bool Corta = true);
+
+namespace roteirizacao {
+
+// Carriage returns, line feeds and tabs as blanks.
+QString SemQuebras(const QString& texto);
+
+// A field of the ";"-separated router files, which know no quoting: a ";"
+// or a control character inside it becomes a blank, so the fields after it
+// keep their place.
+QString CampoDelimitado(const QString& texto);
+// The fields joined by ";", each through CampoDelimitado.
+QString LinhaDelimitada(const QStringList& campos);
+
+// A column of the query's current row through FormataCampo; with `limpa`
+// the text first loses its accents and symbols (RemoveAcentos).
+QString Campo(const bd::TQuery& consulta, const char* coluna, QChar tipo, int tamanho, bool limpa = false);
+// A fixed run of the layout: blanks (kind 'A') or zeros (kind 'N').
+QString Preenchimento(QChar tipo, int tamanho);
+
+// A fixed-width record written field after field into one text, each by
+// FormataCampo's rule, without a text of its own per field: the writers
+// build hundreds of thousands of fields in a run.
+class RegistroFixo {
+public:
+    explicit RegistroFixo(const bd::TQuery& consulta, qsizetype tamanho = 0);
+    // A column of the query's current row, as Campo gives it.
+    RegistroFixo& campo(const QString& coluna, QChar tipo, int tamanho);
+    // As Preenchimento gives it.
+    RegistroFixo& preenchimento(QChar tipo, int tamanho);
+    QString& texto() { return linha_; }
+
+private:
+    const bd::TQuery& consulta_;
+    QString linha_;
+};
+
+}  // namespace roteirizacao
