@@ -5,6 +5,9 @@ set -euo pipefail
 
 pacotes=(
   cmake ninja-build g++ clang pkg-config
+  # The formatter CI checks the tree with, its version named: another
+  # formats some code differently (scripts/verifica-formatacao.sh).
+  clang-format-14
   qt6-base-dev qt6-base-dev-tools
   libsqlite3-dev sqlite3
   nlohmann-json3-dev
