@@ -1,5 +1,10 @@
 include(GoogleTest)
 
+# Sources of one test program compiled as one unit (a unity build): every
+# test source parses the same Qt, GoogleTest and fixture headers, which is
+# most of what compiling it costs. 0 or 1 compiles each source alone.
+set(KAVRO_LOTE_TESTES 8 CACHE STRING "Test sources compiled together as one unit")
+
 # kavro_teste(<name> SOURCES ... [LIBS ...])
 # One test program; each GoogleTest case becomes a CTest test. The program's
 # main creates the Qt application (offscreen in tests), see tests/apoio.
@@ -13,6 +18,15 @@ function(kavro_teste nome)
     target_compile_options(${nome} PRIVATE -fsyntax-only)
   else()
     add_executable(${nome} ${T_SOURCES})
+  endif()
+  if(KAVRO_LOTE_TESTES GREATER 1)
+    set_target_properties(${nome} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KAVRO_LOTE_TESTES})
+    # In a unity unit every source but the first is read as an included file,
+    # for which gcc flags a fixture of an anonymous namespace that a test
+    # derives from: harmless in a source file of its own.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${nome} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
   target_link_libraries(${nome} PRIVATE ${T_LIBS} kavro_apoio_main GTest::gmock)
   target_compile_definitions(${nome} PRIVATE
