@@ -4,7 +4,7 @@
 set -euo pipefail
 
 pacotes=(
-  cmake ninja-build g++ clang pkg-config
+  cmake ninja-build g++ clang lld pkg-config
   # The formatter CI checks the tree with, its version named: another
   # formats some code differently (scripts/verifica-formatacao.sh).
   clang-format-14
