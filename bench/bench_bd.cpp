@@ -6,11 +6,11 @@
 
 #include <QTemporaryDir>
 
-#include "plataforma/bd/Conexao.h"
+#include "RazaoIntercalada.h"
+#include "plataforma/bd/ConexaoSqlite.h"
 #include "plataforma/bd/Sessao.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/TQuery.h"
-#include "RazaoIntercalada.h"
 
 namespace {
 
@@ -126,7 +126,7 @@ int brutoPercorre(sqlite3_stmt* stmt, int64_t* chaves = nullptr) {
 }
 
 void SqliteBrutoPercorre(benchmark::State& estado) {
-    sqlite3* db = banco().db.ConexaoAtual()->Nativo();
+    sqlite3* db = bd::ComoSqlite(*banco().db.ConexaoAtual()).Nativo();
     const QByteArray sql = Consulta(LINHAS).toUtf8();
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
@@ -149,7 +149,7 @@ long faltasDePagina() {
 // The page faults of the dataset's side are counted per row.
 void TQueryContraBruto(benchmark::State& estado) {
     const int linhas = int(estado.range(0));
-    sqlite3* db = banco().db.ConexaoAtual()->Nativo();
+    sqlite3* db = bd::ComoSqlite(*banco().db.ConexaoAtual()).Nativo();
     const QByteArray sql = Consulta(linhas).toUtf8();
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);

@@ -14,7 +14,7 @@
 #include "host/BancoHost.h"
 #include "host/FuncoesHost.h"
 #include "plataforma/bd/BancoModulo.h"
-#include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/ConexaoSqlite.h"
 #include "plataforma/bd/Instrucao.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/TQuery.h"
@@ -141,7 +141,7 @@ struct Piso {
     double executa(benchmark::State& estado) {
         banco->limpaIntegracao();
         QTemporaryDir pasta;
-        sqlite3* nativo = banco->db.ConexaoAtual()->Nativo();
+        sqlite3* nativo = bd::ComoSqlite(*banco->db.ConexaoAtual()).Nativo();
         return apoio_bench::segundos([&] {
             for (qsizetype i = 0; i < bytes.size(); ++i)
                 if (!rtl::GravaAtomico(pasta.filePath(QStringLiteral("piso_%1.txt").arg(i)), bytes[i],

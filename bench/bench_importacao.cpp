@@ -13,7 +13,7 @@
 
 #include "host/BancoHost.h"
 #include "host/FuncoesHost.h"
-#include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/ConexaoSqlite.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/rtl/ArquivoTexto.h"
 #include "plataforma/ui/Dialogos.h"
@@ -109,7 +109,7 @@ double importa(const QString& arquivo, benchmark::State& estado) {
 // The yardstick: as many rows as the answer has orders, one table, one
 // transaction, one prepared statement.
 double insereReferencia(Banco& b, int linhas = PEDIDOS) {
-    sqlite3* nativo = b.db.ConexaoAtual()->Nativo();
+    sqlite3* nativo = bd::ComoSqlite(*b.db.ConexaoAtual()).Nativo();
     const auto inicio = std::chrono::steady_clock::now();
     sqlite3_exec(nativo, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;

@@ -9,8 +9,9 @@
 #include "host/ContasBanco.h"
 #include "host/FuncoesHost.h"
 #include "host/VfsPrivado.h"
-#include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/ConexaoSqlite.h"
 #include "plataforma/bd/Configuracao.h"
+#include "plataforma/bd/Cursor.h"
 #include "plataforma/bd/EDatabaseError.h"
 #include "plataforma/bd/Sessao.h"
 #include "plataforma/bd/TabelaSessao.h"
@@ -31,15 +32,12 @@ QString script(const QString& recurso) {
 }
 
 void executa(bd::Conexao& c, const QString& sql, const QList<QPair<int, QString>>& valores = {}) {
-    bd::Comando cmd = c.Prepara(sql);
+    auto cmd = c.AbreCursor(sql);
     for (const auto& [i, v] : valores) {
         const QByteArray u = v.toUtf8();
-        sqlite3_bind_text(cmd.stmt(), i, u.constData(), u.size(), SQLITE_TRANSIENT);
+        cmd->ligaTexto(i, u.constData(), u.size());
     }
-    int rc;
-    while ((rc = sqlite3_step(cmd.stmt())) == SQLITE_ROW) {
-    }
-    if (rc != SQLITE_DONE) c.Falha(sql);
+    cmd->executa();
 }
 
 // Columns a table gained after it first shipped: CREATE TABLE IF NOT EXISTS
@@ -98,7 +96,7 @@ constexpr ColunaAcrescentada COLUNAS_ACRESCENTADAS[] = {
     {"KAVRO_FRO", "EQUIPAMENTO", "ID_BEM", "NUMBER(10)"},
 };
 
-void acrescentaColunas(bd::Conexao& c) {
+void acrescentaColunas(bd::ConexaoSqlite& c) {
     for (const ColunaAcrescentada& a : COLUNAS_ACRESCENTADAS) {
         bd::Comando existe = c.Prepara(QStringLiteral("SELECT 1 FROM pragma_table_info('%1', '%2') WHERE name = '%3'")
                                            .arg(QLatin1String(a.tabela), QLatin1String(a.esquema), QLatin1String(a.coluna)));
@@ -112,7 +110,7 @@ void acrescentaColunas(bd::Conexao& c) {
 }
 
 // The first column of the statement's first row, as text.
-QString texto(bd::Conexao& c, const QString& sql) {
+QString texto(bd::ConexaoSqlite& c, const QString& sql) {
     bd::Comando cmd = c.Prepara(sql);
     const int rc = sqlite3_step(cmd.stmt());
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) c.Falha(sql);
@@ -122,7 +120,8 @@ QString texto(bd::Conexao& c, const QString& sql) {
 
 }  // namespace
 
-void configuraDiario(bd::Conexao& c) {
+void configuraDiario(bd::Conexao& conexao) {
+    bd::ConexaoSqlite& c = bd::ComoSqlite(conexao);
     for (const QString& esquema : QStringList{QStringLiteral("main")} + bd::Conexao::Esquemas()) {
         // Leaving WAL needs the file to itself: it fails while another
         // connection still has it open in that mode.
@@ -137,6 +136,31 @@ void configuraDiario(bd::Conexao& c) {
     }
 }
 
+namespace {
+
+// Tables each session sees only its own rows of.
+void criaTabelasDeSessao(bd::Conexao& c) {
+    const bd::Motor m = c.motor();
+    c.ExecutaScript(bd::DdlTabelaSessao(m, QStringLiteral("KAVRO"), QStringLiteral("KAVRO_SESSION"),
+                                        {{QStringLiteral("name"), QStringLiteral("VARCHAR2")},
+                                         {QStringLiteral("c_value"), QStringLiteral("VARCHAR2")},
+                                         {QStringLiteral("n_value"), QStringLiteral("NUMBER")}}));
+    c.ExecutaScript(bd::DdlTabelaSessao(m, QStringLiteral("KAVRO"), QStringLiteral("CLAUSULA_IN"),
+                                        {{QStringLiteral("CHAVE"), QStringLiteral("INTEGER")},
+                                         {QStringLiteral("NUMERO"), QStringLiteral("NUMBER")},
+                                         {QStringLiteral("DATA"), QStringLiteral("DATE")},
+                                         {QStringLiteral("CARACTER"), QStringLiteral("VARCHAR2")}}));
+    c.ExecutaScript(bd::DdlTabelaSessao(m, QStringLiteral("KAVRO_FIS"), QStringLiteral("INCONSISTENCIA_CONTABILIZACAO"),
+                                        {{QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("NUMBER")},
+                                         {QStringLiteral("DATA"), QStringLiteral("DATE")},
+                                         {QStringLiteral("CHAVE"), QStringLiteral("NUMBER")},
+                                         {QStringLiteral("ESPECIE"), QStringLiteral("VARCHAR2")},
+                                         {QStringLiteral("DOCUMENTO"), QStringLiteral("VARCHAR2")},
+                                         {QStringLiteral("DESCRICAO_ERRO"), QStringLiteral("VARCHAR2")}}));
+}
+
+}  // namespace
+
 void criaBanco(const QString& pasta) {
     instalaVfsPrivado();
     if (!QFileInfo::exists(pasta)) {
@@ -146,7 +170,7 @@ void criaBanco(const QString& pasta) {
             !QFile::setPermissions(pasta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
             throw bd::EDatabaseError(QStringLiteral("Não foi possível criar a pasta do banco: %1").arg(pasta));
     }
-    bd::Conexao c(pasta);
+    bd::ConexaoSqlite c(pasta);
     // New files are private already; older ones become so.
     for (const QString& esquema : QStringList{QStringLiteral("principal")} + bd::Conexao::Esquemas())
         QFile::setPermissions(QDir(pasta).filePath(esquema + QStringLiteral(".sqlite")),
@@ -164,23 +188,7 @@ void criaBanco(const QString& pasta) {
         for (const QString& esquema : bd::Conexao::Esquemas())
             c.ExecutaScript(script(QStringLiteral(":/esquema/%1.sql").arg(esquema)));
         acrescentaColunas(c);
-        // Tables each session sees only its own rows of.
-        c.ExecutaScript(bd::DdlTabelaSessao(QStringLiteral("KAVRO"), QStringLiteral("KAVRO_SESSION"),
-                                            {{QStringLiteral("name"), QStringLiteral("VARCHAR2")},
-                                             {QStringLiteral("c_value"), QStringLiteral("VARCHAR2")},
-                                             {QStringLiteral("n_value"), QStringLiteral("NUMBER")}}));
-        c.ExecutaScript(bd::DdlTabelaSessao(QStringLiteral("KAVRO"), QStringLiteral("CLAUSULA_IN"),
-                                            {{QStringLiteral("CHAVE"), QStringLiteral("INTEGER")},
-                                             {QStringLiteral("NUMERO"), QStringLiteral("NUMBER")},
-                                             {QStringLiteral("DATA"), QStringLiteral("DATE")},
-                                             {QStringLiteral("CARACTER"), QStringLiteral("VARCHAR2")}}));
-        c.ExecutaScript(bd::DdlTabelaSessao(QStringLiteral("KAVRO_FIS"), QStringLiteral("INCONSISTENCIA_CONTABILIZACAO"),
-                                            {{QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("NUMBER")},
-                                             {QStringLiteral("DATA"), QStringLiteral("DATE")},
-                                             {QStringLiteral("CHAVE"), QStringLiteral("NUMBER")},
-                                             {QStringLiteral("ESPECIE"), QStringLiteral("VARCHAR2")},
-                                             {QStringLiteral("DOCUMENTO"), QStringLiteral("VARCHAR2")},
-                                             {QStringLiteral("DESCRICAO_ERRO"), QStringLiteral("VARCHAR2")}}));
+        criaTabelasDeSessao(c);
         c.Commit();
     } catch (...) {
         c.Rollback();
@@ -190,7 +198,7 @@ void criaBanco(const QString& pasta) {
 
 void semeiaDemonstracao(const QString& pasta) {
     criaBanco(pasta);
-    bd::Conexao c(pasta);
+    bd::ConexaoSqlite c(pasta);
     c.StartTransaction();
     try {
         c.ExecutaScript(script(QStringLiteral(":/dados/demonstracao.sql")));
@@ -204,6 +212,7 @@ void semeiaDemonstracao(const QString& pasta) {
 void instalaFuncoesHost() {
     instalaVfsPrivado();
     static const int gancho = bd::Sessao::Default().AdicionaAoConectar([](bd::Conexao& c) {
+        if (c.motor() != bd::Motor::SQLite) return;  // a server has functions of its own
         configuraDiario(c);
         registraFuncoesHost(c);
     });

@@ -6,7 +6,7 @@
 #include <sqlite3.h>
 
 #include "host/FuncoesHost.h"
-#include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/ConexaoSqlite.h"
 #include "plataforma/bd/EDatabaseError.h"
 
 namespace host {
@@ -53,14 +53,14 @@ void defineConta(bd::Conexao& conexao, const QString& usuario, const QString& se
     const QByteArray digest = resumo(senha, sal, ITERACOES);
     const QString sql = QStringLiteral("INSERT OR REPLACE INTO main.CONTA_BANCO (USUARIO, SAL, RESUMO_SENHA, ITERACOES, "
                                        "BLOQUEADA) VALUES (?1, ?2, ?3, ?4, ?5)");
-    bd::Comando cmd = conexao.Prepara(sql);
+    bd::Comando cmd = bd::ComoSqlite(conexao).Prepara(sql);
     const QByteArray nome = usuario.trimmed().toUpper().toUtf8();
     sqlite3_bind_text(cmd.stmt(), 1, nome.constData(), nome.size(), SQLITE_TRANSIENT);
     sqlite3_bind_blob(cmd.stmt(), 2, sal.constData(), sal.size(), SQLITE_TRANSIENT);
     sqlite3_bind_blob(cmd.stmt(), 3, digest.constData(), digest.size(), SQLITE_TRANSIENT);
     sqlite3_bind_int(cmd.stmt(), 4, ITERACOES);
     sqlite3_bind_int(cmd.stmt(), 5, bloqueada ? 1 : 0);
-    if (sqlite3_step(cmd.stmt()) != SQLITE_DONE) conexao.Falha(sql);
+    if (sqlite3_step(cmd.stmt()) != SQLITE_DONE) bd::ComoSqlite(conexao).Falha(sql);
 }
 
 void verificaLogin(bd::Conexao& conexao, const QString& usuario, const QString& senha) {
@@ -69,12 +69,13 @@ void verificaLogin(bd::Conexao& conexao, const QString& usuario, const QString& 
     if (EstadoHost::instancia().registraChamada({QStringLiteral("LOGIN"), {nome}}, falha)) throw bd::EDatabaseError(falha);
     const QString sql =
         QStringLiteral("SELECT SAL, RESUMO_SENHA, ITERACOES, BLOQUEADA FROM main.CONTA_BANCO WHERE USUARIO = ?1");
-    bd::Comando cmd = conexao.Prepara(sql);
+    bd::ConexaoSqlite& sqlite = bd::ComoSqlite(conexao);
+    bd::Comando cmd = sqlite.Prepara(sql);
     const QByteArray u = nome.toUtf8();
     sqlite3_bind_text(cmd.stmt(), 1, u.constData(), u.size(), SQLITE_TRANSIENT);
     const int rc = sqlite3_step(cmd.stmt());
     if (rc == SQLITE_DONE) throw bd::EDatabaseError(RECUSADO);
-    if (rc != SQLITE_ROW) conexao.Falha(sql);
+    if (rc != SQLITE_ROW) sqlite.Falha(sql);
     if (!iguais(resumo(senha, blob(cmd.stmt(), 0), sqlite3_column_int(cmd.stmt(), 2)), blob(cmd.stmt(), 1)))
         throw bd::EDatabaseError(RECUSADO);
     if (sqlite3_column_int(cmd.stmt(), 3) != 0)

@@ -12,7 +12,7 @@
 #include <sqlite3.h>
 
 #include "host/InconsistenciaContabil.h"
-#include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/ConexaoSqlite.h"
 #include "plataforma/bd/LinhasMemoria.h"
 #include "plataforma/rtl/TDateTime.h"
 
@@ -90,7 +90,7 @@ namespace {
 // What one database session keeps: Oracle keeps these per session.
 struct EstadoSessao {
     sqlite3* db = nullptr;
-    bd::Conexao* conexao = nullptr;  // its statement cache serves the functions' own statements
+    bd::ConexaoSqlite* conexao = nullptr;  // its statement cache serves the functions' own statements
     bool temEmpresa = false;
     qint64 empresa = 0;
     bool papelAtivo = false;
@@ -532,10 +532,11 @@ void liberaSessao(void* p) { delete static_cast<EstadoSessao*>(p); }
 }  // namespace
 
 void registraFuncoesHost(bd::Conexao& conexao) {
-    sqlite3* db = conexao.Nativo();
+    bd::ConexaoSqlite& sqlite = bd::ComoSqlite(conexao);
+    sqlite3* db = sqlite.Nativo();
     auto* s = new EstadoSessao;
     s->db = db;
-    s->conexao = &conexao;
+    s->conexao = &sqlite;
     struct Funcao { const char* nome; int argc; void (*fn)(sqlite3_context*, int, sqlite3_value**); };
     static const Funcao funcoes[] = {
         {"SYSDATE", 0, fnSysdate},

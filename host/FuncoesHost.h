@@ -72,8 +72,9 @@ private:
     std::deque<ChamadaHost> chamadas_;  // the latest LIMITE_CHAMADAS
 };
 
-// Registers every host function on a new connection. The session's own state
-// (current company, role, language settings) lives with the connection.
+// Registers every host function on a new connection of the embedded engine.
+// The session's own state (current company, role, language settings) lives
+// with the connection.
 void registraFuncoesHost(bd::Conexao& conexao);
 
 // The user-facing text the host's error package gives for an error message.

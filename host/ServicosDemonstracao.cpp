@@ -1,6 +1,5 @@
 #include "host/ServicosDemonstracao.h"
 
-#include <sqlite3.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -22,6 +21,8 @@
 #include "host/pares/TrafegusTeste.h"
 #include "plataforma/bd/Conexao.h"
 #include "plataforma/bd/Configuracao.h"
+#include "plataforma/bd/Cursor.h"
+#include "plataforma/bd/TParam.h"
 #include "plataforma/rtl/Excecoes.h"
 
 namespace host {
@@ -31,22 +32,19 @@ namespace {
 using Linha = QStringList;
 
 QList<Linha> consulta(bd::Conexao& c, const QString& sql, const QStringList& parametros = {}) {
-    bd::Comando cmd = c.Prepara(sql);
-    for (int i = 0; i < parametros.size(); ++i) {
-        const QByteArray u = parametros[i].toUtf8();
-        sqlite3_bind_text(cmd.stmt(), i + 1, u.constData(), u.size(), SQLITE_TRANSIENT);
-    }
+    auto cmd = c.AbreCursor(sql);
+    for (int i = 0; i < parametros.size(); ++i) bd::detalhe::LigaTexto(*cmd, i + 1, parametros[i]);
+    const int colunas = static_cast<int>(cmd->colunas().size());
     QList<Linha> r;
-    int rc;
-    while ((rc = sqlite3_step(cmd.stmt())) == SQLITE_ROW) {
+    if (colunas == 0) {
+        cmd->executa();
+        return r;
+    }
+    while (cmd->proxima()) {
         Linha l;
-        for (int i = 0; i < sqlite3_column_count(cmd.stmt()); ++i) {
-            const auto* t = sqlite3_column_text(cmd.stmt(), i);
-            l << (t ? QString::fromUtf8(reinterpret_cast<const char*>(t)) : QString());
-        }
+        for (int i = 0; i < colunas; ++i) l << cmd->texto(i);
         r << l;
     }
-    if (rc != SQLITE_DONE) c.Falha(sql);
     return r;
 }
 
@@ -218,15 +216,15 @@ QString ServicosDemonstracao::Impl::iniciaVisilog(bd::Conexao& c) {
         *autoridade, [this](const QString& k, const QVariant& v) { define(k, v); }, login[0][0], login[0][1]);
     const QString pasta = pastaBanco;
     visilog->respondeCom([pasta] {
-        bd::Conexao leitura(pasta);
+        const auto leitura = bd::Conexao::Abre(pasta);
         const QList<Linha> pedidos = consulta(
-            leitura, QStringLiteral("SELECT P.SEQUENCIAL_PEDIDO FROM KAVRO_VEN.PEDIDO P "
-                                    "WHERE P.CODIGO_EMPRESA = 3 AND P.FECHADO = 1 AND P.SITUACAO NOT IN ('C', 'R') "
-                                    "AND EXISTS (SELECT 1 FROM KAVRO_VEN.PEDIDO_INTEGRACAO I "
-                                    "WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO AND I.SITUACAO_INTEGRACAO = 'E') "
-                                    "AND NOT EXISTS (SELECT 1 FROM KAVRO_VEN.ROMANEIO R "
-                                    "WHERE R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO) "
-                                    "ORDER BY P.SEQUENCIAL_PEDIDO"));
+            *leitura, QStringLiteral("SELECT P.SEQUENCIAL_PEDIDO FROM KAVRO_VEN.PEDIDO P "
+                                     "WHERE P.CODIGO_EMPRESA = 3 AND P.FECHADO = 1 AND P.SITUACAO NOT IN ('C', 'R') "
+                                     "AND EXISTS (SELECT 1 FROM KAVRO_VEN.PEDIDO_INTEGRACAO I "
+                                     "WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO AND I.SITUACAO_INTEGRACAO = 'E') "
+                                     "AND NOT EXISTS (SELECT 1 FROM KAVRO_VEN.ROMANEIO R "
+                                     "WHERE R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO) "
+                                     "ORDER BY P.SEQUENCIAL_PEDIDO"));
         nlohmann::ordered_json rotas = nlohmann::ordered_json::array();
         for (int inicio = 0, n = 0; inicio < pedidos.size(); inicio += 3, ++n) {
             nlohmann::ordered_json rota;
@@ -356,7 +354,8 @@ ServicosDemonstracao::ServicosDemonstracao(const QString& pastaBanco, const QStr
     }
     d->define(QStringLiteral("rede/autoridade_extra"), d->autoridade->arquivoCa());
 
-    bd::Conexao c(pastaBanco);
+    const auto conexao = bd::Conexao::Abre(pastaBanco);
+    bd::Conexao& c = *conexao;
     d->tenta(QStringLiteral("Cadastro SEFAZ (gerenciador NF-e)"), [&] { return d->iniciaGerente(c); });
     d->tenta(QStringLiteral("Rotas Visilog"), [&] { return d->iniciaVisilog(c); });
     d->tenta(QStringLiteral("CEP"), [&] { return d->iniciaCep(c); });

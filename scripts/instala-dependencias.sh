@@ -10,6 +10,7 @@ pacotes=(
   clang-format-14
   qt6-base-dev qt6-base-dev-tools
   libsqlite3-dev sqlite3
+  postgresql libpq-dev
   nlohmann-json3-dev
   libxlsxwriter-dev
   libqrencode-dev
@@ -37,6 +38,13 @@ if [ ${#faltam[@]} -gt 0 ]; then
   echo "Instalando: ${faltam[*]}"
   $sudo_ apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo_ apt-get install -y -qq --no-install-recommends "${faltam[@]}"
+fi
+
+# The tests' PostgreSQL server runs as an account of its own: initdb refuses
+# root, and CI runs as root.
+if [ "$(id -u)" -eq 0 ] && ! getent passwd kavro-pg >/dev/null; then
+  echo "Criando a conta kavro-pg do servidor de testes"
+  useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin kavro-pg
 fi
 
 if ! locale -a 2>/dev/null | grep -qi '^pt_BR\.utf-\?8$'; then

@@ -93,9 +93,9 @@ QStringList TF_ExpedicaoLogin::parametrosDoLogin(const QString& usuario, const Q
     if (alias) {
         for (const QString& linha : alias->Params())
             if (!nomeDe(linha, USER_NAME) && !nomeDe(linha, PASSWORD)) params << linha;
-        // The module's connection adopted from the host names no folder: it is that connection's.
+        // The module's connection adopted from the host names no database: it is that connection's.
         if (alias->Param(SERVER_NAME).trimmed().isEmpty() && alias->Connected())
-            params << SERVER_NAME + QLatin1Char('=') + alias->ConexaoAtual()->Pasta();
+            params << SERVER_NAME + QLatin1Char('=') + alias->ConexaoAtual()->Endereco();
     }
     params << USER_NAME + QLatin1Char('=') + usuario << PASSWORD + QLatin1Char('=') + senha;
     return params;

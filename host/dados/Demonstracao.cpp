@@ -4,10 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <sqlite3.h>
 
 #include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/Cursor.h"
 #include "plataforma/bd/EDatabaseError.h"
+#include "plataforma/bd/Instrucao.h"
 #include "plataforma/rtl/ArquivoTexto.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "plataforma/rtl/TextosSistema.h"
@@ -22,15 +23,10 @@ struct Pedido {
     QString latitude, longitude;
 };
 
-QString coluna(sqlite3_stmt* st, int i) {
-    const auto* t = sqlite3_column_text(st, i);
-    return t ? QString::fromUtf8(reinterpret_cast<const char*>(t)) : QString();
-}
-
 // The orders an answer may route: closed, neither cancelled nor refused, in
 // no load record, by number. The coordinates are the delivery place's.
 QList<Pedido> pedidosRoteaveis(bd::Conexao& c, int empresa) {
-    bd::Comando cmd = c.Prepara(QStringLiteral(
+    auto cmd = c.AbreCursor(QStringLiteral(
         "SELECT P.SEQUENCIAL_PEDIDO, COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE), "
         "COALESCE(L.LATITUDE, C.LATITUDE), COALESCE(L.LONGITUDE, C.LONGITUDE) FROM KAVRO_VEN.PEDIDO P "
         "LEFT JOIN KAVRO_FIN.LOCAL_ENTREGA L ON L.SEQUENCIAL_LOCAL_ENTREGA = P.SEQUENCIAL_LOCAL_ENTREGA "
@@ -38,13 +34,9 @@ QList<Pedido> pedidosRoteaveis(bd::Conexao& c, int empresa) {
         "WHERE P.CODIGO_EMPRESA = ?1 AND P.FECHADO = 1 AND P.SITUACAO NOT IN ('C', 'R') "
         "AND NOT EXISTS (SELECT 1 FROM KAVRO_VEN.ROMANEIO R WHERE R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO) "
         "ORDER BY P.SEQUENCIAL_PEDIDO"));
-    sqlite3_bind_int(cmd.stmt(), 1, empresa);
+    cmd->ligaInteiro(1, empresa);
     QList<Pedido> r;
-    int rc;
-    while ((rc = sqlite3_step(cmd.stmt())) == SQLITE_ROW)
-        r.append({sqlite3_column_int64(cmd.stmt(), 0), sqlite3_column_int64(cmd.stmt(), 1), coluna(cmd.stmt(), 2),
-                  coluna(cmd.stmt(), 3)});
-    if (rc != SQLITE_DONE) c.Falha(QStringLiteral("pedidos da demonstração"));
+    while (cmd->proxima()) r.append({cmd->inteiro(0), cmd->inteiro(1), cmd->texto(2), cmd->texto(3)});
     return r;
 }
 
@@ -125,14 +117,6 @@ void criaPasta(const QString& pasta) {
         throw rtl::Exception(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(QDir::toNativeSeparators(pasta)));
 }
 
-void executa(bd::Conexao& c, const QString& sql, const QString& texto, int empresa) {
-    bd::Comando cmd = c.Prepara(sql);
-    const QByteArray u = texto.toUtf8();
-    sqlite3_bind_text(cmd.stmt(), 1, u.constData(), u.size(), SQLITE_TRANSIENT);
-    sqlite3_bind_int(cmd.stmt(), 2, empresa);
-    if (sqlite3_step(cmd.stmt()) != SQLITE_DONE) c.Falha(sql);
-}
-
 // The orders still free, taken in turn by the routes.
 QList<Rota> distribui(QList<Pedido>& livres, QList<Rota> rotas) {
     for (Rota& r : rotas)
@@ -148,30 +132,32 @@ Rota rota(const QString& placa, const QString& nome, const QString& distancia, c
 
 }  // namespace
 
-ArquivosDemonstracao preparaDemonstracao(const QString& pastaBanco, const QString& raiz) {
+ArquivosDemonstracao preparaDemonstracao(const QString& enderecoBanco, const QString& raiz) {
     ArquivosDemonstracao a;
     a.pastaExportacao = QDir(raiz).filePath(QStringLiteral("exportacao"));
     a.pastaRetornos = QDir(raiz).filePath(QStringLiteral("retornos"));
     criaPasta(a.pastaExportacao);
     criaPasta(a.pastaRetornos);
 
-    bd::Conexao c(pastaBanco);
+    const auto conexao = bd::Conexao::Abre(enderecoBanco);
+    bd::Conexao& c = *conexao;
     // Every export folder the settings name moves below the demonstration's
     // folder, keeping its own name ("serra-azul").
     {
-        bd::Comando cmd = c.Prepara(QStringLiteral(
-            "SELECT CODIGO_EMPRESA, CAMINHO_GRAVACAO_ARQUIVO_EXP FROM KAVRO_VEN.PARAMETROS "
-            "WHERE CAMINHO_GRAVACAO_ARQUIVO_EXP IS NOT NULL ORDER BY CODIGO_EMPRESA"));
+        auto cmd =
+            c.AbreCursor(QStringLiteral("SELECT CODIGO_EMPRESA, CAMINHO_GRAVACAO_ARQUIVO_EXP FROM KAVRO_VEN.PARAMETROS "
+                                        "WHERE CAMINHO_GRAVACAO_ARQUIVO_EXP IS NOT NULL ORDER BY CODIGO_EMPRESA"));
         QList<std::pair<int, QString>> pastas;
-        while (sqlite3_step(cmd.stmt()) == SQLITE_ROW)
-            pastas.append({sqlite3_column_int(cmd.stmt(), 0),
-                           QDir(a.pastaExportacao).filePath(QFileInfo(coluna(cmd.stmt(), 1)).fileName())});
-        cmd = {};
+        while (cmd->proxima())
+            pastas.append({static_cast<int>(cmd->inteiro(0)),
+                           QDir(a.pastaExportacao).filePath(QFileInfo(cmd->texto(1)).fileName())});
+        cmd.reset();
         for (const auto& [empresa, pasta] : pastas) {
             criaPasta(pasta);
-            executa(c, QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET CAMINHO_GRAVACAO_ARQUIVO_EXP = ?1 "
-                                      "WHERE CODIGO_EMPRESA = ?2"),
-                    pasta, empresa);
+            bd::Executa(c,
+                        QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET CAMINHO_GRAVACAO_ARQUIVO_EXP = ?1 "
+                                       "WHERE CODIGO_EMPRESA = ?2"),
+                        {rtl::Variant(pasta), rtl::Variant(empresa)});
         }
     }
 

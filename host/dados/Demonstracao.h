@@ -16,7 +16,8 @@ struct ArquivosDemonstracao {
 // Under `raiz` (the demonstration's folder in the user's data folder):
 // creates "exportacao/<company>" for every company whose settings name an
 // export folder and points the settings at it, and writes "retornos/" anew
-// from the orders as they stand. Run after semeiaDemonstracao.
-ArquivosDemonstracao preparaDemonstracao(const QString& pastaBanco, const QString& raiz);
+// from the orders as they stand. Run after semeiaDemonstracao, on the
+// database's folder or server address.
+ArquivosDemonstracao preparaDemonstracao(const QString& enderecoBanco, const QString& raiz);
 
 }  // namespace host

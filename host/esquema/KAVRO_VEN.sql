@@ -170,7 +170,7 @@ CREATE TABLE IF NOT EXISTS KAVRO_VEN.RETORNO_ROTEIRIZADOR (
   CODIGO_EMPRESA           NUMBER(4) NOT NULL,
   DATA_IMPORTACAO          DATE NOT NULL,
   SITUACAO                 VARCHAR2(1),
-  ARQUIVO                  CLOB,
+  ARQUIVO                  BLOB,         -- the answer's bytes as they were on disk
   NOME_ARQUIVO             VARCHAR2(255),
   INCONSISTENCIAS          CLOB
 );

@@ -1,102 +1,85 @@
 #pragma once
-#include <QHash>
 #include <QString>
 #include <QStringList>
-#include <cstdint>
+#include <memory>
 
 #include "plataforma/rtl/Exporta.h"
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace bd {
 
-class Conexao;
+namespace detalhe {
+class Cursor;
+}
 
-// A prepared statement lent by a connection's cache. Giving it back (the
-// destructor) resets it and clears its bindings, so the next user finds it
-// clean; a statement prepared outside the cache is finalized instead.
-class KAVRO_API Comando {
-public:
-    Comando() = default;
-    Comando(Comando&& outro) noexcept;
-    Comando& operator=(Comando&& outro) noexcept;
-    Comando(const Comando&) = delete;
-    Comando& operator=(const Comando&) = delete;
-    ~Comando();
+// The engines behind the layer: SQLite files in a folder (the embedded
+// default) or a PostgreSQL server shared by the company's workstations.
+enum class Motor { SQLite, PostgreSQL };
 
-    sqlite3_stmt* stmt() const { return stmt_; }
-    const QString& sql() const { return sql_; }
-
-private:
-    friend class Conexao;
-    Comando(Conexao* dono, sqlite3_stmt* stmt, QString sql, bool emCache);
-    void devolve() noexcept;
-
-    Conexao* dono_ = nullptr;
-    sqlite3_stmt* stmt_ = nullptr;
-    QString sql_;
-    bool emCache_ = false;
+// Who logs in, for a connection that names a user: the server checks it.
+struct Login {
+    QString usuario;
+    QString senha;
 };
 
-// One SQLite connection standing for one server session. The main database is
-// <folder>/principal.sqlite; every schema of the ERP is attached from
-// <folder>/<SCHEMA>.sqlite, so "KAVRO_VEN.PEDIDO" works as written. Every
-// connection gets LIKE case-sensitive (as the server's), foreign keys, a busy
-// timeout and a session id of its own, readable in SQL as KAVRO_SESSAO_ID().
-// Connections are normally opened through the default session, which also
-// runs the host's per-connection hooks.
+// One connection, standing for one server session, on either engine. Every
+// connection gets LIKE case-sensitive (as the server's), a limit on how long
+// it waits for another session's locks, and a session id of its own, readable
+// in SQL as KAVRO_SESSAO_ID(). Connections are normally opened through the
+// default session, which also runs the host's per-connection hooks.
 class KAVRO_API Conexao {
 public:
-    explicit Conexao(const QString& pasta);  // EDatabaseError when it cannot open
-    ~Conexao();
+    // The engine the address names: "postgresql://..." (or "postgres://") is
+    // a server, anything else a database folder. EDatabaseError when it
+    // cannot connect; a login the server refuses raises the server's words.
+    static std::shared_ptr<Conexao> Abre(const QString& endereco, const Login* login = nullptr);
+    static bool EnderecoDeServidor(const QString& endereco);
+    // The address as it may be shown: a password in it is masked.
+    static QString EnderecoVisivel(const QString& endereco);
+
+    static QStringList Esquemas();  // the ERP's schemas, in creation order
+
+    virtual ~Conexao();
     Conexao(const Conexao&) = delete;
     Conexao& operator=(const Conexao&) = delete;
 
-    static QStringList Esquemas();  // the attached schemas, in attach order
+    virtual Motor motor() const = 0;
+
+    // How long a statement waits for another session's locks before it gives
+    // up with an error.
+    static constexpr int ESPERA_BLOQUEIO_MS = 5000;
 
     // Rolls back an open transaction, deletes this session's rows of the
     // session-private tables and closes. Never throws; idempotent.
-    void Fecha() noexcept;
-    bool Aberta() const { return db_ != nullptr; }
+    virtual void Fecha() noexcept = 0;
+    virtual bool Aberta() const = 0;
 
-    sqlite3* Nativo() const;  // EDatabaseError once closed
     qint64 SessaoId() const { return sessaoId_; }
-    const QString& Pasta() const { return pasta_; }
+    // Where it connected: the database folder, or the server's address as
+    // given (which carries no password).
+    virtual QString Endereco() const = 0;
 
     // Statements without parameters, one after the other (schema scripts).
-    void ExecutaScript(const QString& sql);
+    // A server gets the script's tables and indexes in its own words.
+    virtual void ExecutaScript(const QString& sql) = 0;
 
     // Explicit transactions; outside them every statement commits by itself.
-    void StartTransaction();
-    void Commit();
-    void Rollback();
-    bool InTransaction() const;
+    // Inside one, a statement that fails takes back only its own changes, as
+    // on the original server.
+    virtual void StartTransaction() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+    virtual bool InTransaction() const = 0;
 
-    // The prepared statement for this text, from the cache when it is free.
-    // A text holding more than one statement is refused.
-    Comando Prepara(const QString& sql);
+    // A statement of the layer's positional form (?1, ?2, ...), prepared once
+    // per connection and text. A text holding more than one statement is
+    // refused.
+    virtual std::unique_ptr<detalhe::Cursor> AbreCursor(const QString& sql) = 0;
 
-    // Raises the engine's current error for a failed call.
-    [[noreturn]] void Falha(const QString& detalhe) const;
+protected:
+    Conexao();
 
 private:
-    friend class Comando;
-    struct Entrada {
-        sqlite3_stmt* stmt = nullptr;
-        bool emUso = false;
-        uint64_t ultimoUso = 0;
-    };
-    void devolve(sqlite3_stmt* stmt, const QString& sql, bool emCache) noexcept;
-    sqlite3_stmt* preparaNovo(const QString& sql);
-    void descartaMenosUsado();
-    void executa(const char* sql);
-
-    sqlite3* db_ = nullptr;
-    QString pasta_;
-    qint64 sessaoId_ = 0;
-    QHash<QString, Entrada> cache_;
-    uint64_t relogioCache_ = 0;
+    qint64 sessaoId_;
 };
 
 }  // namespace bd

@@ -9,6 +9,12 @@ EDatabaseError::EDatabaseError(QString mensagem, int codigoEstendido, QString de
 
 EDatabaseError::~EDatabaseError() = default;
 
+EDatabaseError EDatabaseError::ComDetalhe(QString detalhe) const {
+    EDatabaseError e(Message(), codigo_, std::move(detalhe));
+    e.estado_ = estado_;
+    return e;
+}
+
 bool EDatabaseError::FalhaDoArmazenamento() const noexcept {
     switch (CodigoSqlite()) {
         case SQLITE_BUSY:

@@ -15,9 +15,16 @@ public:
     explicit EDatabaseError(QString mensagem, int codigoEstendido = 0, QString detalhe = {});
     ~EDatabaseError() override;
 
+    // The engine's result code, on a server the SQLite code of the same kind
+    // of failure (a refused key, a lock, a lost connection).
     int CodigoSqlite() const noexcept { return codigo_ & 0xff; }  // primary result code
     int CodigoEstendido() const noexcept { return codigo_; }
     const QString& Detalhe() const noexcept { return detalhe_; }
+    // A server's own five-character code (SQLSTATE); empty on SQLite.
+    const QString& Estado() const noexcept { return estado_; }
+    void DefineEstado(QString estado) { estado_ = std::move(estado); }
+    // The same error with another technical detail (the statement as written).
+    EDatabaseError ComDetalhe(QString detalhe) const;
     // The engine could not store or reach the data (read-only or full disk,
     // I/O, lock, memory, damaged file), as opposed to a statement it refused:
     // the work stops with this error rather than counting it a refusal.
@@ -26,6 +33,7 @@ public:
 private:
     int codigo_;
     QString detalhe_;
+    QString estado_;
 };
 
 }  // namespace bd

@@ -2,8 +2,10 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <vector>
 
 #include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/Cursor.h"
 #include "plataforma/bd/LinhasMemoria.h"
 #include "plataforma/rtl/Exporta.h"
 #include "plataforma/rtl/Variant.h"
@@ -57,13 +59,18 @@ public:
     // The value as stored: a whole number, a real, a text or Null.
     rtl::Variant valor(int coluna) const;
 
-    const QString& sql() const { return comando_.sql(); }
+    const QString& sql() const { return cursor_->sql(); }
 
 private:
-    [[noreturn]] void falha();
-
     std::shared_ptr<Conexao> conexao_;
-    Comando comando_;  // after the connection: given back before it goes
+    std::unique_ptr<detalhe::Cursor> cursor_;  // after the connection: given back before it goes
 };
+
+// One statement with positional values (?1, ?2, ... bound as a TQuery binds
+// its parameters) on a connection, for set-up work: the host's schema and
+// data, the tests' fixtures. The rows it changed; the first column of its
+// first row (Null when there is none).
+KAVRO_API int Executa(Conexao& conexao, const QString& sql, const std::vector<rtl::Variant>& valores = {});
+KAVRO_API rtl::Variant Valor(Conexao& conexao, const QString& sql, const std::vector<rtl::Variant>& valores = {});
 
 }  // namespace bd

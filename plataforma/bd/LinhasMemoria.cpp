@@ -4,13 +4,43 @@
 #include <new>
 #include <sqlite3.h>
 
+#include "plataforma/bd/DataSql.h"
 #include "plataforma/bd/EDatabaseError.h"
 
 namespace bd {
 
-LinhasMemoria::LinhasMemoria(int colunas) : colunas_(colunas) {
+LinhasMemoria::LinhasMemoria(int colunas) : colunas_(colunas), declaradas_(static_cast<size_t>(std::max(colunas, 0))) {
     if (colunas < 1 || colunas > MAXIMO_COLUNAS)
         throw EDatabaseError(QStringLiteral("Linhas em memória com %1 colunas").arg(colunas));
+}
+
+LinhasMemoria::LinhasMemoria(std::initializer_list<Coluna> colunas) : LinhasMemoria(static_cast<int>(colunas.size())) {
+    declaradas_.assign(colunas.begin(), colunas.end());
+}
+
+LinhasMemoria::Coluna LinhasMemoria::tipoColuna(int coluna) const {
+    if (declaradas_[static_cast<size_t>(coluna)] != Coluna::PelosValores)
+        return declaradas_[static_cast<size_t>(coluna)];
+    bool inteiros = false, reais = false, textos = false, datas = true;
+    for (int l = 0; l < contagem(); ++l) {
+        const Valor& v = em(l, coluna);
+        switch (v.tipo) {
+            case Valor::Inteiro: inteiros = true; break;
+            case Valor::Real: reais = true; break;
+            case Valor::Texto: {
+                textos = true;
+                rtl::TDateTime data;
+                // Only the full form: a shorter text may be a code that looks like a day.
+                if (datas && (v.tamanho != 19 || !LeDataSql(texto(v), 19, data))) datas = false;
+                break;
+            }
+            case Valor::Nulo: break;
+        }
+    }
+    if (textos) return (datas && !inteiros && !reais) ? Coluna::Data : Coluna::Texto;
+    if (reais) return Coluna::Real;
+    if (inteiros) return Coluna::Inteiro;
+    return Coluna::Texto;  // nothing to tell by
 }
 
 LinhasMemoria& LinhasMemoria::linha() {

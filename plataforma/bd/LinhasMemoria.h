@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "plataforma/rtl/Exporta.h"
@@ -12,13 +13,20 @@ namespace bd {
 
 // Rows the program holds, read by a statement as a table: every connection
 // knows "kavro_linhas", so "SELECT C0, C1 FROM kavro_linhas(?1)" with ?1 bound
-// by Instrucao::ligaLinhas walks them in order. Columns C0 to C11. A statement
-// that writes many rows from memory then runs once, with no text to parse.
+// by Instrucao::ligaLinhas walks them in order, its rowid the row's index
+// from 0. Columns C0 to C11. A statement that writes many rows from memory
+// then runs once, with no text to parse.
+//
+// A server types each column: as declared, or else by its values (whole
+// numbers, numbers, texts; a text that is a date-time is a date). A column
+// that may be all nulls, or whose texts stand for numbers, is declared.
 class KAVRO_API LinhasMemoria {
 public:
     static constexpr int MAXIMO_COLUNAS = 12;
+    enum class Coluna : uint8_t { PelosValores, Inteiro, Real, Texto, Data };
 
     explicit LinhasMemoria(int colunas);
+    explicit LinhasMemoria(std::initializer_list<Coluna> colunas);
 
     // Starts a row; its values follow, one per column, in order.
     LinhasMemoria& linha();
@@ -51,9 +59,12 @@ public:
     };
     const Valor& em(int linha, int coluna) const { return valores_[static_cast<size_t>(linha * colunas_ + coluna)]; }
     const char* texto(const Valor& v) const { return textos_.constData() + v.inicio; }
+    // What a column holds, as declared or as its values say (never PelosValores).
+    Coluna tipoColuna(int coluna) const;
 
 private:
     int colunas_;
+    std::vector<Coluna> declaradas_;
     std::vector<Valor> valores_;
     QByteArray textos_;
 };

@@ -36,10 +36,9 @@ void Sessao::RemoveAoConectar(int id) {
     std::erase_if(ganchos_, [id](const auto& g) { return g.first == id; });
 }
 
-int Sessao::AbreConexao(const QString& pasta) { return abre(pasta, nullptr); }
+int Sessao::AbreConexao(const QString& endereco) { return abre(Conexao::Abre(endereco), nullptr); }
 
-int Sessao::abre(const QString& pasta, const AoConectar& verifica) {
-    auto conexao = std::make_shared<Conexao>(pasta);
+int Sessao::abre(std::shared_ptr<Conexao> conexao, const AoConectar& verifica) {
     const auto ganchos = ganchos_;  // a hook may add or remove hooks
     for (const auto& [id, gancho] : ganchos) gancho(*conexao);  // on failure the connection closes with it
     if (verifica) verifica(*conexao);
@@ -50,10 +49,14 @@ int Sessao::abre(const QString& pasta, const AoConectar& verifica) {
 
 void Sessao::DefineVerificacaoLogin(VerificaLogin verifica) { verificaLogin_ = std::move(verifica); }
 
-int Sessao::AbreConexaoComo(const QString& pasta, const QString& usuario, const QString& senha) {
+int Sessao::AbreConexaoComo(const QString& endereco, const QString& usuario, const QString& senha) {
+    if (Conexao::EnderecoDeServidor(endereco)) {
+        const Login login{usuario, senha};
+        return abre(Conexao::Abre(endereco, &login), nullptr);
+    }
     if (!verificaLogin_)
         throw EDatabaseError(QStringLiteral("O servidor não verifica logins: usuário %1 recusado").arg(usuario));
-    return abre(pasta, [&](Conexao& c) { verificaLogin_(c, usuario, senha); });
+    return abre(Conexao::Abre(endereco), [&](Conexao& c) { verificaLogin_(c, usuario, senha); });
 }
 
 std::shared_ptr<Conexao> Sessao::ConexaoDoHandle(int handle) const {
@@ -64,6 +67,12 @@ std::shared_ptr<Conexao> Sessao::ConexaoDoHandle(int handle) const {
 }
 
 bool Sessao::HandleValido(int handle) const { return conexoes_.count(handle) != 0; }
+
+std::vector<std::shared_ptr<Conexao>> Sessao::Conexoes() const {
+    std::vector<std::shared_ptr<Conexao>> r;
+    for (const auto& [handle, conexao] : conexoes_) r.push_back(conexao);
+    return r;
+}
 
 void Sessao::FechaConexao(int handle) {
     const auto conexao = ConexaoDoHandle(handle);

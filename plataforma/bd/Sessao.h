@@ -45,22 +45,28 @@ public:
     int AdicionaAoConectar(AoConectar gancho);
     void RemoveAoConectar(int id);
 
-    // Opens a connection over a database folder, runs the hooks and registers
-    // it. A failing hook closes the connection and raises its error.
-    int AbreConexao(const QString& pasta);
+    // Opens a connection over a database folder or to a server address
+    // (Conexao::Abre), runs the hooks and registers it. A failing hook closes
+    // the connection and raises its error.
+    int AbreConexao(const QString& endereco);
 
-    // The server's check of a login's user name and password, run on the new
-    // connection after the hooks; it refuses by raising the engine's error.
+    // The embedded engine's check of a login's user name and password, run
+    // on the new connection after the hooks; it refuses by raising the
+    // engine's error. A server checks its logins itself.
     using VerificaLogin = std::function<void(Conexao&, const QString& usuario, const QString& senha)>;
     void DefineVerificacaoLogin(VerificaLogin verifica);
-    // AbreConexao logged in as `usuario`: refused, the connection closed, when
-    // the check refuses or no check is defined. The password reaches the
-    // check only, never an error text.
-    int AbreConexaoComo(const QString& pasta, const QString& usuario, const QString& senha);
+    // AbreConexao logged in as `usuario`: on a server as that database role,
+    // which the server refuses for a wrong pair or a locked role; on SQLite
+    // through the check above, refused, the connection closed, when it
+    // refuses or none is defined. The password reaches the check only, never
+    // an error text.
+    int AbreConexaoComo(const QString& endereco, const QString& usuario, const QString& senha);
     // The connection of a handle; an unknown handle is refused with
     // EDatabaseError "Handle de conexão inválido: N".
     std::shared_ptr<Conexao> ConexaoDoHandle(int handle) const;
     bool HandleValido(int handle) const;
+    // The open connections, in the order they were opened.
+    std::vector<std::shared_ptr<Conexao>> Conexoes() const;
     // Closes the connection and forgets the handle (unknown handles refused).
     void FechaConexao(int handle);
 
@@ -73,7 +79,7 @@ private:
     friend class TDatabase;
     Sessao();
     ~Sessao();
-    int abre(const QString& pasta, const AoConectar& verifica);
+    int abre(std::shared_ptr<Conexao> conexao, const AoConectar& verifica);
     void RegistraDatabase(TDatabase& database, const QString& nome);  // replaces its old name; duplicates refused
     void RemoveDatabase(TDatabase& database);
     static bool Viva();

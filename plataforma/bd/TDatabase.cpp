@@ -66,15 +66,15 @@ void TDatabase::LiberaHandle() {
 void TDatabase::Open() {
     if (Connected()) return;
     if (conexao_) LiberaHandle();  // attached to a connection its owner has closed
-    const QString pasta = Param(QStringLiteral("SERVER NAME")).trimmed();
-    if (pasta.isEmpty())
+    const QString endereco = Param(QStringLiteral("SERVER NAME")).trimmed();
+    if (endereco.isEmpty())
         throw EDatabaseError(
             QStringLiteral("Parâmetro SERVER NAME não informado para o banco de dados %1").arg(nome_));
     Sessao& sessao = Sessao::Default();
     // A user name makes it a login, which the server checks.
     const QString usuario = Param(QStringLiteral("USER NAME")).trimmed();
-    const int handle = usuario.isEmpty() ? sessao.AbreConexao(pasta)
-                                         : sessao.AbreConexaoComo(pasta, usuario, Param(QStringLiteral("PASSWORD")));
+    const int handle = usuario.isEmpty() ? sessao.AbreConexao(endereco)
+                                         : sessao.AbreConexaoComo(endereco, usuario, Param(QStringLiteral("PASSWORD")));
     conexao_ = sessao.ConexaoDoHandle(handle);
     handle_ = handle;
     abertaPorSi_ = true;

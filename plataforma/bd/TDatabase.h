@@ -15,8 +15,9 @@ class TQuery;
 // The database component: a named entry of the default session through which
 // queries reach a connection. It either adopts a connection the host opened
 // (by handle; the connection stays the host's) or connects by itself with its
-// parameter list, "SERVER NAME" being the database folder ("USER NAME" and
-// "PASSWORD", when a user is named, a login the server checks). AfterConnect runs
+// parameter list, "SERVER NAME" being the database folder or the server's
+// address ("USER NAME" and "PASSWORD", when a user is named, a login the
+// server checks). AfterConnect runs
 // only on a connection it opened itself, never on adoption.
 class KAVRO_API TDatabase {
 public:

@@ -1,7 +1,6 @@
 #include "plataforma/bd/TParam.h"
 
-#include <sqlite3.h>
-
+#include "plataforma/bd/Cursor.h"
 #include "plataforma/bd/DataSql.h"
 #include "plataforma/bd/EDatabaseError.h"
 #include "plataforma/bd/Linhas.h"
@@ -89,34 +88,31 @@ QString TextoPosicional(const QString& sql, QStringList& nomes) {
     return saida;
 }
 
-void LigaValor(sqlite3_stmt* stmt, int pos, const rtl::Variant& v, const QString& nome, const QString& sql) {
-    if (v.isEmpty())
-        throw EDatabaseError(QStringLiteral("Nenhum valor para o parâmetro '%1'").arg(nome), SQLITE_MISUSE, sql);
-    int rc = SQLITE_OK;
+void LigaValor(Cursor& cursor, int pos, const rtl::Variant& v, const QString& nome, const QString& sql) {
+    if (v.isEmpty()) throw EDatabaseError(QStringLiteral("Nenhum valor para o parâmetro '%1'").arg(nome), 0, sql);
     switch (ClasseDoValor(v, u"parâmetro", nome)) {
-        case TipoCelula::Nulo: rc = sqlite3_bind_null(stmt, pos); break;
-        case TipoCelula::Inteiro: rc = sqlite3_bind_int64(stmt, pos, v.toInt64()); break;
-        case TipoCelula::Booleano: rc = sqlite3_bind_int(stmt, pos, v.toBool() ? 1 : 0); break;
+        case TipoCelula::Nulo: cursor.ligaNulo(pos); break;
+        case TipoCelula::Inteiro: cursor.ligaInteiro(pos, v.toInt64()); break;
+        case TipoCelula::Booleano: cursor.ligaInteiro(pos, v.toBool() ? 1 : 0); break;
         case TipoCelula::Real:
-        case TipoCelula::Moeda: rc = sqlite3_bind_double(stmt, pos, v.toDouble()); break;
+        case TipoCelula::Moeda: cursor.ligaReal(pos, v.toDouble()); break;
         case TipoCelula::Data: {
             const QByteArray texto = TextoDataSql(v.toDateTime()).toLatin1();
-            rc = sqlite3_bind_text(stmt, pos, texto.constData(), static_cast<int>(texto.size()), SQLITE_TRANSIENT);
+            cursor.ligaTexto(pos, texto.constData(), texto.size());
             break;
         }
-        case TipoCelula::Texto: rc = LigaTexto(stmt, pos, v.toString()); break;
+        case TipoCelula::Texto: LigaTexto(cursor, pos, v.toString()); break;
     }
-    if (rc != SQLITE_OK) throw EDatabaseError(QString::fromUtf8(sqlite3_errstr(rc)), rc, sql);
 }
 
-int LigaTexto(sqlite3_stmt* stmt, int pos, const QString& texto) {
-    if (texto.isEmpty()) return sqlite3_bind_null(stmt, pos);  // the server keeps an empty text as NULL
+void LigaTexto(Cursor& cursor, int pos, const QString& texto) {
+    if (texto.isEmpty()) return cursor.ligaNulo(pos);  // the server keeps an empty text as NULL
     const QByteArray utf8 = texto.toUtf8();
-    return sqlite3_bind_text(stmt, pos, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    cursor.ligaTexto(pos, utf8.constData(), utf8.size());
 }
 
-void LigaParametros(sqlite3_stmt* stmt, const TParams& params, const QString& sql) {
-    for (int i = 0; i < params.Count(); ++i) LigaValor(stmt, i + 1, params[i].Value(), params[i].Name(), sql);
+void LigaParametros(Cursor& cursor, const TParams& params, const QString& sql) {
+    for (int i = 0; i < params.Count(); ++i) LigaValor(cursor, i + 1, params[i].Value(), params[i].Name(), sql);
 }
 
 }  // namespace detalhe

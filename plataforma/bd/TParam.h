@@ -7,9 +7,11 @@
 #include "plataforma/rtl/Exporta.h"
 #include "plataforma/rtl/Variant.h"
 
-struct sqlite3_stmt;
-
 namespace bd {
+
+namespace detalhe {
+class Cursor;
+}
 
 // A named parameter (":NAME") of a query. It starts with no value; binding a
 // parameter that never got one is refused.
@@ -68,13 +70,12 @@ QString TextoPosicional(const QString& sql, QStringList& nomes);
 
 // Binds every parameter by position, the server's way: an empty or null text
 // as NULL, numbers as integer or real by kind, money as real, dates as text.
-void LigaParametros(sqlite3_stmt* stmt, const TParams& params, const QString& sql);
+void LigaParametros(Cursor& cursor, const TParams& params, const QString& sql);
 // One value at a 1-based position, with the parameters' rules (an empty text
 // goes as NULL); `nome` and `sql` only name it in an error.
-KAVRO_API void LigaValor(sqlite3_stmt* stmt, int pos, const rtl::Variant& valor, const QString& nome,
-                         const QString& sql);
-// A text, empty as NULL; the engine's result code.
-KAVRO_API int LigaTexto(sqlite3_stmt* stmt, int pos, const QString& texto);
+KAVRO_API void LigaValor(Cursor& cursor, int pos, const rtl::Variant& valor, const QString& nome, const QString& sql);
+// A text, empty as NULL.
+KAVRO_API void LigaTexto(Cursor& cursor, int pos, const QString& texto);
 
 }  // namespace detalhe
 

@@ -1,9 +1,9 @@
 #include "plataforma/bd/TQuery.h"
 
 #include <QHash>
-#include <sqlite3.h>
 
 #include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/Cursor.h"
 #include "plataforma/bd/DataSql.h"
 #include "plataforma/bd/EDatabaseError.h"
 #include "plataforma/bd/LinhasMemoria.h"
@@ -13,27 +13,10 @@
 namespace bd {
 
 using detalhe::Celula;
+using detalhe::LeituraColuna;
 using detalhe::TipoCelula;
 
 namespace {
-
-// How a column's text is read: as a date when declared DATE; when the column
-// has no declared type (an expression, a host function), text shaped like a
-// date is a date too, as the server's DATE results are. A column declared as
-// text is read as text whatever it holds.
-enum class LeituraColuna { Data, SemTipo, Texto, Declarada };
-
-TFieldType tipoDeclarado(const char* declarado) {
-    const QByteArray t = QByteArray(declarado).toUpper();
-    if (t.contains("DATE")) return TFieldType::ftDateTime;
-    if (t.contains("INT")) return TFieldType::ftInteger;
-    if (t.contains("CHAR") || t.contains("CLOB") || t.contains("TEXT")) return TFieldType::ftString;
-    if (t.contains("BLOB")) return TFieldType::ftBlob;
-    if (t.contains("NUMBER") || t.contains("NUMERIC") || t.contains("DECIMAL") || t.contains("REAL") ||
-        t.contains("FLOA") || t.contains("DOUB"))
-        return TFieldType::ftFloat;
-    return TFieldType::ftUnknown;
-}
 
 TFieldType tipoDaCelula(TipoCelula t) {
     switch (t) {
@@ -149,18 +132,21 @@ void TQuery::Open() {
     if (sqlPosicional_.trimmed().isEmpty()) throw EDatabaseError(QStringLiteral("Comando SQL vazio"));
     TDatabase& banco = resolveBanco();
     const std::shared_ptr<Conexao> conexao = banco.ConexaoAtual();
-    {
-        Comando comando = conexao->Prepara(sqlPosicional_);
-        if (sqlite3_column_count(comando.stmt()) == 0)
-            throw EDatabaseError(QStringLiteral("O comando não retorna registros"), SQLITE_MISUSE, sqlTexto_);
-        detalhe::LigaParametros(comando.stmt(), params_, sqlTexto_);
+    exigeValores();
+    try {
+        const std::unique_ptr<detalhe::Cursor> cursor = conexao->AbreCursor(sqlPosicional_);
+        const std::vector<detalhe::ColunaCursor> colunas = cursor->colunas();
+        if (colunas.empty()) throw EDatabaseError(QStringLiteral("O comando não retorna registros"), 0, sqlTexto_);
+        detalhe::LigaParametros(*cursor, params_, sqlTexto_);
         try {
-            leLinhas(comando.stmt());
+            leLinhas(*cursor, colunas);
         } catch (...) {
             limpaCampos();
             linhas_.Limpa(0);
             throw;
         }
+    } catch (const EDatabaseError& e) {
+        throw e.ComDetalhe(sqlTexto_);  // the text as the program wrote it
     }
     ativa_ = true;
     estado_ = TDataSetState::dsBrowse;
@@ -173,76 +159,21 @@ void TQuery::Open() {
     rolou();
 }
 
-void TQuery::leLinhas(sqlite3_stmt* stmt) {
-    const int colunasSql = sqlite3_column_count(stmt);
+void TQuery::leLinhas(detalhe::Cursor& cursor, const std::vector<detalhe::ColunaCursor>& colunas) {
+    const size_t colunasSql = colunas.size();
     std::vector<LeituraColuna> leitura(colunasSql);
     std::vector<TFieldType> tipos(colunasSql);
     std::vector<QString> nomes(colunasSql);
     std::vector<int> memoriaDaColuna(colunasSql, -1);
-    for (int c = 0; c < colunasSql; ++c) {
-        nomes[c] = QString::fromUtf8(sqlite3_column_name(stmt, c));
-        const char* declarado = sqlite3_column_decltype(stmt, c);
-        tipos[c] = declarado ? tipoDeclarado(declarado) : TFieldType::ftUnknown;
-        leitura[c] = !declarado                              ? LeituraColuna::SemTipo
-                     : tipos[c] == TFieldType::ftDateTime ? LeituraColuna::Data
-                     : tipos[c] == TFieldType::ftString   ? LeituraColuna::Texto
-                                                            : LeituraColuna::Declarada;
+    for (size_t c = 0; c < colunasSql; ++c) {
+        nomes[c] = colunas[c].nome;
+        tipos[c] = colunas[c].tipo;
+        leitura[c] = colunas[c].leitura;
     }
     std::vector<int> acrescentadas;
     std::vector<Celula> iniciais;
     preparaColunas(nomes, memoriaDaColuna, acrescentadas, iniciais);
-
-    // Each value is taken once as the statement's own value and read from
-    // there: one call into the statement per cell instead of two or three.
-    // The connection is used by one thread only, so the value needs no guard.
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        Celula* linha = linhas_.NovaLinha();
-        for (int c = 0; c < colunasSql; ++c) {
-            Celula& celula = linha[c];
-            sqlite3_value* valor = sqlite3_column_value(stmt, c);
-            if (leitura[c] == LeituraColuna::Texto) {  // no type to ask: read as text whatever it holds
-                if (const unsigned char* texto = sqlite3_value_text(valor))
-                    linhas_.GuardaTexto(celula, reinterpret_cast<const char*>(texto),
-                                        static_cast<size_t>(sqlite3_value_bytes(valor)));
-                else
-                    celula.tipo = TipoCelula::Nulo;
-                continue;
-            }
-            switch (sqlite3_value_type(valor)) {
-                case SQLITE_INTEGER:
-                    celula.tipo = TipoCelula::Inteiro;
-                    celula.i = sqlite3_value_int64(valor);
-                    break;
-                case SQLITE_FLOAT:
-                    celula.tipo = TipoCelula::Real;
-                    celula.d = sqlite3_value_double(valor);
-                    break;
-                case SQLITE_TEXT: {
-                    const char* texto = reinterpret_cast<const char*>(sqlite3_value_text(valor));
-                    const int tamanho = sqlite3_value_bytes(valor);
-                    rtl::TDateTime data;
-                    if ((leitura[c] == LeituraColuna::Data || leitura[c] == LeituraColuna::SemTipo) &&
-                        LeDataSql(texto, tamanho, data)) {
-                        celula.tipo = TipoCelula::Data;
-                        celula.d = data.dias();
-                    } else {
-                        linhas_.GuardaTexto(celula, texto, static_cast<size_t>(tamanho));
-                    }
-                    break;
-                }
-                case SQLITE_BLOB:
-                    linhas_.GuardaTexto(celula, static_cast<const char*>(sqlite3_value_blob(valor)),
-                                        static_cast<size_t>(sqlite3_value_bytes(valor)));
-                    break;
-                default: celula.tipo = TipoCelula::Nulo; break;
-            }
-        }
-        for (size_t e = 0; e < acrescentadas.size(); ++e) linha[colunasSql + e] = iniciais[e];
-    }
-    if (rc != SQLITE_DONE)
-        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))),
-                             sqlite3_extended_errcode(sqlite3_db_handle(stmt)), sqlTexto_);
+    cursor.leTodas(linhas_, leitura, iniciais);
     linhas_.Ajusta();
     criaCampos(nomes, tipos, memoriaDaColuna, acrescentadas);
 }
@@ -351,21 +282,22 @@ void TQuery::AbreLinhas(const LinhasMemoria& origem, const QStringList& nomes) {
 void TQuery::ExecSQL() {
     if (sqlPosicional_.trimmed().isEmpty()) throw EDatabaseError(QStringLiteral("Comando SQL vazio"));
     const std::shared_ptr<Conexao> conexao = resolveBanco().ConexaoAtual();
-    Comando comando = conexao->Prepara(sqlPosicional_);
-    detalhe::LigaParametros(comando.stmt(), params_, sqlTexto_);
-    sqlite3* db = conexao->Nativo();
-    const sqlite3_int64 totalAntes = sqlite3_total_changes64(db);
-    int rc;
-    while ((rc = sqlite3_step(comando.stmt())) == SQLITE_ROW) {
+    exigeValores();
+    try {
+        const std::unique_ptr<detalhe::Cursor> cursor = conexao->AbreCursor(sqlPosicional_);
+        detalhe::LigaParametros(*cursor, params_, sqlTexto_);
+        linhasAfetadas_ = cursor->executa();
+    } catch (const EDatabaseError& e) {
+        throw e.ComDetalhe(sqlTexto_);
     }
-    if (rc != SQLITE_DONE) conexao->Falha(sqlTexto_);
-    if (sqlite3_stmt_readonly(comando.stmt())) {
-        linhasAfetadas_ = 0;
-    } else {
-        // A write through a view counts the rows its INSTEAD OF triggers changed.
-        const sqlite3_int64 diretas = sqlite3_changes64(db);
-        linhasAfetadas_ = static_cast<int>(diretas ? diretas : sqlite3_total_changes64(db) - totalAntes);
-    }
+}
+
+void TQuery::exigeValores() const {
+    // Before the statement reaches the engine, which may refuse it first for a value it cannot type.
+    for (int i = 0; i < params_.Count(); ++i)
+        if (!params_[i].Atribuido())
+            throw EDatabaseError(QStringLiteral("Nenhum valor para o parâmetro '%1'").arg(params_[i].Name()), 0,
+                                 sqlTexto_);
 }
 
 void TQuery::Close() {

@@ -18,6 +18,11 @@ class LinhasMemoria;
 class TDatabase;
 class TQuery;
 
+namespace detalhe {
+class Cursor;
+struct ColunaCursor;
+}  // namespace detalhe
+
 // The statement text of a query, kept line by line as code builds it. Any
 // change closes the query and reparses its parameters.
 class KAVRO_API TLinhasSQL {
@@ -133,7 +138,7 @@ private:
 
     void textoMudou();
     TDatabase& resolveBanco();
-    void leLinhas(sqlite3_stmt* stmt);
+    void leLinhas(detalhe::Cursor& cursor, const std::vector<detalhe::ColunaCursor>& colunas);
     void limpaCampos();
     // What reading rows shares, from a statement or from memory: the columns
     // kept in memory matched by name (the others appended with their starting
@@ -144,6 +149,7 @@ private:
     void criaCampos(const std::vector<QString>& nomes, const std::vector<TFieldType>& tipos,
                     const std::vector<int>& memoriaDaColuna, const std::vector<int>& acrescentadas);
     void exigeAtiva() const;
+    void exigeValores() const;
     void vaiPara(int linha);
     void rolou();
     // The cell of a field at the current row; none when closed or empty.

@@ -2,9 +2,9 @@
 
 #include <QRegularExpression>
 #include <QStringList>
-#include <sqlite3.h>
-
-#include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/ConexaoPostgres.h"
+#include "plataforma/bd/ConexaoSqlite.h"
+#include "plataforma/bd/Cursor.h"
 #include "plataforma/bd/EDatabaseError.h"
 
 namespace bd {
@@ -21,7 +21,7 @@ void exigeIdentificador(const QString& texto) {
 
 }  // namespace
 
-QString DdlTabelaSessao(const QString& esquema, const QString& nome, const QList<ColunaSessao>& colunas) {
+QString DdlTabelaSessao(Motor motor, const QString& esquema, const QString& nome, const QList<ColunaSessao>& colunas) {
     exigeIdentificador(esquema);
     exigeIdentificador(nome);
     if (colunas.isEmpty()) throw EDatabaseError(QStringLiteral("Tabela de sessão sem colunas: '%1'").arg(nome));
@@ -36,13 +36,19 @@ QString DdlTabelaSessao(const QString& esquema, const QString& nome, const QList
         iguaisAosAntigos << QStringLiteral("%1 IS OLD.%1").arg(c.nome);
     }
     const QString base = nome + SUFIXO;
+    const QString lista = nomes.join(QStringLiteral(", "));
+    if (motor == Motor::PostgreSQL)
+        return QStringLiteral(
+                   "CREATE TABLE IF NOT EXISTS %1.%2 (SESSAO_ID INTEGER NOT NULL DEFAULT KAVRO_SESSAO_ID(), %3);\n"
+                   "CREATE INDEX IF NOT EXISTS %1.%2_IX ON %2 (SESSAO_ID, %4);\n"
+                   "CREATE OR REPLACE VIEW %1.%5 AS SELECT %4 FROM %1.%2 WHERE SESSAO_ID = KAVRO_SESSAO_ID();\n")
+            .arg(esquema, base, declaradas.join(QStringLiteral(", ")), lista, nome);
     // A view row has no identity of its own: each trigger run changes one
     // base row holding the old values. Rows with equal values are
     // interchangeable, so the session's rows end up as the statement meant.
     const QString umaLinhaAntiga =
         QStringLiteral("rowid = (SELECT rowid FROM %1 WHERE SESSAO_ID = KAVRO_SESSAO_ID() AND %2 LIMIT 1)")
             .arg(base, iguaisAosAntigos.join(QStringLiteral(" AND ")));
-    const QString lista = nomes.join(QStringLiteral(", "));
     QStringList script;
     script << QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2 (SESSAO_ID INTEGER NOT NULL, %3)")
                   .arg(esquema, base, declaradas.join(QStringLiteral(", ")));
@@ -65,26 +71,35 @@ QString DdlTabelaSessao(const QString& esquema, const QString& nome, const QList
 }
 
 void LimpaLinhasDaSessao(Conexao& conexao) {
+    if (conexao.motor() == Motor::PostgreSQL) {
+        // The server's own function walks its catalogue: one round trip. A
+        // database without the layer's objects has no such tables either.
+        try {
+            static_cast<ConexaoPostgres&>(conexao).ExecutaDireto("SELECT KAVRO_LIMPA_SESSAO($1::bigint)",
+                                                                 {QByteArray::number(conexao.SessaoId())});
+        } catch (const EDatabaseError& e) {
+            if (e.Estado() != QLatin1String("42883")) throw;  // undefined_function
+        }
+        return;
+    }
+    ConexaoSqlite& sqlite = ComoSqlite(conexao);
     QStringList esquemas = Conexao::Esquemas();
     esquemas.prepend(QStringLiteral("main"));
     QStringList exclusoes;
     for (const QString& esquema : esquemas) {
-        Comando tabelas = conexao.Prepara(QStringLiteral(
-            "SELECT m.name FROM %1.sqlite_master m WHERE m.type = 'table' AND substr(m.name, -7) = '_SESSAO' "
-            "AND EXISTS (SELECT 1 FROM pragma_table_info(m.name, '%1') c WHERE c.name = 'SESSAO_ID')")
-                                                 .arg(esquema));
-        int rc;
-        while ((rc = sqlite3_step(tabelas.stmt())) == SQLITE_ROW)
+        auto tabelas = sqlite.AbreCursor(
+            QStringLiteral(
+                "SELECT m.name FROM %1.sqlite_master m WHERE m.type = 'table' AND substr(m.name, -7) = '_SESSAO' "
+                "AND EXISTS (SELECT 1 FROM pragma_table_info(m.name, '%1') c WHERE c.name = 'SESSAO_ID')")
+                .arg(esquema));
+        while (tabelas->proxima())
             exclusoes << QStringLiteral("DELETE FROM %1.\"%2\" WHERE SESSAO_ID = ?1")
-                             .arg(esquema, QString::fromUtf8(reinterpret_cast<const char*>(
-                                                               sqlite3_column_text(tabelas.stmt(), 0)))
-                                               .replace(u'"', QStringLiteral("\"\"")));
-        if (rc != SQLITE_DONE) conexao.Falha(tabelas.sql());
+                             .arg(esquema, tabelas->texto(0).replace(u'"', QStringLiteral("\"\"")));
     }
     for (const QString& sql : exclusoes) {
-        Comando exclui = conexao.Prepara(sql);
-        sqlite3_bind_int64(exclui.stmt(), 1, conexao.SessaoId());
-        if (sqlite3_step(exclui.stmt()) != SQLITE_DONE) conexao.Falha(sql);
+        auto exclui = sqlite.AbreCursor(sql);
+        exclui->ligaInteiro(1, conexao.SessaoId());
+        exclui->executa();
     }
 }
 

@@ -2,24 +2,26 @@
 #include <QList>
 #include <QString>
 
+#include "plataforma/bd/Conexao.h"
 #include "plataforma/rtl/Exporta.h"
 
 namespace bd {
-
-class Conexao;
 
 struct ColunaSessao {
     QString nome;  // e.g. CHAVE
     QString tipo;  // declared type, e.g. INTEGER, NUMBER, DATE, VARCHAR2
 };
 
-// The script that declares a table private to each session: the rows live in
-// <esquema>.<nome>_SESSAO with the owner's SESSAO_ID; <esquema>.<nome> is a
-// view of the current session's rows, writable through INSTEAD OF triggers.
-// The rows survive commits and go with a rollback like any other; a session's
-// leftovers are deleted when its connection closes. Names must be plain
-// identifiers (EDatabaseError otherwise).
-KAVRO_API QString DdlTabelaSessao(const QString& esquema, const QString& nome, const QList<ColunaSessao>& colunas);
+// The script, for an engine, that declares a table private to each session:
+// the rows live in <esquema>.<nome>_SESSAO with the owner's SESSAO_ID;
+// <esquema>.<nome> is a view of the current session's rows that statements
+// write through (INSTEAD OF triggers on SQLite; the server writes a simple
+// view itself, the session column taking its default). The rows survive
+// commits and go with a rollback like any other; a session's leftovers are
+// deleted when its connection closes. Names must be plain identifiers
+// (EDatabaseError otherwise).
+KAVRO_API QString DdlTabelaSessao(Motor motor, const QString& esquema, const QString& nome,
+                                  const QList<ColunaSessao>& colunas);
 
 // Deletes the connection's rows from every session-private table (a table
 // named *_SESSAO with a SESSAO_ID column) of every schema. Run when it closes.

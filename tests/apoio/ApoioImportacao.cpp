@@ -6,7 +6,7 @@
 
 #include "host/FuncoesHost.h"
 #include "plataforma/bd/BancoModulo.h"
-#include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/ConexaoSqlite.h"
 #include "plataforma/rtl/ArquivoTexto.h"
 #include "tests/apoio/CadastroRoteirizacao.h"
 
@@ -56,7 +56,7 @@ BaseImportacao::BaseImportacao() {
 BaseImportacao::~BaseImportacao() { host::EstadoHost::instancia().limpaFalhas(); }
 
 QString BaseImportacao::retrato() {
-    sqlite3* nativo = host.Conexao()->Nativo();
+    sqlite3* nativo = bd::ComoSqlite(*host.Conexao()).Nativo();
     QStringList esquemas = bd::Conexao::Esquemas();
     esquemas.prepend(QStringLiteral("main"));
     QString texto;

@@ -2,14 +2,21 @@
 
 #include <stdexcept>
 
-#include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/ConexaoSqlite.h"
 #include "plataforma/bd/Sessao.h"
+#include "tests/apoio/ServidorTeste.h"
 
 namespace apoio {
 
-BancoTeste::BancoTeste() : pasta_(dir_.path()) {
+BancoTeste::BancoTeste(bd::Motor motor) : motor_(motor) {
+    if (motor == bd::Motor::PostgreSQL) {
+        servidor_ = std::make_unique<BancoServidorTeste>();
+        endereco_ = servidor_->Endereco();
+        return;
+    }
     if (!dir_.isValid()) throw std::runtime_error("pasta temporária não criada");
-    bd::Conexao criaArquivos(pasta_);  // opening creates the main file and every schema file
+    endereco_ = dir_.path();
+    bd::ConexaoSqlite criaArquivos(endereco_);  // opening creates the main file and every schema file
 }
 
 BancoTeste::~BancoTeste() {
@@ -18,7 +25,7 @@ BancoTeste::~BancoTeste() {
 }
 
 int BancoTeste::AbreConexao() {
-    const int handle = bd::Sessao::Default().AbreConexao(pasta_);
+    const int handle = bd::Sessao::Default().AbreConexao(endereco_);
     handles_.push_back(handle);
     return handle;
 }
@@ -28,5 +35,7 @@ void BancoTeste::Executa(const QString& script) {
     bd::Sessao::Default().ConexaoDoHandle(handle)->ExecutaScript(script);
     bd::Sessao::Default().FechaConexao(handle);
 }
+
+std::string NomeDoMotor(bd::Motor motor) { return motor == bd::Motor::PostgreSQL ? "postgresql" : "sqlite"; }
 
 }  // namespace apoio

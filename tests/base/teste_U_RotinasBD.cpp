@@ -5,6 +5,7 @@
 #include "host/FuncoesHost.h"
 #include "plataforma/bd/Conexao.h"
 #include "plataforma/bd/EDatabaseError.h"
+#include "plataforma/bd/Instrucao.h"
 #include "plataforma/bd/Sessao.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/rtl/Excecoes.h"
@@ -178,11 +179,7 @@ TEST_F(RotinasBD, ClausulaInEhDeCadaSessao) {
     const int outra = sessao.AbreConexao(host.Pasta());
     InsereClausulaIn(1, 10);
     auto outraConexao = sessao.ConexaoDoHandle(outra);
-    {
-        bd::Comando c = outraConexao->Prepara(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN"));
-        ASSERT_EQ(sqlite3_step(c.stmt()), SQLITE_ROW);
-        EXPECT_EQ(sqlite3_column_int(c.stmt(), 0), 0);
-    }
+    EXPECT_EQ(bd::Valor(*outraConexao, QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN")).toInt(), 0);
     // A row survives a commit and goes with a rollback.
     db.StartTransaction();
     InsereClausulaIn(1, 11);
@@ -194,20 +191,15 @@ TEST_F(RotinasBD, ClausulaInEhDeCadaSessao) {
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN WHERE NUMERO = 12")), 0);
 
     // Several keys emptied at once: only those, and only this session's.
-    {
-        bd::Comando c = outraConexao->Prepara(QStringLiteral("INSERT INTO KAVRO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (2, 99)"));
-        ASSERT_EQ(sqlite3_step(c.stmt()), SQLITE_DONE);
-    }
+    bd::Executa(*outraConexao, QStringLiteral("INSERT INTO KAVRO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (2, 99)"));
     InsereClausulaIn(2, 20);
     InsereClausulaIn(3, 30);
     LimpaClausulasIn({1, 2});
     EXPECT_EQ(host.Valor(QStringLiteral("SELECT group_concat(CHAVE || ':' || NUMERO) FROM KAVRO.CLAUSULA_IN")).toString(),
               QStringLiteral("3:30"));
-    {
-        bd::Comando c = outraConexao->Prepara(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN WHERE NUMERO = 99"));
-        ASSERT_EQ(sqlite3_step(c.stmt()), SQLITE_ROW);
-        EXPECT_EQ(sqlite3_column_int(c.stmt(), 0), 1);
-    }
+    EXPECT_EQ(
+        bd::Valor(*outraConexao, QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN WHERE NUMERO = 99")).toInt(),
+        1);
     sessao.FechaConexao(outra);
 }
 

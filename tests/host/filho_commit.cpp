@@ -27,7 +27,7 @@
 #include "base/U_RotinasBD.h"
 #include "host/BancoHost.h"
 #include "host/FuncoesHost.h"
-#include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/ConexaoSqlite.h"
 #include "plataforma/bd/Configuracao.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/TQuery.h"
@@ -170,8 +170,8 @@ int main(int argc, char** argv) {
     db.SetDatabaseName(QStringLiteral("Data_Base"));
     db.AdotaHandle(host::abreSessaoHost(rastro.pasta, 1, config.senhaPapel).handle);
     if (limite == 0) {
-        sqlite3_commit_hook(db.ConexaoAtual()->Nativo(), aoConfirmar, &rastro);
-        sqlite3_trace_v2(db.ConexaoAtual()->Nativo(), SQLITE_TRACE_PROFILE, aoTerminar, &rastro);
+        sqlite3_commit_hook(bd::ComoSqlite(*db.ConexaoAtual()).Nativo(), aoConfirmar, &rastro);
+        sqlite3_trace_v2(bd::ComoSqlite(*db.ConexaoAtual()).Nativo(), SQLITE_TRACE_PROFILE, aoTerminar, &rastro);
         vfs_contador::aoEscrever([&rastro](const std::string& arquivo) {
             if (rastro.retratados < rastro.commits.size()) rastro.commits.back().arquivos.insert(arquivo);
         });

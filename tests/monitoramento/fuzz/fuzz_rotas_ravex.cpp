@@ -15,7 +15,7 @@
 #include <sqlite3.h>
 
 #include "monitoramento/IntegracaoRavex.h"
-#include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/ConexaoSqlite.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "tests/monitoramento/ConsoleRavex.h"
 
@@ -72,7 +72,8 @@ struct Ambiente : apoio::ConsoleRavex {
         } catch (const std::exception& e) {
             falha("an exception of another kind", QString::fromUtf8(e.what()), entrada);
         }
-        if (!sqlite3_get_autocommit(host.Conexao()->Nativo())) falha("a transaction left open", {}, entrada);
+        if (!sqlite3_get_autocommit(bd::ComoSqlite(*host.Conexao()).Nativo()))
+            falha("a transaction left open", {}, entrada);
         for (const apoio::LinhaLog& l : saida.linhas)
             if (l.texto.size() > LINHA_MAXIMA) falha("a log line too long", l.texto, entrada);
     }

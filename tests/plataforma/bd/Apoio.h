@@ -22,9 +22,13 @@ QString erroDe(Acao acao) {
     return {};
 }
 
-// A folder database and "Data_Base" attached to one of its connections.
-class BancoAdotado : public ::testing::Test {
+// A database on the engine of the test's parameter and "Data_Base" attached
+// to one of its connections.
+class BancoAdotado : public ::testing::TestWithParam<bd::Motor> {
 protected:
+    BancoAdotado() : banco(GetParam()) {}
+    bool servidor() const { return GetParam() == bd::Motor::PostgreSQL; }
+
     void SetUp() override {
         handle = banco.AbreConexao();
         db.SetDatabaseName(QStringLiteral("Data_Base"));
@@ -52,3 +56,7 @@ protected:
     int handle = 0;
     bd::TDatabase db;
 };
+
+// The suite on both engines: Motores/Suite.Case/sqlite and .../postgresql.
+#define KAVRO_NOS_DOIS_MOTORES(suite) \
+    INSTANTIATE_TEST_SUITE_P(Motores, suite, ::testing::ValuesIn(apoio::MOTORES), apoio::NomeDoParametroMotor())

@@ -1,3 +1,5 @@
+#include <sqlite3.h>
+
 #include "Apoio.h"
 
 #include "plataforma/bd/Instrucao.h"
@@ -13,21 +15,39 @@ protected:
         executa(QStringLiteral("CREATE TABLE KAVRO.ITENS (ID INTEGER PRIMARY KEY, NOME VARCHAR2(20), VALOR NUMBER)"));
     }
     std::shared_ptr<bd::Conexao> conexao() { return db.ConexaoAtual(); }
+
+    // Each row of ITENS as ID=NOME/VALOR, its value's kind told apart.
+    QStringList itens() {
+        bd::TQuery q;
+        q.SetDatabaseName(QStringLiteral("Data_Base"));
+        q.SQL().SetText(QStringLiteral("SELECT ID, NOME, VALOR FROM KAVRO.ITENS ORDER BY ID"));
+        q.Open();
+        QStringList r;
+        for (; !q.Eof(); q.Next()) {
+            const rtl::Variant v = q.Fields(2).AsVariant();
+            r << QStringLiteral("%1=%2/%3%4")
+                     .arg(q.Fields(0).AsInteger())
+                     .arg(q.Fields(1).IsNull() ? QStringLiteral("<nulo>") : q.Fields(1).AsString())
+                     .arg(v.isNull() ? QStringLiteral("<nulo>") : v.toString())
+                     .arg(v.tipo() == rtl::VarType::Double ? QStringLiteral(" real") : QString());
+        }
+        return r;
+    }
 };
+
+KAVRO_NOS_DOIS_MOTORES(Instrucao);
 
 // Rows from memory go in through one statement, each value with its kind:
 // quotes and accents as they are, an empty text as NULL.
-TEST_F(Instrucao, LinhasDaMemoriaNumaInstrucao) {
+TEST_P(Instrucao, LinhasDaMemoriaNumaInstrucao) {
     bd::LinhasMemoria linhas(3);
     linhas.linha().inteiro(1).texto(QStringLiteral("O'Brien \"ação\"\n")).real(1.5);
     linhas.linha().inteiro(2).texto(QString()).nulo();
     linhas.linha().inteiro(3).texto(QStringLiteral("Três")).inteiro(7);
     bd::Instrucao insere(conexao(), QStringLiteral("INSERT INTO KAVRO.ITENS SELECT C0, C1, C2 FROM kavro_linhas(?1)"));
     EXPECT_EQ(insere.ligaLinhas(1, linhas).executa(), 3);
-    EXPECT_EQ(valor(QStringLiteral("SELECT group_concat(ID || '=' || COALESCE(NOME, '<nulo>') || '/' || "
-                                   "COALESCE(VALOR, '<nulo>') || '/' || typeof(VALOR), '|') FROM KAVRO.ITENS"))
-                  .toString(),
-              QStringLiteral("1=O'Brien \"ação\"\n/1.5/real|2=<nulo>/<nulo>/null|3=Três/7/integer"));
+    EXPECT_EQ(itens(), QStringList({QStringLiteral("1=O'Brien \"ação\"\n/1,5 real"), QStringLiteral("2=<nulo>/<nulo>"),
+                                    QStringLiteral("3=Três/7")}));
 
     // The same statement again, with rows of its own.
     bd::LinhasMemoria mais(3);
@@ -36,14 +56,19 @@ TEST_F(Instrucao, LinhasDaMemoriaNumaInstrucao) {
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO.ITENS")).toInt(), 4);
 }
 
-TEST_F(Instrucao, ResultadoLinhaALinhaEErroDoMotor) {
+TEST_P(Instrucao, ResultadoLinhaALinhaEErroDoMotor) {
     bd::Instrucao insere(conexao(), QStringLiteral("INSERT INTO KAVRO.ITENS (ID, NOME) VALUES (?1, ?2) RETURNING ID * 10"));
     ASSERT_TRUE(insere.ligaInteiro(1, 5).ligaTexto(2, QStringLiteral("cinco")).proxima());
     EXPECT_EQ(insere.valor(0).toInt64(), 50);
     EXPECT_FALSE(insere.proxima());
 
-    // A repeated key: the engine's own message, and the statement usable after it.
-    EXPECT_TRUE(erroDe([&] { insere.executa(); }).contains(QStringLiteral("UNIQUE")));
+    // A repeated key: refused as such, and the statement usable after it.
+    try {
+        insere.executa();
+        ADD_FAILURE() << "sem erro";
+    } catch (const bd::EDatabaseError& e) {
+        EXPECT_EQ(e.CodigoSqlite(), SQLITE_CONSTRAINT);
+    }
     EXPECT_EQ(insere.ligaInteiro(1, 6).executa(), 1);
 
     bd::Instrucao le(conexao(), QStringLiteral("SELECT ID, NOME FROM KAVRO.ITENS ORDER BY ID"));
@@ -60,7 +85,7 @@ TEST_F(Instrucao, ResultadoLinhaALinhaEErroDoMotor) {
 
 // Bytes come back as stored: a blob with zeros and bytes that are no UTF-8,
 // a text's UTF-8, nothing for a null.
-TEST_F(Instrucao, BytesComoGravados) {
+TEST_P(Instrucao, BytesComoGravados) {
     executa(QStringLiteral("CREATE TABLE KAVRO.ANEXOS (ID INTEGER PRIMARY KEY, CONTEUDO BLOB)"));
     const QByteArray binario("a\0\xE7\xFF\r\n", 6);
     bd::Instrucao insere(conexao(), QStringLiteral("INSERT INTO KAVRO.ANEXOS VALUES (?1, ?2)"));
@@ -80,7 +105,7 @@ TEST_F(Instrucao, BytesComoGravados) {
 // Rows held in memory open as a dataset, read as a statement over
 // kavro_linhas reads them: kinds, a date-shaped text as a date, an empty
 // text as null, the columns kept in memory added; no database is needed.
-TEST_F(Instrucao, ConsultaSobreLinhasDaMemoria) {
+TEST_P(Instrucao, ConsultaSobreLinhasDaMemoria) {
     bd::LinhasMemoria linhas(4);
     linhas.linha().inteiro(10).texto(QStringLiteral("Veículo não cadastrado.")).real(2.5).texto(
         QStringLiteral("2026-12-14 22:15:30"));

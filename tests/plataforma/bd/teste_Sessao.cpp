@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <sqlite3.h>
 
-#include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/ConexaoSqlite.h"
 #include "tests/plataforma/bd/Apoio.h"
 
 using ::testing::HasSubstr;
@@ -9,13 +9,20 @@ using ::testing::HasSubstr;
 namespace {
 
 QStringList parametrosDe(const apoio::BancoTeste& banco) {
-    return {QStringLiteral("SERVER NAME=") + banco.Pasta(), QStringLiteral("DEFAULT COMPANY=3")};
+    return {QStringLiteral("SERVER NAME=") + banco.Endereco(), QStringLiteral("DEFAULT COMPANY=3")};
 }
+
+class Sessao : public ::testing::TestWithParam<bd::Motor> {
+protected:
+    Sessao() : banco(GetParam()) {}
+    apoio::BancoTeste banco;
+};
+
+KAVRO_NOS_DOIS_MOTORES(Sessao);
 
 }  // namespace
 
-TEST(Sessao, HandleDesconhecidoERecusado) {
-    apoio::BancoTeste banco;
+TEST_P(Sessao, HandleDesconhecidoERecusado) {
     const int handle = banco.AbreConexao();
     bd::TDatabase db;
     EXPECT_EQ(erroDe([&] { db.AdotaHandle(handle + 1000); }),
@@ -30,8 +37,7 @@ TEST(Sessao, HandleDesconhecidoERecusado) {
     EXPECT_THAT(erroDe([&] { db.AdotaHandle(handle); }).toStdString(), HasSubstr("Handle de conexão inválido"));
 }
 
-TEST(Sessao, NomeDoBancoResolvidoSemDistinguirCaixa) {
-    apoio::BancoTeste banco;
+TEST_P(Sessao, NomeDoBancoResolvidoSemDistinguirCaixa) {
     bd::TDatabase db;
     db.SetDatabaseName(QStringLiteral("Data_Base"));
     db.AdotaHandle(banco.AbreConexao());
@@ -56,8 +62,7 @@ TEST(Sessao, NomeDoBancoResolvidoSemDistinguirCaixa) {
     EXPECT_EQ(erroDe([&] { semBanco.Open(); }), QStringLiteral("Banco de dados não encontrado: Outro_Banco"));
 }
 
-TEST(Sessao, AdocaoLiberacaoEParametrosSoDesconectado) {
-    apoio::BancoTeste banco;
+TEST_P(Sessao, AdocaoLiberacaoEParametrosSoDesconectado) {
     const int handleHost = banco.AbreConexao();
     bd::TDatabase host;  // the host's own component shares the connection
     host.SetDatabaseName(QStringLiteral("Host_Base"));
@@ -114,8 +119,7 @@ TEST(Sessao, AdocaoLiberacaoEParametrosSoDesconectado) {
     EXPECT_EQ(conexoes, 1);
 }
 
-TEST(Sessao, AutoConexaoSemPastaOuComAfterConnectFalhando) {
-    apoio::BancoTeste banco;
+TEST_P(Sessao, AutoConexaoSemPastaOuComAfterConnectFalhando) {
     bd::TDatabase db;
     db.SetDatabaseName(QStringLiteral("Data_Base"));
     EXPECT_THAT(erroDe([&] { db.Open(); }).toStdString(), HasSubstr("SERVER NAME"));
@@ -132,13 +136,17 @@ TEST(Sessao, AutoConexaoSemPastaOuComAfterConnectFalhando) {
 
 // A host function registered by a connection hook: its error text is the
 // statement's error, as the server's raised errors are.
-TEST(Sessao, GanchosRodamEmCadaConexaoNova) {
-    apoio::BancoTeste banco;
+TEST_P(Sessao, GanchosRodamEmCadaConexaoNova) {
+    if (GetParam() == bd::Motor::PostgreSQL)  // the server's own function
+        banco.Executa(
+            QStringLiteral("CREATE FUNCTION \"KAVRO.PKG_ERRO.FALHA\"(m TEXT) RETURNS INTEGER "
+                           "LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION '%', m; END $$"));
     int rodadas = 0;
     const int gancho = bd::Sessao::Default().AdicionaAoConectar([&](bd::Conexao& c) {
         ++rodadas;
+        if (c.motor() == bd::Motor::PostgreSQL) return;
         sqlite3_create_function_v2(
-            c.Nativo(), "KAVRO.PKG_ERRO.FALHA", 1, SQLITE_UTF8, nullptr,
+            bd::ComoSqlite(c).Nativo(), "KAVRO.PKG_ERRO.FALHA", 1, SQLITE_UTF8, nullptr,
             [](sqlite3_context* ctx, int, sqlite3_value** argv) {
                 sqlite3_result_error(ctx, reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), -1);
             },

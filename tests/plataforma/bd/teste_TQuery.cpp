@@ -1,8 +1,9 @@
 #include <gmock/gmock.h>
 #include <sqlite3.h>
 
-#include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/ConexaoSqlite.h"
 #include "plataforma/bd/DataSql.h"
+#include "plataforma/bd/Instrucao.h"
 #include "tests/plataforma/bd/Apoio.h"
 
 using bd::TFieldType;
@@ -35,50 +36,70 @@ protected:
     bd::TQuery q;
 };
 
+KAVRO_NOS_DOIS_MOTORES(Consulta);
+
 }  // namespace
 
-TEST_F(Consulta, ParametrosLigadosComoNoServidor) {
+// Each value kept in a column of its kind and read back: what was bound, and
+// as what (a whole number, a real, a text, a date, nothing).
+TEST_P(Consulta, ParametrosLigadosComoNoServidor) {
+    executa(QStringLiteral("CREATE TABLE KAVRO.VALORES (CASO INTEGER, NUMERO NUMBER, TEXTO VARCHAR2(20), DATA DATE)"));
     struct Caso {
         const char* nome;
+        const char* coluna;
         Variant valor;
-        const char* tipoSql;
-        QString texto;
+        Variant lido;  // Null: stored as NULL
     } casos[] = {
-        {"texto vazio", Variant(QStringLiteral("")), "null", QStringLiteral("NULL")},
-        {"texto nulo", Variant(QString()), "null", QStringLiteral("NULL")},
-        {"texto", Variant(QStringLiteral("São Paulo")), "text", QStringLiteral("'São Paulo'")},
-        {"inteiro", Variant(42), "integer", QStringLiteral("42")},
-        {"int64", Variant(int64_t(1) << 40), "integer", QStringLiteral("1099511627776")},
-        {"real", Variant(2.5), "real", QStringLiteral("2.5")},
-        {"moeda", Variant(rtl::Currency::deUnidades(12345)), "real", QStringLiteral("1.2345")},
-        {"booleano", Variant(true), "integer", QStringLiteral("1")},
-        {"nulo", Variant::Null(), "null", QStringLiteral("NULL")},
-        {"data", Variant(TDateTime::EncodeDateTime(2024, 3, 5, 14, 30, 0)), "text",
-         QStringLiteral("'2024-03-05 14:30:00'")},
-        {"data quase inteira", Variant(TDateTime(TDateTime::EncodeDateTime(2024, 3, 5, 10, 0, 0).dias() - 1e-9)),
-         "text", QStringLiteral("'2024-03-05 10:00:00'")},
+        {"texto vazio", "TEXTO", Variant(QStringLiteral("")), Variant::Null()},
+        {"texto nulo", "TEXTO", Variant(QString()), Variant::Null()},
+        {"texto", "TEXTO", Variant(QStringLiteral("São Paulo")), Variant(QStringLiteral("São Paulo"))},
+        {"inteiro", "NUMERO", Variant(42), Variant(42)},
+        {"int64", "NUMERO", Variant(int64_t(1) << 40), Variant(int64_t(1) << 40)},
+        {"real", "NUMERO", Variant(2.5), Variant(2.5)},
+        {"moeda", "NUMERO", Variant(rtl::Currency::deUnidades(12345)), Variant(1.2345)},
+        {"booleano", "NUMERO", Variant(true), Variant(1)},
+        {"nulo", "NUMERO", Variant::Null(), Variant::Null()},
+        {"data", "DATA", Variant(TDateTime::EncodeDateTime(2024, 3, 5, 14, 30, 0)),
+         Variant(TDateTime::EncodeDateTime(2024, 3, 5, 14, 30, 0))},
+        {"data quase inteira", "DATA",
+         Variant(TDateTime(TDateTime::EncodeDateTime(2024, 3, 5, 10, 0, 0).dias() - 1e-9)),
+         Variant(TDateTime::EncodeDateTime(2024, 3, 5, 10, 0, 0))},
     };
-    q.SQL().Add(QStringLiteral("SELECT typeof(:V) AS T, quote(:v) AS X, '10:30' AS HORA"));
-    ASSERT_EQ(q.ParamCount(), 1);  // one name, whatever its case; quoted text is not a parameter
+    int caso = 0;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
+        bd::TQuery insere;
+        insere.SetDatabaseName(QStringLiteral("Data_Base"));
+        insere.SQL().SetText(
+            QStringLiteral("INSERT INTO KAVRO.VALORES (CASO, %1) VALUES (:CASO, :v)").arg(QLatin1String(c.coluna)));
+        insere.ParamByName(QStringLiteral("CASO")).SetAsInteger(++caso);
+        insere.ParamByName(QStringLiteral("V")).SetValue(c.valor);  // one name, whatever its case
+        insere.ExecSQL();
         q.Close();
-        q.ParamByName(QStringLiteral("v")).SetValue(c.valor);
+        q.SQL().SetText(QStringLiteral("SELECT %1, '10:30' AS HORA FROM KAVRO.VALORES WHERE CASO = :C")
+                            .arg(QLatin1String(c.coluna)));
+        ASSERT_EQ(q.ParamCount(), 1);  // quoted text is not a parameter
+        q.ParamByName(QStringLiteral("C")).SetAsInteger(caso);
         q.Open();
-        EXPECT_EQ(q.FieldByName(QStringLiteral("T")).AsString(), QString::fromLatin1(c.tipoSql));
-        EXPECT_EQ(q.FieldByName(QStringLiteral("X")).AsString(), c.texto);
+        const Variant lido = q.Fields(0).AsVariant();
+        EXPECT_EQ(lido.isNull(), c.lido.isNull());
+        if (!c.lido.isNull()) {
+            EXPECT_EQ(lido.tipo() == rtl::VarType::Double, c.lido.tipo() == rtl::VarType::Double);
+            EXPECT_EQ(lido, c.lido);
+        }
         EXPECT_EQ(q.FieldByName(QStringLiteral("HORA")).AsString(), QStringLiteral("10:30"));
     }
 
     // Empty text compares as NULL, as it does on the server.
     q.Close();
-    q.SQL().SetText(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO WHERE CODIGO_TEXTO IS :C"));
+    q.SQL().SetText(
+        QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO WHERE COALESCE(CODIGO_TEXTO, '-') = COALESCE(:C, '-')"));
     q.ParamByName(QStringLiteral("C")).SetAsString(QString());
     q.Open();
     EXPECT_EQ(q.Fields(0).AsInteger(), 1);
 }
 
-TEST_F(Consulta, ParametrosRecusados) {
+TEST_P(Consulta, ParametrosRecusados) {
     q.SQL().Add(QStringLiteral("SELECT :A + :B"));
     EXPECT_EQ(erroDe([&] { q.ParamByName(QStringLiteral("C")); }), QStringLiteral("Parâmetro 'C' não encontrado"));
     q.ParamByName(QStringLiteral("A")).SetAsInteger(1);
@@ -90,7 +111,7 @@ TEST_F(Consulta, ParametrosRecusados) {
     EXPECT_EQ(q.Fields(0).AsInteger(), 10);
 }
 
-TEST_F(Consulta, TiposDasColunas) {
+TEST_P(Consulta, TiposDasColunas) {
     abre(QStringLiteral("SELECT SEQUENCIAL_PEDIDO, VALOR, NOME, EMISSAO, CODIGO_TEXTO, "
                         "'2024-01-02 03:04:05' AS DH, '2024-01-02' AS D, '2024-01-02x' AS NAO_DATA, "
                         "'2024-02-30' AS DATA_IMPOSSIVEL FROM KAVRO_VEN.PEDIDO ORDER BY SEQUENCIAL_PEDIDO"));
@@ -123,16 +144,21 @@ TEST_F(Consulta, TiposDasColunas) {
               QStringLiteral("Campo 'INEXISTENTE' não encontrado"));
 }
 
-TEST_F(Consulta, DataDeFuncaoDoHostVoltaComoData) {
+TEST_P(Consulta, DataDeFuncaoDoHostVoltaComoData) {
+    // A host function answering a date-time as text, on a connection of its own.
     const int gancho = bd::Sessao::Default().AdicionaAoConectar([](bd::Conexao& c) {
+        if (c.motor() == bd::Motor::PostgreSQL) return;  // the server's own, below
         sqlite3_create_function_v2(
-            c.Nativo(), "SYSDATE", 0, SQLITE_UTF8, nullptr,
+            bd::ComoSqlite(c).Nativo(), "SYSDATE", 0, SQLITE_UTF8, nullptr,
             [](sqlite3_context* ctx, int, sqlite3_value**) {
                 const QByteArray t = bd::TextoDataSql(TDateTime::EncodeDateTime(2024, 12, 31, 23, 59, 59)).toLatin1();
                 sqlite3_result_text(ctx, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
             },
             nullptr, nullptr, nullptr);
     });
+    if (servidor())
+        executa(QStringLiteral(
+            "CREATE FUNCTION SYSDATE() RETURNS TEXT LANGUAGE SQL AS $$ SELECT '2024-12-31 23:59:59' $$"));
     bd::TDatabase outro;
     outro.SetDatabaseName(QStringLiteral("Com_Relogio"));
     outro.AdotaHandle(banco.AbreConexao());
@@ -145,13 +171,13 @@ TEST_F(Consulta, DataDeFuncaoDoHostVoltaComoData) {
               Variant(TDateTime::EncodeDateTime(2024, 12, 31, 23, 59, 59)));
 }
 
-TEST_F(Consulta, LikeDistingueCaixa) {
+TEST_P(Consulta, LikeDistingueCaixa) {
     abre(QStringLiteral("SELECT NOME FROM KAVRO_VEN.PEDIDO WHERE NOME LIKE 'Beta%'"));
     EXPECT_EQ(q.RecordCount(), 1);
     EXPECT_EQ(q.Fields(0).AsString(), QStringLiteral("Beta Dois"));
 }
 
-TEST_F(Consulta, NavegacaoELocate) {
+TEST_P(Consulta, NavegacaoELocate) {
     int rolagens = 0;
     q.AfterScroll = [&](bd::TQuery&) { ++rolagens; };
     abre(QStringLiteral("SELECT SEQUENCIAL_PEDIDO AS P, NOME, EMISSAO FROM KAVRO_VEN.PEDIDO ORDER BY 1"));
@@ -217,7 +243,7 @@ TEST_F(Consulta, NavegacaoELocate) {
     EXPECT_TRUE(q.Eof());
 }
 
-TEST_F(Consulta, CampoEmMemoriaEditadoELimpoAoReabrir) {
+TEST_P(Consulta, CampoEmMemoriaEditadoELimpoAoReabrir) {
     q.DeclaraCampoMemoria(QStringLiteral("SELECIONADO"), TFieldType::ftInteger, Variant(0));
     q.DeclaraCampoMemoria(QStringLiteral("MARCA"), TFieldType::ftBoolean);
     abre(QStringLiteral("SELECT SEQUENCIAL_PEDIDO, 0 AS MARCA FROM KAVRO_VEN.PEDIDO ORDER BY 1"));
@@ -262,7 +288,7 @@ TEST_F(Consulta, CampoEmMemoriaEditadoELimpoAoReabrir) {
     EXPECT_FALSE(q.FieldByName(QStringLiteral("MARCA")).AsBoolean());
 }
 
-TEST_F(Consulta, ExecucaoEErros) {
+TEST_P(Consulta, ExecucaoEErros) {
     q.SQL().Add(QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET NOME = :NOME"));
     q.SQL().Add(QStringLiteral(" WHERE SEQUENCIAL_PEDIDO >= :P;"));
     q.ParamByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("novo"));
@@ -278,18 +304,21 @@ TEST_F(Consulta, ExecucaoEErros) {
     q.SQL().SetText(QStringLiteral("DELETE FROM KAVRO_VEN.PEDIDO; DELETE FROM KAVRO_FIS.EMPRESA"));
     EXPECT_EQ(erroDe([&] { q.ExecSQL(); }), QStringLiteral("O texto SQL contém mais de um comando"));
 
-    q.SQL().SetText(QStringLiteral("SELECT * FROM KAVRO_VEN.NAO_EXISTE"));
+    q.SQL().SetText(QStringLiteral("SELECT * FROM KAVRO_VEN.NAO_EXISTE WHERE SEQUENCIAL_PEDIDO = :P"));
+    q.ParamByName(QStringLiteral("P")).SetAsInteger(1);
     try {
         q.Open();
         ADD_FAILURE() << "sem erro";
     } catch (const bd::EDatabaseError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("no such table: KAVRO_VEN.NAO_EXISTE"));
-        EXPECT_EQ(e.Detalhe(), QStringLiteral("SELECT * FROM KAVRO_VEN.NAO_EXISTE\n"));
+        // The engine's own words; the statement as the program wrote it apart.
+        EXPECT_EQ(e.Message(), servidor() ? QStringLiteral("relation \"kavro_ven.nao_existe\" does not exist")
+                                          : QStringLiteral("no such table: KAVRO_VEN.NAO_EXISTE"));
+        EXPECT_EQ(e.Detalhe(), QStringLiteral("SELECT * FROM KAVRO_VEN.NAO_EXISTE WHERE SEQUENCIAL_PEDIDO = :P\n"));
     }
     EXPECT_FALSE(q.Active());
 }
 
-TEST_F(Consulta, EventosDeAberturaEFechamento) {
+TEST_P(Consulta, EventosDeAberturaEFechamento) {
     QStringList eventos;
     q.SQL().Add(QStringLiteral("SELECT NOME FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :P"));
     q.BeforeOpen = [&](bd::TQuery& d) {
@@ -331,8 +360,25 @@ void conta(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 }  // namespace
 
-TEST_F(Consulta, ComandoRepetidoPreparadoUmaVezMesmoReentrante) {
-    sqlite3* nativo = db.ConexaoAtual()->Nativo();
+TEST_P(Consulta, ComandoRepetidoPreparadoUmaVezMesmoReentrante) {
+    if (servidor()) {
+        // The server keeps what it prepared: one statement, however often the query reopens.
+        const auto preparados = [&] {
+            return bd::Valor(*db.ConexaoAtual(), QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements")).toInt();
+        };
+        q.SQL().SetText(QStringLiteral("SELECT NOME FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :P"));
+        q.ParamByName(QStringLiteral("P")).SetAsInteger(10);
+        q.Open();
+        const int antes = preparados();
+        for (int i = 0; i < 3; ++i) {
+            q.Close();
+            q.Open();
+        }
+        EXPECT_EQ(q.Fields(0).AsString(), QStringLiteral("Ação Comercial"));
+        EXPECT_EQ(preparados(), antes);
+        return;
+    }
+    sqlite3* nativo = bd::ComoSqlite(*db.ConexaoAtual()).Nativo();
     sqlite3_create_function_v2(nativo, "CONTA", 1, SQLITE_UTF8, nullptr, conta, nullptr, nullptr, nullptr);
     q.SQL().SetText(QStringLiteral("SELECT CONTA(:N) AS R"));
     q.ParamByName(QStringLiteral("N")).SetAsInteger(3);
@@ -350,7 +396,7 @@ TEST_F(Consulta, ComandoRepetidoPreparadoUmaVezMesmoReentrante) {
 // Rows enough for many blocks of cells and of text, with long texts kept apart
 // and empty ones; other queries opened and freed meanwhile reuse memory
 // without disturbing the rows still open.
-TEST_F(Consulta, ResultadoGrandeComTextosLongosSobreviveAOutrasConsultas) {
+TEST_P(Consulta, ResultadoGrandeComTextosLongosSobreviveAOutrasConsultas) {
     constexpr int LINHAS = 20000;
     auto nome = [](int i) {
         if (i % 4000 == 0) return QString(20000 + i % 7, u'x');
@@ -358,10 +404,13 @@ TEST_F(Consulta, ResultadoGrandeComTextosLongosSobreviveAOutrasConsultas) {
         return QStringLiteral("Nome %1").arg(i);
     };
     const QString sql = QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-        "SELECT i AS SEQUENCIAL, CASE WHEN i % 4000 = 0 THEN replace(hex(zeroblob(10000)), '0', 'x') || "
-        "  substr('xxxxxxx', 1, i % 7) WHEN i % 9 = 0 THEN '' ELSE 'Nome ' || i END AS NOME, "
-        "  i * 0.5 AS METADE FROM n").arg(LINHAS);
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                            "SELECT i AS SEQUENCIAL, CASE WHEN i % 4000 = 0 THEN %2 || "
+                            "  substr('xxxxxxx', 1, i % 7) WHEN i % 9 = 0 THEN '' ELSE 'Nome ' || i END AS NOME, "
+                            "  i * 0.5 AS METADE FROM n")
+                            .arg(LINHAS)
+                            .arg(servidor() ? QStringLiteral("repeat('x', 20000)")
+                                            : QStringLiteral("replace(hex(zeroblob(10000)), '0', 'x')"));
     q.DeclaraCampoMemoria(QStringLiteral("SELECIONADO"), TFieldType::ftInteger, Variant(0));
     abre(sql);
     for (int vez = 0; vez < 2; ++vez) {

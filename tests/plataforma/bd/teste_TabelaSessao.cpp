@@ -10,10 +10,11 @@ using rtl::Variant;
 namespace {
 
 // Two sessions of one database over a session-private list table.
-class TabelaDeSessao : public ::testing::Test {
+class TabelaDeSessao : public ::testing::TestWithParam<bd::Motor> {
 protected:
+    TabelaDeSessao() : banco(GetParam()) {}
     void SetUp() override {
-        banco.Executa(bd::DdlTabelaSessao(QStringLiteral("KAVRO"), QStringLiteral("LISTA_TESTE"),
+        banco.Executa(bd::DdlTabelaSessao(GetParam(), QStringLiteral("KAVRO"), QStringLiteral("LISTA_TESTE"),
                                           {{QStringLiteral("CHAVE"), QStringLiteral("INTEGER")},
                                            {QStringLiteral("NUMERO"), QStringLiteral("NUMBER")},
                                            {QStringLiteral("DATA"), QStringLiteral("DATE")},
@@ -60,9 +61,11 @@ protected:
 
 const QString INSERE = QStringLiteral("INSERT INTO KAVRO.LISTA_TESTE (CHAVE, NUMERO) VALUES (1, :N)");
 
+KAVRO_NOS_DOIS_MOTORES(TabelaDeSessao);
+
 }  // namespace
 
-TEST_F(TabelaDeSessao, CadaSessaoVeSoAsSuasLinhas) {
+TEST_P(TabelaDeSessao, CadaSessaoVeSoAsSuasLinhas) {
     executa(a, INSERE, {Variant(1)});
     executa(a, INSERE, {Variant(2)});
     executa(b, INSERE, {Variant(10)});
@@ -87,7 +90,7 @@ TEST_F(TabelaDeSessao, CadaSessaoVeSoAsSuasLinhas) {
     EXPECT_EQ(q.FieldByName(QStringLiteral("CARACTER")).AsString(), QStringLiteral("SP"));
 }
 
-TEST_F(TabelaDeSessao, AlteracoesPassamLinhaALinha) {
+TEST_P(TabelaDeSessao, AlteracoesPassamLinhaALinha) {
     // Equal rows are interchangeable; an update that makes one row equal to
     // another must still change each row once.
     for (int n : {5, 6, 6, 9}) executa(a, INSERE, {Variant(n)});
@@ -99,7 +102,7 @@ TEST_F(TabelaDeSessao, AlteracoesPassamLinhaALinha) {
     EXPECT_EQ(numeros(b), QList<int>({5}));
 }
 
-TEST_F(TabelaDeSessao, LinhasSobrevivemAoCommitEVaoComORollback) {
+TEST_P(TabelaDeSessao, LinhasSobrevivemAoCommitEVaoComORollback) {
     a.StartTransaction();
     executa(a, INSERE, {Variant(1)});
     a.Commit();
@@ -111,7 +114,7 @@ TEST_F(TabelaDeSessao, LinhasSobrevivemAoCommitEVaoComORollback) {
     EXPECT_EQ(numeros(a), QList<int>({1}));
 }
 
-TEST_F(TabelaDeSessao, SobrasSaemQuandoAConexaoFecha) {
+TEST_P(TabelaDeSessao, SobrasSaemQuandoAConexaoFecha) {
     executa(a, INSERE, {Variant(1)});
     executa(b, INSERE, {Variant(2)});
     const int handleA = a.Handle();
@@ -127,7 +130,7 @@ TEST(DdlTabelaSessao, NomesQueNaoSaoIdentificadoresRecusados) {
                                                  std::tuple{"", "LISTA", "C"}}) {
         SCOPED_TRACE(nome);
         EXPECT_THAT(erroDe([esquema = esquema, nome = nome, coluna = coluna] {
-                        bd::DdlTabelaSessao(QString::fromLatin1(esquema), QString::fromLatin1(nome),
+                        bd::DdlTabelaSessao(bd::Motor::SQLite, QString::fromLatin1(esquema), QString::fromLatin1(nome),
                                             {{QString::fromLatin1(coluna), QStringLiteral("INTEGER")}});
                     }).toStdString(),
                     ::testing::HasSubstr("Nome inválido"));

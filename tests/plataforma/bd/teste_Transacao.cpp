@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/Instrucao.h"
 #include "plataforma/bd/Transacao.h"
 #include "tests/plataforma/bd/Apoio.h"
 
@@ -17,17 +18,17 @@ protected:
 
     // Rows seen by another session: only what was committed.
     int linhasVistasPorOutra() {
-        bd::Comando c = outra->Prepara(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.ROMANEIO"));
-        sqlite3_step(c.stmt());
-        return sqlite3_column_int(c.stmt(), 0);
+        return bd::Valor(*outra, QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.ROMANEIO")).toInt();
     }
 
     std::shared_ptr<bd::Conexao> outra;
 };
 
+KAVRO_NOS_DOIS_MOTORES(Transacoes);
+
 }  // namespace
 
-TEST_F(Transacoes, ComandosGravamUmAUmForaDeTransacao) {
+TEST_P(Transacoes, ComandosGravamUmAUmForaDeTransacao) {
     executa(QStringLiteral("INSERT INTO KAVRO_VEN.ROMANEIO VALUES (1)"));
     EXPECT_FALSE(db.InTransaction());
     EXPECT_EQ(linhasVistasPorOutra(), 1);
@@ -46,7 +47,7 @@ TEST_F(Transacoes, ComandosGravamUmAUmForaDeTransacao) {
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.ROMANEIO")).toInt(), 2);
 }
 
-TEST_F(Transacoes, GuardaDesfazEmQualquerSaida) {
+TEST_P(Transacoes, GuardaDesfazEmQualquerSaida) {
     try {
         bd::TransacaoGuard guarda(db);
         EXPECT_TRUE(guarda.Iniciou());
@@ -73,4 +74,21 @@ TEST_F(Transacoes, GuardaDesfazEmQualquerSaida) {
     }
     EXPECT_FALSE(db.InTransaction());
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.ROMANEIO")).toInt(), 1);
+}
+
+// A statement the engine refuses inside a transaction takes back only its own
+// changes: the rest of the transaction goes on and commits, as on the
+// original server (an import records a refused order and carries on).
+TEST_P(Transacoes, ComandoRecusadoNaoDesfazATransacao) {
+    executa(QStringLiteral("CREATE UNIQUE INDEX KAVRO_VEN.ROMANEIO_UK ON ROMANEIO (SEQUENCIAL)"));
+    db.StartTransaction();
+    executa(QStringLiteral("INSERT INTO KAVRO_VEN.ROMANEIO VALUES (1)"));
+    // Two rows, the second refused: neither stays.
+    EXPECT_FALSE(erroDe([&] { executa(QStringLiteral("INSERT INTO KAVRO_VEN.ROMANEIO VALUES (2), (1)")); }).isEmpty());
+    EXPECT_FALSE(erroDe([&] { valor(QStringLiteral("SELECT * FROM KAVRO_VEN.NAO_EXISTE")); }).isEmpty());
+    EXPECT_TRUE(db.InTransaction());
+    executa(QStringLiteral("INSERT INTO KAVRO_VEN.ROMANEIO VALUES (3)"));
+    db.Commit();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.ROMANEIO")).toInt(), 2);
+    EXPECT_EQ(valor(QStringLiteral("SELECT SUM(SEQUENCIAL) FROM KAVRO_VEN.ROMANEIO")).toInt(), 4);
 }

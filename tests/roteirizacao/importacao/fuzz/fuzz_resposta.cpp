@@ -18,7 +18,7 @@
 
 #include "host/FuncoesHost.h"
 #include "plataforma/bd/BancoModulo.h"
-#include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/ConexaoSqlite.h"
 #include "plataforma/bd/TDatabase.h"
 #include "roteirizacao/ImportadorPathFind.h"
 #include "roteirizacao/ImportadorRoadnet.h"
@@ -36,7 +36,7 @@ constexpr qsizetype TEXTO_MAXIMO = 600;
     std::abort();
 }
 
-sqlite3* nativo(const apoio::HostTeste& host) { return host.Conexao()->Nativo(); }
+sqlite3* nativo(const apoio::HostTeste& host) { return bd::ComoSqlite(*host.Conexao()).Nativo(); }
 
 // Every schema of the connection: main and the attached ones.
 QStringList esquemas() { return QStringList{QStringLiteral("main")} + bd::Conexao::Esquemas(); }
