@@ -199,11 +199,11 @@ void insereChaveClausulaIn(int Chave, qint64 Valor) {
 
 void InsereClausulaInNumeros(int Chave, const QList<qint64>& Valores) {
     if (Valores.isEmpty()) return;
-    bd::LinhasMemoria numeros(1);
+    bd::LinhasMemoria numeros({bd::LinhasMemoria::Coluna::Inteiro});
     numeros.reserva(Valores.size());
     for (qint64 v : Valores) numeros.linha().inteiro(v);
-    bd::Instrucao(bd::NomeBancoModulo(),
-                  QStringLiteral("INSERT INTO KAVRO.CLAUSULA_IN (CHAVE, NUMERO) SELECT ?1, C0 FROM kavro_linhas(?2)"))
+    bd::Instrucao(bd::NomeBancoModulo(), QStringLiteral("INSERT INTO KAVRO.CLAUSULA_IN (CHAVE, NUMERO) "
+                                                        "SELECT ?1, C0 FROM kavro_linhas(?2)"))
         .ligaInteiro(1, Chave)
         .ligaLinhas(2, numeros)
         .executa();

@@ -1,20 +1,28 @@
 #include "host/BancoHost.h"
 
+#include <sqlite3.h>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <sqlite3.h>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include "host/ContasBanco.h"
 #include "host/FuncoesHost.h"
 #include "host/VfsPrivado.h"
+#include "plataforma/bd/ConexaoPostgres.h"
 #include "plataforma/bd/ConexaoSqlite.h"
 #include "plataforma/bd/Configuracao.h"
 #include "plataforma/bd/Cursor.h"
 #include "plataforma/bd/EDatabaseError.h"
+#include "plataforma/bd/Instrucao.h"
+#include "plataforma/bd/LinhasMemoria.h"
 #include "plataforma/bd/Sessao.h"
+#include "plataforma/bd/TParam.h"
 #include "plataforma/bd/TabelaSessao.h"
+#include "plataforma/bd/Transacao.h"
 
 // The scripts are compiled into the library; a static library must ask for them.
 static void carregaScripts() { Q_INIT_RESOURCE(esquema); }
@@ -159,9 +167,143 @@ void criaTabelasDeSessao(bd::Conexao& c) {
                                          {QStringLiteral("DESCRICAO_ERRO"), QStringLiteral("VARCHAR2")}}));
 }
 
+// A schema script for the server: the embedded engine keeps its sequences
+// as rows of main.SEQUENCIA, the server as sequences of their schema.
+QString comSequenciasDoServidor(QString script) {
+    static const QRegularExpression sequencia(
+        QStringLiteral(
+            "INSERT\\s+INTO\\s+SEQUENCIA\\s*\\(\\s*NOME\\s*,\\s*ULTIMO\\s*\\)\\s*SELECT\\s*'([\\w.]+)'\\s*,\\s*(\\d+)"
+            "\\s*WHERE\\s+NOT\\s+EXISTS\\s*\\([^;]*\\)\\s*;"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString r;
+    qsizetype depois = 0;
+    for (auto it = sequencia.globalMatch(script); it.hasNext();) {
+        const auto m = it.next();
+        r += QStringView(script).mid(depois, m.capturedStart(0) - depois);
+        r += QStringLiteral("CREATE SEQUENCE IF NOT EXISTS %1 MINVALUE 0 START WITH %2;")
+                 .arg(m.captured(1))
+                 .arg(m.captured(2).toLongLong() + 1);
+        depois = m.capturedEnd(0);
+    }
+    return r + script.mid(depois);
+}
+
+// The schema on a server: the ERP's schemas, the layer's and the host's own
+// objects, every table, index, view and sequence, the session-private tables
+// and the users' role with its rights. One transaction, one creator at a time.
+void criaBancoServidor(const QString& endereco) {
+    const auto conexao = bd::Conexao::Abre(endereco);
+    bd::Conexao& c = *conexao;
+    bd::TransacaoGuard transacao(conexao);
+    bd::Executa(c, QStringLiteral("SELECT pg_advisory_xact_lock(74658)"));
+    for (const QString& esquema : bd::Conexao::Esquemas())
+        c.ExecutaScript(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(esquema));
+    bd::InstalaObjetosDoMotor(c);
+    c.ExecutaScript(script(QStringLiteral(":/esquema/servidor.sql")));
+    QString visoes;
+    for (const QString& esquema : bd::Conexao::Esquemas()) {
+        const QString texto = comSequenciasDoServidor(script(QStringLiteral(":/esquema/%1.sql").arg(esquema)));
+        c.ExecutaScript(texto);
+        static const QRegularExpression visao(QStringLiteral("CREATE\\s+VIEW[^;]*;"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        for (auto it = visao.globalMatch(texto); it.hasNext();) visoes += it.next().captured(0) + u'\n';
+    }
+    for (const ColunaAcrescentada& a : COLUNAS_ACRESCENTADAS)
+        c.ExecutaScript(QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN IF NOT EXISTS %3 %4")
+                            .arg(QLatin1String(a.esquema), QLatin1String(a.tabela), QLatin1String(a.coluna),
+                                 QLatin1String(a.tipo)));
+    c.ExecutaScript(visoes);  // again: a view of every column sees the columns added since
+    criaTabelasDeSessao(c);
+    // The ERP's users: one role with the rights, every account a member.
+    c.ExecutaScript(
+        QStringLiteral(
+            "DO $$ BEGIN CREATE ROLE %1 NOLOGIN; EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$")
+            .arg(QLatin1String(PAPEL_USUARIOS)));
+    QStringList direitos;
+    for (const QString& esquema : bd::Conexao::Esquemas())
+        direitos << QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(esquema, QLatin1String(PAPEL_USUARIOS))
+                 << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2")
+                        .arg(esquema, QLatin1String(PAPEL_USUARIOS))
+                 << QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %1 TO %2")
+                        .arg(esquema, QLatin1String(PAPEL_USUARIOS));
+    direitos << QStringLiteral("GRANT SELECT ON DUAL TO %1").arg(QLatin1String(PAPEL_USUARIOS));
+    c.ExecutaScript(direitos.join(QStringLiteral(";\n")));
+    transacao.Commit();
+}
+
+// The demonstration's rows on a server: seeded by the same script into a
+// throwaway database of the embedded engine, then copied table by table, with
+// the sequences where the script left them.
+void semeiaServidor(const QString& endereco) {
+    QTemporaryDir temporaria;
+    if (!temporaria.isValid()) throw bd::EDatabaseError(QStringLiteral("Pasta temporária não criada"));
+    const QString pasta = temporaria.filePath(QStringLiteral("semente"));
+    semeiaDemonstracao(pasta);
+    bd::ConexaoSqlite origem(pasta);
+    const auto destino = bd::Conexao::Abre(endereco);
+    bd::TransacaoGuard transacao(destino);
+    for (const QString& esquema : bd::Conexao::Esquemas()) {
+        QStringList tabelas;
+        {
+            auto lista = origem.AbreCursor(
+                QStringLiteral(
+                    "SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name NOT LIKE '%\\_SESSAO' ESCAPE '\\' "
+                    "ORDER BY name")
+                    .arg(esquema));
+            while (lista->proxima()) tabelas << lista->texto(0);
+        }
+        for (const QString& tabela : tabelas) {
+            // A table without a key that already has rows (the schema's own) is left as it is.
+            const bool semChave =
+                bd::Valor(*destino,
+                          QStringLiteral("SELECT 1 FROM pg_index i JOIN pg_class c ON c.oid = i.indrelid JOIN "
+                                         "pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = lower(?1) "
+                                         "AND c.relname = lower(?2) AND (i.indisprimary OR i.indisunique)"),
+                          {rtl::Variant(esquema), rtl::Variant(tabela)})
+                    .isNullOrEmpty();
+            if (semChave && !bd::Valor(*destino, QStringLiteral("SELECT 1 FROM %1.%2 LIMIT 1").arg(esquema, tabela))
+                                 .isNullOrEmpty())
+                continue;
+            auto linhas = origem.AbreCursor(QStringLiteral("SELECT * FROM %1.\"%2\"").arg(esquema, tabela));
+            const std::vector<bd::detalhe::ColunaCursor> colunas = linhas->colunas();
+            QStringList nomes, posicoes;
+            for (size_t i = 0; i < colunas.size(); ++i) {
+                nomes << colunas[i].nome;
+                posicoes << QStringLiteral("?%1").arg(i + 1);
+            }
+            auto insere =
+                destino->AbreCursor(QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4) ON CONFLICT DO NOTHING")
+                                        .arg(esquema, tabela, nomes.join(u','), posicoes.join(u',')));
+            while (linhas->proxima()) {
+                for (int i = 0; i < static_cast<int>(colunas.size()); ++i) {
+                    const rtl::Variant v = linhas->valor(i);
+                    if (v.isNullOrEmpty())
+                        insere->ligaNulo(i + 1);
+                    else if (v.tipo() == rtl::VarType::Double)
+                        insere->ligaReal(i + 1, v.toDouble());
+                    else if (v.isTexto())
+                        bd::detalhe::LigaTexto(*insere, i + 1, v.toString());
+                    else
+                        insere->ligaInteiro(i + 1, v.toInt64());
+                }
+                insere->executa();
+            }
+        }
+    }
+    auto sequencias = origem.AbreCursor(QStringLiteral("SELECT NOME, ULTIMO FROM main.SEQUENCIA WHERE ULTIMO > 0"));
+    while (sequencias->proxima())
+        bd::Executa(
+            *destino,
+            QStringLiteral("SELECT setval(?1, GREATEST(?2, (SELECT last_value FROM %1)))").arg(sequencias->texto(0)),
+            {rtl::Variant(sequencias->texto(0)), rtl::Variant(sequencias->inteiro(1))});
+    transacao.Commit();
+}
+
 }  // namespace
 
-void criaBanco(const QString& pasta) {
+void criaBanco(const QString& endereco) {
+    if (bd::Conexao::EnderecoDeServidor(endereco)) return criaBancoServidor(endereco);
+    const QString& pasta = endereco;
     instalaVfsPrivado();
     if (!QFileInfo::exists(pasta)) {
         // Private from the start; a folder that exists is the one the
@@ -196,9 +338,10 @@ void criaBanco(const QString& pasta) {
     }
 }
 
-void semeiaDemonstracao(const QString& pasta) {
-    criaBanco(pasta);
-    bd::ConexaoSqlite c(pasta);
+void semeiaDemonstracao(const QString& endereco) {
+    criaBanco(endereco);
+    if (bd::Conexao::EnderecoDeServidor(endereco)) return semeiaServidor(endereco);
+    bd::ConexaoSqlite c(endereco);
     c.StartTransaction();
     try {
         c.ExecutaScript(script(QStringLiteral(":/dados/demonstracao.sql")));
@@ -212,7 +355,12 @@ void semeiaDemonstracao(const QString& pasta) {
 void instalaFuncoesHost() {
     instalaVfsPrivado();
     static const int gancho = bd::Sessao::Default().AdicionaAoConectar([](bd::Conexao& c) {
-        if (c.motor() != bd::Motor::SQLite) return;  // a server has functions of its own
+        if (c.motor() == bd::Motor::PostgreSQL) {
+            // The server has its functions; the session gets the clock the host runs on.
+            bd::Executa(c, QStringLiteral("SELECT set_config('kavro.deslocamento_relogio', ?1, false)"),
+                        {rtl::Variant(QString::number(EstadoHost::instancia().deslocamentoRelogio()))});
+            return;
+        }
         configuraDiario(c);
         registraFuncoesHost(c);
     });
@@ -233,31 +381,59 @@ QString novaSenhaPapel() {
 
 }  // namespace
 
-bd::Configuracao iniciaInstalacao(const QString& pasta, bool demonstracao) {
+void definePapelAplicacao(bd::Conexao& c, const QString& senha) {
+    EstadoHost::instancia().defineSenhaPapel(senha);
+    if (c.motor() != bd::Motor::PostgreSQL) return;
+    // The server checks the role's password against a salted digest.
+    constexpr int ITERACOES = 4096;
+    QByteArray bruto(16, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(bruto.begin(), bruto.end());
+    const QByteArray sal = bruto.toHex();
+    QByteArray resumo = QCryptographicHash::hash(sal + senha.toUtf8(), QCryptographicHash::Sha256);
+    for (int i = 1; i < ITERACOES; ++i) resumo = QCryptographicHash::hash(resumo + sal, QCryptographicHash::Sha256);
+    bd::Executa(c,
+                QStringLiteral("INSERT INTO KAVRO_PAPEL_APLICACAO (PAPEL, SAL, RESUMO, ITERACOES) "
+                               "VALUES ('KAVRO_USER', ?1, ?2, ?3) ON CONFLICT (PAPEL) DO UPDATE "
+                               "SET SAL = EXCLUDED.SAL, RESUMO = EXCLUDED.RESUMO, ITERACOES = EXCLUDED.ITERACOES"),
+                {rtl::Variant(QString::fromLatin1(sal)), rtl::Variant(QString::fromLatin1(resumo.toHex())),
+                 rtl::Variant(ITERACOES)});
+}
+
+bd::Configuracao iniciaInstalacao(const QString& endereco, bool demonstracao) {
     bd::Configuracao config = bd::Configuracao::le();
-    if (demonstracao) semeiaDemonstracao(pasta);
-    else criaBanco(pasta);
-    if (config.senhaPapel.isEmpty() || config.pastaBanco != pasta) {
-        if (config.senhaPapel.isEmpty()) config.senhaPapel = novaSenhaPapel();
-        config.pastaBanco = pasta;
+    if (demonstracao)
+        semeiaDemonstracao(endereco);
+    else
+        criaBanco(endereco);
+    const bool servidor = bd::Conexao::EnderecoDeServidor(endereco);
+    const bool novaSenha = config.senhaPapel.isEmpty();
+    if (novaSenha || (!servidor && config.pastaBanco != endereco)) {
+        if (novaSenha) config.senhaPapel = novaSenhaPapel();
+        if (!servidor) config.pastaBanco = endereco;
         config.grava();
+    }
+    if (servidor) {
+        const auto c = bd::Conexao::Abre(endereco);
+        definePapelAplicacao(*c, config.senhaPapel);
     }
     return config;
 }
 
-SessaoHost abreSessaoHost(const QString& pasta, int empresa, const QString& senhaPapel) {
+SessaoHost abreSessaoHost(const QString& endereco, int empresa, const QString& senhaPapel) {
     instalaFuncoesHost();
     auto& sessao = bd::Sessao::Default();
     SessaoHost s;
-    s.handle = sessao.AbreConexao(pasta);
+    s.handle = sessao.AbreConexao(endereco);
     try {
         auto c = sessao.ConexaoDoHandle(s.handle);
-        // Kept per database file: every schema gets it, not only the main
-        // one. The cache is a server's buffer pool: a large import would
-        // otherwise spill its pages to the journal before its commit and read
-        // the rest back from the files.
-        for (const QString& esquema : QStringList{QStringLiteral("main")} + bd::Conexao::Esquemas())
-            executa(*c, QStringLiteral("PRAGMA %1.cache_size=-32768").arg(esquema));
+        if (c->motor() == bd::Motor::SQLite) {
+            // Kept per database file: every schema gets it, not only the main
+            // one. The cache is a server's buffer pool: a large import would
+            // otherwise spill its pages to the journal before its commit and
+            // read the rest back from the files.
+            for (const QString& esquema : QStringList{QStringLiteral("main")} + bd::Conexao::Esquemas())
+                executa(*c, QStringLiteral("PRAGMA %1.cache_size=-32768").arg(esquema));
+        }
         executa(*c, QStringLiteral("SELECT \"KAVRO.SET_ROLE\"('KAVRO_USER', ?1)"), {{1, senhaPapel}});
         executa(*c, QStringLiteral("SELECT \"KAVRO.SET_NLS_PARAMETERS\"()"));
         executa(*c, QStringLiteral("SELECT \"KAVRO.PKG_KAVRO.SET_EMPRESA\"(?1)"), {{1, QString::number(empresa)}});
@@ -266,6 +442,11 @@ SessaoHost abreSessaoHost(const QString& pasta, int empresa, const QString& senh
         throw;
     }
     return s;
+}
+
+QString usuarioDaSessao(int handle) {
+    return bd::Valor(*bd::Sessao::Default().ConexaoDoHandle(handle), QStringLiteral("SELECT USER FROM DUAL"))
+        .toString();
 }
 
 void escreveParametrosSessao(int handle, const std::vector<std::pair<QString, QString>>& parametros) {

@@ -15,13 +15,17 @@ class Conexao;
 
 namespace host {
 
-// Creates (or completes) the database in `pasta`: the main database, one
-// attached file per schema, every table, view and sequence. Idempotent. A
-// folder it creates is 0700, the database's files are 0600.
-void criaBanco(const QString& pasta);
+// Creates (or completes) the database at `endereco`, a folder or a server's
+// address (bd::Conexao::Abre). In a folder: the main database, one attached
+// file per schema, every table, view and sequence; a folder it creates is
+// 0700, the database's files are 0600. On a server: the same from the same
+// scripts, as schemas of the database, with the host's functions as the
+// server's own and the ERP users' role (KAVRO_USUARIOS) with its rights; the
+// address's role needs the right to create them. Idempotent.
+void criaBanco(const QString& endereco);
 
 // Adds the demonstration rows (companies, clients, orders...). Idempotent.
-void semeiaDemonstracao(const QString& pasta);
+void semeiaDemonstracao(const QString& endereco);
 
 // Every schema file of the connection on SQLite's rollback journal: a commit
 // that writes several of them goes through a super-journal and is all or
@@ -31,8 +35,13 @@ void configuraDiario(bd::Conexao& c);
 
 // What the host does at start, before it logs in: the database created, or
 // seeded for the demonstration; the deployment's configuration completed (a
-// new role password on first use, the database folder). The configuration.
-bd::Configuracao iniciaInstalacao(const QString& pasta, bool demonstracao);
+// new role password on first use, the database folder) and, on a server, the
+// role's password given to it. The configuration.
+bd::Configuracao iniciaInstalacao(const QString& endereco, bool demonstracao);
+
+// The application role's password as the server checks it: kept by the host
+// for the embedded engine, written as a salted digest on a server.
+void definePapelAplicacao(bd::Conexao& conexao, const QString& senha);
 
 // Registers the host's functions and the journal on every connection opened
 // from now on.
@@ -45,7 +54,10 @@ void instalaFuncoesHost();
 struct SessaoHost {
     int handle = 0;
 };
-SessaoHost abreSessaoHost(const QString& pasta, int empresa, const QString& senhaPapel);
+SessaoHost abreSessaoHost(const QString& endereco, int empresa, const QString& senhaPapel);
+
+// The database user the session logged in as ("select user from DUAL").
+QString usuarioDaSessao(int handle);
 
 // Writes the connection parameters into KAVRO.KAVRO_SESSION over the
 // session's own connection, one "*BDE*" row per line, in order.

@@ -1,13 +1,16 @@
 #include "host/ContasBanco.h"
 
+#include <libpq-fe.h>
+#include <sqlite3.h>
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
-#include <sqlite3.h>
 
 #include "host/FuncoesHost.h"
+#include "plataforma/bd/ConexaoPostgres.h"
 #include "plataforma/bd/ConexaoSqlite.h"
 #include "plataforma/bd/EDatabaseError.h"
+#include "plataforma/bd/Instrucao.h"
 
 namespace host {
 
@@ -47,7 +50,38 @@ const QString RECUSADO = QStringLiteral("ORA-01017: nome do usuário/senha invá
 
 }  // namespace
 
+namespace {
+
+// On a server an account is a database role: its password kept as the
+// server's own SCRAM verifier, made here, so the password itself never
+// travels; a locked account is a role that may not log in. Role names are
+// identifiers and the verifier a literal, both quoted by libpq.
+void defineRole(bd::ConexaoPostgres& conexao, const QString& nome, const QString& senha, bool bloqueada) {
+    PGconn* pg = conexao.Nativo();
+    const QByteArray u = nome.toUtf8(), p = senha.toUtf8();
+    char* verificador = PQencryptPasswordConn(pg, p.constData(), u.constData(), "scram-sha-256");
+    if (!verificador) throw bd::EDatabaseError(QString::fromUtf8(PQerrorMessage(pg)).trimmed());
+    char* literal = PQescapeLiteral(pg, verificador, std::strlen(verificador));
+    PQfreemem(verificador);
+    char* identificador = PQescapeIdentifier(pg, u.constData(), static_cast<size_t>(u.size()));
+    const QString papel = QString::fromUtf8(identificador), segredo = QString::fromUtf8(literal);
+    PQfreemem(literal);
+    PQfreemem(identificador);
+    const bool existe =
+        !bd::Valor(conexao, QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?1"), {rtl::Variant(nome)})
+             .isNullOrEmpty();
+    const QString login = bloqueada ? QStringLiteral("NOLOGIN") : QStringLiteral("LOGIN");
+    conexao.ExecutaScript(
+        (existe ? QStringLiteral("ALTER ROLE %1 %2 PASSWORD %3") : QStringLiteral("CREATE ROLE %1 %2 PASSWORD %3"))
+            .arg(papel, login, segredo));
+    conexao.ExecutaScript(QStringLiteral("GRANT %1 TO %2").arg(QLatin1String(PAPEL_USUARIOS), papel));
+}
+
+}  // namespace
+
 void defineConta(bd::Conexao& conexao, const QString& usuario, const QString& senha, bool bloqueada) {
+    if (conexao.motor() == bd::Motor::PostgreSQL)
+        return defineRole(static_cast<bd::ConexaoPostgres&>(conexao), usuario.trimmed().toUpper(), senha, bloqueada);
     QByteArray sal(TAMANHO_SAL, Qt::Uninitialized);
     QRandomGenerator::system()->generate(sal.begin(), sal.end());
     const QByteArray digest = resumo(senha, sal, ITERACOES);

@@ -13,7 +13,9 @@
 
 #include "host/InconsistenciaContabil.h"
 #include "plataforma/bd/ConexaoSqlite.h"
+#include "plataforma/bd/Instrucao.h"
 #include "plataforma/bd/LinhasMemoria.h"
+#include "plataforma/bd/Sessao.h"
 #include "plataforma/rtl/TDateTime.h"
 
 namespace host {
@@ -23,7 +25,20 @@ EstadoHost& EstadoHost::instancia() {
     return estado;
 }
 
-void EstadoHost::defineDeslocamentoRelogio(qint64 segundos) { std::lock_guard l(mutex_); deslocamento_ = segundos; }
+void EstadoHost::defineDeslocamentoRelogio(qint64 segundos) {
+    {
+        std::lock_guard l(mutex_);
+        deslocamento_ = segundos;
+    }
+    // A server's sessions keep the offset with them: the open ones get it now.
+    for (const auto& c : bd::Sessao::Default().Conexoes())
+        if (c->Aberta() && c->motor() == bd::Motor::PostgreSQL) try {
+                bd::Executa(*c, QStringLiteral("SELECT set_config('kavro.deslocamento_relogio', ?1, false)"),
+                            {rtl::Variant(QString::number(segundos))});
+            } catch (const std::exception& e) {
+                qWarning("Relógio da sessão não ajustado: %s", e.what());
+            }
+}
 qint64 EstadoHost::deslocamentoRelogio() const { std::lock_guard l(mutex_); return deslocamento_; }
 void EstadoHost::defineSenhaPapel(const QString& senha) { std::lock_guard l(mutex_); senhaPapel_ = senha; }
 bool EstadoHost::senhaPapelConfere(const QString& senha) const {

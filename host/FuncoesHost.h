@@ -29,7 +29,8 @@ public:
     static EstadoHost& instancia();
 
     // Server clock = the local clock (rtl::TDateTime::Now) + this offset in
-    // seconds; tests move it.
+    // seconds; tests move it. On a server, its own clock + the offset, which
+    // each of the process's sessions gets.
     void defineDeslocamentoRelogio(qint64 segundos);
     qint64 deslocamentoRelogio() const;
 
@@ -74,7 +75,8 @@ private:
 
 // Registers every host function on a new connection of the embedded engine.
 // The session's own state (current company, role, language settings) lives
-// with the connection.
+// with the connection. On a server they are the server's own functions,
+// installed with the schema (BancoHost).
 void registraFuncoesHost(bd::Conexao& conexao);
 
 // The user-facing text the host's error package gives for an error message.

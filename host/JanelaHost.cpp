@@ -1,5 +1,7 @@
 #include "host/JanelaHost.h"
 
+#include "plataforma/bd/Conexao.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -54,7 +56,7 @@ JanelaHost::JanelaHost(ModuloCarregado& modulo, const QString& pastaBanco, int e
     auto* central = new QWidget(this);
     auto* caixa = new QVBoxLayout(central);
     auto* dados = new QFormLayout;
-    dados->addRow(QStringLiteral("Banco de dados:"), new QLabel(pastaBanco));
+    dados->addRow(QStringLiteral("Banco de dados:"), new QLabel(bd::Conexao::EnderecoVisivel(pastaBanco)));
     dados->addRow(QStringLiteral("Usuário:"), new QLabel(EstadoHost::instancia().usuario()));
     dados->addRow(QStringLiteral("Empresa:"), new QLabel(QString::number(empresa)));
     caixa->addLayout(dados);

@@ -253,12 +253,11 @@ QString ServicosDemonstracao::Impl::iniciaCep(bd::Conexao& c) {
         *autoridade, [this](const QString& k, const QVariant& v) { define(k, v); }, identificacao);
     QList<apoio::RegistroCep> registros;
     for (const Linha& l : consulta(
-             c,
-             QStringLiteral("SELECT DISTINCT COALESCE(M.CODIGO_MUNICIPIO_IBGE, ''), E.CEP, E.ENDERECO, E.UF, E.CIDADE, "
-                            "E.BAIRRO FROM (SELECT CEP, ENDERECO, UF, CIDADE, BAIRRO FROM KAVRO_FIN.CLIENTE "
-                            "UNION SELECT CEP, ENDERECO, UF, CIDADE, BAIRRO FROM KAVRO_FIN.LOCAL_ENTREGA) E "
-                            "LEFT JOIN KAVRO_FIN.CIDADE M ON UPPER(M.DESCRICAO) = UPPER(E.CIDADE) AND M.UF = E.UF "
-                            "WHERE E.CEP IS NOT NULL ORDER BY E.CEP")))
+             c, QStringLiteral("SELECT DISTINCT M.CODIGO_MUNICIPIO_IBGE, E.CEP, E.ENDERECO, E.UF, E.CIDADE, "
+                               "E.BAIRRO FROM (SELECT CEP, ENDERECO, UF, CIDADE, BAIRRO FROM KAVRO_FIN.CLIENTE "
+                               "UNION SELECT CEP, ENDERECO, UF, CIDADE, BAIRRO FROM KAVRO_FIN.LOCAL_ENTREGA) E "
+                               "LEFT JOIN KAVRO_FIN.CIDADE M ON UPPER(M.DESCRICAO) = UPPER(E.CIDADE) AND M.UF = E.UF "
+                               "WHERE E.CEP IS NOT NULL ORDER BY E.CEP")))
         registros << apoio::RegistroCep{l[0], digitos(l[1]), l[2], l[3], l[4], l[5]};
     cep->conhece(registros);
     return cep->par.endereco() + QString::fromLatin1(apoio::ServicoCepTeste::CAMINHO);

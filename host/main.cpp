@@ -18,6 +18,7 @@
 #include "host/ModuloCarregado.h"
 #include "host/ServicosDemonstracao.h"
 #include "host/dados/Demonstracao.h"
+#include "plataforma/bd/Conexao.h"
 #include "plataforma/bd/Configuracao.h"
 #include "plataforma/bd/Sessao.h"
 #include "plataforma/rtl/Excecoes.h"
@@ -30,7 +31,12 @@ int executa(QApplication& app) {
     opcoes.setApplicationDescription(QStringLiteral("Kavro ERP: host do módulo de roteirização"));
     opcoes.addHelpOption();
     opcoes.addOption({QStringLiteral("demonstracao"), QStringLiteral("Cria e abre o banco de demonstração.")});
-    opcoes.addOption({QStringLiteral("banco"), QStringLiteral("Pasta do banco de dados."), QStringLiteral("pasta")});
+    opcoes.addOption({QStringLiteral("banco"),
+                      QStringLiteral("Pasta do banco de dados, ou endereço do servidor (postgresql://...)."),
+                      QStringLiteral("pasta")});
+    opcoes.addOption({QStringLiteral("motor"),
+                      QStringLiteral("sqlite (arquivos numa pasta) ou postgresql (servidor); padrão: [banco] motor."),
+                      QStringLiteral("motor")});
     opcoes.addOption({QStringLiteral("empresa"), QStringLiteral("Empresa da sessão."), QStringLiteral("codigo"),
                       QStringLiteral("1")});
     opcoes.addOption({QStringLiteral("modulo"), QStringLiteral("Caminho do módulo."), QStringLiteral("arquivo"),
@@ -39,25 +45,40 @@ int executa(QApplication& app) {
                       QStringLiteral("n"), QStringLiteral("1")});
     opcoes.process(app);
 
-    const bd::Configuracao anterior = bd::Configuracao::le();
+    bd::Configuracao anterior = bd::Configuracao::le();
+    const bool demonstracao = opcoes.isSet(QStringLiteral("demonstracao"));
+    if (opcoes.isSet(QStringLiteral("motor"))) anterior.motor = opcoes.value(QStringLiteral("motor"));
+    const bool servidor = anterior.servidorPostgres();
+    if (!servidor && !anterior.motor.isEmpty() &&
+        anterior.motor.compare(QLatin1String("sqlite"), Qt::CaseInsensitive) != 0) {
+        std::fprintf(stderr, "Motor desconhecido: %s (sqlite ou postgresql).\n", qPrintable(anterior.motor));
+        return 2;
+    }
+    // The database: --banco, else the settings; the demonstration's own folder otherwise.
     QString pasta = opcoes.value(QStringLiteral("banco"));
-    if (pasta.isEmpty() && opcoes.isSet(QStringLiteral("demonstracao")))
+    if (pasta.isEmpty() && servidor) pasta = anterior.endereco();
+    if (pasta.isEmpty() && demonstracao)
         pasta = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
                     .filePath(QStringLiteral("kavro/demonstracao"));
     if (pasta.isEmpty()) pasta = anterior.pastaBanco;
-    if (pasta.isEmpty()) {
-        std::fprintf(stderr, "Informe --banco PASTA ou --demonstracao.\n");
+    if (pasta.isEmpty() || (servidor && !bd::Conexao::EnderecoDeServidor(pasta))) {
+        std::fprintf(stderr, servidor ? "Informe --banco postgresql://... ou [banco] servidor e base.\n"
+                                      : "Informe --banco PASTA ou --demonstracao.\n");
         return 2;
     }
-    const bd::Configuracao config = host::iniciaInstalacao(pasta, opcoes.isSet(QStringLiteral("demonstracao")));
-    const bool demonstracao = opcoes.isSet(QStringLiteral("demonstracao"));
+    // On a server the demonstration's files (export folders, answers) stay in the user's folder.
+    const QString raiz = !bd::Conexao::EnderecoDeServidor(pasta)
+                             ? pasta
+                             : QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                                   .filePath(QStringLiteral("kavro/demonstracao-servidor"));
+    const bd::Configuracao config = host::iniciaInstalacao(pasta, demonstracao);
     if (demonstracao) {
         // Its export folders and the planners' answers live beside the
         // database; a file dialog with no folder of its own opens where the
         // answers are.
-        const host::ArquivosDemonstracao arquivos = host::preparaDemonstracao(pasta, pasta);
+        const host::ArquivosDemonstracao arquivos = host::preparaDemonstracao(pasta, raiz);
         std::fprintf(stderr, "Respostas dos roteirizadores em %s\n", qPrintable(arquivos.pastaRetornos));
-        pasta = QDir(pasta).absolutePath();
+        if (!bd::Conexao::EnderecoDeServidor(pasta)) pasta = QDir(pasta).absolutePath();
         QDir::setCurrent(arquivos.pastaRetornos);
     }
 
@@ -68,19 +89,20 @@ int executa(QApplication& app) {
     std::unique_ptr<host::ServicosDemonstracao> servicos;
     QStringList avisos;
     if (demonstracao) {
-        servicos = std::make_unique<host::ServicosDemonstracao>(pasta, pasta, empresa);
+        servicos = std::make_unique<host::ServicosDemonstracao>(pasta, raiz, empresa);
         for (const auto& s : servicos->servicos())
             std::fprintf(stderr, "%s em %s\n", qPrintable(s.nome), qPrintable(s.endereco));
         avisos = servicos->falhas();
     }
 
     host::ModuloCarregado modulo(opcoes.value(QStringLiteral("modulo")));
-    host::escreveParametrosSessao(sessao.handle, {
-        {QStringLiteral("SERVER NAME"), pasta},
-        {QStringLiteral("USER NAME"), host::EstadoHost::instancia().usuario()},
-        {QStringLiteral("LANGUAGE"), opcoes.value(QStringLiteral("idioma"))},
-        {QStringLiteral("DEFAULT COMPANY"), QString::number(empresa)},
-    });
+    host::escreveParametrosSessao(sessao.handle,
+                                  {
+                                      {QStringLiteral("SERVER NAME"), pasta},
+                                      {QStringLiteral("USER NAME"), host::usuarioDaSessao(sessao.handle)},
+                                      {QStringLiteral("LANGUAGE"), opcoes.value(QStringLiteral("idioma"))},
+                                      {QStringLiteral("DEFAULT COMPANY"), QString::number(empresa)},
+                                  });
     modulo.DBSync(sessao.handle);
 
     host::JanelaHost janela(modulo, pasta, empresa, avisos);

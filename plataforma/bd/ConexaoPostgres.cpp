@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -491,12 +492,14 @@ PGresult* ConexaoPostgres::Roda(const Preparado& p, const std::vector<QByteArray
 namespace {
 
 // The texts already translated, per thread as the connections are used.
-std::shared_ptr<const detalhe::ComandoPostgres> traducao(const QString& sql) {
-    thread_local QHash<QString, std::shared_ptr<const detalhe::ComandoPostgres>> traducoes;
-    auto it = traducoes.constFind(sql);
-    if (it == traducoes.cend()) {
-        if (traducoes.size() >= 512) traducoes.clear();
-        it = traducoes.insert(sql, std::make_shared<const detalhe::ComandoPostgres>(detalhe::TraduzComando(sql)));
+std::shared_ptr<const detalhe::ComandoPostgres> traducao(const QString& sql, bool porOcorrencia) {
+    thread_local QHash<QString, std::shared_ptr<const detalhe::ComandoPostgres>> traducoes[2];
+    auto& cache = traducoes[porOcorrencia ? 1 : 0];
+    auto it = cache.constFind(sql);
+    if (it == cache.cend()) {
+        if (cache.size() >= 512) cache.clear();
+        it = cache.insert(sql,
+                          std::make_shared<const detalhe::ComandoPostgres>(detalhe::TraduzComando(sql, porOcorrencia)));
     }
     return *it;
 }
@@ -504,21 +507,20 @@ std::shared_ptr<const detalhe::ComandoPostgres> traducao(const QString& sql) {
 class CursorPostgres final : public detalhe::Cursor {
 public:
     CursorPostgres(ConexaoPostgres& conexao, const QString& sql)
-        : Cursor(sql), conexao_(&conexao), traducao_(traducao(sql)), comando_(*traducao_) {
-        const size_t n = static_cast<size_t>(comando_.parametros);
+        : Cursor(sql), conexao_(&conexao), comando_(traducao(sql, false)) {
+        const size_t n = comando_->parametrosDaPosicao.size();
         valores_.resize(n);
         nulos_.assign(n, 1);  // unbound is NULL, as on the embedded engine
         binarios_.assign(n, 0);
-        linhas_.assign(comando_.parametroDaPosicao.size(), nullptr);
-        if (comando_.posicoesLinhas.empty()) preparado_ = &conexao_->Prepara(comando_.Texto(linhas_));
-        if (preparado_) texto_ = comando_.Texto(linhas_);
+        linhas_.assign(n, nullptr);
+        if (comando_->posicoesLinhas.empty()) prepara();
     }
     ~CursorPostgres() override {
         limpa();
         if (preparado_) conexao_->Devolve(texto_);
     }
 
-    void ligaNulo(int pos) override { nulos_[indice(pos)] = 1; }
+    void ligaNulo(int pos) override { nulos_[posicao(pos)] = 1; }
     void ligaInteiro(int pos, qint64 valor) override { guarda(pos, QByteArray::number(valor), false); }
     void ligaReal(int pos, double valor) override { guarda(pos, numeroReal(valor), false); }
     void ligaTexto(int pos, const char* utf8, qsizetype tamanho) override {
@@ -531,7 +533,8 @@ public:
     void ligaBlobEmprestado(int pos, const QByteArray& valor) override { guarda(pos, valor, true); }
     void ligaLinhas(int pos, const LinhasMemoria& linhas) override {
         if (pos < 1 || static_cast<size_t>(pos) >= linhas_.size() ||
-            comando_.parametroDaPosicao[static_cast<size_t>(pos)])
+            std::find(comando_->posicoesLinhas.begin(), comando_->posicoesLinhas.end(), pos) ==
+                comando_->posicoesLinhas.end())
             throw EDatabaseError(QStringLiteral("column index out of range"), SQLITE_RANGE, sql());
         linhas_[static_cast<size_t>(pos)] = &linhas;
     }
@@ -640,15 +643,15 @@ public:
     }
 
 private:
-    size_t indice(int pos) const {
-        if (pos < 1 || static_cast<size_t>(pos) >= comando_.parametroDaPosicao.size() ||
-            !comando_.parametroDaPosicao[static_cast<size_t>(pos)])
+    size_t posicao(int pos) const {
+        if (pos < 1 || static_cast<size_t>(pos) >= valores_.size() ||
+            comando_->parametrosDaPosicao[static_cast<size_t>(pos)].empty())
             throw EDatabaseError(QStringLiteral("column index out of range"), SQLITE_RANGE, sql());
-        return static_cast<size_t>(comando_.parametroDaPosicao[static_cast<size_t>(pos)] - 1);
+        return static_cast<size_t>(pos);
     }
 
     void guarda(int pos, QByteArray valor, bool binario) {
-        const size_t i = indice(pos);
+        const size_t i = posicao(pos);
         if (!binario && valor.contains('\0'))
             throw EDatabaseError(QStringLiteral("Texto com caractere nulo não pode ser gravado"), SQLITE_MISMATCH,
                                  sql());
@@ -663,29 +666,42 @@ private:
         linha_ = -1;
     }
 
-    // The statement for the rows bound now (its text depends on their columns).
+    // The statement for the rows bound now (its text depends on their
+    // columns). When the server types two occurrences of one value apart,
+    // each occurrence becomes a parameter of its own and it is prepared again.
     const ConexaoPostgres::Preparado& prepara() {
-        if (comando_.posicoesLinhas.empty()) return *preparado_;
-        for (int pos : comando_.posicoesLinhas)
+        for (int pos : comando_->posicoesLinhas)
             if (!linhas_[static_cast<size_t>(pos)])
                 throw EDatabaseError(QStringLiteral("Lista de linhas não informada para ?%1").arg(pos), SQLITE_MISUSE,
                                      sql());
-        QString texto = comando_.Texto(linhas_);
-        if (!preparado_ || texto != texto_) {
-            if (preparado_) conexao_->Devolve(texto_);
-            preparado_ = nullptr;
+        QString texto = comando_->Texto(linhas_);
+        if (preparado_ && texto == texto_) return *preparado_;
+        if (preparado_) conexao_->Devolve(texto_);
+        preparado_ = nullptr;
+        try {
             preparado_ = &conexao_->Prepara(texto);
-            texto_ = std::move(texto);
+        } catch (const EDatabaseError& e) {
+            if (e.Estado() != QLatin1String("42P08") || porOcorrencia_) throw;  // inconsistent types deduced
+            porOcorrencia_ = true;
+            comando_ = traducao(sql(), true);
+            texto = comando_->Texto(linhas_);
+            preparado_ = &conexao_->Prepara(texto);
         }
+        texto_ = std::move(texto);
         return *preparado_;
     }
 
     PGresult* roda() {
         const ConexaoPostgres::Preparado& p = prepara();
-        if (comando_.posicoesLinhas.empty()) return conexao_->Roda(p, valores_, nulos_, binarios_, sql());
-        std::vector<QByteArray> valores = valores_;
-        std::vector<char> nulos = nulos_, binarios = binarios_;
-        for (int pos : comando_.posicoesLinhas)
+        std::vector<QByteArray> valores(static_cast<size_t>(comando_->parametros));
+        std::vector<char> nulos(valores.size(), 1), binarios(valores.size(), 0);
+        for (size_t pos = 1; pos < comando_->parametrosDaPosicao.size(); ++pos)
+            for (int k : comando_->parametrosDaPosicao[pos]) {
+                valores[static_cast<size_t>(k - 1)] = valores_[pos];
+                nulos[static_cast<size_t>(k - 1)] = nulos_[pos];
+                binarios[static_cast<size_t>(k - 1)] = binarios_[pos];
+            }
+        for (int pos : comando_->posicoesLinhas)
             for (QByteArray& array : detalhe::ArraysDasLinhas(*linhas_[static_cast<size_t>(pos)])) {
                 valores.push_back(std::move(array));
                 nulos.push_back(0);
@@ -762,11 +778,12 @@ private:
     }
 
     ConexaoPostgres* conexao_;
-    std::shared_ptr<const detalhe::ComandoPostgres> traducao_;
-    const detalhe::ComandoPostgres& comando_;
+    std::shared_ptr<const detalhe::ComandoPostgres> comando_;
+    bool porOcorrencia_ = false;
+    // By position from 1, as bound.
     std::vector<QByteArray> valores_;
     std::vector<char> nulos_, binarios_;
-    std::vector<const LinhasMemoria*> linhas_;  // by position
+    std::vector<const LinhasMemoria*> linhas_;
     const ConexaoPostgres::Preparado* preparado_ = nullptr;
     QString texto_;  // the server's text of preparado_
     PGresult* resultado_ = nullptr;

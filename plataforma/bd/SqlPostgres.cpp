@@ -90,13 +90,25 @@ const char* tipoArray(LinhasMemoria::Coluna tipo) {
     return "text[]";
 }
 
+// The embedded engine's INSERT OR IGNORE: the server's ON CONFLICT DO NOTHING.
+QString semInsertOrIgnore(const QString& comando) {
+    static const QRegularExpression ignora(QStringLiteral("\\bINSERT\\s+OR\\s+IGNORE\\s+INTO\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (!ignora.match(comando).hasMatch()) return comando;
+    QString r = comando;
+    r.replace(ignora, QStringLiteral("INSERT INTO"));
+    while (!r.isEmpty() && (r.back().isSpace() || r.back() == u';')) r.chop(1);
+    return r + QStringLiteral(" ON CONFLICT DO NOTHING");
+}
+
 }  // namespace
 
-ComandoPostgres TraduzComando(const QString& textoDoComando) {
+ComandoPostgres TraduzComando(const QString& textoDoComando, bool porOcorrencia) {
     // A table, index or view made through a statement is written as a schema script's.
     static const QRegularExpression definicao(QStringLiteral("^\\s*(CREATE|ALTER)\\s"),
                                               QRegularExpression::CaseInsensitiveOption);
-    const QString sql = definicao.match(textoDoComando).hasMatch() ? TraduzScript(textoDoComando) : textoDoComando;
+    const QString sql =
+        definicao.match(textoDoComando).hasMatch() ? TraduzScript(textoDoComando) : semInsertOrIgnore(textoDoComando);
     ComandoPostgres r;
     struct Item {
         QString texto;
@@ -181,15 +193,19 @@ ComandoPostgres TraduzComando(const QString& textoDoComando) {
 
     const int maior =
         std::max(posicoes.empty() ? 0 : *posicoes.rbegin(), posicoesLinhas.empty() ? 0 : *posicoesLinhas.rbegin());
-    r.parametroDaPosicao.assign(static_cast<size_t>(maior) + 1, 0);
+    r.parametrosDaPosicao.assign(static_cast<size_t>(maior) + 1, {});
+    // Every position has one (an unused one is NULL, as on the embedded engine).
     for (int pos = 1; pos <= maior; ++pos)
-        if (!posicoesLinhas.count(pos)) r.parametroDaPosicao[static_cast<size_t>(pos)] = ++r.parametros;
+        if (!posicoesLinhas.count(pos) && (!porOcorrencia || !posicoes.count(pos)))
+            r.parametrosDaPosicao[static_cast<size_t>(pos)].push_back(++r.parametros);
     r.posicoesLinhas.assign(posicoesLinhas.begin(), posicoesLinhas.end());
 
     for (const Item& item : itens) {
         if (item.parametro) {
             if (r.trechos.empty() || r.trechos.back().linhas) r.trechos.emplace_back();
-            r.trechos.back().texto += u'$' + QString::number(r.parametroDaPosicao[static_cast<size_t>(item.parametro)]);
+            auto& daPosicao = r.parametrosDaPosicao[static_cast<size_t>(item.parametro)];
+            if (porOcorrencia) daPosicao.push_back(++r.parametros);
+            r.trechos.back().texto += u'$' + QString::number(porOcorrencia ? daPosicao.back() : daPosicao.front());
         } else if (item.linhas) {
             r.trechos.push_back(ComandoPostgres::Trecho{{}, item.linhas, item.alias});
         } else if (!item.texto.isEmpty()) {
@@ -204,7 +220,7 @@ QString ComandoPostgres::Texto(const std::vector<const LinhasMemoria*>& linhasDa
     QString texto;
     int proximo = parametros;
     // Each list's arrays in the order of posicoesLinhas, whatever order the text names them in.
-    std::vector<int> primeiroDaPosicao(parametroDaPosicao.size(), 0);
+    std::vector<int> primeiroDaPosicao(parametrosDaPosicao.size(), 0);
     for (int pos : posicoesLinhas) {
         primeiroDaPosicao[static_cast<size_t>(pos)] = proximo + 1;
         proximo += linhasDaPosicao[static_cast<size_t>(pos)]->colunas();
@@ -382,7 +398,7 @@ QString TraduzScript(const QString& script) {
                          comando.mid(v.capturedEnd(0))
                   << QStringLiteral("SET search_path TO public");
         } else {
-            saida << comando;
+            saida << semInsertOrIgnore(comando);
         }
     }
     return saida.isEmpty() ? QString() : saida.join(QStringLiteral(";\n")) + QStringLiteral(";\n");

@@ -12,7 +12,8 @@
 namespace bd::detalhe {
 
 // A statement of the layer's positional form (?1, ?2, ...) for the server.
-// Its parameters become $1, $2, ...; a list of rows "kavro_linhas(?N)"
+// Its parameters become $1, $2, ... (each occurrence a parameter of its own
+// when the server types the occurrences apart); a list of rows "kavro_linhas(?N)"
 // becomes a subquery over arrays of its columns, typed as the rows bound to
 // it say, so its text is only complete once they are (Texto).
 struct ComandoPostgres {
@@ -22,7 +23,8 @@ struct ComandoPostgres {
         bool alias = true;  // whether the text names the list itself (L, AS A) after it
     };
     std::vector<Trecho> trechos;
-    std::vector<int> parametroDaPosicao;  // by position from 1: the server's parameter, 0 for a list of rows
+    // By position from 1: the server's parameters it fills (none for a list of rows).
+    std::vector<std::vector<int>> parametrosDaPosicao;
     std::vector<int> posicoesLinhas;      // the positions bound to lists of rows, in order
     int parametros = 0;                   // of the server's own, lists of rows excluded
 
@@ -31,8 +33,10 @@ struct ComandoPostgres {
     QString Texto(const std::vector<const LinhasMemoria*>& linhasDaPosicao) const;
 };
 
-// EDatabaseError for a text holding more than one statement.
-KAVRO_API ComandoPostgres TraduzComando(const QString& sql);
+// EDatabaseError for a text holding more than one statement. `porOcorrencia`:
+// a parameter of the server for each occurrence of a position, for a
+// statement whose occurrences of one value the server would type apart.
+KAVRO_API ComandoPostgres TraduzComando(const QString& sql, bool porOcorrencia = false);
 
 // A list of rows as the server's array parameters, one per column, in text
 // form ("{1,2,NULL}", "{"a","b"}").
@@ -41,7 +45,8 @@ std::vector<QByteArray> ArraysDasLinhas(const LinhasMemoria& linhas);
 // A schema script (tables, indexes, views, inserts) in the server's words:
 // VARCHAR2, NUMBER, DATE, CLOB and BLOB become their PostgreSQL types, an
 // index named in its schema (CREATE INDEX S.I ON T) is named in the table's
-// (CREATE INDEX I ON S.T), a view reads the tables of its own schema.
+// (CREATE INDEX I ON S.T), a view reads the tables of its own schema, and
+// INSERT OR IGNORE becomes ON CONFLICT DO NOTHING (also in a statement).
 KAVRO_API QString TraduzScript(const QString& script);
 // One column type of the schema's words ("NUMBER(10)", "VARCHAR2(60)") in the server's.
 KAVRO_API QString TipoPostgres(const QString& tipo);

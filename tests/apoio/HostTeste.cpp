@@ -6,22 +6,31 @@
 #include "plataforma/bd/Configuracao.h"
 #include "plataforma/bd/Instrucao.h"
 #include "plataforma/bd/Sessao.h"
+#include "tests/apoio/ServidorTeste.h"
 
 namespace apoio {
 
 const QString HostTeste::SENHA_PAPEL = QStringLiteral("K7Q2M9X4T1B8R5N3V6C0Z2L4H7P9D");
 
-HostTeste::HostTeste(int empresa) {
-    pasta_ = dir_.filePath(QStringLiteral("banco"));
+HostTeste::HostTeste(int empresa, bd::Motor motor) : motor_(motor) {
     configAnterior_ = qgetenv("KAVRO_CONFIG");
     qputenv("KAVRO_CONFIG", dir_.filePath(QStringLiteral("kavro.ini")).toLocal8Bit());
     bd::Configuracao config;
-    config.pastaBanco = pasta_;
     config.senhaPapel = SENHA_PAPEL;
-    config.grava();
-
-    host::criaBanco(pasta_);
-    host::EstadoHost::instancia().defineSenhaPapel(SENHA_PAPEL);
+    if (motor == bd::Motor::PostgreSQL) {
+        // A copy of the schema the run's server built once.
+        servidor_ = std::make_unique<BancoServidorTeste>(BancoServidorTeste::Conteudo::EsquemaHost);
+        pasta_ = servidor_->Endereco();
+        config.motor = QStringLiteral("postgresql");
+        config.grava();
+        host::definePapelAplicacao(*bd::Conexao::Abre(pasta_), SENHA_PAPEL);
+    } else {
+        pasta_ = dir_.filePath(QStringLiteral("banco"));
+        config.pastaBanco = pasta_;
+        config.grava();
+        host::criaBanco(pasta_);
+        host::EstadoHost::instancia().defineSenhaPapel(SENHA_PAPEL);
+    }
     handle_ = host::abreSessaoHost(pasta_, empresa, SENHA_PAPEL).handle;
     host::EstadoHost::instancia().limpaChamadas();
 }
@@ -33,6 +42,7 @@ HostTeste::~HostTeste() {
     estado.limpaFalhas();
     estado.limpaChamadas();
     estado.defineDeslocamentoRelogio(0);
+    servidor_.reset();
     if (configAnterior_.isEmpty()) qunsetenv("KAVRO_CONFIG");
     else qputenv("KAVRO_CONFIG", configAnterior_);
 }

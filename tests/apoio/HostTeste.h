@@ -1,14 +1,17 @@
 #pragma once
-// The host's side of a test: a database built from the host's schema in a
-// temporary folder, the host's functions installed, the deployment's
-// configuration (role password, database folder) in a private file, and the
-// host's own logged-in session, whose handle the module adopts.
+// The host's side of a test: a database built from the host's schema, in a
+// temporary folder or on the run's PostgreSQL server (ServidorTeste.h), the
+// host's functions installed, the deployment's configuration (role password,
+// database) in a private file, and the host's own logged-in session, whose
+// handle the module adopts. On the server the session user is KAVRO, as on
+// the embedded engine.
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "plataforma/bd/Conexao.h"
 #include "plataforma/rtl/Variant.h"
 
 namespace bd {
@@ -17,16 +20,21 @@ class Conexao;
 
 namespace apoio {
 
+class BancoServidorTeste;
+
 class HostTeste {
 public:
     static const QString SENHA_PAPEL;
 
-    explicit HostTeste(int empresa = 1);
+    explicit HostTeste(int empresa = 1, bd::Motor motor = bd::Motor::SQLite);
     ~HostTeste();  // closes the session, puts the host's state back
     HostTeste(const HostTeste&) = delete;
     HostTeste& operator=(const HostTeste&) = delete;
 
+    bd::Motor Motor() const { return motor_; }
+    // The database folder, or the server's address for the session user.
     const QString& Pasta() const { return pasta_; }
+    const QString& Endereco() const { return pasta_; }
     int Handle() const { return handle_; }
     std::shared_ptr<bd::Conexao> Conexao() const;
 
@@ -38,7 +46,9 @@ public:
     void EscreveParametros(const std::vector<std::pair<QString, QString>>& parametros);
 
 private:
+    bd::Motor motor_;
     QTemporaryDir dir_;
+    std::unique_ptr<BancoServidorTeste> servidor_;
     QString pasta_;
     QByteArray configAnterior_;
     int handle_ = 0;

@@ -4,7 +4,7 @@
 
 namespace apoio {
 
-ModuloSobreHost::ModuloSobreHost(int empresa) : host(empresa) {
+ModuloSobreHost::ModuloSobreHost(int empresa, bd::Motor motor) : host(empresa, motor) {
     db.SetDatabaseName(bd::NomeBancoModulo());
     db.AdotaHandle(host.Handle());
 }

@@ -3,7 +3,8 @@
 // database and logged-in session (HostTeste), and the module's database by
 // its name adopting the session's handle. The handle is released when the
 // fixture ends, after whatever the test built over it. Every test that runs
-// the module's code on the host's database starts from here.
+// the module's code on the host's database starts from here, on the engine
+// it names (the embedded files unless a test runs on both).
 #include "plataforma/bd/TDatabase.h"
 #include "tests/apoio/HostTeste.h"
 
@@ -11,7 +12,7 @@ namespace apoio {
 
 class ModuloSobreHost {
 public:
-    explicit ModuloSobreHost(int empresa = 1);
+    explicit ModuloSobreHost(int empresa = 1, bd::Motor motor = bd::Motor::SQLite);
     ~ModuloSobreHost();
     ModuloSobreHost(const ModuloSobreHost&) = delete;
     ModuloSobreHost& operator=(const ModuloSobreHost&) = delete;

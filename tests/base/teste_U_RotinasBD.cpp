@@ -9,17 +9,24 @@
 #include "plataforma/bd/Sessao.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/rtl/Excecoes.h"
+#include "tests/apoio/BancoTeste.h"
 #include "tests/apoio/ModuloSobreHost.h"
 
 namespace {
 
-// The module's routines over the host's session, as after DBSync.
-class RotinasBD : public ::testing::Test, protected apoio::ModuloSobreHost {
+// The module's routines over the host's session, as after DBSync, on both engines.
+class RotinasBD : public ::testing::TestWithParam<bd::Motor>, protected apoio::ModuloSobreHost {
 protected:
+    RotinasBD() : ModuloSobreHost(1, GetParam()) {}
+
     int64_t conta(const QString& sql, const std::vector<rtl::Variant>& valores = {}) {
         return host.Valor(sql, valores).toInt64();
     }
+
+    bool servidor() const { return GetParam() == bd::Motor::PostgreSQL; }
 };
+
+INSTANTIATE_TEST_SUITE_P(Motores, RotinasBD, ::testing::ValuesIn(apoio::MOTORES), apoio::NomeDoParametroMotor());
 
 QString mensagemDe(const std::function<void()>& f) {
     try {
@@ -51,26 +58,36 @@ TEST(RotinasSemBanco, SubstituiTexto) {
             << c.texto;
 }
 
-TEST_F(RotinasBD, NomeEmpresaMaiusculasSoDeAaZ) {
+TEST_P(RotinasBD, NomeEmpresaMaiusculasSoDeAaZ) {
     host.Executa(QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (3, 'Laticínios Campo Verde s.a.')"));
     EXPECT_EQ(NomeEmpresa(3), QStringLiteral("LATICíNIOS CAMPO VERDE S.A."));
     EXPECT_EQ(NomeEmpresa(99), QString());
 }
 
-TEST_F(RotinasBD, UsuarioEmpresaERelogioDoServidor) {
+TEST_P(RotinasBD, UsuarioEmpresaERelogioDoServidor) {
     EXPECT_EQ(UsuarioBanco(), QStringLiteral("KAVRO"));
-    EXPECT_EQ(CodigoUsuarioBanco(), 101);
+    // The user's id: the stand-in's, or the server's own for its role.
+    EXPECT_EQ(
+        CodigoUsuarioBanco(),
+        servidor() ? host.Valor(QStringLiteral("SELECT oid FROM pg_roles WHERE rolname = 'KAVRO'")).toInt() : 101);
     EXPECT_EQ(EmpresaCorrente().toInt(), 1);
 
+    // The server's clock, moved by the tests' offset.
+    if (servidor()) {
+        host::EstadoHost::instancia().defineDeslocamentoRelogio(-3600);
+        const QDateTime esperado = QDateTime::currentDateTime().addSecs(-3600);
+        EXPECT_LE(std::abs(DataHoraServidor().paraQDateTime().secsTo(esperado)), 5);
+        return;
+    }
     static const QDateTime instante(QDate(2026, 12, 16), QTime(9, 30, 0));
     const auto anterior = rtl::TDateTime::trocaRelogio([] { return instante; });
     host::EstadoHost::instancia().defineDeslocamentoRelogio(-3600);
-    const rtl::TDateTime servidor = DataHoraServidor();
+    const rtl::TDateTime relogio = DataHoraServidor();
     rtl::TDateTime::trocaRelogio(anterior);
-    EXPECT_EQ(servidor.paraQDateTime(), instante.addSecs(-3600));
+    EXPECT_EQ(relogio.paraQDateTime(), instante.addSecs(-3600));
 }
 
-TEST_F(RotinasBD, BuscaValorComESemCondicao) {
+TEST_P(RotinasBD, BuscaValorComESemCondicao) {
     host.Executa(QStringLiteral(
         "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, ATIVO) VALUES (7, 'Sete', 1), (8, 'Oito', 0)"));
     const QString tabela = QStringLiteral("KAVRO_FIS.EMPRESA");
@@ -85,7 +102,7 @@ TEST_F(RotinasBD, BuscaValorComESemCondicao) {
     EXPECT_TRUE(BuscaValor(tabela, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"), QString(), 99).isNull());
 }
 
-TEST_F(RotinasBD, NomesECondicoesQueNaoSaoDoProgramaSaoRecusados) {
+TEST_P(RotinasBD, NomesECondicoesQueNaoSaoDoProgramaSaoRecusados) {
     host.Executa(QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (7, 'Sete')"));
     host::EstadoHost::instancia().limpaChamadas();
     const QString tabela = QStringLiteral("KAVRO_FIS.EMPRESA");
@@ -106,7 +123,7 @@ TEST_F(RotinasBD, NomesECondicoesQueNaoSaoDoProgramaSaoRecusados) {
 }
 
 // A new database has the installation's row; without a row the value is Null.
-TEST_F(RotinasBD, ValorConfiguracao) {
+TEST_P(RotinasBD, ValorConfiguracao) {
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CONFIG_KAVRO")), 1);
     EXPECT_EQ(ValorConfiguracao(QStringLiteral("NOME_SISTEMA")).toString(), QStringLiteral("Kavro ERP"));
     EXPECT_TRUE(ValorConfiguracao(QStringLiteral("CAMINHO_RELATORIOS")).isNull());
@@ -114,7 +131,7 @@ TEST_F(RotinasBD, ValorConfiguracao) {
     EXPECT_TRUE(ValorConfiguracao(QStringLiteral("NOME_SISTEMA")).isNull());
 }
 
-TEST_F(RotinasBD, ProximoSequencial) {
+TEST_P(RotinasBD, ProximoSequencial) {
     EXPECT_EQ(ProximoSequencial(QStringLiteral("  KAVRO.SQ_CLAUSULA_IN ")), 1.0);
     EXPECT_EQ(ProximoSequencial(QStringLiteral("KAVRO.SQ_CLAUSULA_IN")), 2.0);
     for (const char* nome : {" KAVRO.SQ_NADA ", "KAVRO.SQ_X; DROP TABLE SEQUENCIA"}) {
@@ -128,13 +145,14 @@ TEST_F(RotinasBD, ProximoSequencial) {
         }
     }
     // The name was never spliced into a statement: the sequences are all still there.
-    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM SEQUENCIA WHERE NOME = 'KAVRO.SQ_CLAUSULA_IN'")), 1);
+    EXPECT_EQ(ProximoSequencial(QStringLiteral("KAVRO.SQ_CLAUSULA_IN")), 3.0);
 }
 
-// One statement that draws a value per row takes them in blocks: the values
-// run on without repeats, a later draw comes after every value handed out,
-// and a statement that fails gives its draws back with its rows.
-TEST_F(RotinasBD, SequenciaEmUmaInstrucaoDeMuitasLinhas) {
+// One statement that draws a value per row: the values run on without
+// repeats and a later draw comes after every value handed out. A statement
+// that fails gives its draws back with its rows on the embedded engine; a
+// server's sequence, as the original's, never gives a value back.
+TEST_P(RotinasBD, SequenciaEmUmaInstrucaoDeMuitasLinhas) {
     host.Executa(QStringLiteral("CREATE TABLE KAVRO.NUMEROS (N INTEGER UNIQUE, I INTEGER)"));
     const QString insere = QStringLiteral(
         "WITH RECURSIVE I(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM I WHERE I < ?1) "
@@ -148,10 +166,13 @@ TEST_F(RotinasBD, SequenciaEmUmaInstrucaoDeMuitasLinhas) {
     host.Executa(QStringLiteral("INSERT INTO KAVRO.NUMEROS (N) VALUES (?1)"), {rtl::Variant(seguinte + 200)});
     EXPECT_THROW(host.Executa(insere, {rtl::Variant(250)}), rtl::Exception);
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.NUMEROS")), 301);
-    EXPECT_EQ(ProximoSequencial(QStringLiteral("KAVRO.SQ_CLAUSULA_IN")), seguinte + 1);
+    if (servidor())
+        EXPECT_GT(ProximoSequencial(QStringLiteral("KAVRO.SQ_CLAUSULA_IN")), seguinte + 199);
+    else
+        EXPECT_EQ(ProximoSequencial(QStringLiteral("KAVRO.SQ_CLAUSULA_IN")), seguinte + 1);
 }
 
-TEST_F(RotinasBD, ClausulaInPorTipoDoValor) {
+TEST_P(RotinasBD, ClausulaInPorTipoDoValor) {
     LimpaClausulaIn(1);
     InsereClausulaIn(1, 123);
     InsereClausulaIn(1, 1.5);
@@ -174,9 +195,9 @@ TEST_F(RotinasBD, ClausulaInPorTipoDoValor) {
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN")), 1);
 }
 
-TEST_F(RotinasBD, ClausulaInEhDeCadaSessao) {
+TEST_P(RotinasBD, ClausulaInEhDeCadaSessao) {
     auto& sessao = bd::Sessao::Default();
-    const int outra = sessao.AbreConexao(host.Pasta());
+    const int outra = sessao.AbreConexao(host.Endereco());
     InsereClausulaIn(1, 10);
     auto outraConexao = sessao.ConexaoDoHandle(outra);
     EXPECT_EQ(bd::Valor(*outraConexao, QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN")).toInt(), 0);
@@ -195,15 +216,15 @@ TEST_F(RotinasBD, ClausulaInEhDeCadaSessao) {
     InsereClausulaIn(2, 20);
     InsereClausulaIn(3, 30);
     LimpaClausulasIn({1, 2});
-    EXPECT_EQ(host.Valor(QStringLiteral("SELECT group_concat(CHAVE || ':' || NUMERO) FROM KAVRO.CLAUSULA_IN")).toString(),
-              QStringLiteral("3:30"));
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN")), 1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 3 AND NUMERO = 30")), 1);
     EXPECT_EQ(
         bd::Valor(*outraConexao, QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN WHERE NUMERO = 99")).toInt(),
         1);
     sessao.FechaConexao(outra);
 }
 
-TEST_F(RotinasBD, LeParametrosSessaoBDE) {
+TEST_P(RotinasBD, LeParametrosSessaoBDE) {
     EXPECT_EQ(LeParametrosSessaoBDE(), QString());
 
     host.Executa(QStringLiteral("INSERT INTO KAVRO.KAVRO_SESSION (name, c_value, n_value) VALUES "

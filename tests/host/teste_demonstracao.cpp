@@ -6,6 +6,8 @@
 
 #include "host/BancoHost.h"
 #include "host/dados/Demonstracao.h"
+#include "plataforma/bd/ConexaoSqlite.h"
+#include "plataforma/bd/Cursor.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rtl/ArquivoTexto.h"
@@ -96,3 +98,35 @@ TEST_F(Demonstracao, CadaRespostaImportaSemInconsistencias) {
 }
 
 }  // namespace
+
+// The demonstration seeded on a server from the same script holds the same
+// rows, table by table, as in the embedded engine's files.
+TEST(DemonstracaoNoServidor, MesmasLinhasQueNosArquivos) {
+    apoio::HostTeste arquivos;
+    apoio::HostTeste servidor(1, bd::Motor::PostgreSQL);
+    host::semeiaDemonstracao(arquivos.Pasta());
+    host::semeiaDemonstracao(servidor.Endereco());
+    int tabelas = 0;
+    for (const QString& esquema : bd::Conexao::Esquemas()) {
+        auto lista = bd::ComoSqlite(*arquivos.Conexao())
+                         .AbreCursor(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' "
+                                                    "AND name NOT LIKE '%\\_SESSAO' ESCAPE '\\' ORDER BY name")
+                                         .arg(esquema));
+        while (lista->proxima()) {
+            const QString tabela = esquema + u'.' + lista->texto(0);
+            const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1").arg(tabela);
+            EXPECT_EQ(servidor.Valor(sql).toInt64(), arquivos.Valor(sql).toInt64()) << tabela.toStdString();
+            ++tabelas;
+        }
+    }
+    EXPECT_GT(tabelas, 50);
+    for (const char* soma : {"SELECT SUM(CODIGO_CLIENTE) FROM KAVRO_VEN.PEDIDO",
+                             "SELECT SUM(QUANTIDADE * VALOR_UNITARIO) FROM KAVRO_VEN.ITEM_PEDIDO",
+                             "SELECT MIN(DATA_EMISSAO) FROM KAVRO_VEN.PEDIDO"})
+        EXPECT_EQ(servidor.Valor(QString::fromLatin1(soma)).toString(),
+                  arquivos.Valor(QString::fromLatin1(soma)).toString())
+            << soma;
+    // A sequence goes on where the seeded rows left it.
+    const QString proximo = QStringLiteral("SELECT NEXTVAL('KAVRO_VEN.SQ_ROMANEIO') FROM DUAL");
+    EXPECT_EQ(servidor.Valor(proximo).toInt64(), arquivos.Valor(proximo).toInt64());
+}
