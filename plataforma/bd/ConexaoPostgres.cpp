@@ -272,6 +272,9 @@ EDatabaseError ConexaoPostgres::Erro(const PGresult* r, const QString& sql) cons
     if (mensagem.isEmpty() && pg_) mensagem = QString::fromUtf8(PQerrorMessage(pg_)).trimmed();
     if (pg_ && PQstatus(pg_) == CONNECTION_BAD)
         mensagem = QStringLiteral("A conexão com o servidor de banco de dados foi perdida: %1").arg(mensagem);
+    // A lock wait past the limit, or two sessions waiting on each other.
+    if (estado && (std::strcmp(estado, "55P03") == 0 || std::strcmp(estado, "40P01") == 0))
+        mensagem = EDatabaseError::RegistrosEmUso();
     EDatabaseError erro(mensagem, codigoDoEstado(estado), sql);
     if (estado) erro.DefineEstado(QString::fromLatin1(estado));
     return erro;
@@ -302,10 +305,22 @@ void ConexaoPostgres::ExecutaDireto(const char* sql, const std::vector<QByteArra
     PQclear(r);
 }
 
+namespace {
+
+// A savepoint of the caller's, set, released or gone back to: run as it
+// stands, as a savepoint of ours around it would take it away when released.
+bool pontoDoChamador(const QString& sql) {
+    static const QRegularExpression ponto(QStringLiteral("^\\s*(SAVEPOINT|RELEASE|ROLLBACK)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return ponto.match(sql).hasMatch();
+}
+
+}  // namespace
+
 void ConexaoPostgres::ExecutaScript(const QString& sql) {
     const QByteArray texto = detalhe::TraduzScript(sql).toUtf8();
     if (texto.trimmed().isEmpty()) return;
-    if (!InTransaction()) return simples(texto.constData());
+    if (!InTransaction() || pontoDoChamador(sql)) return simples(texto.constData());
     // Inside a transaction the script, like a statement, fails alone.
     simples("SAVEPOINT kavro_script");
     try {
@@ -405,6 +420,7 @@ const ConexaoPostgres::Preparado& ConexaoPostgres::Prepara(const QString& texto)
         throw erro;
     }
     p.parametros = PQnparams(descricao);
+    p.pontoDoChamador = pontoDoChamador(texto);
     const QHash<QString, QString> grafias = grafiasDoTexto(texto);
     for (int c = 0; c < PQnfields(descricao); ++c) {
         const Oid tipo = PQftype(descricao, c);
@@ -447,7 +463,7 @@ PGresult* ConexaoPostgres::Roda(const Preparado& p, const std::vector<QByteArray
         const ExecStatusType s = PQresultStatus(r);
         return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
     };
-    if (!InTransaction()) {
+    if (!InTransaction() || p.pontoDoChamador) {
         PGresult* r = PQexecPrepared(pg_, p.nome.constData(), n, ponteiros.data(), tamanhos.data(), formatos.data(), 0);
         if (aceito(r)) return r;
         EDatabaseError erro = Erro(r, sql);

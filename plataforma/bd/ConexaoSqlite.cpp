@@ -3,6 +3,9 @@
 #include <sqlite3.h>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <cstring>
+#include <utility>
 
 #include "plataforma/bd/Cursor.h"
 #include "plataforma/bd/DataSql.h"
@@ -20,6 +23,48 @@ constexpr int LIMITE_CACHE = 256;
 
 void funcaoSessaoId(sqlite3_context* ctx, int, sqlite3_value**) {
     sqlite3_result_int64(ctx, static_cast<const ConexaoSqlite*>(sqlite3_user_data(ctx))->SessaoId());
+}
+
+// A query that locks the rows it reads (FOR UPDATE [OF ...], as the server
+// and the original write it) reads them plainly here: the embedded engine's
+// explicit transactions take the write lock when they begin.
+QString semForUpdate(const QString& sql) {
+    if (!sql.contains(QLatin1String("FOR UPDATE"), Qt::CaseInsensitive)) return sql;
+    static const QRegularExpression bloqueio(
+        QStringLiteral("\\s+FOR\\s+UPDATE(\\s+OF\\s+[\\w.]+(\\s*,\\s*[\\w.]+)*)?\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString r = sql;
+    r.remove(bloqueio);
+    return r;
+}
+
+// Oracle's GREATEST and LEAST, which the server has as well: a NULL among
+// the values answers NULL; numbers compare as numbers and come before texts,
+// texts compare byte by byte.
+int comparaValores(sqlite3_value* a, sqlite3_value* b) {
+    const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
+    const bool na = ta == SQLITE_INTEGER || ta == SQLITE_FLOAT, nb = tb == SQLITE_INTEGER || tb == SQLITE_FLOAT;
+    if (na && nb) {
+        if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+            const sqlite3_int64 x = sqlite3_value_int64(a), y = sqlite3_value_int64(b);
+            return x < y ? -1 : x > y;
+        }
+        const double x = sqlite3_value_double(a), y = sqlite3_value_double(b);
+        return x < y ? -1 : x > y;
+    }
+    if (na != nb) return na ? -1 : 1;
+    return std::strcmp(reinterpret_cast<const char*>(sqlite3_value_text(a)),
+                       reinterpret_cast<const char*>(sqlite3_value_text(b)));
+}
+
+template <int sentido>
+void funcaoExtremo(sqlite3_context* ctx, int n, sqlite3_value** valores) {
+    int escolhido = 0;
+    for (int i = 0; i < n; ++i) {
+        if (sqlite3_value_type(valores[i]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+        if (i && comparaValores(valores[i], valores[escolhido]) * sentido > 0) escolhido = i;
+    }
+    sqlite3_result_value(ctx, valores[escolhido]);
 }
 
 bool soBrancos(const char* texto) {
@@ -90,6 +135,11 @@ ConexaoSqlite::ConexaoSqlite(const QString& pasta) : pasta_(pasta) {
         if (sqlite3_create_function_v2(db_, "KAVRO_SESSAO_ID", 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                        this, funcaoSessaoId, nullptr, nullptr, nullptr) != SQLITE_OK)
             Falha(QStringLiteral("KAVRO_SESSAO_ID"));
+        for (const auto& [nome, funcao] :
+             {std::pair{"GREATEST", &funcaoExtremo<1>}, std::pair{"LEAST", &funcaoExtremo<-1>}})
+            if (sqlite3_create_function_v2(db_, nome, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                           nullptr, funcao, nullptr, nullptr, nullptr) != SQLITE_OK)
+                Falha(QString::fromLatin1(nome));
         if (detalhe::RegistraLinhasMemoria(db_) != SQLITE_OK) Falha(QStringLiteral("kavro_linhas"));
     } catch (...) {
         Fecha();
@@ -126,7 +176,10 @@ sqlite3* ConexaoSqlite::Nativo() const {
 }
 
 void ConexaoSqlite::Falha(const QString& detalhe) const {
-    throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db_)), sqlite3_extended_errcode(db_), detalhe);
+    const int codigo = sqlite3_extended_errcode(db_);
+    // The busy time-out ran out: another session holds the write lock.
+    if ((codigo & 0xff) == SQLITE_BUSY) throw EDatabaseError(EDatabaseError::RegistrosEmUso(), codigo, detalhe);
+    throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db_)), codigo, detalhe);
 }
 
 void ConexaoSqlite::executa(const char* sql) {
@@ -149,7 +202,7 @@ void ConexaoSqlite::Rollback() { executa("ROLLBACK"); }
 bool ConexaoSqlite::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
 
 sqlite3_stmt* ConexaoSqlite::preparaNovo(const QString& sql) {
-    const QByteArray texto = sql.toUtf8();
+    const QByteArray texto = semForUpdate(sql).toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const char* resto = nullptr;
     if (sqlite3_prepare_v2(Nativo(), texto.constData(), texto.size() + 1, &stmt, &resto) != SQLITE_OK) Falha(sql);
@@ -239,7 +292,10 @@ TFieldType tipoDeclarado(const char* declarado) {
 class CursorSqlite final : public detalhe::Cursor {
 public:
     CursorSqlite(ConexaoSqlite& conexao, const QString& sql)
-        : Cursor(sql), conexao_(&conexao), comando_(conexao.Prepara(sql)) {}
+        : Cursor(sql),
+          conexao_(&conexao),
+          comando_(conexao.Prepara(sql)),
+          soTrava_(sql.contains(QLatin1String("FOR UPDATE"), Qt::CaseInsensitive)) {}
 
     void ligaNulo(int pos) override { confere(sqlite3_bind_null(st(), pos)); }
     void ligaInteiro(int pos, qint64 valor) override { confere(sqlite3_bind_int64(st(), pos, valor)); }
@@ -275,6 +331,9 @@ public:
     }
 
     int executa() override {
+        // A locking read run for its locks alone: the transaction holds the
+        // whole database's write lock already.
+        if (soTrava_ && sqlite3_stmt_readonly(st()) && conexao_->InTransaction()) return 0;
         sqlite3_reset(st());
         sqlite3* db = conexao_->Nativo();
         const sqlite3_int64 totalAntes = sqlite3_total_changes64(db);
@@ -388,13 +447,17 @@ private:
 
     [[noreturn]] void falha() {
         sqlite3* db = conexao_->Nativo();
-        EDatabaseError erro(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_extended_errcode(db), sql());
+        const int codigo = sqlite3_extended_errcode(db);
+        EDatabaseError erro(
+            (codigo & 0xff) == SQLITE_BUSY ? EDatabaseError::RegistrosEmUso() : QString::fromUtf8(sqlite3_errmsg(db)),
+            codigo, sql());
         sqlite3_reset(st());
         throw erro;
     }
 
     ConexaoSqlite* conexao_;
     Comando comando_;
+    bool soTrava_;
 };
 
 }  // namespace

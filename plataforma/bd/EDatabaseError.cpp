@@ -15,6 +15,10 @@ EDatabaseError EDatabaseError::ComDetalhe(QString detalhe) const {
     return e;
 }
 
+QString EDatabaseError::RegistrosEmUso() {
+    return QStringLiteral("Os registros estão em uso por outra sessão e a espera passou do limite. Tente novamente.");
+}
+
 bool EDatabaseError::FalhaDoArmazenamento() const noexcept {
     switch (CodigoSqlite()) {
         case SQLITE_BUSY:

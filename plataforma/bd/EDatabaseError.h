@@ -30,6 +30,10 @@ public:
     // the work stops with this error rather than counting it a refusal.
     bool FalhaDoArmazenamento() const noexcept;
 
+    // What a statement that waited too long for another session's locks
+    // says, on either engine.
+    static QString RegistrosEmUso();
+
 private:
     int codigo_;
     QString detalhe_;

@@ -177,6 +177,22 @@ TEST_P(Consulta, LikeDistingueCaixa) {
     EXPECT_EQ(q.Fields(0).AsString(), QStringLiteral("Beta Dois"));
 }
 
+// GREATEST and LEAST, as the module writes them, answer alike on both engines.
+TEST_P(Consulta, MaiorEMenorDeVarios) {
+    abre(
+        QStringLiteral("SELECT GREATEST(SEQUENCIAL_PEDIDO, 15, 12), LEAST(VALOR, 5.2), GREATEST(NOME, 'b'), "
+                       "GREATEST(LEAST(LENGTH(NOME), 4) - 6, 0) FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO < 30 "
+                       "ORDER BY SEQUENCIAL_PEDIDO"));
+    EXPECT_EQ(q.Fields(0).AsInteger(), 15);
+    EXPECT_EQ(q.Fields(1).AsFloat(), 5.0);
+    EXPECT_EQ(q.Fields(2).AsString(), QStringLiteral("b"));
+    EXPECT_EQ(q.Fields(3).AsInteger(), 0);
+    q.Next();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 20);
+    EXPECT_EQ(q.Fields(1).AsFloat(), 5.2);
+    EXPECT_EQ(q.Fields(2).AsString(), QStringLiteral("beta"));
+}
+
 TEST_P(Consulta, NavegacaoELocate) {
     int rolagens = 0;
     q.AfterScroll = [&](bd::TQuery&) { ++rolagens; };
