@@ -1,5 +1,6 @@
 #include "host/BancoHost.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <QCryptographicHash>
 #include <QDir>
@@ -239,8 +240,43 @@ void semeiaServidor(const QString& endereco) {
     if (!temporaria.isValid()) throw bd::EDatabaseError(QStringLiteral("Pasta temporária não criada"));
     const QString pasta = temporaria.filePath(QStringLiteral("semente"));
     semeiaDemonstracao(pasta);
+    copiaParaServidor(pasta, endereco);
+}
+
+// A value of the embedded engine in COPY's text form.
+void acrescentaValorCopia(QByteArray& linha, sqlite3_stmt* st, int coluna) {
+    switch (sqlite3_column_type(st, coluna)) {
+        case SQLITE_NULL: linha += "\\N"; return;
+        case SQLITE_INTEGER: linha += QByteArray::number(sqlite3_column_int64(st, coluna)); return;
+        case SQLITE_FLOAT: linha += QByteArray::number(sqlite3_column_double(st, coluna), 'g', 17); return;
+        case SQLITE_BLOB: {
+            const QByteArray bytes(static_cast<const char*>(sqlite3_column_blob(st, coluna)),
+                                   sqlite3_column_bytes(st, coluna));
+            linha += "\\\\x" + bytes.toHex();
+            return;
+        }
+        default: break;
+    }
+    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, coluna));
+    const int n = sqlite3_column_bytes(st, coluna);
+    for (int i = 0; i < n; ++i) {
+        switch (t[i]) {
+            case '\\': linha += "\\\\"; break;
+            case '\t': linha += "\\t"; break;
+            case '\n': linha += "\\n"; break;
+            case '\r': linha += "\\r"; break;
+            default: linha += t[i];
+        }
+    }
+}
+
+}  // namespace
+
+void copiaParaServidor(const QString& pasta, const QString& endereco) {
     bd::ConexaoSqlite origem(pasta);
     const auto destino = bd::Conexao::Abre(endereco);
+    auto& servidor = static_cast<bd::ConexaoPostgres&>(*destino);
+    PGconn* pg = servidor.Nativo();
     bd::TransacaoGuard transacao(destino);
     for (const QString& esquema : bd::Conexao::Esquemas()) {
         QStringList tabelas;
@@ -264,30 +300,50 @@ void semeiaServidor(const QString& endereco) {
             if (semChave && !bd::Valor(*destino, QStringLiteral("SELECT 1 FROM %1.%2 LIMIT 1").arg(esquema, tabela))
                                  .isNullOrEmpty())
                 continue;
-            auto linhas = origem.AbreCursor(QStringLiteral("SELECT * FROM %1.\"%2\"").arg(esquema, tabela));
-            const std::vector<bd::detalhe::ColunaCursor> colunas = linhas->colunas();
-            QStringList nomes, posicoes;
-            for (size_t i = 0; i < colunas.size(); ++i) {
-                nomes << colunas[i].nome;
-                posicoes << QStringLiteral("?%1").arg(i + 1);
-            }
-            auto insere =
-                destino->AbreCursor(QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4) ON CONFLICT DO NOTHING")
-                                        .arg(esquema, tabela, nomes.join(u','), posicoes.join(u',')));
-            while (linhas->proxima()) {
-                for (int i = 0; i < static_cast<int>(colunas.size()); ++i) {
-                    const rtl::Variant v = linhas->valor(i);
-                    if (v.isNullOrEmpty())
-                        insere->ligaNulo(i + 1);
-                    else if (v.tipo() == rtl::VarType::Double)
-                        insere->ligaReal(i + 1, v.toDouble());
-                    else if (v.isTexto())
-                        bd::detalhe::LigaTexto(*insere, i + 1, v.toString());
-                    else
-                        insere->ligaInteiro(i + 1, v.toInt64());
+            bd::Comando linhas = origem.Prepara(QStringLiteral("SELECT * FROM %1.\"%2\"").arg(esquema, tabela));
+            sqlite3_stmt* st = linhas.stmt();
+            const int n = sqlite3_column_count(st);
+            QStringList nomes;
+            for (int i = 0; i < n; ++i) nomes << QString::fromUtf8(sqlite3_column_name(st, i));
+            const QString lista = nomes.join(u',');
+            // Through a copy of the table's own: COPY cannot skip the rows already there.
+            destino->ExecutaScript(QStringLiteral("DROP TABLE IF EXISTS pg_temp.kavro_copia; "
+                                                  "CREATE TEMP TABLE kavro_copia (LIKE %1.%2)")
+                                       .arg(esquema, tabela));
+            PGresult* r =
+                PQexec(pg, QStringLiteral("COPY pg_temp.kavro_copia (%1) FROM STDIN").arg(lista).toUtf8().constData());
+            const bool copiando = PQresultStatus(r) == PGRES_COPY_IN;
+            PQclear(r);
+            if (!copiando) throw servidor.Erro(nullptr, QStringLiteral("COPY %1.%2").arg(esquema, tabela));
+            QByteArray bloco;
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                for (int i = 0; i < n; ++i) {
+                    if (i) bloco += '\t';
+                    acrescentaValorCopia(bloco, st, i);
                 }
-                insere->executa();
+                bloco += '\n';
+                if (bloco.size() > (1 << 20)) {
+                    PQputCopyData(pg, bloco.constData(), static_cast<int>(bloco.size()));
+                    bloco.clear();
+                }
             }
+            if (rc != SQLITE_DONE) origem.Falha(tabela);
+            if (!bloco.isEmpty()) PQputCopyData(pg, bloco.constData(), static_cast<int>(bloco.size()));
+            PQputCopyEnd(pg, nullptr);
+            r = PQgetResult(pg);
+            const bool copiou = PQresultStatus(r) == PGRES_COMMAND_OK;
+            if (!copiou) {
+                const bd::EDatabaseError erro = servidor.Erro(r, QStringLiteral("COPY %1.%2").arg(esquema, tabela));
+                PQclear(r);
+                while ((r = PQgetResult(pg))) PQclear(r);
+                throw erro;
+            }
+            PQclear(r);
+            while ((r = PQgetResult(pg))) PQclear(r);
+            destino->ExecutaScript(QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %3 FROM pg_temp.kavro_copia "
+                                                  "ON CONFLICT DO NOTHING; DROP TABLE pg_temp.kavro_copia")
+                                       .arg(esquema, tabela, lista));
         }
     }
     auto sequencias = origem.AbreCursor(QStringLiteral("SELECT NOME, ULTIMO FROM main.SEQUENCIA WHERE ULTIMO > 0"));
@@ -296,10 +352,9 @@ void semeiaServidor(const QString& endereco) {
             *destino,
             QStringLiteral("SELECT setval(?1, GREATEST(?2, (SELECT last_value FROM %1)))").arg(sequencias->texto(0)),
             {rtl::Variant(sequencias->texto(0)), rtl::Variant(sequencias->inteiro(1))});
+    destino->ExecutaScript(QStringLiteral("ANALYZE"));
     transacao.Commit();
 }
-
-}  // namespace
 
 void criaBanco(const QString& endereco) {
     if (bd::Conexao::EnderecoDeServidor(endereco)) return criaBancoServidor(endereco);
@@ -357,8 +412,7 @@ void instalaFuncoesHost() {
     static const int gancho = bd::Sessao::Default().AdicionaAoConectar([](bd::Conexao& c) {
         if (c.motor() == bd::Motor::PostgreSQL) {
             // The server has its functions; the session gets the clock the host runs on.
-            bd::Executa(c, QStringLiteral("SELECT set_config('kavro.deslocamento_relogio', ?1, false)"),
-                        {rtl::Variant(QString::number(EstadoHost::instancia().deslocamentoRelogio()))});
+            EstadoHost::instancia().aplicaRelogio(c);
             return;
         }
         configuraDiario(c);

@@ -27,6 +27,11 @@ void criaBanco(const QString& endereco);
 // Adds the demonstration rows (companies, clients, orders...). Idempotent.
 void semeiaDemonstracao(const QString& endereco);
 
+// The rows of every table of a database folder copied into a server's
+// database of the same schema (the rows it already has are kept), and its
+// sequences moved on past them: how the demonstration is seeded on a server.
+void copiaParaServidor(const QString& pasta, const QString& endereco);
+
 // Every schema file of the connection on SQLite's rollback journal: a commit
 // that writes several of them goes through a super-journal and is all or
 // nothing, also when the process dies (WAL keeps a commit atomic per file

@@ -30,15 +30,38 @@ void EstadoHost::defineDeslocamentoRelogio(qint64 segundos) {
         std::lock_guard l(mutex_);
         deslocamento_ = segundos;
     }
-    // A server's sessions keep the offset with them: the open ones get it now.
-    for (const auto& c : bd::Sessao::Default().Conexoes())
-        if (c->Aberta() && c->motor() == bd::Motor::PostgreSQL) try {
-                bd::Executa(*c, QStringLiteral("SELECT set_config('kavro.deslocamento_relogio', ?1, false)"),
-                            {rtl::Variant(QString::number(segundos))});
-            } catch (const std::exception& e) {
-                qWarning("Relógio da sessão não ajustado: %s", e.what());
-            }
+    // A server's sessions keep the clock with them: the open ones get it now.
+    for (const auto& c : bd::Sessao::Default().Conexoes()) aplicaRelogio(*c);
 }
+
+void EstadoHost::defineRelogioFixo(const QDateTime& instante) {
+    {
+        std::lock_guard l(mutex_);
+        relogioFixo_ = instante;
+    }
+    for (const auto& c : bd::Sessao::Default().Conexoes()) aplicaRelogio(*c);
+}
+
+void EstadoHost::aplicaRelogio(bd::Conexao& c) const {
+    if (!c.Aberta() || c.motor() != bd::Motor::PostgreSQL) return;
+    QString fixo;
+    qint64 segundos;
+    {
+        std::lock_guard l(mutex_);
+        segundos = deslocamento_;
+        if (relogioFixo_.isValid()) fixo = relogioFixo_.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    try {
+        bd::Executa(
+            c,
+            QStringLiteral("SELECT set_config('kavro.deslocamento_relogio', ?1, false), "
+                           "set_config('kavro.relogio_fixo', ?2, false)"),
+            {rtl::Variant(QString::number(segundos)), rtl::Variant(fixo.isEmpty() ? QStringLiteral(" ") : fixo)});
+    } catch (const std::exception& e) {
+        qWarning("Relógio da sessão não ajustado: %s", e.what());
+    }
+}
+
 qint64 EstadoHost::deslocamentoRelogio() const { std::lock_guard l(mutex_); return deslocamento_; }
 void EstadoHost::defineSenhaPapel(const QString& senha) { std::lock_guard l(mutex_); senhaPapel_ = senha; }
 bool EstadoHost::senhaPapelConfere(const QString& senha) const {

@@ -3,6 +3,7 @@
 // sequences, the server clock, the session's user), registered as SQL
 // functions on every connection under their dotted names. Each records its
 // calls and can be made to fail, so tests see what the module asked for.
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -33,6 +34,11 @@ public:
     // each of the process's sessions gets.
     void defineDeslocamentoRelogio(qint64 segundos);
     qint64 deslocamentoRelogio() const;
+    // A server's clock stopped at a test's instant (the embedded engine's
+    // already reads the test's local clock); an invalid one lets it run.
+    void defineRelogioFixo(const QDateTime& instante);
+    // The clock of this process on a server session (nothing on SQLite).
+    void aplicaRelogio(bd::Conexao& conexao) const;
 
     // The application role's password, from the deployment's configuration.
     void defineSenhaPapel(const QString& senha);
@@ -64,6 +70,7 @@ private:
     EstadoHost() = default;
     mutable std::mutex mutex_;
     qint64 deslocamento_ = 0;
+    QDateTime relogioFixo_;
     QString senhaPapel_;
     QString usuario_ = QStringLiteral("KAVRO");
     int uid_ = 101;

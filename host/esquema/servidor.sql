@@ -8,10 +8,11 @@
 SET check_function_bodies = off;
 
 -- The server clock, moved by the seconds the host gives each session
--- (kavro.deslocamento_relogio, the tests' offset): one value per statement,
--- as the server's SYSDATE.
+-- (kavro.deslocamento_relogio, the tests' offset) or stopped where a test
+-- stops it (kavro.relogio_fixo): one value per statement, as the server's SYSDATE.
 CREATE OR REPLACE FUNCTION "SYSDATE"() RETURNS TIMESTAMP(0) LANGUAGE SQL STABLE
-  AS $$ SELECT (statement_timestamp()::timestamp
+  AS $$ SELECT (COALESCE(NULLIF(trim(current_setting('kavro.relogio_fixo', true)), '')::timestamp,
+                         statement_timestamp()::timestamp)
                 + make_interval(secs => COALESCE(NULLIF(current_setting('kavro.deslocamento_relogio', true), '')::bigint, 0)))::timestamp(0) $$;
 CREATE OR REPLACE FUNCTION "USER"() RETURNS TEXT LANGUAGE SQL STABLE AS $$ SELECT current_user::text $$;
 CREATE OR REPLACE FUNCTION "UID"() RETURNS BIGINT LANGUAGE SQL STABLE
@@ -102,9 +103,6 @@ BEGIN
   IF m IS NOT NULL THEN RETURN 'Campo obrigatório não informado: ' || upper(m[2]) || '.' || upper(m[1]) || '.'; END IF;
   IF primeira LIKE '%ORA-03113%' OR primeira LIKE '%ORA-03114%' THEN
     RETURN 'A conexão com o banco de dados foi perdida.';
-  END IF;
-  IF primeira LIKE '%database is locked%' OR primeira LIKE '%lock timeout%' OR primeira LIKE '%deadlock detected%' THEN
-    RETURN 'Os registros estão em uso por outra sessão. Aguarde e tente novamente.';
   END IF;
   RETURN primeira;
 END $$;
