@@ -27,8 +27,9 @@ QString ColunasRegistroCliente(const std::function<QString(const char*)>& endere
     // Street, comma and number in 50 characters: the street gives way, the
     // number is always kept whole.
     const QString enderecoCompleto =
-        QStringLiteral("CASE WHEN LENGTH(%1) + 1 + LENGTH(%2) > 50"
-                       " THEN SUBSTR(%1, 1, MAX(MIN(LENGTH(%1), 49) - LENGTH(%2), 0)) ELSE %1 END || ',' || %2")
+        QStringLiteral(
+            "CASE WHEN LENGTH(%1) + 1 + LENGTH(%2) > 50"
+            " THEN SUBSTR(%1, 1, GREATEST(LEAST(LENGTH(%1), 49) - LENGTH(%2), 0)) ELSE %1 END || ',' || %2")
             .arg(rua, numero);
     return QStringLiteral(
                "C.CODIGO_CLIENTE,\n"

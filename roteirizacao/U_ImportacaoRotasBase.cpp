@@ -21,10 +21,15 @@ namespace {
 
 std::shared_ptr<bd::Conexao> conexaoDoModulo() { return bd::BancoDoModulo().ConexaoAtual(); }
 
-// A loading order as the row's next value: none, a text, or a whole number.
+// A loading order as the row's next value: none, a whole number, or a text
+// that is none (which the column, a number, refuses).
 bd::LinhasMemoria& ligaOrdem(bd::LinhasMemoria& linhas, const rtl::Variant& ordem) {
     if (ordem.isNull()) return linhas.nulo();
-    if (ordem.isTexto()) return linhas.texto(ordem.toString());
+    if (ordem.isTexto()) {
+        bool numero = false;
+        const qint64 valor = ordem.toString().toLongLong(&numero);
+        return numero ? linhas.inteiro(valor) : linhas.texto(ordem.toString());
+    }
     return linhas.inteiro(ordem.toInt64());
 }
 
@@ -43,17 +48,24 @@ std::optional<QByteArray> ArquivoDoRetorno(double idRetorno) {
 // The statements an import runs once per order or route, prepared once.
 struct ImportacaoRotasBase::Instrucoes {
     explicit Instrucoes(const std::shared_ptr<bd::Conexao>& c)
-        : pedidos(c, QStringLiteral(
-                         "SELECT P.SEQUENCIAL_PEDIDO, P.CODIGO_EMPRESA, P.SITUACAO IN ('C', 'R'), R.SEQUENCIAL_ROMANEIO, "
-                         "P.SEQUENCIAL_LOCAL_ENTREGA, COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE), L.rowid "
-                         "FROM kavro_linhas(?1) L JOIN KAVRO_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = L.C0 "
-                         "LEFT JOIN KAVRO_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO")),
+        : pedidos(c,
+                  QStringLiteral(
+                      "SELECT P.SEQUENCIAL_PEDIDO, P.CODIGO_EMPRESA, P.SITUACAO IN ('C', 'R'), R.SEQUENCIAL_ROMANEIO, "
+                      "P.SEQUENCIAL_LOCAL_ENTREGA, COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE), L.rowid "
+                      "FROM kavro_linhas(?1) L JOIN KAVRO_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = L.C0 "
+                      "LEFT JOIN KAVRO_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO")),
+          // The orders held until the import ends, taken in one order by every
+          // session: a second import of the same orders waits for this one,
+          // and its read that follows finds them taken.
+          travaPedidos(c, QStringLiteral("SELECT P.SEQUENCIAL_PEDIDO FROM kavro_linhas(?1) L JOIN KAVRO_VEN.PEDIDO P "
+                                         "ON P.SEQUENCIAL_PEDIDO = L.C0 ORDER BY P.SEQUENCIAL_PEDIDO FOR UPDATE OF P")),
           // Driven by the orders through the table's order index: an IN over
           // the list would first copy every order into a temporary index.
-          limpaInconsistencias(c, QStringLiteral("DELETE FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_INCONSIS WHERE rowid IN "
-                                                 "(SELECT I.rowid FROM kavro_linhas(?1) L "
-                                                 "JOIN KAVRO_VEN.RETORNO_ROTEIRIZADOR_INCONSIS I "
-                                                 "ON I.SEQUENCIAL_PEDIDO = L.C0)")),
+          limpaInconsistencias(
+              c, QStringLiteral("DELETE FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_INCONSIS WHERE "
+                                "ID_INCONSISTENCIA IN (SELECT I.ID_INCONSISTENCIA FROM kavro_linhas(?1) L "
+                                "JOIN KAVRO_VEN.RETORNO_ROTEIRIZADOR_INCONSIS I "
+                                "ON I.SEQUENCIAL_PEDIDO = L.C0)")),
           retorno(c, QStringLiteral("INSERT INTO KAVRO_VEN.RETORNO_ROTEIRIZADOR (ID_RETORNO_ROTEIRIZADOR, "
                                     "CODIGO_EMPRESA, DATA_IMPORTACAO, NOME_ARQUIVO, SITUACAO) "
                                     "VALUES (?1, ?2, (SELECT SYSDATE FROM DUAL), ?3, 'F')")),
@@ -71,30 +83,31 @@ struct ImportacaoRotasBase::Instrucoes {
                            "C9, C10 FROM kavro_linhas(?1)")),
           polyline(c, QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET POLYLINE_ROTEIRIZADOR = ?1 "
                                      "WHERE SEQUENCIAL_ROMANEIO = ?2")),
-          pedidosRetorno(c, QStringLiteral(
-                                "INSERT INTO KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO (ID_RETORNO_ROTEIRIZADOR_PEDIDO, "
+          pedidosRetorno(
+              c, QStringLiteral("INSERT INTO KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO (ID_RETORNO_ROTEIRIZADOR_PEDIDO, "
                                 "ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA, PLACA, ORDEM_CARREGAMENTO, "
                                 "SEQUENCIAL_PEDIDO, CODIGO_ROTA_VISILOG) "
                                 "SELECT NEXTVAL('KAVRO_VEN.SQ_RETORNO_ROTEIRIZADOR_PEDIDO'), C0, C1, C2, C3, C4, C5 "
                                 "FROM kavro_linhas(?1)")),
-          atribuiPedidos(c, QStringLiteral(
-                                "UPDATE KAVRO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = A.C1, "
-                                "USUARIO_INCLUSAO_ROMANEIO = ?2, DATA_INCLUSAO_ROMANEIO = (SELECT SYSDATE FROM DUAL), "
-                                "ROTA_MONITORAMENTO_ID = CASE WHEN A.C2 = 1 THEN A.C3 ELSE ROTA_MONITORAMENTO_ID END, "
-                                "ROTA_MONITORAMENTO_CODIGO = CASE WHEN A.C2 = 1 THEN A.C4 ELSE ROTA_MONITORAMENTO_CODIGO END, "
-                                "ROTA_MONITORAMENTO_POI = CASE WHEN A.C2 = 1 THEN A.C5 ELSE ROTA_MONITORAMENTO_POI END, "
-                                "ORDEM_CARREGAMENTO = COALESCE(A.C6, ORDEM_CARREGAMENTO) "
-                                "FROM kavro_linhas(?1) AS A WHERE PEDIDO.SEQUENCIAL_PEDIDO = A.C0")),
+          atribuiPedidos(
+              c, QStringLiteral(
+                     "UPDATE KAVRO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = A.C1, "
+                     "USUARIO_INCLUSAO_ROMANEIO = ?2, DATA_INCLUSAO_ROMANEIO = (SELECT SYSDATE FROM DUAL), "
+                     "ROTA_MONITORAMENTO_ID = CASE WHEN A.C2 = 1 THEN A.C3 ELSE ROTA_MONITORAMENTO_ID END, "
+                     "ROTA_MONITORAMENTO_CODIGO = CASE WHEN A.C2 = 1 THEN A.C4 ELSE ROTA_MONITORAMENTO_CODIGO END, "
+                     "ROTA_MONITORAMENTO_POI = CASE WHEN A.C2 = 1 THEN A.C5 ELSE ROTA_MONITORAMENTO_POI END, "
+                     "ORDEM_CARREGAMENTO = COALESCE(A.C6, ORDEM_CARREGAMENTO) "
+                     "FROM kavro_linhas(?1) AS A WHERE PEDIDO.SEQUENCIAL_PEDIDO = A.C0")),
           // The same when no order of the import carries a monitoring route:
           // three columns fewer to work out for every order.
-          atribuiPedidosSemRota(c, QStringLiteral(
-                                       "UPDATE KAVRO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = A.C1, "
-                                       "USUARIO_INCLUSAO_ROMANEIO = ?2, DATA_INCLUSAO_ROMANEIO = (SELECT SYSDATE FROM DUAL), "
-                                       "ORDEM_CARREGAMENTO = COALESCE(A.C6, ORDEM_CARREGAMENTO) "
-                                       "FROM kavro_linhas(?1) AS A WHERE PEDIDO.SEQUENCIAL_PEDIDO = A.C0")) {}
+          atribuiPedidosSemRota(
+              c, QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = A.C1, "
+                                "USUARIO_INCLUSAO_ROMANEIO = ?2, DATA_INCLUSAO_ROMANEIO = (SELECT SYSDATE FROM DUAL), "
+                                "ORDEM_CARREGAMENTO = COALESCE(A.C6, ORDEM_CARREGAMENTO) "
+                                "FROM kavro_linhas(?1) AS A WHERE PEDIDO.SEQUENCIAL_PEDIDO = A.C0")) {}
 
-    bd::Instrucao pedidos, limpaInconsistencias, retorno, romaneios, polyline, pedidosRetorno, atribuiPedidos,
-        atribuiPedidosSemRota;
+    bd::Instrucao pedidos, travaPedidos, limpaInconsistencias, retorno, romaneios, polyline, pedidosRetorno,
+        atribuiPedidos, atribuiPedidosSemRota;
 };
 
 ImportacaoRotasBase::ImportacaoRotasBase() {
@@ -218,6 +231,7 @@ void ImportacaoRotasBase::carregaPedidos(const QList<qint64>& numeros) {
     linhasRetorno_.reserva(numeros.size());
     atribuicoes_.reserva(numeros.size());
     auto& i = instrucoes();
+    i.travaPedidos.ligaLinhas(1, lista).executa();
     if (!limpaSoNaRecusa) i.limpaInconsistencias.ligaLinhas(1, lista).executa();
     i.pedidos.ligaLinhas(1, lista);
     while (i.pedidos.proxima()) {
@@ -265,7 +279,9 @@ void ImportacaoRotasBase::confirmaImportacao(bd::TransacaoGuard& transacao) {
 void ImportacaoRotasBase::gravaPendentes() {
     auto& i = instrucoes();
     if (!romaneios_.empty()) {
-        bd::LinhasMemoria linhas(11);
+        using C = bd::LinhasMemoria::Coluna;
+        bd::LinhasMemoria linhas({C::Inteiro, C::Inteiro, C::Texto, C::Texto, C::Texto, C::Real, C::Inteiro, C::Real,
+                                  C::Texto, C::Texto, C::Inteiro});
         linhas.reserva(static_cast<qsizetype>(romaneios_.size()));
         for (const RomaneioPendente& r : romaneios_) {
             const DadosRomaneio& d = r.dados;

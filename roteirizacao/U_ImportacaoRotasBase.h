@@ -263,7 +263,14 @@ private:
         QString polyline;
     };
     std::vector<RomaneioPendente> romaneios_;
-    bd::LinhasMemoria linhasRetorno_{6}, atribuicoes_{7};
+    // Declared: a column of nulls only must still have its table's type.
+    bd::LinhasMemoria linhasRetorno_{bd::LinhasMemoria::Coluna::Inteiro, bd::LinhasMemoria::Coluna::Inteiro,
+                                     bd::LinhasMemoria::Coluna::Texto,   bd::LinhasMemoria::Coluna::Inteiro,
+                                     bd::LinhasMemoria::Coluna::Inteiro, bd::LinhasMemoria::Coluna::Texto};
+    bd::LinhasMemoria atribuicoes_{bd::LinhasMemoria::Coluna::Inteiro, bd::LinhasMemoria::Coluna::Inteiro,
+                                   bd::LinhasMemoria::Coluna::Inteiro, bd::LinhasMemoria::Coluna::Texto,
+                                   bd::LinhasMemoria::Coluna::Texto,   bd::LinhasMemoria::Coluna::Texto,
+                                   bd::LinhasMemoria::Coluna::Inteiro};
     bool atribuicoesComRota_ = false;  // some order takes a monitoring route
     QString usuario_;
     // Active vehicles by compared plate, read once per import (first wins).
