@@ -2,13 +2,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <sqlite3.h>
 
 #include "host/FuncoesHost.h"
 #include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/ConexaoSqlite.h"
 #include "plataforma/rtl/ArquivoTexto.h"
 #include "tests/apoio/CadastroRoteirizacao.h"
+#include "tests/apoio/RetratoBanco.h"
 
 namespace apoio {
 
@@ -47,7 +47,7 @@ void semeiaImportacao(HostTeste& host) {
     cadastro.romaneio(77, 1).pedido(1011, 1, {{"CODIGO_CLIENTE", 100}, {"SITUACAO", "A"}, {"SEQUENCIAL_ROMANEIO", 77}});
 }
 
-BaseImportacao::BaseImportacao() {
+BaseImportacao::BaseImportacao(bd::Motor motor) : ModuloSobreHost(1, motor) {
     semeiaImportacao(host);
     host::EstadoHost::instancia().limpaChamadas();
     host::EstadoHost::instancia().limpaFalhas();
@@ -55,36 +55,7 @@ BaseImportacao::BaseImportacao() {
 
 BaseImportacao::~BaseImportacao() { host::EstadoHost::instancia().limpaFalhas(); }
 
-QString BaseImportacao::retrato() {
-    sqlite3* nativo = bd::ComoSqlite(*host.Conexao()).Nativo();
-    QStringList esquemas = bd::Conexao::Esquemas();
-    esquemas.prepend(QStringLiteral("main"));
-    QString texto;
-    for (const QString& esquema : esquemas) {
-        QStringList tabelas;
-        sqlite3_stmt* st = nullptr;
-        const QByteArray sql = QStringLiteral("SELECT name FROM \"%1\".sqlite_master WHERE type = 'table' ORDER BY name")
-                                   .arg(esquema).toUtf8();
-        sqlite3_prepare_v2(nativo, sql.constData(), -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            tabelas << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-        for (const QString& tabela : tabelas) {
-            texto += QStringLiteral("== %1.%2\n").arg(esquema, tabela);
-            const QByteArray consulta = QStringLiteral("SELECT * FROM \"%1\".\"%2\" ORDER BY 1").arg(esquema, tabela).toUtf8();
-            sqlite3_prepare_v2(nativo, consulta.constData(), -1, &st, nullptr);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                for (int i = 0; i < sqlite3_column_count(st); ++i) {
-                    const auto* v = sqlite3_column_blob(st, i);
-                    texto += QString::fromUtf8(QByteArray(static_cast<const char*>(v), sqlite3_column_bytes(st, i)).toHex()) + u'|';
-                }
-                texto += u'\n';
-            }
-            sqlite3_finalize(st);
-        }
-    }
-    return texto;
-}
+QString BaseImportacao::retrato() { return RetratoBanco(*host.Conexao()); }
 
 QString BaseImportacao::dados(const QString& nome) {
     return QStringLiteral(KAVRO_RAIZ "/tests/dados/") + nome;
@@ -97,7 +68,7 @@ QByteArray BaseImportacao::leArquivo(const QString& caminho) {
 }
 
 QString BaseImportacao::escreve(const QString& nome, const QByteArray& conteudo) {
-    const QString caminho = host.Pasta() + u'/' + nome;
+    const QString caminho = host.PastaTrabalho() + u'/' + nome;
     QFile f(caminho);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(conteudo);

@@ -21,7 +21,8 @@ void semeiaImportacao(HostTeste& host);
 
 class BaseImportacao : public ::testing::Test, protected ModuloSobreHost {
 protected:
-    BaseImportacao();
+    explicit BaseImportacao(bd::Motor motor = bd::Motor::SQLite);
+    bool servidor() const { return host.Motor() == bd::Motor::PostgreSQL; }
     ~BaseImportacao() override;
 
     rtl::Variant valor(const QString& sql, const std::vector<rtl::Variant>& valores = {}) {
@@ -34,7 +35,7 @@ protected:
 
     static QString dados(const QString& nome);
     static QByteArray leArquivo(const QString& caminho);
-    // A file of the test's folder with these bytes; its path.
+    // A file of the test's own folder with these bytes; its path.
     QString escreve(const QString& nome, const QByteArray& conteudo);
 };
 

@@ -48,7 +48,7 @@ protected:
     static constexpr const char* SENHA_RAVEX = "S3nh@Ravex!";
     static constexpr const char* UUID_PATHFIND = "uuid-8f2c-secreto";
 
-    ConsoleTeste();
+    explicit ConsoleTeste(bd::Motor motor = bd::Motor::SQLite);
     ~ConsoleTeste() override;
 
     // A new form state for a company, shown (settings row read).
@@ -66,7 +66,7 @@ protected:
     std::unique_ptr<monitoramento::IntegracaoMonitoramentoViagens> form;
 };
 
-inline ConsoleTeste::ConsoleTeste() {
+inline ConsoleTeste::ConsoleTeste(bd::Motor motor) : host(1, motor) {
     db.SetDatabaseName(QStringLiteral("Data_Base"));
     db.AdotaHandle(host.Handle());
     const QString base = par.endereco();

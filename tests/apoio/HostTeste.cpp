@@ -1,6 +1,7 @@
 #include "tests/apoio/HostTeste.h"
 
 #include "host/BancoHost.h"
+#include "host/ContasBanco.h"
 #include "host/FuncoesHost.h"
 #include "plataforma/bd/Conexao.h"
 #include "plataforma/bd/Configuracao.h"
@@ -12,7 +13,7 @@ namespace apoio {
 
 const QString HostTeste::SENHA_PAPEL = QStringLiteral("K7Q2M9X4T1B8R5N3V6C0Z2L4H7P9D");
 
-HostTeste::HostTeste(int empresa, bd::Motor motor) : motor_(motor) {
+HostTeste::HostTeste(int empresa, bd::Motor motor, const QString& usuario) : motor_(motor) {
     configAnterior_ = qgetenv("KAVRO_CONFIG");
     qputenv("KAVRO_CONFIG", dir_.filePath(QStringLiteral("kavro.ini")).toLocal8Bit());
     bd::Configuracao config;
@@ -20,10 +21,18 @@ HostTeste::HostTeste(int empresa, bd::Motor motor) : motor_(motor) {
     if (motor == bd::Motor::PostgreSQL) {
         // A copy of the schema the run's server built once.
         servidor_ = std::make_unique<BancoServidorTeste>(BancoServidorTeste::Conteudo::EsquemaHost);
-        pasta_ = servidor_->Endereco();
         config.motor = QStringLiteral("postgresql");
+        if (!usuario.isEmpty()) {
+            // A login with a password of its own, which the settings hold.
+            usuarioProprio_ = usuario.toUpper();
+            config.usuario = usuarioProprio_;
+            config.senhaBanco = QStringLiteral("sessao-%1").arg(qHash(usuarioProprio_));
+            host::defineConta(*ConexaoAdministrador(), usuarioProprio_, config.senhaBanco);
+        }
+        pasta_ = servidor_->Endereco(usuarioProprio_.isEmpty() ? QString::fromLatin1(ServidorTeste::USUARIO)
+                                                               : usuarioProprio_);
         config.grava();
-        host::definePapelAplicacao(*bd::Conexao::Abre(pasta_), SENHA_PAPEL);
+        host::definePapelAplicacao(*ConexaoAdministrador(), SENHA_PAPEL);
     } else {
         pasta_ = dir_.filePath(QStringLiteral("banco"));
         config.pastaBanco = pasta_;
@@ -43,11 +52,34 @@ HostTeste::~HostTeste() {
     estado.limpaChamadas();
     estado.defineDeslocamentoRelogio(0);
     servidor_.reset();
+    if (!usuarioProprio_.isEmpty()) ServidorTeste::RemovePapel(usuarioProprio_);
     if (configAnterior_.isEmpty()) qunsetenv("KAVRO_CONFIG");
     else qputenv("KAVRO_CONFIG", configAnterior_);
 }
 
 std::shared_ptr<bd::Conexao> HostTeste::Conexao() const { return bd::Sessao::Default().ConexaoDoHandle(handle_); }
+
+QString HostTeste::Usuario() { return Valor(QStringLiteral("SELECT USER FROM DUAL")).toString(); }
+
+std::shared_ptr<bd::Conexao> HostTeste::ConexaoAdministrador() const {
+    if (motor_ == bd::Motor::SQLite) return Conexao();
+    return bd::Conexao::Abre(servidor_->EnderecoAdministrador());
+}
+
+qint64 HostTeste::UltimoDaSequencia(const QString& nome) {
+    if (motor_ == bd::Motor::PostgreSQL)
+        return Valor(QStringLiteral("SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM %1").arg(nome))
+            .toInt64();
+    return Valor(QStringLiteral("SELECT ULTIMO FROM SEQUENCIA WHERE NOME = ?1"), {rtl::Variant(nome)}).toInt64();
+}
+
+void HostTeste::DefineSequencia(const QString& nome, qint64 ultimo) {
+    if (motor_ == bd::Motor::PostgreSQL)
+        Executa(QStringLiteral("SELECT setval(?1, ?2)"), {rtl::Variant(nome), rtl::Variant(ultimo)});
+    else
+        Executa(QStringLiteral("UPDATE SEQUENCIA SET ULTIMO = ?2 WHERE NOME = ?1"),
+                {rtl::Variant(nome), rtl::Variant(ultimo)});
+}
 
 void HostTeste::Executa(const QString& sql, const std::vector<rtl::Variant>& valores) {
     bd::Executa(*Conexao(), sql, valores);

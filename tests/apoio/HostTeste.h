@@ -26,7 +26,10 @@ class HostTeste {
 public:
     static const QString SENHA_PAPEL;
 
-    explicit HostTeste(int empresa = 1, bd::Motor motor = bd::Motor::SQLite);
+    // On a server the session user is KAVRO, or a role of the test's own
+    // (`usuario`, created with a password and dropped at the end) that a test
+    // of logins may give a password of its choosing.
+    explicit HostTeste(int empresa = 1, bd::Motor motor = bd::Motor::SQLite, const QString& usuario = {});
     ~HostTeste();  // closes the session, puts the host's state back
     HostTeste(const HostTeste&) = delete;
     HostTeste& operator=(const HostTeste&) = delete;
@@ -35,8 +38,18 @@ public:
     // The database folder, or the server's address for the session user.
     const QString& Pasta() const { return pasta_; }
     const QString& Endereco() const { return pasta_; }
+    // A private folder of the test for its files (answers, exports), on either engine.
+    QString PastaTrabalho() const { return dir_.path(); }
     int Handle() const { return handle_; }
     std::shared_ptr<bd::Conexao> Conexao() const;
+    // The session user's name, as the server tells it.
+    QString Usuario();
+    // A connection that may create accounts: the session's own on SQLite,
+    // the server's administrator's on a server.
+    std::shared_ptr<bd::Conexao> ConexaoAdministrador() const;
+    // A sequence's last value handed out, on either engine.
+    void DefineSequencia(const QString& nome, qint64 ultimo);
+    qint64 UltimoDaSequencia(const QString& nome);
 
     // Statements on the host's session; named values bound as ?1, ?2...
     void Executa(const QString& sql, const std::vector<rtl::Variant>& valores = {});
@@ -50,6 +63,7 @@ private:
     QTemporaryDir dir_;
     std::unique_ptr<BancoServidorTeste> servidor_;
     QString pasta_;
+    QString usuarioProprio_;
     QByteArray configAnterior_;
     int handle_ = 0;
 };

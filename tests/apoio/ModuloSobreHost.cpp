@@ -4,7 +4,8 @@
 
 namespace apoio {
 
-ModuloSobreHost::ModuloSobreHost(int empresa, bd::Motor motor) : host(empresa, motor) {
+ModuloSobreHost::ModuloSobreHost(int empresa, bd::Motor motor, const QString& usuario)
+    : host(empresa, motor, usuario) {
     db.SetDatabaseName(bd::NomeBancoModulo());
     db.AdotaHandle(host.Handle());
 }

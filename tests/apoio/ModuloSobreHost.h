@@ -12,7 +12,8 @@ namespace apoio {
 
 class ModuloSobreHost {
 public:
-    explicit ModuloSobreHost(int empresa = 1, bd::Motor motor = bd::Motor::SQLite);
+    // `usuario`: on a server, a role of the test's own as the session user (HostTeste).
+    explicit ModuloSobreHost(int empresa = 1, bd::Motor motor = bd::Motor::SQLite, const QString& usuario = {});
     ~ModuloSobreHost();
     ModuloSobreHost(const ModuloSobreHost&) = delete;
     ModuloSobreHost& operator=(const ModuloSobreHost&) = delete;

@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/ConexaoSqlite.h"
+#include "plataforma/bd/Cursor.h"
 
 namespace apoio {
 
@@ -57,6 +59,46 @@ QString RetratoBanco(sqlite3* db) {
             }
             sqlite3_finalize(st);
             if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
+        }
+    }
+    return texto;
+}
+
+QString RetratoBanco(bd::Conexao& conexao) {
+    if (conexao.motor() == bd::Motor::SQLite) return RetratoBanco(bd::ComoSqlite(conexao).Nativo());
+    static const QRegularExpression carimbo(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
+    QStringList esquemas;
+    for (const QString& e : bd::Conexao::Esquemas()) esquemas << u'\'' + e.toLower() + u'\'';
+    esquemas << QStringLiteral("'public'");
+    QStringList tabelas;
+    {
+        auto lista = conexao.AbreCursor(
+            QStringLiteral(
+                "SELECT n.nspname || '.' || c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                "WHERE c.relkind = 'r' AND n.nspname IN (%1) ORDER BY 1")
+                .arg(esquemas.join(u',')));
+        while (lista->proxima()) tabelas << lista->texto(0);
+    }
+    QString texto;
+    for (const QString& tabela : tabelas) {
+        QStringList colunas;
+        {
+            auto lista = conexao.AbreCursor(
+                QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = '%1'::regclass AND attnum > 0 "
+                               "AND NOT attisdropped AND attname <> 'sessao_id' ORDER BY attnum")
+                    .arg(tabela));
+            while (lista->proxima()) colunas << lista->texto(0);
+        }
+        texto += QStringLiteral("== %1\n").arg(tabela);
+        auto linhas =
+            conexao.AbreCursor(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(colunas.join(u','), tabela));
+        const int n = static_cast<int>(colunas.size());
+        while (linhas->proxima()) {
+            for (int i = 0; i < n; ++i) {
+                const QString v = linhas->nulo(i) ? QStringLiteral("<nulo>") : linhas->texto(i);
+                texto += (carimbo.match(v).hasMatch() ? QStringLiteral("@") : v) + u'|';
+            }
+            texto += u'\n';
         }
     }
     return texto;

@@ -8,9 +8,16 @@
 
 struct sqlite3;
 
+namespace bd {
+class Conexao;
+}
+
 namespace apoio {
 
 QString RetratoBanco(sqlite3* db);
+// The same over a connection of either engine (on a server: the tables of
+// the ERP's schemas and of public; sequences are no rows there).
+QString RetratoBanco(bd::Conexao& conexao);
 // The same over a bare connection of its own on the folder, opened and
 // closed here, headed by the integrity check's answer. Read-write, it first
 // rolls back what a dead process left half-committed.

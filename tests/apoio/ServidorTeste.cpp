@@ -199,6 +199,18 @@ bd::Conexao& administrador() {
     return *c;
 }
 
+// What the tests' own statements use of the embedded engine's SQL, which the
+// module's do not: GROUP_CONCAT, NULLs left out, "," by default.
+const char* AJUDAS_DOS_TESTES = R"SQL(
+CREATE OR REPLACE FUNCTION kavro_teste_concatena(estado TEXT, valor ANYELEMENT, separador TEXT) RETURNS TEXT
+  LANGUAGE SQL IMMUTABLE AS $$ SELECT CASE WHEN valor IS NULL THEN estado WHEN estado IS NULL THEN valor::text
+                                      ELSE estado || separador || valor::text END $$;
+CREATE OR REPLACE FUNCTION kavro_teste_concatena(estado TEXT, valor ANYELEMENT) RETURNS TEXT
+  LANGUAGE SQL IMMUTABLE AS $$ SELECT kavro_teste_concatena(estado, valor, ',') $$;
+CREATE AGGREGATE group_concat(ANYELEMENT, TEXT) (SFUNC = kavro_teste_concatena, STYPE = TEXT);
+CREATE AGGREGATE group_concat(ANYELEMENT) (SFUNC = kavro_teste_concatena, STYPE = TEXT);
+)SQL";
+
 // The model a kind of database is copied from, built once per server by the
 // first test that needs it (the others wait for it).
 QString modelo(BancoServidorTeste::Conteudo conteudo) {
@@ -222,6 +234,7 @@ QString modelo(BancoServidorTeste::Conteudo conteudo) {
             } else {
                 host::criaBanco(endereco);
             }
+            bd::Conexao::Abre(endereco)->ExecutaScript(QString::fromLatin1(AJUDAS_DOS_TESTES));
             admin.ExecutaScript(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(provisorio, nome));
         }
     } catch (...) {
@@ -233,6 +246,14 @@ QString modelo(BancoServidorTeste::Conteudo conteudo) {
 }
 
 }  // namespace
+
+void ServidorTeste::RemovePapel(const QString& nome) noexcept {
+    try {
+        administrador().ExecutaScript(QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(QString(nome).remove(u'"')));
+    } catch (const std::exception& e) {
+        qWarning("Papel de teste %s não removido: %s", qPrintable(nome), e.what());
+    }
+}
 
 BancoServidorTeste::BancoServidorTeste(Conteudo conteudo) {
     static int contador = 0;

@@ -31,6 +31,8 @@ public:
     // administrator.
     static constexpr const char* USUARIO = "KAVRO";
     static constexpr const char* ADMINISTRADOR = "kavro_admin";
+    // Drops a role a test created (cluster-wide, unlike its database). Never throws.
+    static void RemovePapel(const QString& nome) noexcept;
     // An address on the run's server, as the given role (without a password).
     static QString Endereco(const QString& base, const QString& usuario = QString::fromLatin1(ADMINISTRADOR));
 };

@@ -121,7 +121,7 @@ TEST(DemonstracaoNoServidor, MesmasLinhasQueNosArquivos) {
     }
     EXPECT_GT(tabelas, 50);
     for (const char* soma : {"SELECT SUM(CODIGO_CLIENTE) FROM KAVRO_VEN.PEDIDO",
-                             "SELECT SUM(QUANTIDADE * VALOR_UNITARIO) FROM KAVRO_VEN.ITEM_PEDIDO",
+                             "SELECT ROUND(SUM(QUANTIDADE * VALOR_UNITARIO), 2) FROM KAVRO_VEN.ITEM_PEDIDO",
                              "SELECT MIN(DATA_EMISSAO) FROM KAVRO_VEN.PEDIDO"})
         EXPECT_EQ(servidor.Valor(QString::fromLatin1(soma)).toString(),
                   arquivos.Valor(QString::fromLatin1(soma)).toString())

@@ -15,7 +15,9 @@ inline std::string s(const QString& t) { return t.toStdString(); }
 
 class ConsoleRavex : public ConsoleTeste {
 protected:
-    ConsoleRavex() { cadastraConsoleRavex(host, 10, 100); }
+    explicit ConsoleRavex(bd::Motor motor = bd::Motor::SQLite) : ConsoleTeste(motor) {
+        cadastraConsoleRavex(host, 10, 100);
+    }
 
     std::vector<std::pair<std::string, monitoramento::CorLog>> linhas() const {
         std::vector<std::pair<std::string, monitoramento::CorLog>> r;

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 
+#include <QRegularExpression>
+
 #include "monitoramento/IntegracaoRavex.h"
+#include "tests/apoio/BancoTeste.h"
 #include "tests/monitoramento/ConsoleRavex.h"
 
 using ::testing::ElementsAre;
@@ -31,9 +34,9 @@ RespostaRoteiro itens(const QList<std::pair<const char*, const char*>>& pedidos)
 // Company 1 on Ravex against the stand-in, its route window from 01/12/2026
 // 08:00 on the test's clock (16/12/2026 10:00); vehicles 501 ("ABC-1D23")
 // and 502 ("XYZ 9K88"); orders 15 to 20 of company 1, 90 of company 2.
-class RotasRavex : public apoio::ConsoleRavex {
+class RotasRavex : public apoio::ConsoleRavex, public ::testing::WithParamInterface<bd::Motor> {
 protected:
-    RotasRavex() {
+    RotasRavex() : ConsoleRavex(GetParam()) {
         host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET FRETE_PADRAO = 7 WHERE CODIGO_EMPRESA = 1"));
         apoio::frotaRavex(host);
         apoio::veiculoRavex(host, 501, QStringLiteral("ABC-1D23"), 1500);
@@ -50,23 +53,33 @@ protected:
     QString ponteiro() {
         return texto(QStringLiteral("SELECT PONTEIRO_INTEGRACAO FROM KAVRO_MAT.INTEGRACAO_RECURSO WHERE ID_INTEGRACAO_RECURSO = 2"));
     }
+    // Numbers of a text as the embedded engine writes them: the server
+    // writes a NUMBER(n,2) column with its two decimals ("12.50", "8.00").
+    static QString semZerosDecimais(QString t) {
+        static const QRegularExpression soZeros(QStringLiteral("\\.0+(?!\\d)")),
+            zerosFinais(QStringLiteral("(\\.\\d*?[1-9])0+(?!\\d)"));
+        return t.remove(soZeros).replace(zerosFinais, QStringLiteral("\\1"));
+    }
     // Each load record: its route, vehicle, km, and its orders by loading order.
     QString romaneios() {
-        return texto(QStringLiteral(
+        return semZerosDecimais(texto(QStringLiteral(
             "SELECT GROUP_CONCAT(R.ID_INTEGRACAO_RAVEX || '/' || R.CODIGO_VEICULO || '/' || R.KM_FINAL || ':' || "
             "COALESCE((SELECT GROUP_CONCAT(SEQUENCIAL_PEDIDO || '@' || ORDEM_CARREGAMENTO, ',') FROM (SELECT * FROM "
-            "KAVRO_VEN.PEDIDO P WHERE P.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO ORDER BY ORDEM_CARREGAMENTO)), ''), ' ') "
-            "FROM (SELECT * FROM KAVRO_VEN.ROMANEIO ORDER BY SEQUENCIAL_ROMANEIO) R"));
+            "KAVRO_VEN.PEDIDO P WHERE P.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO ORDER BY ORDEM_CARREGAMENTO) O), "
+            "''), ' ') "
+            "FROM (SELECT * FROM KAVRO_VEN.ROMANEIO ORDER BY SEQUENCIAL_ROMANEIO) R")));
     }
     QStringList identificadores() {
-        return texto(QStringLiteral("SELECT GROUP_CONCAT(IDENTIFICADOR, '|') FROM (SELECT * FROM KAVRO_MAT.INTEGRACAO_LOG "
-                                    "ORDER BY ID_INTEGRACAO_LOG)"))
+        return texto(QStringLiteral(
+                         "SELECT GROUP_CONCAT(IDENTIFICADOR, '|') FROM (SELECT * FROM KAVRO_MAT.INTEGRACAO_LOG "
+                         "ORDER BY ID_INTEGRACAO_LOG) L"))
             .split(u'|');
     }
-
 };
 
-TEST_F(RotasRavex, DuasRotasViramRomaneiosComSeusPedidos) {
+INSTANTIATE_TEST_SUITE_P(Motores, RotasRavex, ::testing::ValuesIn(apoio::MOTORES), apoio::NomeDoParametroMotor());
+
+TEST_P(RotasRavex, DuasRotasViramRomaneiosComSeusPedidos) {
     host.Executa(QStringLiteral("UPDATE KAVRO_FRO.EQUIPAMENTO SET NUMERO_PLACA = 'ABC1D23' WHERE CODIGO_EQUIPAMENTO = 501"));
     ravex.responde(QStringLiteral("obterRotas"), rotas({rota("r-1", "ABC-1D23"), rota("r-2", "XYZ-9K88", "8000.5")}));
     ravex.respondeItensRota(QStringLiteral("r-1"), itens({{"15", "2"}, {"16", "\"1\""}}));
@@ -79,18 +92,22 @@ TEST_F(RotasRavex, DuasRotasViramRomaneiosComSeusPedidos) {
     EXPECT_EQ(pedidoRotas[0].consulta, QByteArray("pDataInicial=2026-12-01T08:00:00.000Z&pDataFinal=2026-12-17T10:00:00.000Z"));
     EXPECT_EQ(s(ravex.caminho(QStringLiteral("obterItensRota"), 1)), "/ravex/rotas/r-2/itens");
 
-    EXPECT_EQ(s(romaneios()), "r-1/501/12.5:16@1,15@2 r-2/502/8.0005:17@1");
-    EXPECT_EQ(s(texto(QStringLiteral(
-                  "SELECT GROUP_CONCAT(R.SEQUENCIAL_ROMANEIO || ' ' || T.NOME_ARQUIVO || ' ' || T.SITUACAO || ' ' || "
-                  "T.DATA_IMPORTACAO || ' ' || R.TIPO_TRANSPORTE || R.LIBERADO || R.LOCAL_EXPEDICAO || R.FRETE || ' ' || "
-                  "R.CODIGO_MODALIDADE_FRETE || ' ' || R.KM_TOTAL_VIAGEM_ROTEIRIZACAO || ' ' || R.USUARIO_VISTO || ' ' || "
-                  "R.DATA_SAIDA || ' ' || R.EXPORTACAO || R.VALOR_PEDAGIO, '; ') FROM KAVRO_VEN.ROMANEIO R "
-                  "JOIN KAVRO_VEN.RETORNO_ROTEIRIZADOR T ON T.ID_RETORNO_ROTEIRIZADOR = R.ID_RETORNO_ROTEIRIZADOR"))),
-              "1 Retorno Integração RAVEX F 2026-12-16 10:00:00 PR1LE 7 12.5 KAVRO 2026-12-16 10:00:00 00; "
-              "2 Retorno Integração RAVEX F 2026-12-16 10:00:00 PR1LE 7 8.0005 KAVRO 2026-12-16 10:00:00 00");
+    // 8000.5 m: the server keeps the column's two decimals, as the host's database does.
+    const std::string km2 = GetParam() == bd::Motor::PostgreSQL ? "8" : "8.0005";
+    EXPECT_EQ(s(romaneios()), "r-1/501/12.5:16@1,15@2 r-2/502/" + km2 + ":17@1");
+    EXPECT_EQ(
+        s(semZerosDecimais(texto(QStringLiteral(
+            "SELECT GROUP_CONCAT(R.SEQUENCIAL_ROMANEIO || ' ' || T.NOME_ARQUIVO || ' ' || T.SITUACAO || ' ' || "
+            "T.DATA_IMPORTACAO || ' ' || R.TIPO_TRANSPORTE || R.LIBERADO || R.LOCAL_EXPEDICAO || R.FRETE || ' ' || "
+            "R.CODIGO_MODALIDADE_FRETE || ' ' || R.KM_TOTAL_VIAGEM_ROTEIRIZACAO || ' ' || R.USUARIO_VISTO || ' ' || "
+            "R.DATA_SAIDA || ' ' || R.EXPORTACAO || R.VALOR_PEDAGIO, '; ') FROM KAVRO_VEN.ROMANEIO R "
+            "JOIN KAVRO_VEN.RETORNO_ROTEIRIZADOR T ON T.ID_RETORNO_ROTEIRIZADOR = R.ID_RETORNO_ROTEIRIZADOR")))),
+        "1 Retorno Integração RAVEX F 2026-12-16 10:00:00 PR1LE 7 12.5 KAVRO 2026-12-16 10:00:00 00; "
+        "2 Retorno Integração RAVEX F 2026-12-16 10:00:00 PR1LE 7 " +
+            km2 + " KAVRO 2026-12-16 10:00:00 00");
     EXPECT_EQ(s(texto(QStringLiteral(
                   "SELECT GROUP_CONCAT(ID_RETORNO_ROTEIRIZADOR || ':' || SEQUENCIAL_PEDIDO || '/' || PLACA || '/' || "
-                  "ORDEM_CARREGAMENTO, ' ') FROM (SELECT * FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO ORDER BY 1)"))),
+                  "ORDEM_CARREGAMENTO, ' ') FROM (SELECT * FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO ORDER BY 1) P"))),
               "1:15/ABC-1D23/2 1:16/ABC-1D23/1 2:17/XYZ-9K88/1");
     EXPECT_EQ(s(texto(QStringLiteral("SELECT USUARIO_INCLUSAO_ROMANEIO || ' ' || DATA_INCLUSAO_ROMANEIO FROM "
                                      "KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 17"))),
@@ -120,7 +137,7 @@ TEST_F(RotasRavex, DuasRotasViramRomaneiosComSeusPedidos) {
               "77 {}");
 }
 
-TEST_F(RotasRavex, PlacaNaoCadastradaParaERetomaSemDuplicar) {
+TEST_P(RotasRavex, PlacaNaoCadastradaParaERetomaSemDuplicar) {
     ravex.responde(QStringLiteral("obterRotas"), rotas({rota("r-1", "ABC-1D23"), rota("r-2", "ZZZ-0000")}));
     ravex.respondeItensRota(QStringLiteral("r-1"), itens({{"15", "1"}}));
     ravex.respondeItensRota(QStringLiteral("r-2"), itens({{"16", "1"}}));
@@ -144,12 +161,12 @@ TEST_F(RotasRavex, PlacaNaoCadastradaParaERetomaSemDuplicar) {
     EXPECT_EQ(ravex.doRecurso(QStringLiteral("obterItensRota")).size(), 2u) << "route 1's items are not asked again";
 }
 
-TEST_F(RotasRavex, PedidosRecusadosDesfazemSoASiMesmos) {
+TEST_P(RotasRavex, PedidosRecusadosDesfazemSoASiMesmos) {
     // Order 18 is already in load record 40 (another route of this company).
     host.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA) VALUES (40, 1)"));
     host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = 40, ORDEM_CARREGAMENTO = 9 WHERE SEQUENCIAL_PEDIDO = 18"));
     host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET SITUACAO = 'C' WHERE SEQUENCIAL_PEDIDO = 19"));
-    host.Executa(QStringLiteral("UPDATE SEQUENCIA SET ULTIMO = 40 WHERE NOME = 'KAVRO_VEN.SQ_ROMANEIO'"));
+    host.DefineSequencia(QStringLiteral("KAVRO_VEN.SQ_ROMANEIO"), 40);
     ravex.responde(QStringLiteral("obterRotas"), rotas({rota("r-1", "ABC-1D23"), rota("r-2", "ABC-1D23")}));
     ravex.respondeItensRota(QStringLiteral("r-1"),
                             itens({{"15", "1"}, {"90", "2"}, {"16", "3"}, {"18", "4"}, {"19", "5"}, {"20", "6"}}));
@@ -165,7 +182,7 @@ TEST_F(RotasRavex, PedidosRecusadosDesfazemSoASiMesmos) {
                                      "WHERE SEQUENCIAL_PEDIDO = 18"))),
               "40@9");
     EXPECT_EQ(s(texto(QStringLiteral("SELECT GROUP_CONCAT(SEQUENCIAL_PEDIDO) FROM (SELECT * FROM "
-                                     "KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO ORDER BY 1)"))),
+                                     "KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO ORDER BY 1) P"))),
               "15,16,20");
     EXPECT_TRUE(valor(QStringLiteral("SELECT SEQUENCIAL_ROMANEIO FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 90")).isNull());
     // The retrieval stops after the route; the window stays.
@@ -184,7 +201,7 @@ TEST_F(RotasRavex, PedidosRecusadosDesfazemSoASiMesmos) {
     EXPECT_EQ(s(ponteiro()), "16/12/2026 10:00:00");
 }
 
-TEST_F(RotasRavex, QuedaNosItensDaTerceiraRotaGuardaAsAnteriores) {
+TEST_P(RotasRavex, QuedaNosItensDaTerceiraRotaGuardaAsAnteriores) {
     QList<QByteArray> cinco;
     for (int r = 1; r <= 5; ++r) {
         const QByteArray id = "r-" + QByteArray::number(r);
@@ -211,7 +228,7 @@ TEST_F(RotasRavex, QuedaNosItensDaTerceiraRotaGuardaAsAnteriores) {
 }
 
 // Answers that store nothing and leave the window.
-TEST_F(RotasRavex, RespostasSemRotasOuRecusadas) {
+TEST_P(RotasRavex, RespostasSemRotasOuRecusadas) {
     struct Caso {
         const char* nome;
         RespostaRoteiro resposta;
@@ -253,7 +270,7 @@ TEST_F(RotasRavex, RespostasSemRotasOuRecusadas) {
     }
 }
 
-TEST_F(RotasRavex, PonteiroAusenteRecusaAntesDeChamar) {
+TEST_P(RotasRavex, PonteiroAusenteRecusaAntesDeChamar) {
     host.Executa(QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = NULL WHERE ID_INTEGRACAO_RECURSO = 2"));
     processa();
     EXPECT_TRUE(ravex.doRecurso(QStringLiteral("obterRotas")).empty());
@@ -262,7 +279,7 @@ TEST_F(RotasRavex, PonteiroAusenteRecusaAntesDeChamar) {
     EXPECT_EQ(identificadores().last(), QStringLiteral("Atualização de Rotas Pendente INCLUSÃO"));
 }
 
-TEST_F(RotasRavex, Cancelamentos) {
+TEST_P(RotasRavex, Cancelamentos) {
     abre(1);
     auto& r = form->ravex();
 
@@ -278,7 +295,7 @@ TEST_F(RotasRavex, Cancelamentos) {
     EXPECT_EQ(s(ravex.corpo(QStringLiteral("cancelarPedido"))), "{}");
     EXPECT_EQ(saida.textos(CorLog::verde), QStringList{QStringLiteral("Roteirização Cancelada com sucesso...")});
     EXPECT_EQ(s(texto(QStringLiteral("SELECT GROUP_CONCAT(IDENTIFICADOR || '=' || CHAVE, ';') FROM (SELECT * FROM "
-                                     "KAVRO_MAT.INTEGRACAO_LOG WHERE CHAVE = '200' ORDER BY 1)"))),
+                                     "KAVRO_MAT.INTEGRACAO_LOG WHERE CHAVE = '200' ORDER BY 1) L"))),
               "cancelado INCLUSÃO=200;cancelado INCLUSÃO=200");
 
     // Orders refused: both red lines, one failure entry.

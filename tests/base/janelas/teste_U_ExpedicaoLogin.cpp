@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,23 +13,37 @@
 #include "host/FuncoesHost.h"
 #include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/TDatabase.h"
+#include "tests/apoio/BancoTeste.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/ModuloSobreHost.h"
+#include "tests/apoio/ServidorTeste.h"
 
 namespace {
 
 const QString RECUSA = QStringLiteral("Senha e usuário não combinam !");
 
-// The session user KAVRO (uid 101) with the password "segredo1", and another
-// account with a password of its own.
-class JanelaLogin : public ::testing::Test, protected apoio::ModuloSobreHost {
+// The session user with the password "segredo1", and another account with a
+// password of its own, on both engines. On the embedded engine the session
+// user is KAVRO (uid 101); on a server a database role of the test's own, as
+// roles are the whole server's, and the server checks the pair.
+class JanelaLogin : public ::testing::TestWithParam<bd::Motor>, protected apoio::ModuloSobreHost {
 protected:
-    JanelaLogin() {
-        host::defineConta(*host.Conexao(), QStringLiteral("KAVRO"), QStringLiteral("segredo1"));
-        host::defineConta(*host.Conexao(), QStringLiteral("OUTRO"), QStringLiteral("outra1"));
+    JanelaLogin()
+        : ModuloSobreHost(1, GetParam(),
+                          servidor() ? QStringLiteral("KAVRO_LOGIN_%1").arg(QCoreApplication::applicationPid())
+                                     : QString()) {
+        usuario = host.Usuario();
+        outro = usuario + QStringLiteral("_OUTRO");
+        host::defineConta(*host.ConexaoAdministrador(), usuario, QStringLiteral("segredo1"));
+        host::defineConta(*host.ConexaoAdministrador(), outro, QStringLiteral("outra1"));
         host::EstadoHost::instancia().limpaChamadas();
     }
+    ~JanelaLogin() override {
+        if (servidor()) apoio::ServidorTeste::RemovePapel(outro);
+    }
 
+    static bool servidor() { return GetParam() == bd::Motor::PostgreSQL; }
+    // The attempts the embedded engine's stand-in recorded (a server keeps no such record).
     static size_t logins() { return host::EstadoHost::instancia().chamadasDe(QStringLiteral("LOGIN")).size(); }
     // Runs `passo` once the dialog waits for the user; a dialog left open is cancelled.
     void mostra(TF_ExpedicaoLogin& f, std::function<void()> passo) {
@@ -42,13 +57,16 @@ protected:
     }
 
     apoio::DialogosRoteiro dialogos;
+    QString usuario, outro;
 };
 
-TEST_F(JanelaLogin, ParCertoFechaComConectou) {
+INSTANTIATE_TEST_SUITE_P(Motores, JanelaLogin, ::testing::ValuesIn(apoio::MOTORES), apoio::NomeDoParametroMotor());
+
+TEST_P(JanelaLogin, ParCertoFechaComConectou) {
     TF_ExpedicaoLogin f;
     mostra(f, [&] {
         EXPECT_EQ(f.windowTitle(), QStringLiteral("Login"));
-        EXPECT_EQ(f.Usuario->text(), QStringLiteral("KAVRO"));
+        EXPECT_EQ(f.Usuario->text(), usuario);
         EXPECT_TRUE(f.Senha->hasFocus());
         EXPECT_EQ(f.Senha->echoMode(), QLineEdit::Password);
         EXPECT_FALSE(f.Conectou);
@@ -61,20 +79,27 @@ TEST_F(JanelaLogin, ParCertoFechaComConectou) {
     });
     EXPECT_TRUE(f.Conectou);
     EXPECT_FALSE(f.isVisible());
-    EXPECT_EQ(f.Current_User, QStringLiteral("KAVRO"));
-    EXPECT_EQ(f.Codigo_User, 101);
+    EXPECT_EQ(f.Current_User, usuario);
+    EXPECT_EQ(f.Codigo_User, host.Valor(QStringLiteral("SELECT UID FROM DUAL")).toInt());
+    if (!servidor()) {
+        EXPECT_EQ(f.Codigo_User, 101);
+    }
     EXPECT_TRUE(f.Database_Login.Connected());
-    EXPECT_EQ(logins(), 1u);
+    if (!servidor()) {
+        EXPECT_EQ(logins(), 1u);
+    }
     EXPECT_TRUE(dialogos.textos().isEmpty());
 }
 
-TEST_F(JanelaLogin, RecusasDeixamAbertoComASenhaVazia) {
+TEST_P(JanelaLogin, RecusasDeixamAbertoComASenhaVazia) {
     TF_ExpedicaoLogin f;
     bool abertoNoFim = false;
     mostra(f, [&] {
         // Leaving an empty box starts no attempt.
         QTest::keyClick(f.Senha, Qt::Key_Tab);
-        EXPECT_EQ(logins(), 0u);
+        if (!servidor()) {
+            EXPECT_EQ(logins(), 0u);
+        }
         EXPECT_TRUE(dialogos.textos().isEmpty());
         // A wrong password, typed and left with Enter.
         f.Senha->setFocus();
@@ -82,12 +107,14 @@ TEST_F(JanelaLogin, RecusasDeixamAbertoComASenhaVazia) {
         EXPECT_EQ(f.Senha->text(), QStringLiteral("errada"));
         QTest::keyClick(f.Senha, Qt::Key_Return);
         EXPECT_EQ(dialogos.textos(), QStringList{RECUSA});
-        EXPECT_EQ(logins(), 1u);
+        if (!servidor()) {
+            EXPECT_EQ(logins(), 1u);
+        }
         EXPECT_TRUE(f.Senha->text().isEmpty());
         EXPECT_TRUE(f.Senha->hasFocus());
         EXPECT_TRUE(f.Current_User.isEmpty());
         // Another user's valid pair does not confirm for the session user.
-        f.Usuario->setText(QStringLiteral("OUTRO"));
+        f.Usuario->setText(outro);
         f.Senha->setText(QStringLiteral("outra1"));
         f.findChild<QToolButton*>(QStringLiteral("B_OK"))->click();
         EXPECT_EQ(dialogos.textos(), (QStringList{RECUSA, RECUSA}));

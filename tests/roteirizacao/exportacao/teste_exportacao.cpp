@@ -20,10 +20,12 @@
 #include "roteirizacao/U_ExportacaoPathFindVeiculos.h"
 #include "roteirizacao/U_RegistrosIntegracao.h"
 #include "tests/apoio/Arquivos.h"
+#include "tests/apoio/BancoTeste.h"
 #include "tests/apoio/CadastroRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/ModuloSobreHost.h"
 #include "tests/apoio/ProgressoTeste.h"
+#include "tests/apoio/RelogioTeste.h"
 
 namespace {
 
@@ -45,12 +47,10 @@ void comparaComDourado(const QString& caminho, const QString& dourado) {
 // The module over the host's session, the server's clock at 14/12/2026 22:15:30.
 class Exportacao : public ::testing::Test, protected apoio::ModuloSobreHost {
 protected:
-    Exportacao() {
-        relogioAnterior = rtl::TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30)); });
+    explicit Exportacao(bd::Motor motor = bd::Motor::SQLite) : ModuloSobreHost(1, motor) {
         host::EstadoHost::instancia().defineDeslocamentoRelogio(0);
         pasta = QDir(saida.path()).filePath(QStringLiteral("remessa/exportacao"));
     }
-    ~Exportacao() override { rtl::TDateTime::trocaRelogio(relogioAnterior); }
 
     void consulta(bd::TQuery& q, const QString& sql) {
         q.SetDatabaseName(bd::NomeBancoModulo());
@@ -147,12 +147,21 @@ protected:
 
     QString arquivo(const QString& nome) const { return QDir(pasta).filePath(nome); }
 
-    rtl::TDateTime::Relogio relogioAnterior;
+    apoio::RelogioTeste relogio{QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30))};
     QTemporaryDir saida;
     QString pasta;
     apoio::ProgressoGravado progresso;
     apoio::DialogosRoteiro dialogos;
 };
+
+// The export run on both engines (Motores/ExportacaoNosMotores.Case/sqlite, .../postgresql).
+class ExportacaoNosMotores : public Exportacao, public ::testing::WithParamInterface<bd::Motor> {
+protected:
+    ExportacaoNosMotores() : Exportacao(GetParam()) {}
+};
+
+INSTANTIATE_TEST_SUITE_P(Motores, ExportacaoNosMotores, ::testing::ValuesIn(apoio::MOTORES),
+                         apoio::NomeDoParametroMotor());
 
 TEST(CamposFixos, FormataCampo) {
     struct Caso { const char* texto; char tipo; int tamanho; const char* esperado; };
@@ -183,7 +192,7 @@ TEST(CamposFixos, PreencheEsquerdaEDireita) {
     EXPECT_EQ(PreencheEsquerda(QString(), QStringLiteral(" "), 3), QStringLiteral("   "));
 }
 
-TEST_F(Exportacao, ArquivosPathFindComoOsDourados) {
+TEST_P(ExportacaoNosMotores, ArquivosPathFindComoOsDourados) {
     cadastra();
     const Nomes nomes = exportaPathFind();
 
@@ -213,7 +222,7 @@ TEST_F(Exportacao, ArquivosPathFindComoOsDourados) {
 // file goes by client: each line still carries its own order's items. The
 // clients are read once per client and place: a second order of a client
 // (here without items) adds no record.
-TEST_F(Exportacao, CadaPedidoLevaOsSeusItensECadaClienteVaiUmaVez) {
+TEST_P(ExportacaoNosMotores, CadaPedidoLevaOsSeusItensECadaClienteVaiUmaVez) {
     cadastra();
     apoio::CadastroRoteirizacao(host.Conexao())
         .pedido(999, 1, {{"CODIGO_CLIENTE", 789}, {"CODIGO_REPRESENTANTE", 7}, {"SITUACAO", "L"},
@@ -238,7 +247,7 @@ TEST_F(Exportacao, CadaPedidoLevaOsSeusItensECadaClienteVaiUmaVez) {
     EXPECT_EQ(escritas[2].mid(118, 15), QByteArray("P002           "));
 }
 
-TEST_F(Exportacao, SegundaExportacaoDoDiaGanhaContadorEPreservaAPrimeira) {
+TEST_P(ExportacaoNosMotores, SegundaExportacaoDoDiaGanhaContadorEPreservaAPrimeira) {
     cadastra();
     const Nomes primeira = exportaPathFind();
     const QByteArray antes = conteudo(primeira.clientes);
@@ -357,8 +366,10 @@ TEST_F(Exportacao, GenericoSemPastaConfiguradaRecusa) {
     EXPECT_FALSE(QFileInfo::exists(pasta));
 }
 
-class Integracao : public Exportacao {
+class Integracao : public Exportacao, public ::testing::WithParamInterface<bd::Motor> {
 protected:
+    Integracao() : Exportacao(GetParam()) {}
+
     struct Linha {
         qint64 id;
         QString situacao, integracao, arquivo;
@@ -382,7 +393,9 @@ protected:
     }
 };
 
-TEST_F(Integracao, RegravarMantemAChaveETrocaArquivoESituacao) {
+INSTANTIATE_TEST_SUITE_P(Motores, Integracao, ::testing::ValuesIn(apoio::MOTORES), apoio::NomeDoParametroMotor());
+
+TEST_P(Integracao, RegravarMantemAChaveETrocaArquivoESituacao) {
     GravaPedidoIntegracao(std::vector{pedido("1001", "L"), pedido("1002", "L")}, QStringLiteral("/x/REMESSA_PEDIDO.txt"));
     const Linha antes = linha(1001);
     EXPECT_EQ(antes.arquivo, QStringLiteral("/x/REMESSA_PEDIDO.txt"));
@@ -396,12 +409,12 @@ TEST_F(Integracao, RegravarMantemAChaveETrocaArquivoESituacao) {
     EXPECT_EQ(depois.arquivo, longo.left(100));
     EXPECT_EQ(host.Valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO_INTEGRACAO")).toInt(), 2);
     // A key is drawn for every order recorded, also for the one that had its row.
-    EXPECT_EQ(host.Valor(QStringLiteral("SELECT ULTIMO FROM SEQUENCIA WHERE NOME = 'KAVRO_VEN.SQ_PEDIDO_INTEGRACAO'")).toInt(), 3);
+    EXPECT_EQ(host.UltimoDaSequencia(QStringLiteral("KAVRO_VEN.SQ_PEDIDO_INTEGRACAO")), 3);
 }
 
 // An order that comes twice in one run has one row: the key its first
 // record drew, the values of its last; every record still draws a key.
-TEST_F(Integracao, PedidoRepetidoNaExecucaoTemUmaLinhaComAChaveDoPrimeiro) {
+TEST_P(Integracao, PedidoRepetidoNaExecucaoTemUmaLinhaComAChaveDoPrimeiro) {
     GravaPedidoIntegracao(std::vector{pedido("1001", "L"), pedido("1002", "L"), pedido("1001", "C")},
                           QStringLiteral("/x/REMESSA_PEDIDO.txt"));
     const Linha repetido = linha(1001);
@@ -409,23 +422,28 @@ TEST_F(Integracao, PedidoRepetidoNaExecucaoTemUmaLinhaComAChaveDoPrimeiro) {
     EXPECT_EQ(repetido.situacao, QStringLiteral("C"));
     EXPECT_EQ(linha(1002).id, 2);
     EXPECT_EQ(host.Valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO_INTEGRACAO")).toInt(), 2);
-    EXPECT_EQ(host.Valor(QStringLiteral("SELECT ULTIMO FROM SEQUENCIA WHERE NOME = 'KAVRO_VEN.SQ_PEDIDO_INTEGRACAO'"))
-                  .toInt(),
-              3);
+    EXPECT_EQ(host.UltimoDaSequencia(QStringLiteral("KAVRO_VEN.SQ_PEDIDO_INTEGRACAO")), 3);
 }
 
-// The run's records are one commit: a failure leaves none of them.
-TEST_F(Integracao, FalhaNoMeioNaoRegistraNenhumEParaOLaco) {
-    host.Executa(QStringLiteral(
-        "CREATE TRIGGER KAVRO_VEN.RECUSA_1002 BEFORE INSERT ON PEDIDO_INTEGRACAO WHEN NEW.SEQUENCIAL_PEDIDO = 1002"
-        " BEGIN SELECT RAISE(ABORT, 'recusado'); END"));
+// The run's records are one commit: a failure leaves none of them (an
+// embedded engine's trigger refuses the second).
+TEST_P(Integracao, FalhaNoMeioNaoRegistraNenhumEParaOLaco) {
+    if (GetParam() == bd::Motor::PostgreSQL)
+        host.Executa(QStringLiteral(
+            "CREATE FUNCTION KAVRO_VEN.RECUSA_1002() RETURNS TRIGGER LANGUAGE plpgsql AS $$ BEGIN "
+            "IF NEW.SEQUENCIAL_PEDIDO = 1002 THEN RAISE EXCEPTION 'recusado'; END IF; RETURN NEW; END $$"));
+    host.Executa(GetParam() == bd::Motor::PostgreSQL
+                     ? QStringLiteral("CREATE TRIGGER RECUSA_1002 BEFORE INSERT ON KAVRO_VEN.PEDIDO_INTEGRACAO "
+                                      "FOR EACH ROW EXECUTE FUNCTION KAVRO_VEN.RECUSA_1002()")
+                     : QStringLiteral("CREATE TRIGGER KAVRO_VEN.RECUSA_1002 BEFORE INSERT ON PEDIDO_INTEGRACAO "
+                                      "WHEN NEW.SEQUENCIAL_PEDIDO = 1002 BEGIN SELECT RAISE(ABORT, 'recusado'); END"));
     EXPECT_THROW(GravaPedidoIntegracao(std::vector{pedido("1001", "L"), pedido("1002", "L"), pedido("1003", "L")},
                                        QStringLiteral("PED.txt")),
                  rtl::Exception);
     EXPECT_EQ(host.Valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO_INTEGRACAO")).toInt(), 0);
 }
 
-TEST_F(Integracao, ClientesGravadosUmaVezEAtualizados) {
+TEST_P(Integracao, ClientesGravadosUmaVezEAtualizados) {
     TClienteRastreador c;
     c.CNPJ = QStringLiteral("123");
     c.situacaoIntegracao = QStringLiteral("E");

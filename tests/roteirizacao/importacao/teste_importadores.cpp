@@ -8,6 +8,7 @@
 #include "roteirizacao/ImportadorRoadnet.h"
 #include "roteirizacao/U_ExportacaoRoadnetPedidos.h"
 #include "tests/apoio/ApoioImportacao.h"
+#include "tests/apoio/BancoTeste.h"
 #include "tests/apoio/CadastroRoteirizacao.h"
 #include "tests/apoio/DialogosRoteiro.h"
 
@@ -18,7 +19,7 @@ using apoio::pedidoClassico;
 
 class Importadores : public apoio::BaseImportacao {
 protected:
-    Importadores() {
+    explicit Importadores(bd::Motor motor = bd::Motor::SQLite) : BaseImportacao(motor) {
         pathFind.idTipoDespesaPedagio = rtl::Variant(30);
         pathFind.fretePadrao = QStringLiteral("2");
     }
@@ -29,7 +30,16 @@ protected:
     ImportadorRoadnet roadnet;
 };
 
-TEST_F(Importadores, ImportadaComAChaveDoRetorno) {
+// The same on both engines (Motores/ImportadoresNosMotores.Case/sqlite, .../postgresql).
+class ImportadoresNosMotores : public Importadores, public ::testing::WithParamInterface<bd::Motor> {
+protected:
+    ImportadoresNosMotores() : Importadores(GetParam()) {}
+};
+
+INSTANTIATE_TEST_SUITE_P(Motores, ImportadoresNosMotores, ::testing::ValuesIn(apoio::MOTORES),
+                         apoio::NomeDoParametroMotor());
+
+TEST_P(ImportadoresNosMotores, ImportadaComAChaveDoRetorno) {
     const ResultadoImportacao r =
         pathFind.importa(dados(QStringLiteral("resposta_pathfind_classico/rotas/pathfind_classico.txt")), 1, false);
     ASSERT_EQ(r.desfecho, DesfechoImportacao::Importada) << r.mensagem.texto.toStdString();
@@ -42,7 +52,7 @@ TEST_F(Importadores, ImportadaComAChaveDoRetorno) {
               1);
 }
 
-TEST_F(Importadores, RecusasEFalhasNadaGravam) {
+TEST_P(ImportadoresNosMotores, RecusasEFalhasNadaGravam) {
     const QString antes = retrato();
     const QString recusado = escreve(
         QStringLiteral("recusado.txt"),
@@ -73,7 +83,7 @@ TEST_F(Importadores, RecusasEFalhasNadaGravam) {
                                                "'14/12/2026' não é uma data válida"));
 
     // A file that cannot be read: the system's reason, in Portuguese.
-    const QString sumiu = host.Pasta() + QStringLiteral("/sumiu.txt");
+    const QString sumiu = host.PastaTrabalho() + QStringLiteral("/sumiu.txt");
     for (bool pathFindAqui : {true, false}) {
         r = pathFindAqui ? pathFind.importa(sumiu, 1, false) : roadnet.importa(sumiu, 1);
         EXPECT_EQ(r.desfecho, DesfechoImportacao::Falhou);
@@ -95,7 +105,7 @@ const QString FALHA = QStringLiteral("Não foi possível importar o arquivo. Oco
 // Numbers that are no integer of their column, values the router cannot mean
 // and bad coordinates refuse the whole import, naming line and field or the
 // route or order; nothing is written, whatever the earlier lines did.
-TEST_F(Importadores, ValoresImpossiveisRecusamAImportacao) {
+TEST_P(ImportadoresNosMotores, ValoresImpossiveisRecusamAImportacao) {
     enum Formato { Classico, Monitorado, Roadnet };
     const QString cab = cabecalho(QStringLiteral("ABC-1234"), 1, QStringLiteral("10.5"), QStringLiteral("2.5"));
     const QString ped = pedidoClassico(QStringLiteral("ABC-1234"), 1, 100, 1001, QStringLiteral("-23.5"),
@@ -231,7 +241,7 @@ TEST_F(Importadores, SemEspacoParaAResposta) {
 
 // Blank lines carry nothing, in either answer: a last line break twice, a
 // blank line between routes.
-TEST_F(Importadores, LinhasEmBrancoSaoIgnoradas) {
+TEST_P(ImportadoresNosMotores, LinhasEmBrancoSaoIgnoradas) {
     const QString arquivo = escreve(
         QStringLiteral("brancos.txt"),
         apoio::comFinais({cabecalho(QStringLiteral("ABC-1234"), 1, QStringLiteral("10.5"), QStringLiteral("0")),
@@ -265,7 +275,7 @@ TEST_F(Importadores, ImportacaoDeixaAVirgulaDecimal) {
     apoio::CadastroRoteirizacao(host.Conexao()).pedido(1020, 1, {{"CODIGO_CLIENTE", 100}, {"SITUACAO", "A"}});
     const QString roadnetArquivo = escreve(QStringLiteral("virgula_roadnet.txt"),
                                            apoio::comFinais({QStringLiteral("ABC-1234;1;1;2026-12-14;1020;7")}));
-    const QString sumiu = host.Pasta() + QStringLiteral("/sumiu.txt");
+    const QString sumiu = host.PastaTrabalho() + QStringLiteral("/sumiu.txt");
     const Caso casos[] = {
         {"pathfind importada", true, dados(QStringLiteral("resposta_pathfind_classico/rotas/pathfind_classico.txt")),
          DesfechoImportacao::Importada},
