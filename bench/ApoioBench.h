@@ -14,6 +14,7 @@
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/ui/Dialogos.h"
 #include "roteirizacao/ProgressoExportacao.h"
+#include "tests/apoio/ServidorTeste.h"
 
 namespace apoio_bench {
 
@@ -43,13 +44,17 @@ public:
     bool pergunta(roteirizacao::TipoMensagem, const QString&) override { return true; }
 };
 
+inline const QString SENHA_PAPEL = QStringLiteral("bench-papel");
+
 struct BancoBench {
     QTemporaryDir dir;
     bd::TDatabase db;
     DialogosMudos dialogos;
 
+    QString pasta() const { return dir.filePath(QStringLiteral("banco")); }
+
     BancoBench() {
-        static const QString senha = QStringLiteral("bench-papel");
+        const QString& senha = SENHA_PAPEL;
         const QString pasta = dir.filePath(QStringLiteral("banco"));
         host::criaBanco(pasta);
         host::EstadoHost::instancia().defineSenhaPapel(senha);
@@ -68,6 +73,25 @@ struct BancoBench {
     }
 
     int handle = 0;
+};
+
+// A benchmark database's rows on a PostgreSQL server of the benchmark's own
+// (a throwaway cluster its process starts, on the benchmark's processors),
+// with a host session of its own there: the module reaches it when the
+// database component adopts `handle`.
+struct ServidorBench {
+    apoio::BancoServidorTeste banco{apoio::BancoServidorTeste::Conteudo::EsquemaHost};
+    int handle = 0;
+
+    explicit ServidorBench(const BancoBench& origem) {
+        host::copiaParaServidor(origem.pasta(), banco.Endereco());
+        host::definePapelAplicacao(*bd::Conexao::Abre(banco.EnderecoAdministrador()), SENHA_PAPEL);
+        handle = host::abreSessaoHost(banco.Endereco(), 1, SENHA_PAPEL).handle;
+    }
+    ~ServidorBench() {
+        if (bd::Sessao::Default().HandleValido(handle)) bd::Sessao::Default().FechaConexao(handle);
+    }
+    std::shared_ptr<bd::Conexao> conexao() const { return bd::Sessao::Default().ConexaoDoHandle(handle); }
 };
 
 // One benchmark database at a time (the module knows one by its name),

@@ -201,6 +201,25 @@ BENCHMARK(ExportacaoDezVezes)->Unit(benchmark::kMillisecond)->Iterations(5)->Use
 void ExportacaoGrandeSobrePiso(benchmark::State& estado) { sobrePiso(estado, 20000, MUITOS_PENDENTES, 8.0); }
 BENCHMARK(ExportacaoGrandeSobrePiso)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 
+// The run of 2,000 ticked orders of 20,000 on a PostgreSQL server (the same
+// database copied there) against the same run on SQLite, side by side: what
+// the server's round trips add to the run.
+void ExportacaoNoServidorSobreSqlite(benchmark::State& estado) {
+    banco(PENDENTES);
+    static apoio_bench::ServidorBench servidor(*banco.operator->());
+    Execucao execucao(2000, PENDENTES);
+    const int local = banco->handle;
+    const auto em = [&](int handle) {
+        banco->db.AdotaHandle(handle);
+        return execucao.executa(estado);
+    };
+    apoio_bench::razaoSobrePiso(
+        estado, 3.0, [&] { return em(servidor.handle); }, [&] { return em(local); });
+    banco->db.AdotaHandle(local);
+    estado.SetItemsProcessed(estado.iterations() * 2000);
+}
+BENCHMARK(ExportacaoNoServidorSobreSqlite)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {

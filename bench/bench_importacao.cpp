@@ -3,9 +3,10 @@
 // inserting as many rows into one table in one transaction with a prepared
 // statement; each on its own, and side by side for the ratios it is held to.
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 #include <chrono>
 #include <memory>
-#include <sqlite3.h>
 
 #include <QApplication>
 #include <QFile>
@@ -13,6 +14,7 @@
 
 #include "host/BancoHost.h"
 #include "host/FuncoesHost.h"
+#include "plataforma/bd/ConexaoPostgres.h"
 #include "plataforma/bd/ConexaoSqlite.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/rtl/ArquivoTexto.h"
@@ -200,6 +202,46 @@ void MemoriaImportacao(benchmark::State& estado) {
     }
 }
 BENCHMARK(MemoriaImportacao)->Arg(GRANDE)->Arg(MILHAO)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same import on a PostgreSQL server (the 10,000-order database copied
+// there) against the same count of rows inserted over libpq with one
+// prepared statement in one transaction: what a client of the server cannot
+// do with less. Round trips are the server's cost; the import sends its
+// rows in batches.
+void ImportacaoNoServidorSobrePiso(benchmark::State& estado) {
+    Banco& b = banco();
+    static apoio_bench::ServidorBench servidor(b);
+    const QString arquivo = b.resposta(PEDIDOS);
+    auto conexao = servidor.conexao();
+    PGconn* pg = static_cast<bd::ConexaoPostgres&>(*conexao).Nativo();
+    conexao->ExecutaScript(QStringLiteral("CREATE TABLE IF NOT EXISTS REFERENCIA (A INTEGER, B VARCHAR2(10), C REAL)"));
+    PQclear(PQprepare(pg, "referencia", "INSERT INTO REFERENCIA (A, B, C) VALUES ($1, $2, $3)", 3, nullptr));
+    const auto piso = [&] {
+        conexao->ExecutaScript(QStringLiteral("DELETE FROM REFERENCIA"));
+        return apoio_bench::segundos([&] {
+            PQclear(PQexec(pg, "BEGIN"));
+            for (int i = 0; i < PEDIDOS; ++i) {
+                const QByteArray a = QByteArray::number(i), c = QByteArray::number(i * 0.5);
+                const char* valores[] = {a.constData(), "ABC1234", c.constData()};
+                PGresult* r = PQexecPrepared(pg, "referencia", 3, valores, nullptr, nullptr, 0);
+                if (PQresultStatus(r) != PGRES_COMMAND_OK) estado.SkipWithError("o piso não inseriu");
+                PQclear(r);
+            }
+            PQclear(PQexec(pg, "COMMIT"));
+        });
+    };
+    b.db.AdotaHandle(servidor.handle);
+    apoio_bench::razaoSobrePiso(
+        estado, 10.0,
+        [&] {
+            b.desfaz();
+            return importa(arquivo, estado);
+        },
+        piso);
+    b.db.AdotaHandle(b.handle);
+    estado.SetItemsProcessed(estado.iterations() * PEDIDOS);
+}
+BENCHMARK(ImportacaoNoServidorSobrePiso)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 
 }  // namespace
 

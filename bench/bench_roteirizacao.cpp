@@ -2,20 +2,27 @@
 // the period, a table of 10,000 orders against one of 200,000. The cost must
 // follow what the period holds.
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 
 #include <QTemporaryDir>
+#include <cstring>
 #include <map>
 #include <memory>
 
+#include "bench/RazaoIntercalada.h"
 #include "host/BancoHost.h"
 #include "host/FuncoesHost.h"
 #include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/ConexaoPostgres.h"
+#include "plataforma/bd/DataSql.h"
 #include "plataforma/bd/Sessao.h"
+#include "plataforma/bd/SqlPostgres.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rtl/TDateTime.h"
 #include "roteirizacao/ConsultasRoteirizacao.h"
 #include "tests/apoio/CadastroRoteirizacao.h"
+#include "tests/apoio/ServidorTeste.h"
 
 namespace {
 
@@ -28,8 +35,10 @@ struct Banco {
     QTemporaryDir dir;
     bd::TDatabase db;
 
+    QString pasta() const { return dir.filePath(QStringLiteral("banco")); }
+
     explicit Banco(int total) {
-        const QString pasta = dir.filePath(QStringLiteral("banco"));
+        const QString pasta = this->pasta();
         host::criaBanco(pasta);
         host::EstadoHost::instancia().defineSenhaPapel(SENHA);
         db.SetDatabaseName(QStringLiteral("Data_Base_%1").arg(total));
@@ -68,10 +77,9 @@ Banco& banco(int total) {
     return *b;
 }
 
-void AbrePendentes(benchmark::State& estado) {
-    Banco& b = banco(static_cast<int>(estado.range(0)));
-    bd::TQuery q;
-    q.SetDatabaseName(b.db.DatabaseName());
+// The pending list as the routing window opens it, on the database of `db`.
+void preparaPendentes(bd::TQuery& q, const QString& db) {
+    q.SetDatabaseName(db);
     q.SQL().SetText(roteirizacao::SqlListaPedidos(roteirizacao::ListaPedidos::Pendentes));
     q.DeclaraCampoMemoria(QStringLiteral("SELECIONADO"), bd::TFieldType::ftInteger, rtl::Variant(0));
     const rtl::TDateTime hoje = rtl::TDateTime::Date();
@@ -79,6 +87,12 @@ void AbrePendentes(benchmark::State& estado) {
     q.ParamByName(QStringLiteral("DATA_INICIAL")).SetAsDateTime(hoje - 30);
     q.ParamByName(QStringLiteral("DATA_FINAL")).SetAsDateTime(roteirizacao::FimDoDia(hoje));
     q.ParamByName(QStringLiteral("ID_JANELA_ENTREGA")).SetAsInteger(0);
+}
+
+void AbrePendentes(benchmark::State& estado) {
+    Banco& b = banco(static_cast<int>(estado.range(0)));
+    bd::TQuery q;
+    preparaPendentes(q, b.db.DatabaseName());
     for (auto _ : estado) {
         q.Close();
         q.Open();
@@ -87,8 +101,88 @@ void AbrePendentes(benchmark::State& estado) {
     estado.counters["linhas"] = q.RecordCount();
 }
 
+// The list's text with its named values as the layer's positions (?1...),
+// in the order they first appear, and their names in that order.
+QString comPosicoes(const QString& sql, QStringList& nomes) {
+    QString r;
+    for (qsizetype i = 0; i < sql.size();) {
+        if (sql[i] == u'\'') {
+            const qsizetype fim = sql.indexOf(u'\'', i + 1);
+            r += sql.mid(i, fim - i + 1);
+            i = fim + 1;
+        } else if (sql[i] == u':' && i + 1 < sql.size() && (sql[i + 1].isLetter() || sql[i + 1] == u'_')) {
+            qsizetype j = i + 1;
+            while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == u'_')) ++j;
+            const QString nome = sql.mid(i + 1, j - i - 1).toUpper();
+            if (!nomes.contains(nome)) nomes << nome;
+            r += u'?' + QString::number(nomes.indexOf(nome) + 1);
+            i = j;
+        } else {
+            r += sql[i++];
+        }
+    }
+    return r;
+}
+
+// The same list on a PostgreSQL server (the 200,000 orders copied there),
+// against its query sent bare over libpq with the same values, every cell
+// of the answer read: what the layer adds on a server.
+void AbrePendentesNoServidor(benchmark::State& estado) {
+    Banco& b = banco(200000);
+    static apoio::BancoServidorTeste servidor(apoio::BancoServidorTeste::Conteudo::EsquemaHost);
+    static const int handle = [&] {
+        host::copiaParaServidor(b.pasta(), servidor.Endereco());
+        host::definePapelAplicacao(*bd::Conexao::Abre(servidor.EnderecoAdministrador()), SENHA);
+        return host::abreSessaoHost(servidor.Endereco(), 1, SENHA).handle;
+    }();
+    bd::TDatabase db;
+    db.SetDatabaseName(QStringLiteral("Data_Base_servidor"));
+    db.AdotaHandle(handle);
+    bd::TQuery q;
+    preparaPendentes(q, db.DatabaseName());
+
+    QStringList nomes;
+    const QString texto = bd::detalhe::TraduzComando(
+                              comPosicoes(roteirizacao::SqlListaPedidos(roteirizacao::ListaPedidos::Pendentes), nomes))
+                              .Texto({});
+    const QByteArray utf8 = texto.toUtf8();
+    std::vector<QByteArray> valores;
+    for (const QString& nome : nomes) {
+        const rtl::Variant& v = q.ParamByName(nome).Value();
+        valores.push_back((v.tipo() == rtl::VarType::Date ? bd::TextoDataSql(v.toDateTime()) : v.toString()).toUtf8());
+    }
+    std::vector<const char*> ponteiros;
+    for (const QByteArray& v : valores) ponteiros.push_back(v.constData());
+    PGconn* pg = static_cast<bd::ConexaoPostgres&>(*db.ConexaoAtual()).Nativo();
+
+    const auto modulo = [&] {
+        return apoio_bench::segundos([&] {
+            q.Close();
+            q.Open();
+            if (q.RecordCount() != NO_PERIODO) estado.SkipWithError("a lista não tem os pedidos do período");
+        });
+    };
+    const auto piso = [&] {
+        return apoio_bench::segundos([&] {
+            PGresult* r = PQexecParams(pg, utf8.constData(), static_cast<int>(ponteiros.size()), nullptr,
+                                       ponteiros.data(), nullptr, nullptr, 0);
+            if (PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) != NO_PERIODO)
+                estado.SkipWithError(PQresultErrorMessage(r));
+            size_t bytes = 0;
+            for (int l = 0; l < PQntuples(r); ++l)
+                for (int c = 0; c < PQnfields(r); ++c) bytes += std::strlen(PQgetvalue(r, l, c));
+            benchmark::DoNotOptimize(bytes);
+            PQclear(r);
+        });
+    };
+    apoio_bench::razaoSobrePiso(estado, 1.5, modulo, piso);
+    q.Close();
+    db.LiberaHandle();
+}
+
 }  // namespace
 
 BENCHMARK(AbrePendentes)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(AbrePendentesNoServidor)->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
 
 BENCHMARK_MAIN();
