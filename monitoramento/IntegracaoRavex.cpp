@@ -18,9 +18,6 @@ namespace {
 const QString ENVIA_PEDIDO = QStringLiteral("EnviaPedidoRavex");
 const QString LAYOUT_RAVEX = QStringLiteral("X");
 
-bool nulo(const bd::TQuery& q, const char* campo) { return campoVazio(q, campo); }
-QString texto(const bd::TQuery& q, const char* campo) { return campoTexto(q, campo); }
-
 QString numero(const bd::TQuery& q, const char* campo) {
     if (!q.Active() || q.IsEmpty()) return QString();
     return numeroRavex(q.FieldByName(QLatin1String(campo)));
@@ -37,17 +34,6 @@ void grava(const QString& sql, const QString& id, const rtl::Variant& chave) {
 }
 
 }  // namespace
-
-QString campoTexto(const bd::TQuery& q, const char* campo) {
-    if (!q.Active() || q.IsEmpty()) return QString();
-    return q.FieldByName(QLatin1String(campo)).AsString();
-}
-
-bool campoVazio(const bd::TQuery& q, const char* campo) {
-    if (!q.Active() || q.IsEmpty()) return true;
-    const bd::TField& f = q.FieldByName(QLatin1String(campo));
-    return f.IsNull() || f.AsString().isEmpty();
-}
 
 QString numeroRavex(const bd::TField& campo) {
     if (campo.IsNull()) return QString();
@@ -211,23 +197,24 @@ QString IntegracaoRavex::OperacaoEnviaPedido(double AIdAPI, const QString& AInte
         f_.linha(QStringLiteral("Integrando Pedido ") + numeroPedido + QStringLiteral("..."), CorLog::preto);
 
         openQuerys(ENVIA_PEDIDO);
-        if (nulo(Q_ValidaClienteRavex, "tipo_cliente_integracao_ravex") &&
+        if (Q_ValidaClienteRavex.campoNuloOuVazio("tipo_cliente_integracao_ravex") &&
             !enviarGrupoReferencia(AIdAPI, QStringLiteral("enviarGrupoReferencia")))
             return {};
 
         openQuerys(ENVIA_PEDIDO);
-        if (nulo(Q_Pedido, "id_cidade_Ravex")) {
-            if (nulo(Q_Pedido, "id_uf_ravex")) {
+        if (Q_Pedido.campoNuloOuVazio("id_cidade_Ravex")) {
+            if (Q_Pedido.campoNuloOuVazio("id_uf_ravex")) {
                 if (!ObterEstado(AIdAPI, QStringLiteral("obterEstado"))) return {};
                 // The city lookup needs the state id just stored.
                 openQuerys(ENVIA_PEDIDO);
             }
-            if (nulo(Q_Pedido, "id_cidade_Ravex") && !ObterCidade(AIdAPI, QStringLiteral("obterCidade"))) return {};
+            if (Q_Pedido.campoNuloOuVazio("id_cidade_Ravex") && !ObterCidade(AIdAPI, QStringLiteral("obterCidade")))
+                return {};
         } else {
             f_.linha(QStringLiteral("Cidade e Estado já parametrizados..."), CorLog::preto);
         }
 
-        if (nulo(Q_ValidaClienteRavex, "cliente_integracao_ravex")) {
+        if (Q_ValidaClienteRavex.campoNuloOuVazio("cliente_integracao_ravex")) {
             openQuerys(ENVIA_PEDIDO);
             if (!enviarPontoReferencia(AIdAPI, QStringLiteral("enviarPontoReferencia"))) return {};
         }
@@ -238,20 +225,21 @@ QString IntegracaoRavex::OperacaoEnviaPedido(double AIdAPI, const QString& AInte
         for (Q_ItemPedido.First(); !Q_ItemPedido.Eof(); Q_ItemPedido.Next()) {
             const qint64 produto = Q_ItemPedido.FieldByName(QStringLiteral("sequencial_produto")).AsLargeInt();
             f_.vSequencialProduto = double(produto);
-            if (!nulo(Q_ItemPedido, "prod_integracao_ravex") || produtosEnviados.count(produto)) continue;
+            if (!Q_ItemPedido.campoNuloOuVazio("prod_integracao_ravex") || produtosEnviados.count(produto)) continue;
             if (!enviarProdutos(AIdAPI, QStringLiteral("enviarProdutos"))) return {};
             produtosEnviados.insert(produto);
         }
 
         openQuerys(ENVIA_PEDIDO);
-        if (nulo(Q_Pedido, "ped_integracao_ravex") && !enviarPedido(AIdAPI, QStringLiteral("enviarPedido"))) return {};
+        if (Q_Pedido.campoNuloOuVazio("ped_integracao_ravex") && !enviarPedido(AIdAPI, QStringLiteral("enviarPedido")))
+            return {};
 
         abreItens();
         int contador = 0;
         const int total = Q_ItemPedido.IsEmpty() ? 0 : Q_ItemPedido.FieldByName(QStringLiteral("total_registro")).AsInteger();
         for (Q_ItemPedido.First(); !Q_ItemPedido.Eof(); Q_ItemPedido.Next()) {
             f_.vSequencialItemPedido = Q_ItemPedido.FieldByName(QStringLiteral("sequencial_item_pedido")).AsFloat();
-            if (nulo(Q_ItemPedido, "item_integracao_ravex") &&
+            if (Q_ItemPedido.campoNuloOuVazio("item_integracao_ravex") &&
                 !enviarItensPedido(AIdAPI, QStringLiteral("enviarItensPedido")))
                 return {};
             ++contador;
@@ -270,7 +258,7 @@ void IntegracaoRavex::marcaPedidoEnviado() {
     Q_PedidoIntegracao.ParamByName(QStringLiteral("sequencial_pedido")).SetAsFloat(f_.vSequencialPedido);
     Q_PedidoIntegracao.Open();
     if (!Q_PedidoIntegracao.IsEmpty()) {
-        if (texto(Q_PedidoIntegracao, "situacao_integracao") == QLatin1String("E")) return;
+        if (Q_PedidoIntegracao.campoTexto("situacao_integracao") == QLatin1String("E")) return;
         bd::ConsultaModulo atualiza(QStringLiteral(
             "UPDATE KAVRO_VEN.PEDIDO_INTEGRACAO SET SITUACAO_INTEGRACAO = 'E'\n"
             "WHERE ID_PEDIDO_INTEGRACAO = :id_pedido_integracao"));
@@ -293,7 +281,7 @@ bool IntegracaoRavex::enviarGrupoReferencia(double AIdAPI, const QString& ARecur
     OperacaoRecurso op;
     op.passo = QStringLiteral("Enviando Tipo de Cliente...");
     op.rotulo = QStringLiteral("enviarGrupoReferencia");
-    op.corpo["nome"] = j(texto(Q_ValidaClienteRavex, "descricao_tipo_cliente"));
+    op.corpo["nome"] = j(Q_ValidaClienteRavex.campoTexto("descricao_tipo_cliente"));
     op.campoRetorno = QStringLiteral("data");
     const double tipo = f_.vSequencialTipoCliente;
     op.armazena = [tipo](const QString& id) {
@@ -303,7 +291,7 @@ bool IntegracaoRavex::enviarGrupoReferencia(double AIdAPI, const QString& ARecur
     };
     op.textoSucesso = QStringLiteral("Tipo de Cliente enviado com sucesso...");
     op.identificador = QStringLiteral("Confirmação de Envio do Grupo de Referência Concluído");
-    op.chave = texto(Q_ValidaClienteRavex, "tipo_cliente_integracao_ravex");  // as read before the send
+    op.chave = Q_ValidaClienteRavex.campoTexto("tipo_cliente_integracao_ravex");  // as read before the send
     op.identificadorPendente = QStringLiteral("Envio de Grupo de Referência Pendente");
     op.textoFalha = QStringLiteral("Atenção! Falha no Envio do Grupo de Referência - ");
     return f_.executaRecurso(AIdAPI, ARecurso, op);
@@ -311,8 +299,8 @@ bool IntegracaoRavex::enviarGrupoReferencia(double AIdAPI, const QString& ARecur
 
 // The state and city ids go onto the record the address comes from.
 void IntegracaoRavex::armazenaLocalizacao(const char* coluna, const QString& id) {
-    const bool local = texto(Q_Pedido, "identificaUF") == QLatin1String("localEntrega") &&
-                       !nulo(Q_Pedido, "sequencial_local_entrega");
+    const bool local = Q_Pedido.campoTexto("identificaUF") == QLatin1String("localEntrega") &&
+                       !Q_Pedido.campoNuloOuVazio("sequencial_local_entrega");
     const QString sql = local ? QStringLiteral("UPDATE KAVRO_FIN.LOCAL_ENTREGA SET %1 = :id_integracao_ravex "
                                                "WHERE SEQUENCIAL_LOCAL_ENTREGA = :chave")
                               : QStringLiteral("UPDATE KAVRO_FIN.CLIENTE SET %1 = :id_integracao_ravex "
@@ -327,11 +315,12 @@ bool IntegracaoRavex::ObterEstado(double AIdAPI, const QString& ARecurso) {
     op.passo = QStringLiteral("Buscando Estado...");
     op.rotulo = QStringLiteral("ObterEstado");
     op.metodo = "GET";
-    op.substituicoes = {{QStringLiteral(":sigla"), texto(Q_Pedido, "UF")}, {QStringLiteral(":pais"), QStringLiteral("Brasil")}};
+    op.substituicoes = {{QStringLiteral(":sigla"), Q_Pedido.campoTexto("UF")},
+                        {QStringLiteral(":pais"), QStringLiteral("Brasil")}};
     op.armazena = [this](const QString& id) { armazenaLocalizacao("ID_UF_RAVEX", id); };
     op.textoSucesso = QStringLiteral("Estado encontrado com sucesso...");
     op.identificador = QStringLiteral("ObterEstado");
-    op.chave = texto(Q_Pedido, "sequencial_pedido");
+    op.chave = Q_Pedido.campoTexto("sequencial_pedido");
     op.identificadorPendente = QStringLiteral("Localiza ObterEstado Pendente");
     op.textoFalha = QStringLiteral("Atenção! Falha no ObterEstado - ");
     op.abortaNaFalha = false;
@@ -351,12 +340,12 @@ bool IntegracaoRavex::ObterCidade(double AIdAPI, const QString& ARecurso) {
     op.passoAposVerificacao = true;
     op.rotulo = QStringLiteral("ObterCidade");
     op.metodo = "GET";
-    op.substituicoes = {{QStringLiteral(":estadoId"), texto(Q_Pedido, "id_uf_ravex")},
-                        {QStringLiteral(":nome"), texto(Q_Pedido, "cidade")}};
+    op.substituicoes = {{QStringLiteral(":estadoId"), Q_Pedido.campoTexto("id_uf_ravex")},
+                        {QStringLiteral(":nome"), Q_Pedido.campoTexto("cidade")}};
     op.armazena = [this](const QString& id) { armazenaLocalizacao("ID_CIDADE_RAVEX", id); };
     op.textoSucesso = QStringLiteral("Cidade encontrado com sucesso...");
     op.identificador = QStringLiteral("ObterCidade");
-    op.chave = texto(Q_Pedido, "sequencial_pedido");
+    op.chave = Q_Pedido.campoTexto("sequencial_pedido");
     op.identificadorPendente = QStringLiteral("Localiza Entrega Pendente");
     op.textoFalha = QStringLiteral("Atenção! Falha no Localiza Entrega - ");
     op.abortaNaFalha = false;
@@ -377,19 +366,19 @@ rede::Json corpoPontoReferencia(const bd::TQuery& q) {
     rede::Json corpo = rede::Json::object();
     corpo["codigo"] = j(numero(q, "codigo_cliente"));
     corpo["tipoPessoa"] = "F";
-    corpo["cnPjCpf"] = j(texto(q, "cgc"));
-    corpo["numeroIdentificacao"] = j(texto(q, "inscricao_estadual"));
-    corpo["nome"] = j(texto(q, "razao_social"));
-    corpo["telefone"] = j(texto(q, "TELEFONE"));
-    corpo["email"] = j(texto(q, "e_mail"));
-    corpo["contato"] = j(texto(q, "contato"));
-    corpo["endereco"] = j(texto(q, "ENDERECO"));
+    corpo["cnPjCpf"] = j(q.campoTexto("cgc"));
+    corpo["numeroIdentificacao"] = j(q.campoTexto("inscricao_estadual"));
+    corpo["nome"] = j(q.campoTexto("razao_social"));
+    corpo["telefone"] = j(q.campoTexto("TELEFONE"));
+    corpo["email"] = j(q.campoTexto("e_mail"));
+    corpo["contato"] = j(q.campoTexto("contato"));
+    corpo["endereco"] = j(q.campoTexto("ENDERECO"));
     corpo["complemento"] = "";
-    corpo["bairro"] = j(texto(q, "BAIRRO"));
-    corpo["cep"] = j(texto(q, "CEP"));
+    corpo["bairro"] = j(q.campoTexto("BAIRRO"));
+    corpo["cep"] = j(q.campoTexto("CEP"));
     corpo["latitude"] = j(numero(q, "latitude"));
     corpo["longitude"] = j(numero(q, "longitude"));
-    corpo["grupoReferenciaId"] = j(texto(q, "grupoReferenciaId"));
+    corpo["grupoReferenciaId"] = j(q.campoTexto("grupoReferenciaId"));
     return corpo;
 }
 
@@ -397,7 +386,7 @@ rede::Json corpoPontoReferencia(const bd::TQuery& q) {
 
 bool IntegracaoRavex::enviarPontoReferencia(double AIdAPI, const QString& ARecurso) {
     const QString passo = QStringLiteral("Enviando Ponto de Referencia...");
-    if (nulo(Q_Pedido, "id_cidade_Ravex")) {
+    if (Q_Pedido.campoNuloOuVazio("id_cidade_Ravex")) {
         // Stopped before any call, with a failure state of its own.
         f_.linha(passo, CorLog::preto);
         f_.vStatusCode = 999;
@@ -413,7 +402,7 @@ bool IntegracaoRavex::enviarPontoReferencia(double AIdAPI, const QString& ARecur
     op.passo = passo;
     op.rotulo = QStringLiteral("enviarPontoReferencia");
     op.corpo = corpoPontoReferencia(Q_Pedido);
-    op.corpo["cidadeId"] = j(texto(Q_Pedido, "id_cidade_Ravex"));
+    op.corpo["cidadeId"] = j(Q_Pedido.campoTexto("id_cidade_Ravex"));
     op.campoRetorno = QStringLiteral("data");
     const double cliente = f_.vCodigoCliente;
     op.armazena = [cliente](const QString& id) {
@@ -434,7 +423,7 @@ bool IntegracaoRavex::alterarPontoReferencia(double AIdAPI, const QString& ARecu
     op.passo = QStringLiteral("Alterando Ponto de Referência...");
     op.rotulo = QStringLiteral("AlterarPontoReferencia");
     op.metodo = "PUT";
-    op.sufixos = {texto(Q_Pedido, "pontoReferenciaId")};
+    op.sufixos = {Q_Pedido.campoTexto("pontoReferenciaId")};
     op.corpo = corpoPontoReferencia(Q_Pedido);
     const double cliente = f_.vCodigoCliente;
     op.armazena = [cliente](const QString& id) {
@@ -456,9 +445,9 @@ bool IntegracaoRavex::enviarProdutos(double AIdAPI, const QString& ARecurso) {
     OperacaoRecurso op;
     op.passo = QStringLiteral("Enviando Produto: ") + produto;
     op.rotulo = QStringLiteral("enviarProdutos");
-    op.corpo["codigo"] = j(texto(Q_ItemPedido, "codigo_produto"));
-    op.corpo["descricao"] = j(texto(Q_ItemPedido, "descricao"));
-    op.corpo["unidade"] = j(texto(Q_ItemPedido, "unidade_medida_indea"));
+    op.corpo["codigo"] = j(Q_ItemPedido.campoTexto("codigo_produto"));
+    op.corpo["descricao"] = j(Q_ItemPedido.campoTexto("descricao"));
+    op.corpo["unidade"] = j(Q_ItemPedido.campoTexto("unidade_medida_indea"));
     op.corpo["pesoLiquido"] = j(numero(Q_ItemPedido, "peso_liquido"));
     op.corpo["pesoBruto"] = j(numero(Q_ItemPedido, "peso_bruto"));
     op.campoRetorno = QStringLiteral("data");
@@ -497,9 +486,9 @@ bool IntegracaoRavex::enviarPedido(double AIdAPI, const QString& ARecurso) {
     op.corpo["pesoBruto"] = j(pesoTexto);
     op.corpo["pesoLiquido"] = j(pesoTexto);
     op.corpo["valorPedido"] = j(numero(Q_Pedido, "valor"));
-    op.corpo["observacoes"] = j(texto(Q_Pedido, "observacao"));
-    op.corpo["unidadeId"] = j(texto(f_.Q_Parametros, "ID_EMPRESA_RAVEX"));
-    op.corpo["pontoReferenciaId"] = j(texto(Q_Pedido, "pontoReferenciaId"));
+    op.corpo["observacoes"] = j(Q_Pedido.campoTexto("observacao"));
+    op.corpo["unidadeId"] = j(f_.Q_Parametros.campoTexto("ID_EMPRESA_RAVEX"));
+    op.corpo["pontoReferenciaId"] = j(Q_Pedido.campoTexto("pontoReferenciaId"));
     op.campoRetorno = QStringLiteral("data");
     const double pedido = f_.vSequencialPedido;
     op.armazena = [pedido](const QString& id) {
@@ -521,10 +510,10 @@ bool IntegracaoRavex::enviarItensPedido(double AIdAPI, const QString& ARecurso) 
     OperacaoRecurso op;
     op.passo = QStringLiteral("Enviando Item: ") + item;
     op.rotulo = QStringLiteral("enviarItensPedido");
-    op.substituicoes = {{QStringLiteral(":id_pedido"), texto(Q_ItemPedido, "ped_integracao_ravex")}};
+    op.substituicoes = {{QStringLiteral(":id_pedido"), Q_ItemPedido.campoTexto("ped_integracao_ravex")}};
     op.corpo["quantidade"] = j(numero(Q_ItemPedido, "quantidade"));
     op.corpo["valorUnitario"] = j(numero(Q_ItemPedido, "valor_unitario"));
-    op.corpo["produtoId"] = j(texto(Q_ItemPedido, "prod_integracao_ravex"));
+    op.corpo["produtoId"] = j(Q_ItemPedido.campoTexto("prod_integracao_ravex"));
     op.campoRetorno = QStringLiteral("data");
     const double sequencial = f_.vSequencialItemPedido;
     op.armazena = [sequencial](const QString& id) {
@@ -559,17 +548,18 @@ QString IntegracaoRavex::OperacaoEnviaCarga(double AIdAPI, const QString& AInteg
         q->ParamByName(QStringLiteral("codigo_equipamento")).SetAsLargeInt(codigoVeiculo);
     Q_TipoVeiculo.Close();
     Q_TipoVeiculo.Open();
-    if (nulo(Q_TipoVeiculo, "tipoVeiculoId") && !enviarTipoVeiculo(AIdAPI, QStringLiteral("enviarTipoVeiculo")))
+    if (Q_TipoVeiculo.campoNuloOuVazio("tipoVeiculoId") &&
+        !enviarTipoVeiculo(AIdAPI, QStringLiteral("enviarTipoVeiculo")))
         return {};
 
     Q_Veiculo.Close();
     Q_Veiculo.Open();
     f_.vExisteTransportadora = false;
-    if (!nulo(Q_Veiculo, "CNPJ_CPF")) {
+    if (!Q_Veiculo.campoNuloOuVazio("CNPJ_CPF")) {
         if (!localizarTransportadora(AIdAPI, QStringLiteral("localizarTransportadora"))) return {};
         if (!f_.vExisteTransportadora) f_.linha(QStringLiteral("Transportadora não localizada"), CorLog::destaque);
     }
-    if (!f_.vExisteTransportadora && nulo(Q_Veiculo, "equipamentoId"))
+    if (!f_.vExisteTransportadora && Q_Veiculo.campoNuloOuVazio("equipamentoId"))
         enviarVeiculoRavex(AIdAPI, QStringLiteral("enviarVeiculo"));
     return {};
 }
@@ -578,7 +568,7 @@ bool IntegracaoRavex::enviarTipoVeiculo(double AIdAPI, const QString& ARecurso) 
     OperacaoRecurso op;
     op.passo = QStringLiteral("Enviando Tipo Veículo...");
     op.rotulo = QStringLiteral("enviarTipoVeiculo");
-    op.corpo["nome"] = j(texto(Q_TipoVeiculo, "nome"));
+    op.corpo["nome"] = j(Q_TipoVeiculo.campoTexto("nome"));
     op.corpo["peso"] = j(numero(Q_TipoVeiculo, "peso"));
     op.corpo["cubagem"] = j(numero(Q_TipoVeiculo, "cubagem"));
     op.corpo["tara"] = j(numero(Q_TipoVeiculo, "tara"));
@@ -594,7 +584,7 @@ bool IntegracaoRavex::enviarTipoVeiculo(double AIdAPI, const QString& ARecurso) 
     };
     op.textoSucesso = QStringLiteral("Tipo Veículo enviado com sucesso...");
     op.identificador = QStringLiteral("Envio de Tipo Veículo Concluído");
-    op.chave = texto(Q_TipoVeiculo, "codigo_tipo");
+    op.chave = Q_TipoVeiculo.campoTexto("codigo_tipo");
     op.identificadorPendente = QStringLiteral("Envio de Tipo Veículo Pendente");
     op.textoFalha = QStringLiteral("Atenção! Falha no Envio do Tipo Veículo - ");
     return f_.executaRecurso(AIdAPI, ARecurso, op);
@@ -605,7 +595,7 @@ bool IntegracaoRavex::localizarTransportadora(double AIdAPI, const QString& ARec
     op.passo = QStringLiteral("Localizando Transportadora...");
     op.rotulo = QStringLiteral("localizarTransportadora");
     op.metodo = "GET";
-    op.sufixos = {texto(Q_Veiculo, "CNPJ_CPF")};
+    op.sufixos = {Q_Veiculo.campoTexto("CNPJ_CPF")};
     const rtl::Variant dono = Q_Veiculo.IsEmpty()
                                   ? rtl::Variant::Null()
                                   : Q_Veiculo.FieldByName(QStringLiteral("codigo_proprietario")).AsVariant();
@@ -616,7 +606,7 @@ bool IntegracaoRavex::localizarTransportadora(double AIdAPI, const QString& ARec
               id, dono);
     };
     op.textoSucesso = QStringLiteral("Atualização Transportadora enviado com sucesso...");
-    op.chave = texto(Q_Veiculo, "codigo_proprietario");
+    op.chave = Q_Veiculo.campoTexto("codigo_proprietario");
     op.identificadorPendente = QStringLiteral("Consulta de Transportadora Pendente");
     op.textoFalha = QStringLiteral("Atenção! Falha na Consulta da Transportadora - ");
     // Not found is no failure: the vehicle then goes with no carrier.
@@ -631,14 +621,14 @@ bool IntegracaoRavex::enviarVeiculoRavex(double AIdAPI, const QString& ARecurso)
     OperacaoRecurso op;
     op.passo = QStringLiteral("Enviando Veículo");
     op.rotulo = QStringLiteral("enviarVeiculo");
-    op.corpo["transportadoraId"] = j(texto(Q_Veiculo, "transportadorid"));
-    op.corpo["tipoVeiculoId"] = j(texto(Q_Veiculo, "tipoVeiculoId"));
-    op.corpo["frota"] = j(texto(Q_Veiculo, "frota"));
-    op.corpo["placa"] = j(texto(Q_Veiculo, "placa"));
+    op.corpo["transportadoraId"] = j(Q_Veiculo.campoTexto("transportadorid"));
+    op.corpo["tipoVeiculoId"] = j(Q_Veiculo.campoTexto("tipoVeiculoId"));
+    op.corpo["frota"] = j(Q_Veiculo.campoTexto("frota"));
+    op.corpo["placa"] = j(Q_Veiculo.campoTexto("placa"));
     op.corpo["peso"] = j(numero(Q_Veiculo, "peso"));
     op.corpo["cubagem"] = j(numero(Q_Veiculo, "cubagem"));
     op.corpo["tara"] = j(numero(Q_Veiculo, "tara"));
-    op.corpo["eixos"] = j(texto(Q_Veiculo, "tipo_rodado"));
+    op.corpo["eixos"] = j(Q_Veiculo.campoTexto("tipo_rodado"));
     op.corpo["spot"] = false;
     op.corpo["estrangeiro"] = false;
     op.campoRetorno = QStringLiteral("data");
@@ -649,7 +639,7 @@ bool IntegracaoRavex::enviarVeiculoRavex(double AIdAPI, const QString& ARecurso)
               id, rtl::Variant(veiculo));
     };
     op.textoSucesso = QStringLiteral("Veículo enviado com sucesso...");
-    op.chave = texto(Q_Veiculo, "codigo_equipamento");
+    op.chave = Q_Veiculo.campoTexto("codigo_equipamento");
     op.identificadorPendente = QStringLiteral("Envio de Veículo Pendente");
     op.textoFalha = QStringLiteral("Atenção! Falha no Envio do Veículo - ");
     return f_.executaRecurso(AIdAPI, ARecurso, op);
@@ -660,10 +650,10 @@ bool IntegracaoRavex::alterarVeiculoRavex(double AIdAPI, const QString& ARecurso
     op.passo = QStringLiteral("Enviando Atualização Veículo...");
     op.rotulo = QStringLiteral("alterarVeiculo");
     op.metodo = "PUT";
-    op.sufixos = {texto(Q_Veiculo, "transportadorid")};
+    op.sufixos = {Q_Veiculo.campoTexto("transportadorid")};
     // The field is named after the fleet type, and carries the type's id.
-    op.corpo["tipoVeiculoId"] = j(texto(Q_Veiculo, "tipoVeiculoId"));
-    op.corpo["frota"] = j(texto(Q_Veiculo, "frota"));
+    op.corpo["tipoVeiculoId"] = j(Q_Veiculo.campoTexto("tipoVeiculoId"));
+    op.corpo["frota"] = j(Q_Veiculo.campoTexto("frota"));
     op.corpo["peso"] = j(numero(Q_Veiculo, "peso"));
     op.corpo["cubagem"] = j(numero(Q_Veiculo, "cubagem"));
     op.corpo["tara"] = j(numero(Q_Veiculo, "tara"));
@@ -678,7 +668,7 @@ bool IntegracaoRavex::alterarVeiculoRavex(double AIdAPI, const QString& ARecurso
               id, veiculo);
     };
     op.textoSucesso = QStringLiteral("Veículo enviado com sucesso...");
-    op.chave = texto(Q_Veiculo, "codigo_equipamento");
+    op.chave = Q_Veiculo.campoTexto("codigo_equipamento");
     op.identificadorPendente = QStringLiteral("Atualização de Veículo Pendente");
     op.textoFalha = QStringLiteral("Atenção! Falha na Atualização do Veículo - ");
     return f_.executaRecurso(AIdAPI, ARecurso, op);

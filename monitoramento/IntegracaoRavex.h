@@ -87,11 +87,6 @@ private:
     IntegracaoMonitoramentoViagens& f_;
 };
 
-// A column of a query's current row as text; empty for a closed or empty
-// query. `campoVazio`: null or empty text, as Oracle reads an empty text.
-QString campoTexto(const bd::TQuery& q, const char* campo);
-bool campoVazio(const bd::TQuery& q, const char* campo);
-
 // A number as Ravex reads it: "." as decimal separator, whatever the
 // workstation's format, and no decimals when it has none; empty for null.
 QString numeroRavex(const bd::TField& campo);

@@ -26,16 +26,11 @@ const QByteArray VAZIO = "{}";
 const QByteArray EFETIVA = " {\"status_viagem\": {\"id_novo_status\": 1}}";
 const QByteArray CANCELA = " {\"status_viagem\": {\"id_novo_status\": 2}}";
 
-QString campo(const bd::TQuery& q, const char* nome) {
-    if (!q.Active() || q.IsEmpty() || q.Eof()) return QString();
-    return q.FieldByName(QLatin1String(nome)).AsString();
-}
-
 std::string u8(const QString& t) { return t.toStdString(); }
 
 // A decimal value as the service reads it: with a point.
 QString comPonto(const bd::TQuery& q, const char* nome) {
-    QString t = campo(q, nome);
+    QString t = q.campoTexto(nome);
     const qsizetype virgula = t.indexOf(u',');
     if (virgula >= 0) t[virgula] = u'.';
     return t;
@@ -201,9 +196,9 @@ void IntegracaoTrafegus::abreViagem() {
     Q_InserirViagemTrafegus.Open();
 }
 
-QString IntegracaoTrafegus::romaneio(const char* nome) const { return campo(f_.Q_Romaneio, nome); }
-QString IntegracaoTrafegus::ajudante(const char* nome) const { return campo(Q_BuscaAjudanteRomaneio, nome); }
-QString IntegracaoTrafegus::viagem(const char* nome) const { return campo(Q_InserirViagemTrafegus, nome); }
+QString IntegracaoTrafegus::romaneio(const char* nome) const { return f_.Q_Romaneio.campoTexto(nome); }
+QString IntegracaoTrafegus::ajudante(const char* nome) const { return Q_BuscaAjudanteRomaneio.campoTexto(nome); }
+QString IntegracaoTrafegus::viagem(const char* nome) const { return Q_InserirViagemTrafegus.campoTexto(nome); }
 
 void IntegracaoTrafegus::ValidaStatusRetorno(int StatusCode) {
     if (StatusCode == 400 || StatusCode == 404)
@@ -219,7 +214,7 @@ void IntegracaoTrafegus::ValidaStatusRetorno(int StatusCode) {
 QString IntegracaoTrafegus::enderecoDoRecurso(double AIdAPI, const QString& ARecurso, const QString& rotulo) {
     f_.localizaRecurso(AIdAPI, ARecurso);
     if (!f_.verificaRecurso(ARecurso, AIdAPI, rotulo)) rtl::Abort();
-    return campo(f_.Q_ParametrosIntegracao, "recurso");
+    return f_.Q_ParametrosIntegracao.campoTexto("recurso");
 }
 
 void IntegracaoTrafegus::executa(const QByteArray& metodo, const QString& endereco, const QByteArray& corpo,
@@ -585,17 +580,17 @@ QByteArray IntegracaoTrafegus::documentoViagem() {
 
     auto lugar = [](const bd::TQuery& q, bool origem) {
         rede::Json o = rede::Json::object();
-        o["vloc_descricao"] = u8(campo(q, "NOME_FANTASIA"));
-        o["logradouro"] = u8(campo(q, "ENDERECO"));
+        o["vloc_descricao"] = u8(q.campoTexto("NOME_FANTASIA"));
+        o["logradouro"] = u8(q.campoTexto("ENDERECO"));
         o["complemento"] = "";
-        o["cep"] = u8(campo(q, "CEP"));
-        o["numero"] = u8(campo(q, "NUMERO"));
-        o["bairro"] = u8(campo(q, "BAIRRO"));
-        o["cida_descricao_ibge"] = u8(campo(q, origem ? "CIDADE" : "CODIGO_MUNICIPIO_IBGE"));
-        o["sigla_estado"] = u8(campo(q, origem ? "UF" : "ESTADO"));
+        o["cep"] = u8(q.campoTexto("CEP"));
+        o["numero"] = u8(q.campoTexto("NUMERO"));
+        o["bairro"] = u8(q.campoTexto("BAIRRO"));
+        o["cida_descricao_ibge"] = u8(q.campoTexto(origem ? "CIDADE" : "CODIGO_MUNICIPIO_IBGE"));
+        o["sigla_estado"] = u8(q.campoTexto(origem ? "UF" : "ESTADO"));
         o["pais"] = "";
-        o["refe_latitude"] = u8(campo(q, origem ? "refe_latitude" : "LATITUDE"));
-        o["refe_longitude"] = u8(campo(q, origem ? "refe_longitude" : "LONGITUDE"));
+        o["refe_latitude"] = u8(q.campoTexto(origem ? "refe_latitude" : "LATITUDE"));
+        o["refe_longitude"] = u8(q.campoTexto(origem ? "refe_longitude" : "LONGITUDE"));
         return o;
     };
 
@@ -609,11 +604,11 @@ QByteArray IntegracaoTrafegus::documentoViagem() {
         trip["viag_valor_carga"] = u8(QString::number(carga, 'f', 2));
         rede::Json veiculos = rede::Json::array();
         for (; !Q_VeiculoTrafegus.Eof(); Q_VeiculoTrafegus.Next())
-            veiculos.push_back({{"placa", u8(campo(Q_VeiculoTrafegus, "placa"))}});
+            veiculos.push_back({{"placa", u8(Q_VeiculoTrafegus.campoTexto("placa"))}});
         trip["veiculos"] = veiculos;
         rede::Json motoristas = rede::Json::array();
         for (; !Q_MotoristaTrafegus.Eof(); Q_MotoristaTrafegus.Next())
-            motoristas.push_back({{"cpf_moto", u8(campo(Q_MotoristaTrafegus, "cpf_moto"))}});
+            motoristas.push_back({{"cpf_moto", u8(Q_MotoristaTrafegus.campoTexto("cpf_moto"))}});
         trip["motoristas"] = motoristas;
         const QDateTime agora = rtl::TDateTime::Now().paraQDateTime();
         trip["viag_previsao_inicio"] = u8(isoComFuso(agora.addSecs(600)));
@@ -629,7 +624,7 @@ QByteArray IntegracaoTrafegus::documentoViagem() {
             Q_ConhecimentosTrafegus.ParamByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).SetAsFloat(f_.vSequencialRomaneio);
             Q_ConhecimentosTrafegus.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsInteger(f_.vCodigoEmpresa);
             Q_ConhecimentosTrafegus.ParamByName(QStringLiteral("CODIGO_CLIENTE"))
-                .SetAsString(campo(Q_LocalEntregaTrafegus, "CODIGO_CLIENTE"));
+                .SetAsString(Q_LocalEntregaTrafegus.campoTexto("CODIGO_CLIENTE"));
             Q_ConhecimentosTrafegus.Open();
             if (!Q_ConhecimentosTrafegus.IsEmpty()) {
                 rede::Json conhecimentos = rede::Json::array();
@@ -639,15 +634,15 @@ QByteArray IntegracaoTrafegus::documentoViagem() {
                         .SetAsFloat(f_.vSequencialRomaneio);
                     Q_NFeConhecimentosTrafegus.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsInteger(f_.vCodigoEmpresa);
                     Q_NFeConhecimentosTrafegus.ParamByName(QStringLiteral("ID_CTE"))
-                        .SetAsString(campo(Q_ConhecimentosTrafegus, "ID_CTE"));
+                        .SetAsString(Q_ConhecimentosTrafegus.campoTexto("ID_CTE"));
                     Q_NFeConhecimentosTrafegus.Open();
                     rede::Json notas = rede::Json::array();
                     for (; !Q_NFeConhecimentosTrafegus.Eof(); Q_NFeConhecimentosTrafegus.Next())
-                        notas.push_back({{"vnfi_numero", u8(campo(Q_NFeConhecimentosTrafegus, "vnfi_numero"))},
-                                         {"vnfi_pedido", u8(campo(Q_NFeConhecimentosTrafegus, "vnfi_pedido"))},
+                        notas.push_back({{"vnfi_numero", u8(Q_NFeConhecimentosTrafegus.campoTexto("vnfi_numero"))},
+                                         {"vnfi_pedido", u8(Q_NFeConhecimentosTrafegus.campoTexto("vnfi_pedido"))},
                                          {"vnfi_valor", u8(comPonto(Q_NFeConhecimentosTrafegus, "vnfi_valor"))}});
                     rede::Json cte = rede::Json::object();
-                    cte["vlco_numero"] = u8(campo(Q_ConhecimentosTrafegus, "NUMERO_DOCUMENTO"));
+                    cte["vlco_numero"] = u8(Q_ConhecimentosTrafegus.campoTexto("NUMERO_DOCUMENTO"));
                     cte["vlco_valor"] = u8(comPonto(Q_ConhecimentosTrafegus, "VALOR_PRESTACAO_SERVICO_TOTAL"));
                     cte["notas_fiscais"] = notas;
                     conhecimentos.push_back(cte);
@@ -719,9 +714,8 @@ bool IntegracaoTrafegus::mudaStatusViagem(double AIdAPI, const QString& ARecurso
     f_.localizaRecurso(AIdAPI, ARecurso);
     f_.CarregaDadosRomaneio(f_.vCodigoEmpresa, f_.vSequencialRomaneio);
     if (!f_.verificaRecurso(ARecurso, AIdAPI, rotulo)) rtl::Abort();
-    const QString endereco = campo(f_.Q_ParametrosIntegracao, "recurso")
-                                 .replace(QStringLiteral(":id_viagem"),
-                                          rede::codificaComponente(romaneio("id_viagem_trafegus")));
+    const QString endereco = f_.Q_ParametrosIntegracao.campoTexto("recurso").replace(
+        QStringLiteral(":id_viagem"), rede::codificaComponente(romaneio("id_viagem_trafegus")));
     const QString identificador = cancela ? QStringLiteral("Cancelamento viagem") : QStringLiteral("Efetivando viagem");
     Resposta r;
     try {

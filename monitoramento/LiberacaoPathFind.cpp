@@ -12,11 +12,6 @@ namespace monitoramento {
 namespace {
 const QByteArray VAZIO = "{}";
 const QString APENAS_URL = QStringLiteral("Apenas url: ");
-
-QString campo(const bd::TQuery& q, const char* nome) {
-    if (!q.Active() || q.IsEmpty() || q.Eof()) return QString();
-    return q.FieldByName(QLatin1String(nome)).AsString();
-}
 }  // namespace
 
 LiberacaoPathFind::LiberacaoPathFind(IntegracaoMonitoramentoViagens& form, SaidaLog& saida)
@@ -33,7 +28,8 @@ QString LiberacaoPathFind::endereco(double AIdAPI, const QString& ARecurso, cons
     linha(linhaInicial, CorLog::preto);
     f_.localizaRecurso(AIdAPI, ARecurso);
     if (!f_.verificaRecurso(ARecurso, AIdAPI, rotulo)) rtl::Abort();
-    return campo(f_.Q_ParametrosIntegracao, "recurso").replace(QStringLiteral(":idRoute"), rede::codificaComponente(rota()));
+    return f_.Q_ParametrosIntegracao.campoTexto("recurso").replace(QStringLiteral(":idRoute"),
+                                                                   rede::codificaComponente(rota()));
 }
 
 void LiberacaoPathFind::defineStatus(int status) {

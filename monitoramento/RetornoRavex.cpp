@@ -30,8 +30,6 @@ const QString RECURSO_ITENS = QStringLiteral("obterItensRota");
 const QString SEM_CORPO = QStringLiteral("{}");
 const QString FORMATO_PONTEIRO = QStringLiteral("dd/MM/yyyy HH:mm:ss");
 
-QString texto(const bd::TQuery& q, const char* campo) { return campoTexto(q, campo); }
-
 // A value of the answer as text: a string as it is, a number as digits.
 QString textoDe(const rede::Json& v) {
     if (v.is_string()) return QString::fromStdString(v.get<std::string>());
@@ -124,11 +122,11 @@ bool IntegracaoRavex::obterRotas(double AIdAPI, const QString& ARecurso) {
     if (!f_.verificaRecurso(ARecurso, AIdAPI, QStringLiteral("obterRotas"))) rtl::Abort();
     const bd::TQuery& recurso = f_.Q_ParametrosIntegracao;
     const rtl::Variant idRecurso = recurso.FieldByName(QStringLiteral("id_integracao_recurso")).AsVariant();
-    const QString endereco = texto(recurso, "recurso");
+    const QString endereco = recurso.campoTexto("recurso");
 
     // The window starts where the last completed retrieval ended.
-    const QDateTime inicio = QDateTime::fromString(texto(recurso, "dataInicial"), FORMATO_PONTEIRO);
-    const QDateTime fim = QDateTime::fromString(texto(recurso, "dataFinal"), FORMATO_PONTEIRO);
+    const QDateTime inicio = QDateTime::fromString(recurso.campoTexto("dataInicial"), FORMATO_PONTEIRO);
+    const QDateTime fim = QDateTime::fromString(recurso.campoTexto("dataFinal"), FORMATO_PONTEIRO);
     if (!inicio.isValid() || !fim.isValid()) {
         f_.vStatusCode = 999;
         f_.vRecurso = RECURSO_ROTAS;
@@ -176,7 +174,7 @@ bool IntegracaoRavex::obterRotas(double AIdAPI, const QString& ARecurso) {
                 frete.Close();
                 frete.ParamByName(QStringLiteral("codigo_empresa")).SetAsInteger(f_.vCodigoEmpresa);
                 frete.Open();
-                QString codigoFrete = texto(frete, "FRETE_PADRAO");
+                QString codigoFrete = frete.campoTexto("FRETE_PADRAO");
                 if (codigoFrete.isEmpty()) codigoFrete = QStringLiteral("0");
                 // Drawn before the vehicle lookup: an unregistered plate's
                 // inconsistency names it.
@@ -314,7 +312,7 @@ bool IntegracaoRavex::obterItensRota(double AIdAPI, const QString& ARecurso, con
     f_.linha(QStringLiteral("Localizando Ítens Rotas..."), CorLog::preto);
     f_.localizaRecurso(AIdAPI, ARecurso);
     if (!f_.verificaRecurso(ARecurso, AIdAPI, QStringLiteral("obterItensRotas"))) rtl::Abort();
-    QString endereco = texto(f_.Q_ParametrosIntegracao, "recurso");
+    QString endereco = f_.Q_ParametrosIntegracao.campoTexto("recurso");
     endereco.replace(QStringLiteral(":id_rota"), rede::codificaComponente(f_.vIdRota));
 
     int status = 0;
@@ -408,7 +406,7 @@ bool IntegracaoRavex::cancela(double AIdAPI, const QString& ARecurso, const QStr
     f_.linha(passo, CorLog::preto);
     f_.localizaRecurso(AIdAPI, ARecurso);
     if (!f_.verificaRecurso(ARecurso, AIdAPI, ARecurso)) rtl::Abort();
-    QString endereco = texto(f_.Q_ParametrosIntegracao, "recurso");
+    QString endereco = f_.Q_ParametrosIntegracao.campoTexto("recurso");
     endereco.replace(QStringLiteral(":roteiro_integracao_ravex"), rede::codificaComponente(rota));
     int status = 0;
     QString resposta;

@@ -32,8 +32,6 @@ void abreDoRomaneio(bd::TQuery& q, int empresa, double romaneio) {
     q.Open();
 }
 
-QString campo(const bd::TQuery& q, const char* nome) { return q.FieldByName(QLatin1String(nome)).AsString(); }
-
 // Letters, digits, blanks and the few signs of a plate: blanks and "-" go.
 const QString PLACA_LIMPA = QStringLiteral("NULLIF(REPLACE(REPLACE(%1, ' ', ''), '-', ''), '')");
 
@@ -170,7 +168,7 @@ void IntegracaoMonitoramentoViagens::preparaConsultasApisul() {
 
 bool IntegracaoMonitoramentoViagens::leTokenSmp(const QString& identificador, const QString& envio) {
     localizaRecurso(vIdApi, RECURSO_SMP);
-    const QString texto = Q_ParametrosIntegracao.IsEmpty() ? QString() : campo(Q_ParametrosIntegracao, "token");
+    const QString texto = Q_ParametrosIntegracao.IsEmpty() ? QString() : Q_ParametrosIntegracao.campoTexto("token");
     int valor = 0;
     if (rtl::TryStrToInt(texto.trimmed(), valor)) {
         token = valor;
@@ -226,27 +224,27 @@ void IntegracaoMonitoramentoViagens::btnApisulEnviaClick() {
         pedido.setDataInicioViagem(QDateTime(inicio.date(), QTime(inicio.time().hour(), inicio.time().minute(),
                                                                   inicio.time().second())));
         pedido.setIdTipoOperacao(qint16(Q_RomaneioApisul.FieldByName(QStringLiteral("codigo_integracao_apisullog")).AsInteger()));
-        pedido.setCNPJEmbarcador(campo(Q_Parametros, "CNPJ_EMBARCADOR_APISULLOG"));
-        pedido.setCNPJTransportadora(campo(Q_RomaneioApisul, "TRANSPORTADORA_CNPJ"));
-        pedido.setObservacao(campo(Q_RomaneioApisul, "OBSERVACOES"));
+        pedido.setCNPJEmbarcador(Q_Parametros.campoTexto("CNPJ_EMBARCADOR_APISULLOG"));
+        pedido.setCNPJTransportadora(Q_RomaneioApisul.campoTexto("TRANSPORTADORA_CNPJ"));
+        pedido.setObservacao(Q_RomaneioApisul.campoTexto("OBSERVACOES"));
 
         abreDoRomaneio(Q_VeiculoApisul, vCodigoEmpresa, vSequencialRomaneio);
         std::vector<std::unique_ptr<smp::VeiculoModeloIntegracao2>> veiculos;
         for (Q_VeiculoApisul.First(); !Q_VeiculoApisul.Eof(); Q_VeiculoApisul.Next()) {
-            const bool cavalo = campo(Q_VeiculoApisul, "TIPO") == QLatin1String("PLACA_VEICULO");
+            const bool cavalo = Q_VeiculoApisul.campoTexto("TIPO") == QLatin1String("PLACA_VEICULO");
             auto v = std::make_unique<smp::VeiculoModeloIntegracao>();
-            v->setEmitenteCNPJ(campo(Q_VeiculoApisul, "TRANSPORTADORA_CNPJ"));
+            v->setEmitenteCNPJ(Q_VeiculoApisul.campoTexto("TRANSPORTADORA_CNPJ"));
             v->setIdTipoClassificacao(cavalo ? 1 : 2);
-            v->setTipoVeiculo(campo(Q_VeiculoApisul, "TIPOFROTA"));
+            v->setTipoVeiculo(Q_VeiculoApisul.campoTexto("TIPOFROTA"));
             v->setIdPerfil(1);
             v->setIdTipoFaturamento(2);
-            v->setPlaca(campo(Q_VeiculoApisul, "PLACA"));
+            v->setPlaca(Q_VeiculoApisul.campoTexto("PLACA"));
             v->setAutonomo(true);
             if (cavalo) {
                 auto r = std::make_unique<smp::RastreadorModeloIntegracao>();
                 r->setIdFabricante(Q_VeiculoApisul.FieldByName(QStringLiteral("ID_FABRICANTE")).AsInteger());
-                r->setEmitenteCNPJ(campo(Q_VeiculoApisul, "TRANSPORTADORA_CNPJ"));
-                r->setNumero(campo(Q_VeiculoApisul, "RASTREADOR"));
+                r->setEmitenteCNPJ(Q_VeiculoApisul.campoTexto("TRANSPORTADORA_CNPJ"));
+                r->setNumero(Q_VeiculoApisul.campoTexto("RASTREADOR"));
                 r->setIdTipoComunicacao(quint8(Q_VeiculoApisul.FieldByName(QStringLiteral("ID_TIPO_COMUNICACAO")).AsInteger()));
                 v->setRastreadores(umSo<smp::RastreadorModeloIntegracao2>(std::move(r)));
             }
@@ -258,10 +256,10 @@ void IntegracaoMonitoramentoViagens::btnApisulEnviaClick() {
         std::vector<std::unique_ptr<smp::MotoristaModeloIntegracao2>> motoristas;
         for (Q_MotoristaApisul.First(); !Q_MotoristaApisul.Eof(); Q_MotoristaApisul.Next()) {
             auto m = std::make_unique<smp::MotoristaModeloIntegracao>();
-            m->setNome(campo(Q_MotoristaApisul, "NOME"));
+            m->setNome(Q_MotoristaApisul.campoTexto("NOME"));
             m->setIdTipoMotorista(1);
-            m->setNumeroDocumento(campo(Q_MotoristaApisul, "CPF_CNPJ"));
-            m->setIdTipoDocumento(campo(Q_MotoristaApisul, "TIPO_ENTIDADE") == QLatin1String("J") ? 2 : 1);
+            m->setNumeroDocumento(Q_MotoristaApisul.campoTexto("CPF_CNPJ"));
+            m->setIdTipoDocumento(Q_MotoristaApisul.campoTexto("TIPO_ENTIDADE") == QLatin1String("J") ? 2 : 1);
             motoristas.push_back(std::move(m));
         }
         if (!motoristas.empty()) pedido.setMotoristas(std::move(motoristas));
@@ -270,22 +268,23 @@ void IntegracaoMonitoramentoViagens::btnApisulEnviaClick() {
         std::vector<std::unique_ptr<smp::SMPPontoModeloIntegracao2>> pontos;
         for (Q_LocalEntregaApisul.First(); !Q_LocalEntregaApisul.Eof(); Q_LocalEntregaApisul.Next()) {
             const bool origem = pontos.empty();
-            const QString nome = campo(Q_LocalEntregaApisul, "NOME_FANTASIA");
+            const QString nome = Q_LocalEntregaApisul.campoTexto("NOME_FANTASIA");
             auto p = std::make_unique<smp::SMPPontoModeloIntegracao>();
-            p->setIdentificador(campo(Q_LocalEntregaApisul, "CODIGO_CLIENTE") + QStringLiteral(" - ") + nome);
+            p->setIdentificador(Q_LocalEntregaApisul.campoTexto("CODIGO_CLIENTE") + QStringLiteral(" - ") + nome);
             p->setApelido(nome);
-            p->setEndereco(origem ? campo(Q_LocalEntregaApisul, "ENDERECO") + u',' + campo(Q_LocalEntregaApisul, "NUMERO")
-                                  : campo(Q_LocalEntregaApisul, "ENDERECO"));
-            p->setCidade(campo(Q_LocalEntregaApisul, "MUNICIPIO"));
-            p->setEstado(campo(Q_LocalEntregaApisul, "ESTADO"));
+            p->setEndereco(origem ? Q_LocalEntregaApisul.campoTexto("ENDERECO") + u',' +
+                                        Q_LocalEntregaApisul.campoTexto("NUMERO")
+                                  : Q_LocalEntregaApisul.campoTexto("ENDERECO"));
+            p->setCidade(Q_LocalEntregaApisul.campoTexto("MUNICIPIO"));
+            p->setEstado(Q_LocalEntregaApisul.campoTexto("ESTADO"));
             p->setPais(QStringLiteral("BR"));
-            p->setCEP(campo(Q_LocalEntregaApisul, "CEP"));
+            p->setCEP(Q_LocalEntregaApisul.campoTexto("CEP"));
             p->setTempoPermanencia(1);
             p->setIdTipoPontoSMP(origem ? 1 : 2);
             if (!origem) {
                 auto c = std::make_unique<smp::SMPPontoCargaModeloIntegracao>();
-                c->setProjeto(campo(Q_LocalEntregaApisul, "PROJETO"));
-                c->setTipoCarga(campo(Q_LocalEntregaApisul, "TIPO_CARGA"));
+                c->setProjeto(Q_LocalEntregaApisul.campoTexto("PROJETO"));
+                c->setTipoCarga(Q_LocalEntregaApisul.campoTexto("TIPO_CARGA"));
                 c->setValorCarga(rede::soap::Decimal(
                     rtl::FloatToStr(Q_LocalEntregaApisul.FieldByName(QStringLiteral("VALOR")).AsFloat())
                         .replace(u',', u'.')));
@@ -344,8 +343,8 @@ bool IntegracaoMonitoramentoViagens::numeroSmp(qint32& numero, qint16& ano) {
         linha(SEM_SMP, CorLog::azul);
         return false;
     }
-    numero = rtl::StrToInt(campo(Q_ValidaStatusRomaneio, "NumeroSMP"));
-    ano = qint16(rtl::StrToInt(campo(Q_ValidaStatusRomaneio, "AnoSMP")));
+    numero = rtl::StrToInt(Q_ValidaStatusRomaneio.campoTexto("NumeroSMP"));
+    ano = qint16(rtl::StrToInt(Q_ValidaStatusRomaneio.campoTexto("AnoSMP")));
     return true;
 }
 

@@ -7,7 +7,6 @@
 #include "base/U_RotinasBD.h"
 #include "monitoramento/IntegracaoRavex.h"
 #include "plataforma/bd/BancoModulo.h"
-#include "plataforma/bd/Sessao.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/TField.h"
 #include "plataforma/rede/Endereco.h"
@@ -32,23 +31,6 @@ const QString RECURSO_ROTAS = QStringLiteral("obterRotas");
 const QString TEXTO_ABORT = QStringLiteral("Operation aborted");
 
 QString agoraLocal() { return rtl::TDateTime::Now().paraQDateTime().toString(FORMATO_DATA_HORA); }
-
-bool nuloOuVazio(const bd::TQuery& q, const char* campo) {
-    if (!q.Active() || q.IsEmpty()) return true;
-    const bd::TField& f = q.FieldByName(QLatin1String(campo));
-    return f.IsNull() || f.AsString().isEmpty();
-}
-
-QString texto(const bd::TQuery& q, const char* campo) {
-    if (!q.Active() || q.IsEmpty()) return QString();
-    return q.FieldByName(QLatin1String(campo)).AsString();
-}
-
-bd::TDatabase& bancoDoModulo() {
-    bd::TDatabase* banco = bd::Sessao::Default().FindDatabase(bd::NomeBancoModulo());
-    if (!banco) throw rtl::Exception(QStringLiteral("Banco de dados Data_Base não encontrado"));
-    return *banco;
-}
 
 const char* const PALAVRAS_OPERACAO[] = {"INCLUSÃO", "ALTERAÇÃO", "CONSULTA", "EXCLUSÃO", "PATCH"};
 
@@ -183,7 +165,9 @@ rede::ClienteHttp& IntegracaoMonitoramentoViagens::restClient() {
 
 QString IntegracaoMonitoramentoViagens::chaveRomaneio() const { return rtl::FloatToStr(vSequencialRomaneio); }
 
-QString IntegracaoMonitoramentoViagens::layoutIntegracao() const { return texto(Q_Parametros, "LAYOUT_INTEGRACAO"); }
+QString IntegracaoMonitoramentoViagens::layoutIntegracao() const {
+    return Q_Parametros.campoTexto("LAYOUT_INTEGRACAO");
+}
 
 QString IntegracaoMonitoramentoViagens::abreParametros() {
     Q_Parametros.Close();
@@ -250,7 +234,7 @@ bool IntegracaoMonitoramentoViagens::ValidaParametrizacao(double, const QString&
         "Atenção, API para comunicação com sistema de monitoramento não parametrizada. Verifique nos Parâmetros "
         "Comerciais, aba Sistema Monitoramento");
     auto exigeApi = [&](const char* coluna) {
-        if (!nuloOuVazio(Q_Parametros, coluna)) return true;
+        if (!Q_Parametros.campoNuloOuVazio(coluna)) return true;
         falha(QStringLiteral("Parametrização"), QStringLiteral("API não encontrada"), semApi);
         return false;
     };
@@ -262,7 +246,7 @@ bool IntegracaoMonitoramentoViagens::ValidaParametrizacao(double, const QString&
     } else if (AIntegracao == QLatin1String("X")) {
         exigeApi("ID_API_RAVEX");
     } else if (trafegus) {
-        if (exigeApi("ID_API_CARGA_TRAFEGUS") && nuloOuVazio(Q_Parametros, "CODIGO_PGR_PADRAO"))
+        if (exigeApi("ID_API_CARGA_TRAFEGUS") && Q_Parametros.campoNuloOuVazio("CODIGO_PGR_PADRAO"))
             falha(QStringLiteral("Parametrização"), QStringLiteral("Código PGR Padrão não encontrada"),
                   QStringLiteral("Atenção, Código PGR Padrão para comunicação com sistema de monitoramento não "
                                  "parametrizada. Verifique nos Parâmetros Comerciais, aba Sistema Monitoramento"));
@@ -350,12 +334,12 @@ void IntegracaoMonitoramentoViagens::falhaAntesDaChamada(const QString& rotulo, 
 
 bool IntegracaoMonitoramentoViagens::verificaRecurso(const QString& ARecurso, double AIdAPI, const QString& rotulo) {
     bool ok = true;
-    if (nuloOuVazio(Q_ParametrosIntegracao, "usuario") || nuloOuVazio(Q_ParametrosIntegracao, "senha")) {
+    if (Q_ParametrosIntegracao.campoNuloOuVazio("usuario") || Q_ParametrosIntegracao.campoNuloOuVazio("senha")) {
         falhaAntesDaChamada(rotulo, QStringLiteral("Autenticação Pendente"),
                             QStringLiteral("Atenção, recurso login não parametrizado no Console de Integração"));
         ok = false;
     }
-    if (texto(Q_ParametrosIntegracao, "nome_recurso") != ARecurso.toUpper()) {
+    if (Q_ParametrosIntegracao.campoTexto("nome_recurso") != ARecurso.toUpper()) {
         falhaAntesDaChamada(rotulo, QStringLiteral("Recurso Pendente"),
                             QStringLiteral("Atenção, recurso ") + ARecurso + QStringLiteral(" não parametrizado na API ") +
                                 rtl::FloatToStr(AIdAPI) + QStringLiteral(", verifique no console de Integração."));
@@ -383,9 +367,8 @@ rede::RespostaHttp IntegracaoMonitoramentoViagens::chama(const rede::RequisicaoH
 }
 
 bool IntegracaoMonitoramentoViagens::tokenValido() {
-    if (nuloOuVazio(Q_ValidaToken, "token") || nuloOuVazio(Q_ValidaToken, "validade_token")) return false;
-    const QDateTime validade =
-        QDateTime::fromString(texto(Q_ValidaToken, "validade_token"), FORMATO_DATA_HORA);
+    if (Q_ValidaToken.campoNuloOuVazio("token") || Q_ValidaToken.campoNuloOuVazio("validade_token")) return false;
+    const QDateTime validade = QDateTime::fromString(Q_ValidaToken.campoTexto("validade_token"), FORMATO_DATA_HORA);
     if (!validade.isValid()) return false;
     return rtl::TDateTime::Now().paraQDateTime() <= validade;
 }
@@ -400,7 +383,8 @@ bool IntegracaoMonitoramentoViagens::Autenticacao(double AIdAPI, const QString& 
 
     const QString layout = layoutIntegracao();
     if (layout == QLatin1String("T")) {
-        restClient().autenticacaoBasica(texto(Q_ParametrosIntegracao, "usuario"), texto(Q_ParametrosIntegracao, "senha"));
+        restClient().autenticacaoBasica(Q_ParametrosIntegracao.campoTexto("usuario"),
+                                        Q_ParametrosIntegracao.campoTexto("senha"));
         return true;
     }
     if (layout != QLatin1String("P") && layout != QLatin1String("X")) return true;
@@ -411,7 +395,7 @@ bool IntegracaoMonitoramentoViagens::Autenticacao(double AIdAPI, const QString& 
     Q_ValidaToken.ParamByName(QStringLiteral("nome_recurso")).SetAsString(ARecurso);
     Q_ValidaToken.Open();
     if (tokenValido()) {
-        accessToken = texto(Q_ValidaToken, "token");
+        accessToken = Q_ValidaToken.campoTexto("token");
     } else {
         solicitaToken(AIdAPI, ARecurso, layout);
         resultado = !vErro;
@@ -428,18 +412,18 @@ void IntegracaoMonitoramentoViagens::solicitaToken(double AIdAPI, const QString&
     try {
         rede::RequisicaoHttp req;
         req.metodo = "POST";
-        req.endereco = texto(Q_ParametrosIntegracao, "recurso");
+        req.endereco = Q_ParametrosIntegracao.campoTexto("recurso");
         if (layout == QLatin1String("X")) {
             // Password grant, in this order.
-            req.adicionaCampo(QStringLiteral("password"), texto(Q_ParametrosIntegracao, "senha"));
-            req.adicionaCampo(QStringLiteral("username"), texto(Q_ParametrosIntegracao, "usuario"));
+            req.adicionaCampo(QStringLiteral("password"), Q_ParametrosIntegracao.campoTexto("senha"));
+            req.adicionaCampo(QStringLiteral("username"), Q_ParametrosIntegracao.campoTexto("usuario"));
             req.adicionaCampo(QStringLiteral("grant_type"), QStringLiteral("password"));
             textoLogin = QStringLiteral("{}");
         } else {
             rede::Json login = rede::Json::object();
-            login["operationCode"] = texto(Q_ParametrosIntegracao, "operador").toStdString();
-            login["userCode"] = texto(Q_ParametrosIntegracao, "usuario").toStdString();
-            login["uuid"] = texto(Q_ParametrosIntegracao, "senha").toStdString();
+            login["operationCode"] = Q_ParametrosIntegracao.campoTexto("operador").toStdString();
+            login["userCode"] = Q_ParametrosIntegracao.campoTexto("usuario").toStdString();
+            login["uuid"] = Q_ParametrosIntegracao.campoTexto("senha").toStdString();
             req.defineCorpoJson(login);
             textoLogin = QString::fromUtf8(rede::textoJson(login));
         }
@@ -493,7 +477,7 @@ bool IntegracaoMonitoramentoViagens::executaRecurso(double AIdAPI, const QString
     int status = 0;
     QString resposta;
     try {
-        QString endereco = texto(Q_ParametrosIntegracao, "recurso");
+        QString endereco = Q_ParametrosIntegracao.campoTexto("recurso");
         for (const auto& [marca, valor] : op.substituicoes) endereco.replace(marca, rede::codificaComponente(valor));
         for (const QString& valor : op.sufixos) endereco += rede::codificaComponente(valor);
         if (!op.consulta.isEmpty()) {
@@ -620,7 +604,7 @@ void IntegracaoMonitoramentoViagens::escreveLog(const EntradaLog& e) {
 
 IntegracaoMonitoramentoViagens::TransacaoRetorno::TransacaoRetorno(IntegracaoMonitoramentoViagens& dono)
     : dono_(dono) {
-    bancoDoModulo().StartTransaction();
+    bd::BancoDoModulo().StartTransaction();
     dono_.pendentes_ = new std::vector<EntradaLog>();
 }
 
@@ -642,9 +626,9 @@ void IntegracaoMonitoramentoViagens::TransacaoRetorno::termina(bool confirma) {
     std::unique_ptr<std::vector<EntradaLog>> pendentes(dono_.pendentes_);
     dono_.pendentes_ = nullptr;
     if (confirma)
-        bancoDoModulo().Commit();
+        bd::BancoDoModulo().Commit();
     else
-        bancoDoModulo().Rollback();
+        bd::BancoDoModulo().Rollback();
     for (const EntradaLog& e : *pendentes) dono_.escreveLog(e);
 }
 
@@ -686,7 +670,7 @@ void IntegracaoMonitoramentoViagens::executaEntrada(Entrada entrada, const Execu
         vJsonRetorno = mensagem;
         linha(mensagem, CorLog::preto);
     }
-    GravaLogIntegracao(texto(Q_ParametrosIntegracao, "nome_recurso"), 0, vIdApi, vStatusCode, chaveRomaneio(),
+    GravaLogIntegracao(Q_ParametrosIntegracao.campoTexto("nome_recurso"), 0, vIdApi, vStatusCode, chaveRomaneio(),
                        vJsonEnvio, vJsonRetorno, vIdentificador);
 }
 

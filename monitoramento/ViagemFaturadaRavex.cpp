@@ -19,22 +19,11 @@ const QString VERIFIQUE = QStringLiteral(", verifique no console de integração
 const QString VERIQUE = QStringLiteral(", verique no console de integração");
 const QString ISO = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
 
-QString campo(const bd::TQuery& q, const char* nome) {
-    if (!q.Active() || q.IsEmpty() || q.Eof()) return QString();
-    return q.FieldByName(QLatin1String(nome)).AsString();
-}
-
-bool nulo(const bd::TQuery& q, const char* nome) {
-    if (!q.Active() || q.IsEmpty() || q.Eof()) return true;
-    const bd::TField& f = q.FieldByName(QLatin1String(nome));
-    return f.IsNull() || f.AsString().isEmpty();
-}
-
-std::string texto(const bd::TQuery& q, const char* nome) { return campo(q, nome).toStdString(); }
+std::string texto(const bd::TQuery& q, const char* nome) { return q.campoTexto(nome).toStdString(); }
 
 // Weights, values and quantities: the field's text with a decimal point.
 std::string ponto(const bd::TQuery& q, const char* nome) {
-    QString t = campo(q, nome);
+    QString t = q.campoTexto(nome);
     const qsizetype virgula = t.indexOf(u',');
     if (virgula >= 0) t[virgula] = u'.';
     return t.toStdString();
@@ -193,7 +182,7 @@ void ViagemFaturadaRavex::abreItens(double idNotaFiscal) {
     Q_ItensNotasFiscais.Open();
 }
 
-QString ViagemFaturadaRavex::idViagem() const { return campo(Q_ViagemFaturada, "id_monitoramento"); }
+QString ViagemFaturadaRavex::idViagem() const { return Q_ViagemFaturada.campoTexto("id_monitoramento"); }
 
 // ---------------------------------------------------------------------------
 // Documents
@@ -270,7 +259,7 @@ rede::Json ViagemFaturadaRavex::documentoNotaFiscal() const {
     d["observacoes"] = nullptr;
     d["numeroOrdem"] = nullptr;
     d["ordemEspecial"] = false;
-    if (!nulo(q, "numeroCte")) {
+    if (!q.campoNuloOuVazio("numeroCte")) {
         d["numeroCte"] = texto(q, "numeroCte");
         d["dataEmissaoCte"] =
             (q.FieldByName(QStringLiteral("dataEmissaoCte")).AsDateTime().paraQDateTime().toString(ISO) + u'Z').toStdString();
@@ -338,7 +327,7 @@ bool ViagemFaturadaRavex::executa(double AIdAPI, const QString& ARecurso, const 
         f_.vErro = true;
         return false;
     }
-    QString endereco = campo(f_.Q_ParametrosIntegracao, "recurso");
+    QString endereco = f_.Q_ParametrosIntegracao.campoTexto("recurso");
     for (const auto& [marca, valor] : op.substituicoes) endereco.replace(marca, rede::codificaComponente(valor));
     endereco += rede::codificaComponente(op.sufixo);
     const QByteArray corpo = op.metodo == "GET" ? VAZIO : rede::textoJson(op.corpo);
@@ -376,12 +365,22 @@ bool ViagemFaturadaRavex::executa(double AIdAPI, const QString& ARecurso, const 
 }
 
 bool ViagemFaturadaRavex::localizarViagemFaturadaIdentificador(double AIdAPI, const QString& ARecurso) {
-    Operacao op{QStringLiteral("localizarViagemFaturadaIdentificador"), QStringLiteral("Localizando Viagem Faturada"),
-                "GET", {}, campo(Q_ViagemFaturada, "identificador"), {}, {},
-                QStringLiteral("Viagem Faturada encontrada"), QStringLiteral("Localiza Viagem Faturada"),
-                campo(Q_ViagemFaturada, "identificador"), NaoSucesso::destaque,
+    Operacao op{QStringLiteral("localizarViagemFaturadaIdentificador"),
+                QStringLiteral("Localizando Viagem Faturada"),
+                "GET",
+                {},
+                Q_ViagemFaturada.campoTexto("identificador"),
+                {},
+                {},
+                QStringLiteral("Viagem Faturada encontrada"),
+                QStringLiteral("Localiza Viagem Faturada"),
+                Q_ViagemFaturada.campoTexto("identificador"),
+                NaoSucesso::destaque,
                 QStringLiteral("Viagem Faturada não encontrada"),
-                QStringLiteral("Atenção! Falha no Localiza Viagem Faturada - "), VERIFIQUE, true, {}};
+                QStringLiteral("Atenção! Falha no Localiza Viagem Faturada - "),
+                VERIFIQUE,
+                true,
+                {}};
     return executa(AIdAPI, ARecurso, op);
 }
 
@@ -402,12 +401,23 @@ bool ViagemFaturadaRavex::enviarViagemFaturada(double AIdAPI, const QString& ARe
 }
 
 bool ViagemFaturadaRavex::localizarEntrega(double AIdAPI, const QString& ARecurso) {
-    Operacao op{QStringLiteral("localizarEntrega"), QString(), "GET",
+    Operacao op{QStringLiteral("localizarEntrega"),
+                QString(),
+                "GET",
                 {{QStringLiteral(":id_viagem_monitoramento"), idViagem()},
-                 {QStringLiteral(":id_integracao_ravex_pedido"), campo(Q_Entregas, "pontoreferenciaid")}},
-                {}, {}, {}, QStringLiteral("Entrega encontrada"), QStringLiteral("Localiza Entrega"),
-                campo(Q_ViagemFaturada, "identificador"), NaoSucesso::destaque, QStringLiteral("Entrega não encontrada"),
-                QStringLiteral("Atenção! Falha no Localiza Entrega - "), VERIFIQUE, true, {}};
+                 {QStringLiteral(":id_integracao_ravex_pedido"), Q_Entregas.campoTexto("pontoreferenciaid")}},
+                {},
+                {},
+                {},
+                QStringLiteral("Entrega encontrada"),
+                QStringLiteral("Localiza Entrega"),
+                Q_ViagemFaturada.campoTexto("identificador"),
+                NaoSucesso::destaque,
+                QStringLiteral("Entrega não encontrada"),
+                QStringLiteral("Atenção! Falha no Localiza Entrega - "),
+                VERIFIQUE,
+                true,
+                {}};
     return executa(AIdAPI, ARecurso, op);
 }
 
@@ -442,8 +452,8 @@ void guardaItem(const QString& id, const QString& item) {
 bool ViagemFaturadaRavex::enviarNotasFiscais(double AIdAPI, const QString& ARecurso) {
     const QString nota = rtl::FloatToStr(f_.vSequencialNota);
     // Each invoice goes under its own order's delivery.
-    const QString viagem = campo(Q_NotasFiscais, "id_viagem_monitoramento");
-    const QString entrega = campo(Q_NotasFiscais, "numeroPedido");
+    const QString viagem = Q_NotasFiscais.campoTexto("id_viagem_monitoramento");
+    const QString entrega = Q_NotasFiscais.campoTexto("numeroPedido");
     QString idNota;
     Operacao op{QStringLiteral("enviarNotasFiscais"), QString(), "POST",
                 {{QStringLiteral(":id_viagem_monitoramento"), viagem}, {QStringLiteral(":id_entrega_monitoramento"), entrega}},
@@ -462,8 +472,8 @@ bool ViagemFaturadaRavex::enviarNotasFiscais(double AIdAPI, const QString& ARecu
     abreItens(f_.vSequencialNota);
     linha(QStringLiteral("Enviando Itens da Nota Fiscal"), CorLog::preto);
     for (Q_ItensNotasFiscais.First(); !Q_ItensNotasFiscais.Eof(); Q_ItensNotasFiscais.Next()) {
-        const QString item = campo(Q_ItensNotasFiscais, "id_item_nota");
-        if (nulo(Q_ItensNotasFiscais, "id_integracao_monitoramento")) {
+        const QString item = Q_ItensNotasFiscais.campoTexto("id_item_nota");
+        if (Q_ItensNotasFiscais.campoNuloOuVazio("id_integracao_monitoramento")) {
             f_.vSequencialItemNota = Q_ItensNotasFiscais.FieldByName(QStringLiteral("id_item_nota")).AsFloat();
             linha(QStringLiteral("Item Nota Fiscal: ") + item, CorLog::preto);
             if (!enviarItensNotasFiscais(AIdAPI, QStringLiteral("enviarItensNotasFiscais"))) break;
@@ -477,14 +487,25 @@ bool ViagemFaturadaRavex::enviarNotasFiscais(double AIdAPI, const QString& ARecu
 
 bool ViagemFaturadaRavex::enviarItensNotasFiscais(double AIdAPI, const QString& ARecurso) {
     const QString item = rtl::FloatToStr(f_.vSequencialItemNota);
-    Operacao op{QStringLiteral("enviarItensNotasFiscais"), QString(), "POST",
-                {{QStringLiteral(":id_viagem_monitoramento"), campo(Q_NotasFiscais, "id_viagem_monitoramento")},
-                 {QStringLiteral(":id_entrega_monitoramento"), campo(Q_NotasFiscais, "numeroPedido")},
-                 {QStringLiteral(":id_integracao_monitoramento_nota"), campo(Q_NotasFiscais, "id_monitoramento_nota")}},
-                {}, documentoItem(), [item](const QString& id) { guardaItem(id, item); },
-                QStringLiteral("Itens da Nota Fiscal enviado com sucesso..."),
-                QStringLiteral("Envio Itens da Nota Fiscal Concluído"), item, NaoSucesso::vermelho, {},
-                QStringLiteral("Atenção! Falha no Envio de Itens da Nota Fiscal - "), VERIQUE, false, {}};
+    Operacao op{
+        QStringLiteral("enviarItensNotasFiscais"),
+        QString(),
+        "POST",
+        {{QStringLiteral(":id_viagem_monitoramento"), Q_NotasFiscais.campoTexto("id_viagem_monitoramento")},
+         {QStringLiteral(":id_entrega_monitoramento"), Q_NotasFiscais.campoTexto("numeroPedido")},
+         {QStringLiteral(":id_integracao_monitoramento_nota"), Q_NotasFiscais.campoTexto("id_monitoramento_nota")}},
+        {},
+        documentoItem(),
+        [item](const QString& id) { guardaItem(id, item); },
+        QStringLiteral("Itens da Nota Fiscal enviado com sucesso..."),
+        QStringLiteral("Envio Itens da Nota Fiscal Concluído"),
+        item,
+        NaoSucesso::vermelho,
+        {},
+        QStringLiteral("Atenção! Falha no Envio de Itens da Nota Fiscal - "),
+        VERIQUE,
+        false,
+        {}};
     return executa(AIdAPI, ARecurso, op);
 }
 
@@ -501,14 +522,14 @@ bool ViagemFaturadaRavex::cancelarViagemFaturada(double AIdAPI, const QString& A
             executaSql(QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET ID_ENTREGA_MONITORAMENTO = :id\n"
                                       "WHERE SEQUENCIAL_PEDIDO = :sequencial_pedido"),
                        QStringLiteral("id"), QString(), QStringLiteral("sequencial_pedido"),
-                       campo(Q_Entregas, "sequencial_pedido"));
+                       Q_Entregas.campoTexto("sequencial_pedido"));
         }
         for (Q_NotasFiscais.First(); !Q_NotasFiscais.Eof(); Q_NotasFiscais.Next()) {
             f_.vSequencialNota = Q_NotasFiscais.FieldByName(QStringLiteral("id_nota_fiscal")).AsFloat();
-            guardaNota(QString(), campo(Q_NotasFiscais, "id_nota_fiscal"));
+            guardaNota(QString(), Q_NotasFiscais.campoTexto("id_nota_fiscal"));
             abreItens(f_.vSequencialNota);
             for (Q_ItensNotasFiscais.First(); !Q_ItensNotasFiscais.Eof(); Q_ItensNotasFiscais.Next())
-                guardaItem(QString(), campo(Q_ItensNotasFiscais, "id_item_nota"));
+                guardaItem(QString(), Q_ItensNotasFiscais.campoTexto("id_item_nota"));
         }
         transacao.Commit();
     };
@@ -557,7 +578,7 @@ void ViagemFaturadaRavex::enviaViagem(double AIdAPI) {
         linha(QStringLiteral("Localizando Entrega: ") + pedido, CorLog::preto);
         if (!localizarEntrega(AIdAPI, QStringLiteral("localizarEntrega"))) return;
         linha(QStringLiteral("Enviando Entrega"), CorLog::preto);
-        if (!nulo(Q_Entregas, "id_entrega_monitoramento")) {
+        if (!Q_Entregas.campoNuloOuVazio("id_entrega_monitoramento")) {
             linha(f_.vSequencialPedido == 0 ? QStringLiteral("Entrega já está integrado com Ravex")
                                             : QStringLiteral("Entrega do pedido: ") + pedido +
                                                   QStringLiteral(" já está integrado com Ravex"),
@@ -578,12 +599,12 @@ void ViagemFaturadaRavex::enviaViagem(double AIdAPI) {
         notas.push_back(Q_NotasFiscais.FieldByName(QStringLiteral("id_nota_fiscal")).AsFloat());
     for (const double nota : notas) {
         if (!abreNota(nota)) continue;
-        const QString documento = QStringLiteral("Nota Fiscal Documento: ") + campo(Q_NotasFiscais, "numero") +
-                                  QStringLiteral(" Série: ") + campo(Q_NotasFiscais, "serie");
+        const QString documento = QStringLiteral("Nota Fiscal Documento: ") + Q_NotasFiscais.campoTexto("numero") +
+                                  QStringLiteral(" Série: ") + Q_NotasFiscais.campoTexto("serie");
         f_.vSequencialNota = nota;
-        if (nulo(Q_NotasFiscais, "id_monitoramento_nota")) {
-            if (nulo(Q_NotasFiscais, "numeroPedido")) {
-                linha(QStringLiteral("Atenção! Nota Fiscal Documento: ") + campo(Q_NotasFiscais, "numero") +
+        if (Q_NotasFiscais.campoNuloOuVazio("id_monitoramento_nota")) {
+            if (Q_NotasFiscais.campoNuloOuVazio("numeroPedido")) {
+                linha(QStringLiteral("Atenção! Nota Fiscal Documento: ") + Q_NotasFiscais.campoTexto("numero") +
                           QStringLiteral(" sem entrega integrada com Ravex"),
                       CorLog::vermelho);
                 return;
@@ -596,8 +617,8 @@ void ViagemFaturadaRavex::enviaViagem(double AIdAPI) {
         abreItens(nota);
         linha(QStringLiteral("Verificando Itens Pendentes de Nota Fiscal Integrada"), CorLog::preto);
         for (Q_ItensNotasFiscais.First(); !Q_ItensNotasFiscais.Eof(); Q_ItensNotasFiscais.Next()) {
-            const QString item = campo(Q_ItensNotasFiscais, "id_item_nota");
-            if (nulo(Q_ItensNotasFiscais, "id_integracao_monitoramento")) {
+            const QString item = Q_ItensNotasFiscais.campoTexto("id_item_nota");
+            if (Q_ItensNotasFiscais.campoNuloOuVazio("id_integracao_monitoramento")) {
                 f_.vSequencialItemNota = Q_ItensNotasFiscais.FieldByName(QStringLiteral("id_item_nota")).AsFloat();
                 linha(QStringLiteral("Item Nota Fiscal: ") + item, CorLog::preto);
                 if (!enviarItensNotasFiscais(AIdAPI, QStringLiteral("enviarItensNotasFiscais"))) return;

@@ -337,6 +337,17 @@ TField& TQuery::FieldByName(const QString& nome) const {
     return *campo;
 }
 
+QString TQuery::campoTexto(const QString& nome) const {
+    if (!ativa_ || IsEmpty()) return QString();
+    return FieldByName(nome).AsString();
+}
+
+bool TQuery::campoNuloOuVazio(const QString& nome) const {
+    if (!ativa_ || IsEmpty()) return true;
+    const TField& campo = FieldByName(nome);
+    return campo.IsNull() || campo.AsString().isEmpty();
+}
+
 void TQuery::exigeAtiva() const {
     if (!ativa_) throw EDatabaseError(QStringLiteral("Não é possível executar esta operação com a consulta fechada"));
 }

@@ -95,6 +95,10 @@ public:
     TField& Fields(int i) const { return *campos_.at(i); }
     TField* FindField(const QString& nome) const;
     TField& FieldByName(const QString& nome) const;  // EDatabaseError "Campo 'X' não encontrado"
+    // The current row's column as text; empty for a closed or empty query.
+    QString campoTexto(const QString& nome) const;
+    // Null or empty text (as Oracle reads an empty text); true for a closed or empty query.
+    bool campoNuloOuVazio(const QString& nome) const;
 
     void First();
     void Last();

@@ -259,6 +259,24 @@ TEST_P(Consulta, NavegacaoELocate) {
     EXPECT_TRUE(q.Eof());
 }
 
+// A column read as text, and null or empty as Oracle reads an empty text:
+// closed and empty queries read as empty, not as an error.
+TEST_P(Consulta, CampoComoTextoENuloOuVazio) {
+    EXPECT_EQ(q.campoTexto(QStringLiteral("NOME")), QString());
+    EXPECT_TRUE(q.campoNuloOuVazio(QStringLiteral("NOME")));
+    abre(QStringLiteral(
+        "SELECT NOME, CODIGO_TEXTO, '' AS VAZIO, VALOR FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 20"));
+    EXPECT_EQ(q.campoTexto(QStringLiteral("nome")), QStringLiteral("beta"));
+    EXPECT_FALSE(q.campoNuloOuVazio(QStringLiteral("NOME")));
+    EXPECT_TRUE(q.campoNuloOuVazio(QStringLiteral("CODIGO_TEXTO")));
+    EXPECT_TRUE(q.campoNuloOuVazio(QStringLiteral("VAZIO")));
+    EXPECT_FALSE(q.campoNuloOuVazio(QStringLiteral("VALOR")));
+    EXPECT_EQ(erroDe([&] { q.campoTexto(QStringLiteral("NADA")); }), QStringLiteral("Campo 'NADA' não encontrado"));
+    abre(QStringLiteral("SELECT NOME FROM KAVRO_VEN.PEDIDO WHERE 1 = 0"));
+    EXPECT_EQ(q.campoTexto(QStringLiteral("NOME")), QString());
+    EXPECT_TRUE(q.campoNuloOuVazio(QStringLiteral("NOME")));
+}
+
 TEST_P(Consulta, CampoEmMemoriaEditadoELimpoAoReabrir) {
     q.DeclaraCampoMemoria(QStringLiteral("SELECIONADO"), TFieldType::ftInteger, Variant(0));
     q.DeclaraCampoMemoria(QStringLiteral("MARCA"), TFieldType::ftBoolean);
