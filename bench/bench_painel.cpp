@@ -14,8 +14,8 @@
 #include "host/pares/ConfiguracaoTeste.h"
 #include "host/pares/ParLocal.h"
 #include "host/pares/RavexTeste.h"
-#include "monitoramento/IntegracaoTrafegus.h"
-#include "monitoramento/ViagemFaturadaRavex.h"
+#include "monitoramento/ravex/ViagemFaturadaRavex.h"
+#include "monitoramento/trafegus/IntegracaoTrafegus.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rede/ClienteHttp.h"
 
@@ -74,7 +74,7 @@ struct Ambiente {
     apoio::ParLocal par{apoio::ParLocal::Opcoes{.comprime = false}};  // the client's time, not the peer's
     SemSaida saida;
     monitoramento::IntegracaoMonitoramentoViagens form{saida};
-    monitoramento::IntegracaoTrafegus trafegus{form, saida};
+    monitoramento::IntegracaoTrafegus& trafegus = form.trafegus();
 
     Ambiente() {
         configuracao.define(QStringLiteral("trafegus/codigo_aplicacao"), QStringLiteral("123"));
@@ -158,7 +158,7 @@ struct AmbienteRavex {
     apoio::RavexFaturadaTeste& ravex = servico.faturadas();
     SemSaida saida;
     monitoramento::IntegracaoMonitoramentoViagens form{saida};
-    monitoramento::ViagemFaturadaRavex viagem{form, saida};
+    monitoramento::ViagemFaturadaRavex& viagem = form.viagemFaturada();
 
     AmbienteRavex() {
         banco.db.StartTransaction();

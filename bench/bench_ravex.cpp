@@ -11,14 +11,14 @@
 #include "RazaoIntercalada.h"
 #include "SaidaLogMuda.h"
 #include "base/U_RotinasBD.h"
-#include "monitoramento/IntegracaoRavex.h"
-#include "monitoramento/U_IntegracaoMonitoramentoViagens.h"
-#include "plataforma/bd/TField.h"
-#include "plataforma/bd/TParam.h"
-#include "plataforma/bd/TDatabase.h"
-#include "tests/apoio/CadastroRavex.h"
 #include "host/pares/ParLocal.h"
 #include "host/pares/RavexTeste.h"
+#include "monitoramento/U_IntegracaoMonitoramentoViagens.h"
+#include "monitoramento/ravex/IntegracaoRavex.h"
+#include "plataforma/bd/TDatabase.h"
+#include "plataforma/bd/TField.h"
+#include "plataforma/bd/TParam.h"
+#include "tests/apoio/CadastroRavex.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ struct Cenario {
         form.abreParametros();
         QElapsedTimer relogio;
         relogio.start();
-        form.ravex().btnEnviaPedidosClick();
+        form.btnEnviaPedidosClick();
         const double segundos = relogio.nsecsElapsed() / 1e9;
         bd::ConsultaModulo enviados(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO_INTEGRACAO"));
         enviados.Open();
@@ -171,7 +171,7 @@ struct CenarioRotas {
         form.abreParametros();
         QElapsedTimer relogio;
         relogio.start();
-        form.ravex().btnProcessaRetornoClick();
+        form.btnProcessaRetornoClick();
         const double segundos = relogio.nsecsElapsed() / 1e9;
         bd::ConsultaModulo pedidos(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO"));
         pedidos.Open();

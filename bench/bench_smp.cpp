@@ -10,7 +10,7 @@
 
 #include "RazaoIntercalada.h"
 
-#include "monitoramento/ApisulLogProd.h"
+#include "monitoramento/apisul/ApisulLogProd.h"
 
 namespace {
 

@@ -5,22 +5,26 @@
 // in, then calls the service's steps in a fixed order.
 #include <QString>
 
-#include "monitoramento/IntegracaoTrafegus.h"
-#include "monitoramento/LiberacaoPathFind.h"
-#include "monitoramento/U_IntegracaoMonitoramentoViagens.h"
-#include "monitoramento/ViagemFaturadaRavex.h"
-
 namespace monitoramento {
+
+class ConsoleIntegracao;
+class IntegracaoMonitoramentoViagens;
+class IntegracaoTrafegus;
+class LiberacaoPathFind;
+class ViagemFaturadaRavex;
+class SolicitacaoSmp;
 
 enum class BotaoPainel { Envia, Resolve, Cancela };
 
 class PainelOperacoes {
 public:
-    PainelOperacoes(IntegracaoMonitoramentoViagens& form, SaidaLog& saida);
+    explicit PainelOperacoes(IntegracaoMonitoramentoViagens& form);
 
-    IntegracaoTrafegus trafegus;
-    LiberacaoPathFind pathfind;
-    ViagemFaturadaRavex ravex;
+    // The form's services the panel dispatches to.
+    IntegracaoTrafegus& trafegus;
+    LiberacaoPathFind& pathfind;
+    ViagemFaturadaRavex& ravex;
+    SolicitacaoSmp& apisul;
 
     // A button's run with its handler's frame: what the run raises is shown
     // and written as the run's failure entry. The question before
@@ -36,10 +40,8 @@ private:
     // The status is the load record's as the checks read it.
     bool preambulo(double AIdAPI, const QString& AIntegracao, int& status, bool exigeViagemFaturada = false);
     bool aplicacaoTrafegusConfigurada();
-    void linha(const QString& texto, CorLog cor) { saida_.exibirLog(texto, cor); }
 
-    IntegracaoMonitoramentoViagens& f_;
-    SaidaLog& saida_;
+    ConsoleIntegracao& console_;
 };
 
 }  // namespace monitoramento

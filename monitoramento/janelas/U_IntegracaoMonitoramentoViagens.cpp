@@ -5,7 +5,6 @@
 #include <QScopeGuard>
 #include <QShowEvent>
 
-#include "monitoramento/IntegracaoRavex.h"
 #include "plataforma/bd/TField.h"
 #include "plataforma/ui/Guarda.h"
 #include "ui_U_IntegracaoMonitoramentoViagens.h"
@@ -108,10 +107,10 @@ void TF_IntegracaoMonitoramentoViagens::btnApisulBuscaClick() { nucleo_->btnApis
 
 void TF_IntegracaoMonitoramentoViagens::btnApisulCancelaClick() { nucleo_->btnApisulCancelaClick(); }
 
-void TF_IntegracaoMonitoramentoViagens::btnEnviaPedidosClick() { nucleo_->ravex().btnEnviaPedidosClick(); }
+void TF_IntegracaoMonitoramentoViagens::btnEnviaPedidosClick() { nucleo_->btnEnviaPedidosClick(); }
 
-void TF_IntegracaoMonitoramentoViagens::btnEnviaCargaClick() { nucleo_->ravex().btnEnviaCargaClick(); }
+void TF_IntegracaoMonitoramentoViagens::btnEnviaCargaClick() { nucleo_->btnEnviaCargaClick(); }
 
-void TF_IntegracaoMonitoramentoViagens::btnProcessaRetornoClick() { nucleo_->ravex().btnProcessaRetornoClick(); }
+void TF_IntegracaoMonitoramentoViagens::btnProcessaRetornoClick() { nucleo_->btnProcessaRetornoClick(); }
 
-void TF_IntegracaoMonitoramentoViagens::btnCancelaRotaClick() { nucleo_->ravex().btnCancelaRotaClick(); }
+void TF_IntegracaoMonitoramentoViagens::btnCancelaRotaClick() { nucleo_->btnCancelaRotaClick(); }

@@ -37,7 +37,7 @@ public:
     // The colour of each log colour on this screen.
     static QColor corDe(monitoramento::CorLog cor);
 
-    // The Ravex runs the routing window hands over (IntegracaoRavex).
+    // The Ravex runs the routing window hands over.
     void btnEnviaPedidosClick();
     void btnEnviaCargaClick();
     void btnProcessaRetornoClick();
@@ -57,11 +57,10 @@ public:
     void btn_EnviaClick();
     void btnCorrigeClick();
     void btnCancelaClick();
-    monitoramento::PainelOperacoes& painel() { return *painel_; }
+    monitoramento::PainelOperacoes& painel() { return nucleo_->painel(); }
 
 private:
     void conectaPainel();
-    std::unique_ptr<monitoramento::PainelOperacoes> painel_;
 };
 
 extern TF_IntegracaoMonitoramentoViagens* F_IntegracaoMonitoramentoViagens;

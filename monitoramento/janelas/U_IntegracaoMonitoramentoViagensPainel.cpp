@@ -9,21 +9,20 @@
 using monitoramento::BotaoPainel;
 
 void TF_IntegracaoMonitoramentoViagens::conectaPainel() {
-    painel_ = std::make_unique<monitoramento::PainelOperacoes>(*nucleo_, *this);
     ui::conecta(ui_->btn_Envia, &QPushButton::clicked, this, &TF_IntegracaoMonitoramentoViagens::btn_EnviaClick);
     ui::conecta(ui_->btnCorrige, &QPushButton::clicked, this, &TF_IntegracaoMonitoramentoViagens::btnCorrigeClick);
     ui::conecta(ui_->btnCancela, &QPushButton::clicked, this, &TF_IntegracaoMonitoramentoViagens::btnCancelaClick);
 }
 
 void TF_IntegracaoMonitoramentoViagens::btn_EnviaClick() {
-    painel_->executaBotao(BotaoPainel::Envia);
+    painel().executaBotao(BotaoPainel::Envia);
     // An ApisulLog run leaves its request's copy behind.
     ui_->mmRequest->setPlainText(nucleo_->mmRequest);
 }
 
-void TF_IntegracaoMonitoramentoViagens::btnCorrigeClick() { painel_->executaBotao(BotaoPainel::Resolve); }
+void TF_IntegracaoMonitoramentoViagens::btnCorrigeClick() { painel().executaBotao(BotaoPainel::Resolve); }
 
 void TF_IntegracaoMonitoramentoViagens::btnCancelaClick() {
     if (!ui::dialogos().confirma(QStringLiteral("Atenção! Confirma o cancelamento?!"))) return;
-    painel_->executaBotao(BotaoPainel::Cancela);
+    painel().executaBotao(BotaoPainel::Cancela);
 }

@@ -3,8 +3,8 @@
 // form modally as the run's log and releases it.
 #include <QWidget>
 
-#include "monitoramento/IntegracaoRavex.h"
 #include "monitoramento/janelas/U_IntegracaoMonitoramentoViagens.h"
+#include "monitoramento/ravex/IntegracaoRavex.h"
 #include "plataforma/bd/TField.h"
 #include "roteirizacao/janelas/U_IntegracaoPedidosRoteirizacao.h"
 

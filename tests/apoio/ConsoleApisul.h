@@ -11,7 +11,7 @@
 #include "host/pares/ApisulLogTeste.h"
 #include "host/pares/AutoridadeTeste.h"
 #include "host/pares/ConfiguracaoTeste.h"
-#include "monitoramento/ApisulLogProd.h"
+#include "monitoramento/apisul/ApisulLogProd.h"
 #include "plataforma/rede/Soap.h"
 #include "tests/apoio/ConsoleMonitoramento.h"
 

@@ -16,7 +16,7 @@ protected:
     monitoramento::PainelOperacoes& painel(int empresa, double romaneio) {
         auto& f = abre(empresa);
         f.vSequencialRomaneio = romaneio;
-        painel_ = std::make_unique<monitoramento::PainelOperacoes>(f, saida);
+        painel_ = &f.painel();
         return *painel_;
     }
     // The paths without the first `corte` characters; the login left out when asked.
@@ -33,7 +33,7 @@ protected:
         if (limpaLog) host.Executa(QStringLiteral("DELETE FROM KAVRO_MAT.INTEGRACAO_LOG"));
     }
 
-    std::unique_ptr<monitoramento::PainelOperacoes> painel_;
+    monitoramento::PainelOperacoes* painel_ = nullptr;
 };
 
 }  // namespace apoio

@@ -3,10 +3,10 @@
 #include <QFile>
 #include <set>
 
-#include "monitoramento/ApisulLogProd.h"
 #include "host/pares/AutoridadeTeste.h"
 #include "host/pares/ConfiguracaoTeste.h"
 #include "host/pares/ParLocal.h"
+#include "monitoramento/apisul/ApisulLogProd.h"
 
 using ::testing::HasSubstr;
 using apoio::RespostaRoteiro;

@@ -39,17 +39,22 @@ protected:
                          .arg(QLatin1String(coluna)));
     }
     // A read of a resource through the common frame, to see what the bearer carries.
-    monitoramento::OperacaoRecurso pedido() {
-        monitoramento::OperacaoRecurso op;
-        op.passo = QStringLiteral("Enviando Pedido");
-        op.rotulo = QStringLiteral("enviarPedido");
+    monitoramento::Operacao pedido() {
+        monitoramento::Operacao op{
+            .passo = QStringLiteral("Enviando Pedido"),
+            .rotulo = QStringLiteral("enviarPedido"),
+            .textoSucesso = QStringLiteral("Pedido enviado"),
+            .identificadorPendente = QStringLiteral("Pedido Pendente"),
+            .textoFalha = QStringLiteral("Falha ao enviar pedido: "),
+            .conselho = monitoramento::VERIFIQUE_CONSOLE,
+        };
         op.substituicoes = {{QStringLiteral(":id_pedido"), QStringLiteral("15/A B")}};
-        op.corpo = rede::Json{{"pedido", "15"}};
-        op.textoSucesso = QStringLiteral("Pedido enviado");
+        op.corpo = rede::textoJson(rede::Json{{"pedido", "15"}});
         op.chave = QStringLiteral("15");
-        op.identificadorPendente = QStringLiteral("Pedido Pendente");
-        op.textoFalha = QStringLiteral("Falha ao enviar pedido: ");
         return op;
+    }
+    bool executaRecurso(IntegracaoMonitoramentoViagens& f, const QString& recurso, const monitoramento::Operacao& op) {
+        return f.console().executa(f.vIdApi, recurso, op);
     }
 };
 
@@ -248,7 +253,7 @@ TEST_F(Console, RavexPedeTokenComCamposNaOrdemEGuardaMascarado) {
 
     // The next call carries the bearer.
     par.responde("POST", "/ravex/pedido/15%2FA%20B", RespostaRoteiro::texto(200, "{\"success\":true,\"data\":\"P-9\"}"));
-    EXPECT_TRUE(f.executaRecurso(f.vIdApi, QStringLiteral("enviarPedido"), pedido()));
+    EXPECT_TRUE(executaRecurso(f, QStringLiteral("enviarPedido"), pedido()));
     EXPECT_EQ(par.recebidas().back().cabecalho("Authorization"), "Bearer " + TOKEN_NOVO.toUtf8());
 }
 
@@ -336,7 +341,7 @@ TEST_F(Console, TokenRecusadoNaoMoveOPonteiroEMantemOPortadorAnterior) {
 
     // The bearer still carries the token held before.
     par.responde("POST", "/ravex/pedido/15%2FA%20B", RespostaRoteiro::texto(200, "{\"success\":true}"));
-    f.executaRecurso(f.vIdApi, QStringLiteral("enviarPedido"), pedido());
+    executaRecurso(f, QStringLiteral("enviarPedido"), pedido());
     EXPECT_EQ(par.recebidas().back().cabecalho("Authorization"), "Bearer " + TOKEN_ANTIGO.toUtf8());
     // A failure entry of the login resource does not move the pointer either.
     f.GravaLogIntegracao(QStringLiteral("AUTHENTICATE"), 0, 10, 999, QStringLiteral("0"), {}, {}, {});
@@ -370,7 +375,7 @@ TEST_F(Console, FalhasDeConexaoEServidorNaAutenticacao) {
         respondeTokenRavex(200, "");
         par.responde("POST", "/ravex/token", c.resposta);
         auto& f = abre(1);
-        f.vStatusCode = 0;
+        f.console().sucesso({.status = 0});
         EXPECT_FALSE(f.Autenticacao(f.vIdApi, QStringLiteral("Authenticate"))) << c.status;
         EXPECT_EQ(f.vStatusCode, c.status == 0 ? 0 : c.status);
         EXPECT_EQ(s(f.vIdentificador), "Validação Token Pendente");
@@ -414,9 +419,9 @@ TEST_F(Console, SenhaVaziaOuNulaELoginNaoParametrizado) {
                     ElementsAre("Atenção, recurso login não parametrizado no Console de Integração"));
         EXPECT_EQ(s(f.vIdentificador), "Autenticação Pendente");
         // Every resource of the service refuses alike.
-        f.vErro = false;
+        f.console().limpaErro();
         saida.linhas.clear();
-        EXPECT_THROW(f.executaRecurso(f.vIdApi, QStringLiteral("enviarPedido"), pedido()), rtl::EAbort);
+        EXPECT_THROW(executaRecurso(f, QStringLiteral("enviarPedido"), pedido()), rtl::EAbort);
         EXPECT_THAT(saida.textos(CorLog::vermelho),
                     ElementsAre("Atenção, recurso login não parametrizado no Console de Integração"));
     }
@@ -430,7 +435,7 @@ TEST_F(Console, TrafegusUsaAutenticacaoBasica) {
     par.responde("POST", "/tg/login", RespostaRoteiro::texto(200, "{\"success\":\"true\",\"id\":5}"));
     auto op = pedido();
     op.substituicoes.clear();
-    EXPECT_TRUE(f.executaRecurso(f.vIdApi, QStringLiteral("Authenticate"), op));
+    EXPECT_TRUE(executaRecurso(f, QStringLiteral("Authenticate"), op));
     EXPECT_EQ(par.recebidas().back().cabecalho("Authorization"), "Basic " + QByteArray("tg.usuario:tg-senha").toBase64());
 }
 
@@ -463,16 +468,16 @@ TEST_F(Console, OperacaoDeRecursoSucessoEFalhas) {
         par.responde("POST", "/ravex/pedido/15%2FA%20B", RespostaRoteiro::texto(c.status, c.corpo));
         saida.linhas.clear();
         guardado.clear();
-        f.vStatusCode = 0;
+        f.console().sucesso({.status = 0});
         if (c.sucesso) {
-            EXPECT_TRUE(f.executaRecurso(f.vIdApi, QStringLiteral("enviarPedido"), op)) << c.corpo.constData();
+            EXPECT_TRUE(executaRecurso(f, QStringLiteral("enviarPedido"), op)) << c.corpo.constData();
             EXPECT_EQ(s(guardado), rede::campoJson(c.corpo, QStringLiteral("data")).toStdString());
             EXPECT_THAT(saida.textos(CorLog::verde), ElementsAre("Pedido enviado"));
             EXPECT_EQ(s(ultimoLog("IDENTIFICADOR")), s(guardado) + " INCLUSÃO");
             EXPECT_EQ(s(ultimoLog("JSON_ENVIO")), "{\"pedido\":\"15\"}");
             EXPECT_EQ(s(ultimoLog("CHAVE")), "15");
         } else {
-            EXPECT_THROW(f.executaRecurso(f.vIdApi, QStringLiteral("enviarPedido"), op), rtl::EAbort) << c.corpo.constData();
+            EXPECT_THROW(executaRecurso(f, QStringLiteral("enviarPedido"), op), rtl::EAbort) << c.corpo.constData();
             EXPECT_TRUE(guardado.isEmpty());
             EXPECT_EQ(f.vStatusCode, c.status);
             EXPECT_EQ(s(f.vIdentificador), "Pedido Pendente");
@@ -487,8 +492,8 @@ TEST_F(Console, OperacaoDeRecursoSucessoEFalhas) {
         EXPECT_EQ(par.recebidas().back().corpo, "{\"pedido\":\"15\"}");
     }
     // Returning False instead of aborting, where an operation says so.
-    op.abortaNaFalha = false;
-    EXPECT_FALSE(f.executaRecurso(f.vIdApi, QStringLiteral("enviarPedido"), op));
+    op.naFalha.fim = monitoramento::NaFalha::Fim::falso;
+    EXPECT_FALSE(executaRecurso(f, QStringLiteral("enviarPedido"), op));
 }
 
 // ---------------------------------------------------------------------------
@@ -532,7 +537,7 @@ TEST_F(Console, EntradaDoLogCortaRetornoEMantemEnvio) {
     }
     // Trafegus logs its own return message.
     auto& t = abre(3);
-    t.vMsgRetorno = QStringLiteral("Viagem inserida");
+    t.console().sucesso({.mensagem = QStringLiteral("Viagem inserida")});
     t.GravaLogIntegracao(QStringLiteral("Authenticate"), 0, 30, 200, {}, {}, QStringLiteral("{}"), QStringLiteral("Viagem"));
     EXPECT_EQ(s(ultimoLog("MENSAGEM_RETORNO")), "Viagem inserida");
     EXPECT_EQ(s(ultimoLog("JSON_RETORNO")), "{}");
@@ -554,7 +559,7 @@ TEST_F(Console, FalhaSobORecursoDeRotasNaoMoveSeuPonteiro) {
 TEST_F(Console, LogDuranteTransacaoDeRetornoSobreviveAoRollback) {
     auto& f = abre(1);
     {
-        IntegracaoMonitoramentoViagens::TransacaoRetorno transacao(f);
+        monitoramento::ConsoleIntegracao::TransacaoRetorno transacao(f.console());
         host.Executa(QStringLiteral("SELECT 1"));
         bd::TQuery q;
         q.SetDatabaseName(QStringLiteral("Data_Base"));
@@ -567,7 +572,7 @@ TEST_F(Console, LogDuranteTransacaoDeRetornoSobreviveAoRollback) {
     EXPECT_EQ(linhasLog(), 1);
     EXPECT_EQ(s(ultimoLog("CHAVE")), "77");
     {
-        IntegracaoMonitoramentoViagens::TransacaoRetorno transacao(f);
+        monitoramento::ConsoleIntegracao::TransacaoRetorno transacao(f.console());
         f.GravaLogIntegracao(QStringLiteral("enviarPedido"), 0, 10, 200, QStringLiteral("78"), {}, {}, {});
         // Leaving through an error rolls back; the entry stays.
     }
@@ -607,13 +612,13 @@ TEST_F(Console, CamposJson) {
 TEST_F(Console, EntradaRegistraAFalhaQueEncerraARodada) {
     auto& f = abre(1);
     f.vSequencialRomaneio = 900;
-    f.vJsonRetorno = QStringLiteral("anterior");
+    f.console().falha({.retorno = QStringLiteral("anterior")});
     f.executaEntrada(Entrada::EnviaPedidos, [&](double idApi, const QString& layout) {
         EXPECT_EQ(idApi, 10);
         EXPECT_EQ(s(layout), "X");
         EXPECT_EQ(s(f.actionButton), "Envia Pedido");
         EXPECT_TRUE(f.vJsonRetorno.isEmpty());
-        return f.executaRecurso(idApi, QStringLiteral("enviarPedido"), pedido());  // 404: unscripted
+        return f.console().executa(idApi, QStringLiteral("enviarPedido"), pedido());  // 404: unscripted
     });
     EXPECT_EQ(s(saida.linhas.back().texto), "Operation aborted");
     EXPECT_EQ(saida.linhas.back().cor, CorLog::preto);
@@ -641,8 +646,8 @@ TEST_F(Console, EnviaCargaMostraOTextoDoStatusEmVermelho) {
         auto& f = abre(1);
         saida.linhas.clear();
         f.executaEntrada(Entrada::EnviaCarga, [&, st = status](double, const QString&) -> bool {
-            f.vStatusCode = st;
-            f.localizaRecurso(10, QStringLiteral("enviarPedido"));
+            f.console().falha({.status = st});
+            f.console().localizaRecurso(10, QStringLiteral("enviarPedido"));
             if (st == 409) throw rtl::Exception(QStringLiteral("Veículo recusado"));
             rtl::Abort();
         });
@@ -653,10 +658,10 @@ TEST_F(Console, EnviaCargaMostraOTextoDoStatusEmVermelho) {
     }
     // Cancela Rota keeps the call state of before.
     auto& f = abre(1);
-    f.vIdentificador = QStringLiteral("Rota 5");
+    f.console().falha({.identificador = QStringLiteral("Rota 5")});
     f.executaEntrada(Entrada::CancelaRota, [&](double, const QString&) -> bool {
         EXPECT_EQ(s(f.vIdentificador), "Rota 5");
-        f.localizaRecurso(10, QStringLiteral("obterRotas"));
+        f.console().localizaRecurso(10, QStringLiteral("obterRotas"));
         throw rtl::Exception(QStringLiteral("Rota não cancelada"));
     });
     EXPECT_EQ(s(saida.linhas.back().texto), "Rota não cancelada");

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "base/U_RotinasBD.h"
-#include "monitoramento/IntegracaoRavex.h"
+#include "monitoramento/ravex/IntegracaoRavex.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "tests/monitoramento/ConsoleRavex.h"
 
@@ -43,7 +43,7 @@ protected:
     }
     void envia() {
         abre(1);
-        form->ravex().btnEnviaPedidosClick();
+        form->btnEnviaPedidosClick();
     }
     // The Ravex ids as stored: type, client (state, city, point), products, orders, items.
     QStringList ids() {

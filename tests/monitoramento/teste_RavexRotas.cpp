@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-#include "monitoramento/IntegracaoRavex.h"
+#include "monitoramento/ravex/IntegracaoRavex.h"
 #include "tests/apoio/BancoTeste.h"
 #include "tests/monitoramento/ConsoleRavex.h"
 
@@ -48,7 +48,7 @@ protected:
     }
     void processa() {
         abre(1);
-        form->ravex().btnProcessaRetornoClick();
+        form->btnProcessaRetornoClick();
     }
     QString ponteiro() {
         return texto(QStringLiteral("SELECT PONTEIRO_INTEGRACAO FROM KAVRO_MAT.INTEGRACAO_RECURSO WHERE ID_INTEGRACAO_RECURSO = 2"));
@@ -281,7 +281,7 @@ TEST_P(RotasRavex, PonteiroAusenteRecusaAntesDeChamar) {
 
 TEST_P(RotasRavex, Cancelamentos) {
     abre(1);
-    auto& r = form->ravex();
+    auto& r = *form;
 
     // No route named: no request.
     r.btnCancelaRotaClick();

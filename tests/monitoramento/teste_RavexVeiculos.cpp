@@ -1,6 +1,6 @@
 #include <gmock/gmock.h>
 
-#include "monitoramento/IntegracaoRavex.h"
+#include "monitoramento/ravex/IntegracaoRavex.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "tests/monitoramento/ConsoleRavex.h"
 
@@ -26,7 +26,7 @@ protected:
     }
     void envia(qint64 veiculo) {
         form->ravex().codigoVeiculo = veiculo;
-        form->ravex().btnEnviaCargaClick();
+        form->btnEnviaCargaClick();
     }
     QString ids() {
         return texto(QStringLiteral(

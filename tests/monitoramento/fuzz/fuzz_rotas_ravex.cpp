@@ -14,7 +14,7 @@
 #include <memory>
 #include <sqlite3.h>
 
-#include "monitoramento/IntegracaoRavex.h"
+#include "monitoramento/ravex/IntegracaoRavex.h"
 #include "plataforma/bd/ConexaoSqlite.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "tests/monitoramento/ConsoleRavex.h"
@@ -67,7 +67,7 @@ struct Ambiente : apoio::ConsoleRavex {
                        RespostaRoteiro::texto(200, fim < 0 ? QByteArray("{\"success\":true,\"data\":[]}") : entrada.mid(fim + 1)));
         abre(1);
         try {
-            form->ravex().btnProcessaRetornoClick();
+            form->btnProcessaRetornoClick();
         } catch (const rtl::Exception&) {
         } catch (const std::exception& e) {
             falha("an exception of another kind", QString::fromUtf8(e.what()), entrada);

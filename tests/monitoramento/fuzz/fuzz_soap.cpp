@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "monitoramento/ApisulLogProd.h"
+#include "monitoramento/apisul/ApisulLogProd.h"
 #include "plataforma/rede/Soap.h"
 
 namespace {

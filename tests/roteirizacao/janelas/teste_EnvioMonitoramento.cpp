@@ -3,8 +3,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "monitoramento/IntegracaoRavex.h"
 #include "monitoramento/janelas/U_IntegracaoMonitoramentoViagens.h"
+#include "monitoramento/ravex/IntegracaoRavex.h"
 #include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/TField.h"

@@ -3,21 +3,26 @@
 // registrations of the load record's vehicle, driver, delivery assistant and
 // carrier, and the trip (insertion, putting into effect, cancellation). Every
 // call carries the application header and the basic authentication that the
-// login step put on the form's client; the codes the service gives are
-// stored at once, so a stopped run resumes where it stopped.
+// login step put on the console's client; the codes the service gives are
+// stored at once, so a stopped run resumes where it stopped. Each call is a
+// row of the operation table, run by the console's frame.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
-#include "monitoramento/ChamadaPainel.h"
-#include "monitoramento/U_IntegracaoMonitoramentoViagens.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rede/Json.h"
 
 namespace monitoramento {
 
+class ConsoleIntegracao;
+struct Operacao;
+
 class IntegracaoTrafegus {
 public:
-    IntegracaoTrafegus(IntegracaoMonitoramentoViagens& form, SaidaLog& saida);
+    explicit IntegracaoTrafegus(ConsoleIntegracao& console);
+    IntegracaoTrafegus(const IntegracaoTrafegus&) = delete;
+    IntegracaoTrafegus& operator=(const IntegracaoTrafegus&) = delete;
 
     // The three digits Trafegus gave this program ([trafegus] codigo_aplicacao
     // of the settings file); empty when missing or not three digits.
@@ -51,29 +56,24 @@ public:
     // The trip document InserirViagem posts, from the trip queries (reopened).
     QByteArray documentoViagem();
 
-    using Resposta = RespostaServico;
+    // How a registration's answer gives its error: the member "error" as
+    // any value, as a list, or the first "error" field's text.
+    enum class ErroRegistro { qualquer, lista, texto };
 
 private:
-    struct Busca;
-    struct Registro;
-    struct Atualizacao;
-    bool busca(double AIdAPI, const QString& ARecurso, const Busca& b);
-    bool registra(double AIdAPI, const QString& ARecurso, const Registro& r);
-    bool atualiza(double AIdAPI, const QString& ARecurso, const Atualizacao& a);
-    bool mudaStatusViagem(double AIdAPI, const QString& ARecurso, bool cancela);
-    // Lookup and checks of the resource; a failing check ends in the silent abort.
-    QString enderecoDoRecurso(double AIdAPI, const QString& ARecurso, const QString& rotulo);
-    void executa(const QByteArray& metodo, const QString& endereco, const QByteArray& corpo, Resposta& r);
-    void guardaVeiculo(const QString& codigo);
-    void guardaFuncionario(const QString& codigo, const QString& idEntidade);
+    bool executa(double AIdAPI, const QString& ARecurso, Operacao op);
+    bool busca(double AIdAPI, const QString& ARecurso, Operacao op, const QString& valor,
+               const std::function<void()>& registro);
+    bool registra(double AIdAPI, const QString& ARecurso, Operacao op, const char* envoltorio, const rede::Json& objeto,
+                  ErroRegistro tipoErro, bool registraSuave);
+    bool atualiza(double AIdAPI, const QString& ARecurso, Operacao op, const QString& valor, const rede::Json& objeto);
+    bool mudaStatusViagem(double AIdAPI, const QString& ARecurso, Operacao op, int status);
     void abreViagem();
     QString romaneio(const char* campo) const;
     QString ajudante(const char* campo) const;
     QString viagem(const char* campo) const;
-    void linha(const QString& texto, CorLog cor);
 
-    IntegracaoMonitoramentoViagens& f_;
-    SaidaLog& saida_;
+    ConsoleIntegracao& console_;
 };
 
 }  // namespace monitoramento

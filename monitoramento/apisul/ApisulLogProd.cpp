@@ -1,4 +1,4 @@
-#include "monitoramento/ApisulLogProd.h"
+#include "monitoramento/apisul/ApisulLogProd.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -20,7 +20,9 @@ namespace {
 // WCF's conventions: a service contract declared without a namespace lives in
 // its default one; data contracts under the data-contract root.
 const QString nsServico = QStringLiteral("http://tempuri.org/");
-QString nsDados(const char* nome) { return QStringLiteral("http://schemas.datacontract.org/2004/07/") + QLatin1String(nome); }
+QString nsDados(const char* nome) {
+    return QStringLiteral("http://schemas.datacontract.org/2004/07/") + QLatin1String(nome);
+}
 const QString nsM = nsDados("ApisulLog.Integracao.Modelo");
 const QString nsC = nsDados("ApisulLog.Integracao.Modelo.Chamada");
 const QString nsR = nsDados("ApisulLog.Integracao.Modelo.Retorno");
@@ -56,18 +58,16 @@ RefContrato refBase<Raiz2>() {
 #define SMP_CAMPO_DataHora(N, C) DescritorCampo(QStringLiteral(#N), Tipo::dataHora),
 #define SMP_CAMPO_DataHoraN(N, C) DescritorCampo(QStringLiteral(#N), Tipo::dataHora, true),
 #define SMP_CAMPO_Decimal(N, C) DescritorCampo(QStringLiteral(#N), Tipo::decimal),
-#define SMP_CAMPO_Contrato(N, C) DescritorCampo(QStringLiteral(#N), Tipo::contrato, true, &C##2::descritorClasse),
-#define SMP_CAMPO_Lista(N, C) DescritorCampo(QStringLiteral(#N), Tipo::lista, true, &C##2::descritorClasse),
+#define SMP_CAMPO_Contrato(N, C) DescritorCampo(QStringLiteral(#N), Tipo::contrato, true, &C##2 ::descritorClasse),
+#define SMP_CAMPO_Lista(N, C) DescritorCampo(QStringLiteral(#N), Tipo::lista, true, &C##2 ::descritorClasse),
 #define SMP_CAMPO(T, N, C) SMP_CAMPO_##T(N, C)
 
-#define SMP_DEFINE(Nome, Ns, Base)                                                                  \
-    const DescritorContrato& Nome##2::descritorClasse() {                                           \
-        static const DescritorContrato d(QStringLiteral(#Nome), ns##Ns, refBase<Base##2>(),         \
-                                         std::vector<DescritorCampo>{SMP_CAMPOS_##Nome(SMP_CAMPO)}, \
-                                         []() -> std::unique_ptr<ObjetoSoap> {                      \
-                                             return std::make_unique<Nome##2>();                    \
-                                         });                                                        \
-        return d;                                                                                   \
+#define SMP_DEFINE(Nome, Ns, Base)                                                                                     \
+    const DescritorContrato& Nome##2 ::descritorClasse() {                                                             \
+        static const DescritorContrato d(QStringLiteral(#Nome), ns##Ns, refBase<Base##2>(),                            \
+                                         std::vector<DescritorCampo>{SMP_CAMPOS_##Nome(SMP_CAMPO)},                    \
+                                         []() -> std::unique_ptr<ObjetoSoap> { return std::make_unique<Nome##2>(); }); \
+        return d;                                                                                                      \
     }
 SMP_CONTRATOS(SMP_DEFINE)
 #undef SMP_DEFINE
@@ -106,11 +106,12 @@ const std::vector<OperacaoSMP>& operacoesSMP() {
         operacao("BuscaListaSMP", {}, &RetornoBuscaListaSMP2::descritorClasse),
         operacao("CancelaSMP", {parametro("cancelaSMPModeloIntegracao", &CancelaSMPModeloIntegracao2::descritorClasse)},
                  &RetornoCancelaSMP2::descritorClasse),
-        operacao("InserePontoSMP",
-                 {DescritorCampo(QStringLiteral("listPontoSMP"), Tipo::lista, true,
-                                 &SMPPontoModeloIntegracao2::descritorClasse, QStringLiteral("SMPPontoModeloIntegracao")),
-                  DescritorCampo(QStringLiteral("idSMP"), Tipo::longo)},
-                 &RetornoInserePontoSMP2::descritorClasse),
+        operacao(
+            "InserePontoSMP",
+            {DescritorCampo(QStringLiteral("listPontoSMP"), Tipo::lista, true,
+                            &SMPPontoModeloIntegracao2::descritorClasse, QStringLiteral("SMPPontoModeloIntegracao")),
+             DescritorCampo(QStringLiteral("idSMP"), Tipo::longo)},
+            &RetornoInserePontoSMP2::descritorClasse),
         operacao("FinalizaSMP",
                  {parametro("finalizaSMPModeloIntegracao", &FinalizaSMPModeloIntegracao2::descritorClasse)},
                  &RetornoFinalizaSMP2::descritorClasse),
@@ -156,7 +157,7 @@ const rede::soap::Contrato& contratoSMP() {
 }
 
 void RegistraContratoSMP() {
-#define SMP_REGISTRA(Nome, Ns, Base) Nome##2::descritorClasse();
+#define SMP_REGISTRA(Nome, Ns, Base) Nome##2 ::descritorClasse();
     SMP_CONTRATOS(SMP_REGISTRA)
 #undef SMP_REGISTRA
     operacoesSMP();
@@ -255,7 +256,8 @@ private:
     void resolveEndpoint() {
         if (wsdl_.isEmpty() || !cliente_->endereco().isEmpty()) return;
         cliente_->defineEndereco(rede::soap::enderecoDoWsdlRemoto(*cliente_, wsdl_, QStringLiteral("SMP"),
-                                                                 QStringLiteral("BasicHttpBinding_ISMP"), QStringLiteral("ApisulLog")));
+                                                                  QStringLiteral("BasicHttpBinding_ISMP"),
+                                                                  QStringLiteral("ApisulLog")));
     }
 
     std::shared_ptr<rede::soap::ClienteSoap> cliente_;

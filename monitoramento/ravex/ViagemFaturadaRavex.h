@@ -5,19 +5,22 @@
 // counts as known, so a stopped run sends only what is still missing. A
 // confirmed cancellation forgets every id of the load record.
 #include <QString>
-#include <functional>
 
-#include "monitoramento/ChamadaPainel.h"
-#include "monitoramento/U_IntegracaoMonitoramentoViagens.h"
 #include "plataforma/bd/TQuery.h"
+#include "plataforma/rede/Json.h"
 
 namespace monitoramento {
 
+class ConsoleIntegracao;
+
 class ViagemFaturadaRavex {
 public:
-    ViagemFaturadaRavex(IntegracaoMonitoramentoViagens& form, SaidaLog& saida);
+    explicit ViagemFaturadaRavex(ConsoleIntegracao& console);
+    ViagemFaturadaRavex(const ViagemFaturadaRavex&) = delete;
+    ViagemFaturadaRavex& operator=(const ViagemFaturadaRavex&) = delete;
 
     bd::TQuery Q_ViagemFaturada, Q_Entregas, Q_NotasFiscais, Q_ItensNotasFiscais, qryVerificaRomaneio;
+    double sequencialNota = 0, sequencialItemNota = 0;  // the invoice and the item being sent
 
     // "MonitoramentoRavex": the trip, its deliveries and its invoices, reopened.
     void openQuerys(const QString& AGrupo);
@@ -47,14 +50,10 @@ public:
     rede::Json documentoItem() const;
 
 private:
-    struct Operacao;
-    bool executa(double AIdAPI, const QString& ARecurso, const Operacao& op);
     QString idViagem() const;
-    void linha(const QString& texto, CorLog cor) { saida_.exibirLog(texto, cor); }
 
     QString sqlNotas_, sqlNota_;
-    IntegracaoMonitoramentoViagens& f_;
-    SaidaLog& saida_;
+    ConsoleIntegracao& console_;
 };
 
 }  // namespace monitoramento

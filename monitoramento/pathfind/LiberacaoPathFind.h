@@ -4,17 +4,20 @@
 // for and the release reverted. Each step moves the load record's monitoring
 // status (0 nothing or reverted, 1 loading confirmed, 2 release requested,
 // 3 released). One route id goes to all four: the first of the route points
-// the settings check read.
+// the settings check read. Each call is a row of the operation table, run by
+// the console's frame.
 #include <QString>
-
-#include "monitoramento/ChamadaPainel.h"
-#include "monitoramento/U_IntegracaoMonitoramentoViagens.h"
 
 namespace monitoramento {
 
+class ConsoleIntegracao;
+struct Operacao;
+
 class LiberacaoPathFind {
 public:
-    LiberacaoPathFind(IntegracaoMonitoramentoViagens& form, SaidaLog& saida);
+    explicit LiberacaoPathFind(ConsoleIntegracao& console);
+    LiberacaoPathFind(const LiberacaoPathFind&) = delete;
+    LiberacaoPathFind& operator=(const LiberacaoPathFind&) = delete;
 
     bool ConfirmarCarregamento(double AIdAPI, const QString& ARecurso);
     bool LiberarViagem(double AIdAPI, const QString& ARecurso);
@@ -22,16 +25,11 @@ public:
     bool ReverterLiberacaoViagem(double AIdAPI, const QString& ARecurso);
 
 private:
-    using Resposta = RespostaServico;
     QString rota() const;
-    // Lookup and checks; a failing check ends in the silent abort.
-    QString endereco(double AIdAPI, const QString& ARecurso, const QString& rotulo, const QString& linhaInicial);
-    void defineStatus(int status);
-    QString statusDaResposta(const Resposta& r) const;  // the top-level "status"; raises without it
-    void linha(const QString& texto, CorLog cor) { saida_.exibirLog(texto, cor); }
+    // The call on the route, the load record's status moved to `status` when it succeeds.
+    bool executa(double AIdAPI, const QString& ARecurso, Operacao op, int status);
 
-    IntegracaoMonitoramentoViagens& f_;
-    SaidaLog& saida_;
+    ConsoleIntegracao& console_;
 };
 
 }  // namespace monitoramento

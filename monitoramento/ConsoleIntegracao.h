@@ -1,0 +1,336 @@
+#pragma once
+// The integration console every trip-monitoring service calls through: one
+// REST client with the token in use, the console's resource rows and their
+// checks, the one frame of a resource call (an Operacao says what the call
+// sends, when it succeeded, where the id it returned goes and what a failure
+// leaves), the call log, and the call state a failure leaves for the entry
+// handler's call-log entry. It also holds what every service reads of the
+// form: the company, its settings row and the load record the form works on,
+// with the settings check. Lines for the log window go out through SaidaLog.
+//
+// Everything that leaves a run (call-log columns, log lines, the call state)
+// has its credentials masked; the token itself still reaches the service and
+// INTEGRACAO_API.TOKEN.
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "plataforma/bd/TQuery.h"
+#include "plataforma/rede/ClienteHttp.h"
+#include "plataforma/rede/Json.h"
+#include "plataforma/rtl/Variant.h"
+
+namespace monitoramento {
+
+// The log window's colours: progress (black), failures (red), successes
+// (green), notices (the system's highlight colour), route headings (blue).
+enum class CorLog { preto, vermelho, verde, destaque, azul };
+
+class SaidaLog {
+public:
+    virtual ~SaidaLog();
+    virtual void exibirLog(const QString& texto, CorLog cor) = 0;
+    // Everything the log window holds, as the user sees it.
+    virtual QString textoLog() const = 0;
+};
+
+// The values of credentials in a text (JSON members and form fields named
+// uuid, password, senha, access_token, token, refresh_token, id_token)
+// replaced by the fixed mask.
+QString mascaraSegredos(const QString& texto);
+extern const QString MASCARA;
+
+// Outcome of a call by its status: the call log's situacao and
+// resolve_integracao.
+struct Situacao {
+    QString texto;
+    int resolve;
+};
+Situacao situacaoDoStatus(int statusCode);
+
+// The first `n` characters (code points) of a text.
+QString primeirosCaracteres(const QString& texto, int n);
+
+// What the last call left: its status, and for a failure the resource label,
+// the text sent, the answer or error text, the identifier; and the return
+// message of the Trafegus calls.
+struct EstadoChamada {
+    int status = 0;
+    QString recurso{}, envio{}, retorno{}, identificador{}, mensagem{};
+};
+
+// A change of the call state: what is given changes, the rest stays.
+struct MudancaEstado {
+    std::optional<int> status{};
+    std::optional<QString> recurso{}, envio{}, retorno{}, identificador{}, mensagem{};
+    bool erro = false;  // a failure that also sets the error flag
+};
+
+// What the wing's one catch ladder caught: the silent abort, an error of
+// ours or of the standard library, each with the text a user reads.
+struct ErroCapturado {
+    bool aborto = false;
+    QString texto{};  // "Operation aborted" for the silent abort
+    std::exception_ptr excecao{};
+    [[noreturn]] void repassa() const { std::rethrow_exception(excecao); }
+};
+// Runs `corpo`; what it raised, or nothing. Whoever catches through here
+// lets the silent abort go on after its own bookkeeping.
+std::optional<ErroCapturado> capturaErro(const std::function<void()>& corpo);
+
+// One answer of a console call, whatever came.
+struct Resposta {
+    QString endereco{}, enviado{};  // the address called and the body sent
+    int status = 0;                 // 0 without an answer
+    QString texto{};                // the answer as the service sent it
+    QString erro{};                 // why there was no (usable) answer
+    rede::Json json{};              // the answer as a JSON object, when the operation asks for one
+};
+
+// The ERP row an id the service returned goes to:
+// UPDATE tabela SET coluna = :id WHERE chave = the call's key.
+struct Destino {
+    const char* tabela = nullptr;
+    const char* coluna = nullptr;
+    const char* chave = nullptr;
+};
+
+// When a call succeeded.
+enum class Sucesso {
+    sucessoVerdadeiro,  // status 200 and "success" exactly "true"
+    status,             // the status statusSucesso
+    campo,              // the field campoSucesso, at any depth, is not empty
+    membro,             // the top-level member campoSucesso reads valorSucesso; without it the call fails
+};
+
+// What an answer that is no success does, unless the call gives aoRecusar.
+enum class Recusa {
+    falha,            // the failure path
+    aviso,            // the notice textoRecusa; True
+    resposta,         // the answer in red; True
+    respostaComErro,  // the answer in red and the error flag; True
+    respostaFalsa,    // the answer in red when its "success" reads "false"; True
+    nada,             // True, nothing shown
+};
+
+// What the failure path leaves and how it ends.
+struct NaFalha {
+    enum class Status { seVeio, sempre, mantidoNoAborto } status = Status::seVeio;
+    bool recurso = true;        // the label (or recursoFalha) as the failing resource
+    bool envio = true;          // what was sent (or envioFalha)
+    bool identificador = true;  // identificadorPendente
+    bool mensagem = false;      // the return message "Falha"
+    bool erro = false;          // the error flag
+    // After textoFalha in the red line: the answer, or without one the
+    // error's text; the answer only; nothing. detalheFalha, when the call
+    // gives one, says it instead.
+    enum class Detalhe { resposta, somenteResposta, nenhum } detalhe = Detalhe::resposta;
+    // The silent abort; False; the error passed on as it came. A silent
+    // abort caught here always goes on as one.
+    enum class Fim { aborta, falso, repassa } fim = Fim::aborta;
+};
+
+// One console call: a row of a service's operation table (the step, label,
+// texts, flags, where a returned id goes), completed per call with what only
+// the call knows (the body, the values of the address, the keys, hooks).
+struct Operacao {
+    // The step and the resource checks.
+    QString passo{};                    // black line announcing the step; none when empty
+    bool passoAposVerificacao = false;  // shown only once the resource checks passed
+    QString rotulo{};                   // the failing resource of a check (and of a failure)
+    QString recursoFalha{};             // the failing resource after the checks, when not rotulo
+    bool abortaSemRecurso = true;       // a failed check ends in the silent abort, else sets the error flag: False
+
+    // The request.
+    QByteArray metodo = "POST";
+    bool limpaMensagem = false;   // the return message cleared before the call
+    bool respostaObjeto = false;  // the answer read as a JSON object; a status of 500 or more fails
+
+    // Success and the id.
+    Sucesso sucesso = Sucesso::sucessoVerdadeiro;
+    int statusSucesso = 200;
+    QString campoSucesso{}, valorSucesso{};
+    QString campoRetorno = QStringLiteral("id");  // the returned id, at any depth
+    bool idNoTopo = false;                        // the top-level member campoRetorno, which must be there
+    bool exigeId = false;                         // an empty id fails the call
+    bool defineStatus = true;                     // a success keeps its status
+    bool statusNaRecusa = false;                  // a refusal keeps its status
+    Destino destino{};
+    QString textoSucesso{};
+    CorLog corSucesso = CorLog::verde;
+    bool mensagemSucesso = false;  // the return message "Sucesso"
+    bool registra = true;          // the call-log entry of a success
+    int tipoRegistro = 0;
+    QString identificador{};      // of the entry; empty: the returned id
+    bool chaveRetornada = false;  // the entry's key is the returned id
+
+    // A refusal and a failure.
+    Recusa recusa = Recusa::falha;
+    QString textoRecusa{};
+    CorLog corRecusa = CorLog::destaque;
+    QString identificadorPendente{}, textoFalha{}, conselho{};
+    NaFalha naFalha{};
+
+    // Per call.
+    QList<QPair<QString, QString>> substituicoes{};  // placeholders of the path, every occurrence, percent-encoded
+    QStringList sufixos{};                           // appended to the path, percent-encoded
+    QString complemento{};                           // the module's own text (the route window), appended as it is
+    rede::Cabecalhos cabecalhos{};
+    QByteArray corpo = "{}";      // JSON text, sent as "application/json"
+    rtl::Variant chaveDestino{};  // the ERP row's key for `destino`
+    QString chave{};              // the call-log entry's key
+    // What the success entry and the failure state keep as sent: the body,
+    // the address called (in the state after textoEnvio) or textoEnvio.
+    enum class Envio { corpo, endereco, texto };
+    Envio envioRegistro = Envio::corpo, envioFalha = Envio::corpo;
+    QString textoEnvio{};
+    // Hooks, each where the call needs more than the row says.
+    std::function<void(Operacao&)> aposVerificacao{};     // reads the resource row, completes or refuses the call
+    std::function<void(const Resposta&)> aposResposta{};  // before the answer is judged; may raise
+    std::function<bool(const Resposta&)> aoSucesso{};     // what a success leads to before its writes; False ends it
+    std::function<void(const QString& id)> armazena{};    // writes of the call's own besides `destino`
+    std::function<bool(const Resposta&)> aoRecusar{};     // the refusal, instead of `recusa`
+    std::function<QString()> detalheFalha{};
+};
+
+// Advice closing most red lines of the console calls.
+extern const QString VERIFIQUE_CONSOLE;  // ", verifique no console de integração"
+extern const QString VERIQUE_CONSOLE;    // ", verique no console de integração"
+
+class ConsoleIntegracao {
+public:
+    explicit ConsoleIntegracao(SaidaLog& saida);
+    ~ConsoleIntegracao();
+    ConsoleIntegracao(const ConsoleIntegracao&) = delete;
+    ConsoleIntegracao& operator=(const ConsoleIntegracao&) = delete;
+
+    // What the form works on: set by its creator (company, load record, the
+    // order of a hand-off), by the route retrieval (load record) and by each
+    // run (the action); the API id is read when the form is shown.
+    struct Contexto {
+        int codigoEmpresa = 0;
+        int idApi = 0;
+        double romaneio = 0;
+        double pedido = 0;
+        QString acao;
+    } contexto;
+    QString chaveRomaneio() const;  // the load record as decimal text
+
+    // ---- The form's data ----
+    // The settings row, the API id of the company's layout and the
+    // load-record rows; the caption, empty when the layout letter is none of
+    // P, T, X and A.
+    QString abreParametros();
+    QString layout() const;
+    QString parametro(const QString& coluna) const;  // of the settings row
+    void carregaRomaneio();
+    QString campoCodTransportador() const;  // what the panel's code shows
+    bool validaParametrizacao(const QString& integracao);
+    double sequencia(const QString& nome);
+    bd::TQuery& parametros() { return Q_Parametros; }
+    bd::TQuery& romaneio() { return Q_Romaneio; }
+    bd::TQuery& statusRomaneio() { return Q_ValidaStatusRomaneio; }
+    bd::TQuery& rotasSemId() { return Q_ValidaRotaIdRomaneio; }
+    bd::TQuery& pontosRota() { return Q_ValidaRotaMonitoramentoPOI; }
+
+    // ---- The log window ----
+    void linha(const QString& texto, CorLog cor) { saida_.exibirLog(texto, cor); }
+    SaidaLog& saida() { return saida_; }
+
+    // ---- The call state ----
+    const EstadoChamada& estado() const { return estado_; }
+    const bool& erro() const { return erro_; }
+    const QString& tokenAcesso() const { return tokenAcesso_; }
+    void falha(const MudancaEstado& mudanca);
+    void sucesso(const MudancaEstado& mudanca);
+    void limpaEstado();  // before a handler's run: label, sent text, answer, identifier
+    void limpaErro() { erro_ = false; }
+    void marcaErro() { erro_ = true; }
+
+    // ---- Console resources and calls ----
+    rede::ClienteHttp& cliente();
+    // The shared row of a resource of an API, reopened.
+    void localizaRecurso(double idApi, const QString& recurso);
+    const bd::TQuery& recursoAtual() const { return Q_ParametrosIntegracao; }
+    const bd::TQuery& validadeToken() const { return Q_ValidaToken; }
+    // The two checks after a lookup, both run; False when one failed.
+    bool verificaRecurso(const QString& recurso, double idApi, const QString& rotulo);
+    bool autentica(double idApi, const QString& recurso);
+    // The one frame of a resource call.
+    bool executa(double idApi, const QString& recurso, Operacao operacao);
+    // One request; the answer, also when the call raises (no answer, a
+    // status of 500 or more, an answer that is not the JSON object asked for).
+    void chama(const rede::RequisicaoHttp& requisicao, Resposta& resposta, bool objeto);
+
+    static QString campoJson(const QString& json, const QString& nome);
+    void gravaLog(const QString& recurso, int tipo, double idApi, int status, const QString& chave,
+                  const QString& envio, const QString& retorno, const QString& identificador);
+
+    // ---- Handlers ----
+    // How a handler reports what its run raised.
+    struct Tratador {
+        QString acao{};
+        bool limpaEstado = true;
+        // The red texts by the status: of the call state (400, 403, 401) or
+        // of the client's last answer (400 and 404, 403, 401); none: black.
+        enum class Textos { nenhum, doEstado, daResposta } textos = Textos::nenhum;
+        bool recursoDoEstado = false;  // the entry under the failing resource, else under the row read last
+    };
+    // Runs a handler's run; what it raised is shown and written as the
+    // run's failure entry. False when it raised.
+    bool executaTratador(const Tratador& tratador, const std::function<void()>& execucao);
+
+    // A route retrieval's transaction on the module's database: call-log
+    // entries written while it is open are kept and written after it ends,
+    // committed or rolled back, so they survive a rollback.
+    class TransacaoRetorno {
+    public:
+        explicit TransacaoRetorno(ConsoleIntegracao& console);
+        ~TransacaoRetorno();  // rolls back unless committed
+        TransacaoRetorno(const TransacaoRetorno&) = delete;
+        TransacaoRetorno& operator=(const TransacaoRetorno&) = delete;
+        void Commit();
+        void Rollback();
+
+    private:
+        void termina(bool confirma);
+        ConsoleIntegracao& console_;
+        bool aberta_ = true;
+    };
+
+private:
+    struct EntradaLog;
+    void aplica(const MudancaEstado& mudanca);
+    void gravaLogInterno(const QString& recurso, int tipo, double idApi, int status, const QString& chave,
+                         const QString& envio, const QString& retorno, const QString& identificador,
+                         bool tokenArmazenado);
+    void escreveLog(const EntradaLog& entrada);
+    void falhaAntesDaChamada(const QString& rotulo, const QString& identificador, const QString& linha);
+    bool tokenValido();
+    void solicitaToken(double idApi, const QString& recurso, const QString& layout);
+    bool julga(const Operacao& op, const Resposta& r) const;
+    QString idRetornado(const Operacao& op, const Resposta& r) const;
+    bool concluiSucesso(double idApi, const QString& recurso, const Operacao& op, const Resposta& r,
+                        const QString& endereco);
+    static QString enviado(const Operacao& op, Operacao::Envio modo, const QString& endereco, bool naFalha);
+    bool recusa(const Operacao& op, const Resposta& r);
+
+    SaidaLog& saida_;
+    bd::TQuery Q_Parametros, Q_Romaneio, Q_ValidaStatusRomaneio, Q_ValidaRotaIdRomaneio, Q_ValidaRotaMonitoramentoPOI,
+        Q_ParametrosIntegracao, Q_ValidaToken;
+    std::unique_ptr<rede::ClienteHttp> cliente_;
+    EstadoChamada estado_;
+    bool erro_ = false;
+    QString tokenAcesso_;
+    QString recursoLogin_;
+    std::vector<EntradaLog>* pendentes_ = nullptr;  // while a route retrieval's transaction is open
+};
+
+}  // namespace monitoramento

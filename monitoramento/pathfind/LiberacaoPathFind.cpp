@@ -1,0 +1,150 @@
+#include "monitoramento/pathfind/LiberacaoPathFind.h"
+
+#include "monitoramento/ConsoleIntegracao.h"
+#include "plataforma/bd/BancoModulo.h"
+#include "plataforma/bd/TField.h"
+#include "plataforma/bd/TQuery.h"
+
+namespace monitoramento {
+
+namespace {
+
+constexpr NaFalha FALHA_PATHFIND{.status = NaFalha::Status::sempre, .detalhe = NaFalha::Detalhe::somenteResposta};
+
+// The release calls, one row each. All but the confirmation send "{}" and
+// keep the address called as what they sent.
+struct Tabela {
+    Operacao confirma{
+        .passo = QStringLiteral("Enviando Carregamento dos Pedidos"),
+        .rotulo = QStringLiteral("confirmarCarregamento"),
+        .respostaObjeto = true,
+        .sucesso = Sucesso::status,
+        .textoSucesso = QStringLiteral("Carregamento de Pedidos confirmado"),
+        .identificador = QStringLiteral("Confirmação de Careregamento Concluído"),
+        .identificadorPendente = QStringLiteral("Confirmação de Careregamento Pendente"),
+        .textoFalha = QStringLiteral("Atenção! Falha na Confirmação do Carregamento de Pedidos - "),
+        .conselho = VERIQUE_CONSOLE,
+        .naFalha = FALHA_PATHFIND,
+    };
+    Operacao libera{
+        .passo = QStringLiteral("Enviando Liberação de Viagem"),
+        .rotulo = QStringLiteral("liberarViagem"),
+        .respostaObjeto = true,
+        .sucesso = Sucesso::status,
+        .statusSucesso = 202,
+        .textoSucesso = QStringLiteral("Liberação de Viagem enviada, utilize o botão Resolve para verificar se a "
+                                       "Viagem foi Liberada pelo sistema de monitoramento"),
+        .corSucesso = CorLog::destaque,
+        .identificador = QStringLiteral("Liberação de Viagem Concluído"),
+        .identificadorPendente = QStringLiteral("Liberação de Viagem Pendente"),
+        .textoFalha = QStringLiteral("Atenção! Falha na Liberação da Viagem - "),
+        .naFalha = FALHA_PATHFIND,
+        .envioRegistro = Operacao::Envio::endereco,
+        .envioFalha = Operacao::Envio::endereco,
+        .textoEnvio = QStringLiteral("Apenas url: "),
+    };
+    Operacao consulta{
+        .passo = QStringLiteral("Consultando Liberação de Viagem"),
+        .rotulo = QStringLiteral("ConsultarLiberacaoViagem"),
+        .metodo = "GET",
+        .respostaObjeto = true,
+        .sucesso = Sucesso::membro,
+        .campoSucesso = QStringLiteral("status"),
+        .valorSucesso = QStringLiteral("DONE"),
+        .textoSucesso = QStringLiteral("Processo de Liberação de Viagem Concluído"),
+        .identificador = QStringLiteral("Processo de Liberação de Viagem Concluído"),
+        .recusa = Recusa::aviso,
+        .textoRecusa = QStringLiteral("Processo de Liberação Viagem pendente no Pathfind"),
+        .identificadorPendente = QStringLiteral("Processo de Liberação de Viagem Pendente"),
+        .textoFalha = QStringLiteral("Atenção! Falha na Liberação da Viagem - "),
+        .naFalha = {.status = NaFalha::Status::sempre, .recurso = false, .detalhe = NaFalha::Detalhe::somenteResposta},
+        .envioRegistro = Operacao::Envio::endereco,
+        .envioFalha = Operacao::Envio::endereco,
+        .textoEnvio = QStringLiteral("Apenas url: "),
+    };
+    // A failure ends only the reversal: no failure entry.
+    Operacao reverte{
+        .passo = QStringLiteral("Cancelando Liberação de Viagem"),
+        .rotulo = QStringLiteral("ReverterLiberacaoViagem"),
+        .respostaObjeto = true,
+        .sucesso = Sucesso::membro,
+        .campoSucesso = QStringLiteral("status"),
+        .valorSucesso = QStringLiteral("REVERTED"),
+        .textoSucesso = QStringLiteral("Liberação de Viagem Cancelada"),
+        .identificador = QStringLiteral("Processo de Cancelamento da Liberação de Viagem Concluído"),
+        .textoFalha = QStringLiteral("Atenção! Falha no Cancelamento da Liberação da Viagem - "),
+        .naFalha = {.status = NaFalha::Status::sempre,
+                    .recurso = false,
+                    .envio = false,
+                    .identificador = false,
+                    .detalhe = NaFalha::Detalhe::somenteResposta,
+                    .fim = NaFalha::Fim::falso},
+        .envioRegistro = Operacao::Envio::endereco,
+    };
+};
+
+const Tabela& tabela() {
+    static const Tabela t;
+    return t;
+}
+
+}  // namespace
+
+LiberacaoPathFind::LiberacaoPathFind(ConsoleIntegracao& console) : console_(console) {}
+
+QString LiberacaoPathFind::rota() const {
+    const bd::TQuery& q = console_.pontosRota();
+    if (!q.Active() || q.IsEmpty()) return QStringLiteral("0");
+    return q.ValorEm(0, q.FieldByName(QStringLiteral("ROTA_MONITORAMENTO_ID")).Index()).toString();
+}
+
+bool LiberacaoPathFind::executa(double AIdAPI, const QString& ARecurso, Operacao op, int status) {
+    op.substituicoes = {{QStringLiteral(":idRoute"), rota()}};
+    op.chave = console_.chaveRomaneio();
+    op.armazena = [this, status](const QString&) {
+        bd::ConsultaModulo q(
+            QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = :status\n"
+                           "WHERE SEQUENCIAL_ROMANEIO = :sequencial_romaneio"));
+        q.ParamByName(QStringLiteral("status")).SetAsInteger(status);
+        q.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(console_.contexto.romaneio);
+        q.ExecSQL();
+    };
+    return console_.executa(AIdAPI, ARecurso, std::move(op));
+}
+
+bool LiberacaoPathFind::ConfirmarCarregamento(double AIdAPI, const QString& ARecurso) {
+    // The route's points, from the first to the last row the check read.
+    rede::Json pois = rede::Json::array();
+    const bd::TQuery& q = console_.pontosRota();
+    if (q.Active()) {
+        const int coluna = q.FieldByName(QStringLiteral("ROTA_MONITORAMENTO_POI")).Index();
+        for (int i = 0; i < q.RecordCount(); ++i) pois.push_back(q.ValorEm(i, coluna).toString().toStdString());
+    }
+    rede::Json confirmacao = rede::Json::object();
+    confirmacao["idRoute"] = rota().toStdString();
+    confirmacao["pois"] = pois;
+    Operacao op = tabela().confirma;
+    op.corpo = '[' + rede::textoJson(confirmacao) + ']';
+    return executa(AIdAPI, ARecurso, std::move(op), 1);
+}
+
+bool LiberacaoPathFind::LiberarViagem(double AIdAPI, const QString& ARecurso) {
+    return executa(AIdAPI, ARecurso, tabela().libera, 2);
+}
+
+bool LiberacaoPathFind::ConsultarLiberacaoViagem(double AIdAPI, const QString& ARecurso) {
+    return executa(AIdAPI, ARecurso, tabela().consulta, 3);
+}
+
+bool LiberacaoPathFind::ReverterLiberacaoViagem(double AIdAPI, const QString& ARecurso) {
+    Operacao op = tabela().reverte;
+    op.aoRecusar = [this](const Resposta& r) {
+        console_.linha(QStringLiteral("statuscode: ") + QString::number(r.status) + QStringLiteral(" error: ") +
+                           mascaraSegredos(r.texto),
+                       CorLog::vermelho);
+        return true;
+    };
+    return executa(AIdAPI, ARecurso, std::move(op), 0);
+}
+
+}  // namespace monitoramento

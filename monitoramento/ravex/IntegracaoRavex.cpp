@@ -1,0 +1,680 @@
+#include "monitoramento/ravex/IntegracaoRavex.h"
+
+#include <QLocale>
+#include <set>
+
+#include "monitoramento/ConsoleIntegracao.h"
+#include "plataforma/bd/BancoModulo.h"
+#include "plataforma/bd/TField.h"
+#include "plataforma/rtl/Conversoes.h"
+#include "plataforma/rtl/Excecoes.h"
+#include "plataforma/rtl/TDateTime.h"
+#include "roteirizacao/ConsultasRoteirizacao.h"
+
+namespace monitoramento {
+
+namespace {
+
+const QString ENVIA_PEDIDO = QStringLiteral("EnviaPedidoRavex");
+const QString LAYOUT_RAVEX = QStringLiteral("X");
+
+QString numero(const bd::TQuery& q, const char* campo) {
+    if (!q.Active() || q.IsEmpty()) return QString();
+    return numeroRavex(q.FieldByName(QLatin1String(campo)));
+}
+
+std::string j(const QString& t) { return t.toStdString(); }
+
+rtl::Variant chaveDe(const bd::TQuery& q, const char* campo) {
+    return q.IsEmpty() ? rtl::Variant::Null() : q.FieldByName(QLatin1String(campo)).AsVariant();
+}
+
+constexpr Destino CLIENTE{"KAVRO_FIN.CLIENTE", "ID_INTEGRACAO_RAVEX", "CODIGO_CLIENTE"};
+constexpr Destino EQUIPAMENTO{"KAVRO_FRO.EQUIPAMENTO", "ID_INTEGRACAO_RAVEX", "CODIGO_EQUIPAMENTO"};
+
+// The Ravex calls of the order and vehicle sendings, one row each.
+struct Tabela {
+    Operacao grupoReferencia{
+        .passo = QStringLiteral("Enviando Tipo de Cliente..."),
+        .rotulo = QStringLiteral("enviarGrupoReferencia"),
+        .campoRetorno = QStringLiteral("data"),
+        .destino = {"KAVRO_FIN.TIPO_CLIENTE", "ID_INTEGRACAO_RAVEX", "CODIGO_TIPO_CLIENTE"},
+        .textoSucesso = QStringLiteral("Tipo de Cliente enviado com sucesso..."),
+        .identificador = QStringLiteral("Confirmação de Envio do Grupo de Referência Concluído"),
+        .identificadorPendente = QStringLiteral("Envio de Grupo de Referência Pendente"),
+        .textoFalha = QStringLiteral("Atenção! Falha no Envio do Grupo de Referência - "),
+        .conselho = VERIFIQUE_CONSOLE,
+    };
+    // Not found is no failure: a notice, and the run goes on.
+    Operacao estado{
+        .passo = QStringLiteral("Buscando Estado..."),
+        .rotulo = QStringLiteral("ObterEstado"),
+        .abortaSemRecurso = false,
+        .metodo = "GET",
+        .statusNaRecusa = true,
+        .textoSucesso = QStringLiteral("Estado encontrado com sucesso..."),
+        .identificador = QStringLiteral("ObterEstado"),
+        .recusa = Recusa::aviso,
+        .textoRecusa = QStringLiteral("Estado não encontrada"),
+        .identificadorPendente = QStringLiteral("Localiza ObterEstado Pendente"),
+        .textoFalha = QStringLiteral("Atenção! Falha no ObterEstado - "),
+        .conselho = VERIFIQUE_CONSOLE,
+        .naFalha = {.erro = true, .fim = NaFalha::Fim::falso},
+    };
+    Operacao cidade{
+        .passo = QStringLiteral("Buscando Cidade..."),
+        .passoAposVerificacao = true,
+        .rotulo = QStringLiteral("ObterCidade"),
+        .abortaSemRecurso = false,
+        .metodo = "GET",
+        .statusNaRecusa = true,
+        .textoSucesso = QStringLiteral("Cidade encontrado com sucesso..."),
+        .identificador = QStringLiteral("ObterCidade"),
+        .recusa = Recusa::aviso,
+        .textoRecusa = QStringLiteral("Cidade não encontrada"),
+        .identificadorPendente = QStringLiteral("Localiza Entrega Pendente"),
+        .textoFalha = QStringLiteral("Atenção! Falha no Localiza Entrega - "),
+        .conselho = VERIFIQUE_CONSOLE,
+        .naFalha = {.erro = true, .fim = NaFalha::Fim::falso},
+    };
+    Operacao pontoReferencia{
+        .passo = QStringLiteral("Enviando Ponto de Referencia..."),
+        .rotulo = QStringLiteral("enviarPontoReferencia"),
+        .campoRetorno = QStringLiteral("data"),
+        .destino = CLIENTE,
+        .textoSucesso = QStringLiteral("Ponto de Referência enviado com sucesso..."),
+        .identificador = QStringLiteral("Envio de Ponto de Referência Concluído"),
+        .chaveRetornada = true,
+        .identificadorPendente = QStringLiteral("Envio de Ponto de Referência Pendente"),
+        .textoFalha = QStringLiteral("Atenção! Falha no Envio do Ponto de Referência - "),
+        .conselho = VERIFIQUE_CONSOLE,
+    };
+    Operacao alteraPontoReferencia{
+        .passo = QStringLiteral("Alterando Ponto de Referência..."),
+        .rotulo = QStringLiteral("AlterarPontoReferencia"),
+        .metodo = "PUT",
+        .destino = CLIENTE,
+        .textoSucesso = QStringLiteral("Ponto de Referência alterado com sucesso..."),
+        .identificador = QStringLiteral("Update de Ponto de Referência Concluído"),
+        .chaveRetornada = true,
+        .textoFalha = QStringLiteral("Atenção! Falha na Alteração do Ponto de Referência - "),
+    };
+    Operacao produto{
+        .rotulo = QStringLiteral("enviarProdutos"),
+        .campoRetorno = QStringLiteral("data"),
+        .destino = {"KAVRO_VEN.PRODUTO", "ID_INTEGRACAO_RAVEX", "SEQUENCIAL_PRODUTO"},
+        .identificador = QStringLiteral("Envio de Produto Concluído"),
+        .identificadorPendente = QStringLiteral("Envio de Produto Pendente"),
+        .textoFalha = QStringLiteral("Atenção! Falha no Envio do Produto - "),
+        .conselho = VERIFIQUE_CONSOLE,
+        .naFalha = {.fim = NaFalha::Fim::falso},
+    };
+    Operacao pedido{
+        .passo = QStringLiteral("Enviando Pedido"),
+        .rotulo = QStringLiteral("enviarPedido"),
+        .campoRetorno = QStringLiteral("data"),
+        .destino = {"KAVRO_VEN.PEDIDO", "ID_INTEGRACAO_RAVEX", "SEQUENCIAL_PEDIDO"},
+        .identificador = QStringLiteral("Confirmação de Envio do Pedido Concluído"),
+        .chaveRetornada = true,
+        .identificadorPendente = QStringLiteral("Envio de Pedido Pendente"),
+        .textoFalha = QStringLiteral("Atenção! Falha no Envio do Pedido - "),
+        .conselho = VERIQUE_CONSOLE,
+        .naFalha = {.fim = NaFalha::Fim::falso},
+    };
+    Operacao itemPedido{
+        .rotulo = QStringLiteral("enviarItensPedido"),
+        .campoRetorno = QStringLiteral("data"),
+        .destino = {"KAVRO_VEN.ITEM_PEDIDO", "ID_INTEGRACAO_RAVEX", "SEQUENCIAL_ITEM_PEDIDO"},
+        .identificador = QStringLiteral("Confirmação de Envio de Itens do Pedido Concluído"),
+        .identificadorPendente = QStringLiteral("Envio de Itens do Pedido Pendente"),
+        .textoFalha = QStringLiteral("Atenção! Falha no Envio de Itens do Pedido - "),
+        .conselho = VERIFIQUE_CONSOLE,
+        .naFalha = {.fim = NaFalha::Fim::falso},
+    };
+    Operacao tipoVeiculo{
+        .passo = QStringLiteral("Enviando Tipo Veículo..."),
+        .rotulo = QStringLiteral("enviarTipoVeiculo"),
+        .campoRetorno = QStringLiteral("data"),
+        .destino = {"KAVRO_FRO.TIPO_FROTA", "ID_INTEGRACAO_RAVEX", "CODIGO_TIPO"},
+        .textoSucesso = QStringLiteral("Tipo Veículo enviado com sucesso..."),
+        .identificador = QStringLiteral("Envio de Tipo Veículo Concluído"),
+        .identificadorPendente = QStringLiteral("Envio de Tipo Veículo Pendente"),
+        .textoFalha = QStringLiteral("Atenção! Falha no Envio do Tipo Veículo - "),
+        .conselho = VERIFIQUE_CONSOLE,
+    };
+    // Not found is no failure: the vehicle then goes with no carrier.
+    Operacao transportadora{
+        .passo = QStringLiteral("Localizando Transportadora..."),
+        .rotulo = QStringLiteral("localizarTransportadora"),
+        .metodo = "GET",
+        .statusNaRecusa = true,
+        .destino = {"KAVRO_FRO.PROPRIETARIO", "ID_INTEGRACAO_RAVEX", "CODIGO_PROPRIETARIO"},
+        .textoSucesso = QStringLiteral("Atualização Transportadora enviado com sucesso..."),
+        .identificadorPendente = QStringLiteral("Consulta de Transportadora Pendente"),
+        .textoFalha = QStringLiteral("Atenção! Falha na Consulta da Transportadora - "),
+        .conselho = VERIFIQUE_CONSOLE,
+    };
+    Operacao veiculo{
+        .passo = QStringLiteral("Enviando Veículo"),
+        .rotulo = QStringLiteral("enviarVeiculo"),
+        .campoRetorno = QStringLiteral("data"),
+        .destino = EQUIPAMENTO,
+        .textoSucesso = QStringLiteral("Veículo enviado com sucesso..."),
+        .identificadorPendente = QStringLiteral("Envio de Veículo Pendente"),
+        .textoFalha = QStringLiteral("Atenção! Falha no Envio do Veículo - "),
+        .conselho = VERIFIQUE_CONSOLE,
+    };
+    Operacao alteraVeiculo{
+        .passo = QStringLiteral("Enviando Atualização Veículo..."),
+        .rotulo = QStringLiteral("alterarVeiculo"),
+        .metodo = "PUT",
+        .campoRetorno = QStringLiteral("data"),
+        .destino = EQUIPAMENTO,
+        .textoSucesso = QStringLiteral("Veículo enviado com sucesso..."),
+        .identificadorPendente = QStringLiteral("Atualização de Veículo Pendente"),
+        .textoFalha = QStringLiteral("Atenção! Falha na Atualização do Veículo - "),
+        .conselho = VERIFIQUE_CONSOLE,
+    };
+};
+
+const Tabela& tabela() {
+    static const Tabela t;
+    return t;
+}
+
+// The reference point's fields, in Ravex's order, from the order's row.
+rede::Json corpoPontoReferencia(const bd::TQuery& q) {
+    rede::Json corpo = rede::Json::object();
+    corpo["codigo"] = j(numero(q, "codigo_cliente"));
+    corpo["tipoPessoa"] = "F";
+    corpo["cnPjCpf"] = j(q.campoTexto("cgc"));
+    corpo["numeroIdentificacao"] = j(q.campoTexto("inscricao_estadual"));
+    corpo["nome"] = j(q.campoTexto("razao_social"));
+    corpo["telefone"] = j(q.campoTexto("TELEFONE"));
+    corpo["email"] = j(q.campoTexto("e_mail"));
+    corpo["contato"] = j(q.campoTexto("contato"));
+    corpo["endereco"] = j(q.campoTexto("ENDERECO"));
+    corpo["complemento"] = "";
+    corpo["bairro"] = j(q.campoTexto("BAIRRO"));
+    corpo["cep"] = j(q.campoTexto("CEP"));
+    corpo["latitude"] = j(numero(q, "latitude"));
+    corpo["longitude"] = j(numero(q, "longitude"));
+    corpo["grupoReferenciaId"] = j(q.campoTexto("grupoReferenciaId"));
+    return corpo;
+}
+
+}  // namespace
+
+QString numeroRavex(const bd::TField& campo) {
+    if (campo.IsNull()) return QString();
+    if (campo.DataType() == bd::TFieldType::ftString) {
+        // A number kept as text: its decimal comma becomes a point.
+        QString t = campo.AsString();
+        bool ok = false;
+        QLocale::c().toDouble(QString(t).replace(u',', u'.'), &ok);
+        if (!ok) return t;
+        return t.replace(u',', u'.');
+    }
+    return QLocale::c().toString(campo.AsFloat(), 'f', QLocale::FloatingPointShortest);
+}
+
+QString dataRavex(const bd::TField& campo) {
+    if (campo.IsNull()) return QString();
+    return campo.AsDateTime().paraQDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + u'Z';
+}
+
+IntegracaoRavex::IntegracaoRavex(ConsoleIntegracao& console) : console_(console) {
+    // The order's address, state and city come from its delivery place when
+    // it has one (the ids when that place has a state), else from the client.
+    const QString local = QStringLiteral("L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL");
+    const QString localComUf = QStringLiteral("(L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL AND L.UF IS NOT NULL)");
+    auto escolhe = [](const QString& condicao, const char* coluna) {
+        return QStringLiteral("CASE WHEN %1 THEN L.%2 ELSE C.%2 END").arg(condicao, QLatin1String(coluna));
+    };
+    bd::ConsultaNoModulo(
+        Q_Pedido,
+        QStringLiteral(
+            "SELECT P.SEQUENCIAL_PEDIDO AS sequencial_pedido, P.DATA_ENTREGA AS data_entrega,\n"
+            "       P.DATA_EMISSAO AS data_emissao, P.VALOR AS valor, P.OBSERVACAO_PEDIDO AS observacao,\n"
+            "       C.CODIGO_CLIENTE AS codigo_cliente, C.CGC AS cgc, C.INSCRICAO_ESTADUAL AS inscricao_estadual,\n"
+            "       C.RAZAO_SOCIAL AS razao_social,\n"
+            "       SUBSTR(\"KAVRO.SO_NUMERO\"(\"KAVRO_VEN.PKG_ENTIDADE.TELEFONE_ENTIDADE\"(C.ID_ENTIDADE, NULL)), 1, "
+            "20)"
+            " AS TELEFONE,\n"
+            "       C.E_MAIL AS e_mail, C.CONTATO AS contato,\n"
+            "       CASE WHEN %1 THEN COALESCE(L.ENDERECO, '') || CASE WHEN L.NUMERO IS NOT NULL THEN ', ' || L.NUMERO "
+            "ELSE '' END\n"
+            "            ELSE COALESCE(C.ENDERECO, '') || CASE WHEN C.NUMERO IS NOT NULL THEN ', ' || C.NUMERO ELSE '' "
+            "END\n"
+            "       END AS ENDERECO,\n"
+            "       COALESCE(%2, ' ') AS BAIRRO,\n"
+            "       SUBSTR(\"KAVRO.SO_NUMERO\"(%3), 1, 10) AS CEP,\n"
+            "       COALESCE(L.LONGITUDE, C.LONGITUDE, '0') AS longitude, COALESCE(L.LATITUDE, C.LATITUDE, '0') AS "
+            "latitude,\n"
+            "       %4 AS UF, %5 AS cidade,\n"
+            "       CASE WHEN %6 THEN 'localEntrega' ELSE 'cliente' END AS identificaUF,\n"
+            "       %7 AS id_cidade_Ravex, %8 AS id_uf_ravex,\n"
+            "       P.SEQUENCIAL_LOCAL_ENTREGA AS sequencial_local_entrega,\n"
+            "       T.ID_INTEGRACAO_RAVEX AS grupoReferenciaId, C.ID_INTEGRACAO_RAVEX AS pontoReferenciaId,\n"
+            "       P.ID_INTEGRACAO_RAVEX AS ped_integracao_ravex\n"
+            "FROM KAVRO_VEN.PEDIDO P\n"
+            "JOIN KAVRO_FIN.CLIENTE C ON C.CODIGO_CLIENTE = COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE)\n"
+            "LEFT JOIN KAVRO_FIN.TIPO_CLIENTE T ON T.CODIGO_TIPO_CLIENTE = C.CODIGO_TIPO_CLIENTE\n"
+            "LEFT JOIN KAVRO_FIN.LOCAL_ENTREGA L ON L.SEQUENCIAL_LOCAL_ENTREGA = P.SEQUENCIAL_LOCAL_ENTREGA\n"
+            "WHERE P.CODIGO_EMPRESA = :codigo_empresa AND P.SEQUENCIAL_PEDIDO = :sequencial_pedido")
+            .arg(local, escolhe(local, "BAIRRO"), escolhe(local, "CEP"), escolhe(localComUf, "UF"),
+                 escolhe(localComUf, "CIDADE"), localComUf, escolhe(localComUf, "ID_CIDADE_RAVEX"),
+                 escolhe(localComUf, "ID_UF_RAVEX")));
+    // The client type's description names its reference group.
+    bd::ConsultaNoModulo(
+        Q_ValidaClienteRavex,
+        QStringLiteral("SELECT C.CODIGO_CLIENTE AS codigo_cliente, C.CODIGO_TIPO_CLIENTE AS sequencial_tipo_cliente,\n"
+                       "       C.ID_INTEGRACAO_RAVEX AS cliente_integracao_ravex, T.ID_INTEGRACAO_RAVEX AS "
+                       "tipo_cliente_integracao_ravex,\n"
+                       "       T.DESCRICAO AS descricao_tipo_cliente\n"
+                       "FROM KAVRO_FIN.CLIENTE C\n"
+                       "LEFT JOIN KAVRO_FIN.TIPO_CLIENTE T ON T.CODIGO_TIPO_CLIENTE = C.CODIGO_TIPO_CLIENTE\n"
+                       "WHERE C.CODIGO_CLIENTE = :codigo_cliente"));
+    bd::ConsultaNoModulo(
+        Q_ItemPedido,
+        QStringLiteral(
+            "SELECT I.QUANTIDADE AS quantidade, I.VALOR_UNITARIO AS valor_unitario,\n"
+            "       I.SEQUENCIAL_ITEM_PEDIDO AS sequencial_item_pedido, I.ID_INTEGRACAO_RAVEX AS "
+            "item_integracao_ravex,\n"
+            "       P.ID_INTEGRACAO_RAVEX AS ped_integracao_ravex, PR.ID_INTEGRACAO_RAVEX AS prod_integracao_ravex,\n"
+            "       PR.CODIGO_PRODUTO AS codigo_produto, PR.SEQUENCIAL_PRODUTO AS sequencial_produto,\n"
+            "       PR.DESCRICAO AS descricao, PR.UNIDADE_MEDIDA_INDEA AS unidade_medida_indea,\n"
+            "       PR.PESO_BRUTO AS peso_bruto, PR.PESO_LIQUIDO AS peso_liquido, PR.PRECO_VENDA AS preco_venda,\n"
+            "       COUNT(*) OVER () AS total_registro\n"
+            "FROM KAVRO_VEN.PEDIDO P\n"
+            "JOIN KAVRO_VEN.ITEM_PEDIDO I ON I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
+            "JOIN KAVRO_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"
+            "WHERE P.CODIGO_EMPRESA = :codigo_empresa AND P.SEQUENCIAL_PEDIDO = :sequencial_pedido\n"
+            "ORDER BY I.SEQUENCIAL_ITEM_PEDIDO"));
+    // The weight of an item as the order lists count it.
+    bd::ConsultaNoModulo(
+        Q_Peso, QStringLiteral("SELECT PR.CODIGO_PRODUTO AS codigo_produto, SUM(COALESCE(I.QUANTIDADE, 0)) AS caixas,\n"
+                               "       PRINTF('%.2f', SUM(%1)) AS peso_bruto, 0 AS volume\n"
+                               "FROM KAVRO_VEN.PEDIDO P\n"
+                               "JOIN KAVRO_VEN.ITEM_PEDIDO I ON I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
+                               "JOIN KAVRO_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"
+                               "WHERE P.CODIGO_EMPRESA = :codigo_empresa AND P.SEQUENCIAL_PEDIDO = :sequencial_pedido\n"
+                               "GROUP BY PR.CODIGO_PRODUTO\n"
+                               "ORDER BY PR.CODIGO_PRODUTO")
+                    .arg(roteirizacao::ExpressaoPesoItem()));
+    bd::ConsultaNoModulo(
+        Q_PedidoIntegracao,
+        QStringLiteral(
+            "SELECT ID_PEDIDO_INTEGRACAO AS id_pedido_integracao, SITUACAO_INTEGRACAO AS situacao_integracao\n"
+            "FROM KAVRO_VEN.PEDIDO_INTEGRACAO WHERE SEQUENCIAL_PEDIDO = :sequencial_pedido"));
+
+    const QString juncaoFrota = QStringLiteral(
+        "FROM KAVRO_FRO.V_EQUIPAMENTO E\n"
+        "LEFT JOIN KAVRO_FRO.TIPO_FROTA T ON T.CODIGO_TIPO = E.CODIGO_TIPO\n"
+        "LEFT JOIN KAVRO_FRO.PROPRIETARIO PR ON PR.CODIGO_PROPRIETARIO = E.CODIGO_PROPRIETARIO\n"
+        "WHERE E.CODIGO_EQUIPAMENTO = :codigo_equipamento");
+    // A fleet type is named by its own description; "peso" is its weight
+    // capacity and "cubagem" its cubic one.
+    bd::ConsultaNoModulo(Q_TipoVeiculo,
+                         QStringLiteral("SELECT PR.CNPJ_CPF AS cnpj_cpf, PR.ID_INTEGRACAO_RAVEX AS transportadorid,\n"
+                                        "       T.ID_INTEGRACAO_RAVEX AS tipoVeiculoId, E.NUMERO_PATRIMONIO AS frota, "
+                                        "E.NUMERO_PLACA AS numero_placa,\n"
+                                        "       T.CAPACIDADE_KG AS peso, T.CAPACIDADE_M3 AS cubagem,\n"
+                                        "       (SELECT MAX(O.TARA_KG) FROM KAVRO_FRO.V_EQUIPAMENTO O WHERE "
+                                        "O.CODIGO_TIPO = E.CODIGO_TIPO) AS tara,\n"
+                                        "       E.CODIGO_TIPO AS codigo_tipo, T.DESCRICAO AS nome, "
+                                        "E.CODIGO_PROPRIETARIO AS codigo_proprietario\n") +
+                             juncaoFrota);
+    bd::ConsultaNoModulo(
+        Q_Veiculo,
+        QStringLiteral("SELECT PR.ID_INTEGRACAO_RAVEX AS transportadorid, T.ID_INTEGRACAO_RAVEX AS tipoVeiculoId,\n"
+                       "       E.NUMERO_PATRIMONIO AS frota, E.NUMERO_PLACA AS placa, T.CAPACIDADE_KG AS peso,\n"
+                       "       T.CAPACIDADE_M3 AS cubagem, E.TARA_KG AS tara,\n"
+                       "       CASE WHEN E.TIPO_RODADO IN ('02', '05') THEN 2 ELSE 3 END AS tipo_rodado,\n"
+                       "       E.CODIGO_PROPRIETARIO AS codigo_proprietario, PR.CNPJ_CPF AS CNPJ_CPF,\n"
+                       "       E.CODIGO_EQUIPAMENTO AS codigo_equipamento, E.ID_INTEGRACAO_RAVEX AS equipamentoId\n") +
+            juncaoFrota);
+}
+
+// ---------------------------------------------------------------------------
+// Order sending
+
+void IntegracaoRavex::openQuerys(const QString& vProcesso) {
+    if (console_.layout() != LAYOUT_RAVEX || vProcesso != ENVIA_PEDIDO) return;
+    Q_Pedido.Close();
+    Q_Pedido.ParamByName(QStringLiteral("codigo_empresa")).SetAsInteger(console_.contexto.codigoEmpresa);
+    Q_Pedido.ParamByName(QStringLiteral("sequencial_pedido")).SetAsFloat(console_.contexto.pedido);
+    Q_Pedido.Open();
+    Q_ValidaClienteRavex.Close();
+    Q_ValidaClienteRavex.ParamByName(QStringLiteral("codigo_cliente")).SetValue(chaveDe(Q_Pedido, "codigo_cliente"));
+    Q_ValidaClienteRavex.Open();
+    if (Q_ValidaClienteRavex.IsEmpty()) return;
+    codigoCliente = Q_ValidaClienteRavex.Fields(0).AsFloat();
+    sequencialTipoCliente = Q_ValidaClienteRavex.Fields(1).AsFloat();
+}
+
+void IntegracaoRavex::abreItens() {
+    Q_ItemPedido.Close();
+    Q_ItemPedido.ParamByName(QStringLiteral("codigo_empresa")).SetAsInteger(console_.contexto.codigoEmpresa);
+    Q_ItemPedido.ParamByName(QStringLiteral("sequencial_pedido")).SetAsFloat(console_.contexto.pedido);
+    Q_ItemPedido.Open();
+}
+
+QString IntegracaoRavex::OperacaoEnviaPedido(double AIdAPI, const QString& AIntegracao) {
+    if (!console_.validaParametrizacao(AIntegracao)) return {};
+    if (!console_.autentica(AIdAPI, QStringLiteral("Authenticate"))) return {};
+
+    bd::ConsultaModulo pedidos(QStringLiteral(
+        "SELECT P.SEQUENCIAL_PEDIDO FROM KAVRO_VEN.PEDIDO P\n"
+        "WHERE EXISTS (SELECT 1 FROM KAVRO.CLAUSULA_IN C WHERE C.CHAVE = 1 AND C.NUMERO = P.SEQUENCIAL_PEDIDO)\n"
+        "ORDER BY P.SEQUENCIAL_PEDIDO"));
+    pedidos.Open();
+    double& pedido = console_.contexto.pedido;
+    for (pedidos.First(); !pedidos.Eof(); pedidos.Next()) {
+        pedido = pedidos.Fields(0).AsFloat();
+        const QString numeroPedido = rtl::FloatToStr(pedido);
+        console_.linha(QStringLiteral("Integrando Pedido ") + numeroPedido + QStringLiteral("..."), CorLog::preto);
+
+        openQuerys(ENVIA_PEDIDO);
+        if (Q_ValidaClienteRavex.campoNuloOuVazio("tipo_cliente_integracao_ravex") &&
+            !enviarGrupoReferencia(AIdAPI, QStringLiteral("enviarGrupoReferencia")))
+            return {};
+
+        openQuerys(ENVIA_PEDIDO);
+        if (Q_Pedido.campoNuloOuVazio("id_cidade_Ravex")) {
+            if (Q_Pedido.campoNuloOuVazio("id_uf_ravex")) {
+                if (!ObterEstado(AIdAPI, QStringLiteral("obterEstado"))) return {};
+                // The city lookup needs the state id just stored.
+                openQuerys(ENVIA_PEDIDO);
+            }
+            if (Q_Pedido.campoNuloOuVazio("id_cidade_Ravex") && !ObterCidade(AIdAPI, QStringLiteral("obterCidade")))
+                return {};
+        } else {
+            console_.linha(QStringLiteral("Cidade e Estado já parametrizados..."), CorLog::preto);
+        }
+
+        if (Q_ValidaClienteRavex.campoNuloOuVazio("cliente_integracao_ravex")) {
+            openQuerys(ENVIA_PEDIDO);
+            if (!enviarPontoReferencia(AIdAPI, QStringLiteral("enviarPontoReferencia"))) return {};
+        }
+
+        // A product several items share goes once; the items read its stored id.
+        abreItens();
+        std::set<qint64> produtosEnviados;
+        for (Q_ItemPedido.First(); !Q_ItemPedido.Eof(); Q_ItemPedido.Next()) {
+            const qint64 produto = Q_ItemPedido.FieldByName(QStringLiteral("sequencial_produto")).AsLargeInt();
+            sequencialProduto = double(produto);
+            if (!Q_ItemPedido.campoNuloOuVazio("prod_integracao_ravex") || produtosEnviados.count(produto)) continue;
+            if (!enviarProdutos(AIdAPI, QStringLiteral("enviarProdutos"))) return {};
+            produtosEnviados.insert(produto);
+        }
+
+        openQuerys(ENVIA_PEDIDO);
+        if (Q_Pedido.campoNuloOuVazio("ped_integracao_ravex") && !enviarPedido(AIdAPI, QStringLiteral("enviarPedido")))
+            return {};
+
+        abreItens();
+        int contador = 0;
+        const int total =
+            Q_ItemPedido.IsEmpty() ? 0 : Q_ItemPedido.FieldByName(QStringLiteral("total_registro")).AsInteger();
+        for (Q_ItemPedido.First(); !Q_ItemPedido.Eof(); Q_ItemPedido.Next()) {
+            sequencialItemPedido = Q_ItemPedido.FieldByName(QStringLiteral("sequencial_item_pedido")).AsFloat();
+            if (Q_ItemPedido.campoNuloOuVazio("item_integracao_ravex") &&
+                !enviarItensPedido(AIdAPI, QStringLiteral("enviarItensPedido")))
+                return {};
+            ++contador;
+        }
+        if (contador == total) {
+            marcaPedidoEnviado();
+            console_.linha(QStringLiteral("Pedido ") + numeroPedido + QStringLiteral(" integrado com sucesso..."),
+                           CorLog::verde);
+        }
+        console_.linha(QString(36, u'.'), CorLog::preto);
+    }
+    return {};
+}
+
+void IntegracaoRavex::marcaPedidoEnviado() {
+    const double pedido = console_.contexto.pedido;
+    Q_PedidoIntegracao.Close();
+    Q_PedidoIntegracao.ParamByName(QStringLiteral("sequencial_pedido")).SetAsFloat(pedido);
+    Q_PedidoIntegracao.Open();
+    if (!Q_PedidoIntegracao.IsEmpty()) {
+        if (Q_PedidoIntegracao.campoTexto("situacao_integracao") == QLatin1String("E")) return;
+        bd::ConsultaModulo atualiza(
+            QStringLiteral("UPDATE KAVRO_VEN.PEDIDO_INTEGRACAO SET SITUACAO_INTEGRACAO = 'E'\n"
+                           "WHERE ID_PEDIDO_INTEGRACAO = :id_pedido_integracao"));
+        atualiza.ParamByName(QStringLiteral("id_pedido_integracao"))
+            .SetValue(chaveDe(Q_PedidoIntegracao, "id_pedido_integracao"));
+        atualiza.ExecSQL();
+        return;
+    }
+    const double id = console_.sequencia(QStringLiteral("KAVRO_VEN.SQ_PEDIDO_INTEGRACAO"));
+    bd::ConsultaModulo insere(QStringLiteral(
+        "INSERT INTO KAVRO_VEN.PEDIDO_INTEGRACAO (ID_PEDIDO_INTEGRACAO, SEQUENCIAL_PEDIDO, SITUACAO_PEDIDO,\n"
+        "    SITUACAO_INTEGRACAO, NOME_ARQUIVO)\n"
+        "VALUES (:id_pedido_integracao, :sequencial_pedido, 'F', 'E', 'API')"));
+    insere.ParamByName(QStringLiteral("id_pedido_integracao")).SetAsFloat(id);
+    insere.ParamByName(QStringLiteral("sequencial_pedido")).SetAsFloat(pedido);
+    insere.ExecSQL();
+}
+
+bool IntegracaoRavex::enviarGrupoReferencia(double AIdAPI, const QString& ARecurso) {
+    Operacao op = tabela().grupoReferencia;
+    op.corpo = rede::textoJson({{"nome", j(Q_ValidaClienteRavex.campoTexto("descricao_tipo_cliente"))}});
+    op.chaveDestino = rtl::Variant(sequencialTipoCliente);
+    op.chave = Q_ValidaClienteRavex.campoTexto("tipo_cliente_integracao_ravex");  // as read before the send
+    return console_.executa(AIdAPI, ARecurso, op);
+}
+
+// The state or the city id, onto the record the address comes from.
+bool IntegracaoRavex::obtemLocalizacao(double AIdAPI, const QString& ARecurso, bool estado) {
+    Operacao op = estado ? tabela().estado : tabela().cidade;
+    if (estado)
+        op.substituicoes = {{QStringLiteral(":sigla"), Q_Pedido.campoTexto("UF")},
+                            {QStringLiteral(":pais"), QStringLiteral("Brasil")}};
+    else
+        op.substituicoes = {{QStringLiteral(":estadoId"), Q_Pedido.campoTexto("id_uf_ravex")},
+                            {QStringLiteral(":nome"), Q_Pedido.campoTexto("cidade")}};
+    const bool local = Q_Pedido.campoTexto("identificaUF") == QLatin1String("localEntrega") &&
+                       !Q_Pedido.campoNuloOuVazio("sequencial_local_entrega");
+    const char* coluna = estado ? "ID_UF_RAVEX" : "ID_CIDADE_RAVEX";
+    op.destino = local ? Destino{"KAVRO_FIN.LOCAL_ENTREGA", coluna, "SEQUENCIAL_LOCAL_ENTREGA"}
+                       : Destino{"KAVRO_FIN.CLIENTE", coluna, "CODIGO_CLIENTE"};
+    op.chaveDestino = chaveDe(Q_Pedido, local ? "sequencial_local_entrega" : "codigo_cliente");
+    op.chave = Q_Pedido.campoTexto("sequencial_pedido");
+    return console_.executa(AIdAPI, ARecurso, op);
+}
+
+bool IntegracaoRavex::ObterEstado(double AIdAPI, const QString& ARecurso) {
+    return obtemLocalizacao(AIdAPI, ARecurso, true);
+}
+
+bool IntegracaoRavex::ObterCidade(double AIdAPI, const QString& ARecurso) {
+    return obtemLocalizacao(AIdAPI, ARecurso, false);
+}
+
+bool IntegracaoRavex::enviarPontoReferencia(double AIdAPI, const QString& ARecurso) {
+    Operacao op = tabela().pontoReferencia;
+    if (Q_Pedido.campoNuloOuVazio("id_cidade_Ravex")) {
+        // Stopped before any call, with a failure state of its own.
+        console_.linha(op.passo, CorLog::preto);
+        console_.falha(
+            {.status = 999, .recurso = op.rotulo, .envio = QString(), .identificador = op.identificadorPendente});
+        console_.linha(QStringLiteral("cidadeId não encontrada, verifique se a cidade informada do cliente possui "
+                                      "cadastro na plataforma Ravex e envie novamente."),
+                       CorLog::vermelho);
+        rtl::Abort();
+    }
+    rede::Json corpo = corpoPontoReferencia(Q_Pedido);
+    corpo["cidadeId"] = j(Q_Pedido.campoTexto("id_cidade_Ravex"));
+    op.corpo = rede::textoJson(corpo);
+    op.chaveDestino = rtl::Variant(codigoCliente);
+    return console_.executa(AIdAPI, ARecurso, op);
+}
+
+bool IntegracaoRavex::alterarPontoReferencia(double AIdAPI, const QString& ARecurso) {
+    Operacao op = tabela().alteraPontoReferencia;
+    op.sufixos = {Q_Pedido.campoTexto("pontoReferenciaId")};
+    op.corpo = rede::textoJson(corpoPontoReferencia(Q_Pedido));
+    op.chaveDestino = rtl::Variant(codigoCliente);
+    op.identificadorPendente = console_.chaveRomaneio();
+    return console_.executa(AIdAPI, ARecurso, op);
+}
+
+bool IntegracaoRavex::enviarProdutos(double AIdAPI, const QString& ARecurso) {
+    const QString produto = rtl::FloatToStr(sequencialProduto);
+    Operacao op = tabela().produto;
+    op.passo = QStringLiteral("Enviando Produto: ") + produto;
+    op.textoSucesso = QStringLiteral("Produto: ") + produto + QStringLiteral(" enviado com sucesso!");
+    rede::Json corpo = rede::Json::object();
+    corpo["codigo"] = j(Q_ItemPedido.campoTexto("codigo_produto"));
+    corpo["descricao"] = j(Q_ItemPedido.campoTexto("descricao"));
+    corpo["unidade"] = j(Q_ItemPedido.campoTexto("unidade_medida_indea"));
+    corpo["pesoLiquido"] = j(numero(Q_ItemPedido, "peso_liquido"));
+    corpo["pesoBruto"] = j(numero(Q_ItemPedido, "peso_bruto"));
+    op.corpo = rede::textoJson(corpo);
+    op.chaveDestino = rtl::Variant(sequencialProduto);
+    op.chave = produto;
+    return console_.executa(AIdAPI, ARecurso, op);
+}
+
+bool IntegracaoRavex::enviarPedido(double AIdAPI, const QString& ARecurso) {
+    const double pedido = console_.contexto.pedido;
+    // The order's weight is the sum of its products' weights.
+    Q_Peso.Close();
+    Q_Peso.ParamByName(QStringLiteral("codigo_empresa")).SetAsInteger(console_.contexto.codigoEmpresa);
+    Q_Peso.ParamByName(QStringLiteral("sequencial_pedido")).SetAsFloat(pedido);
+    Q_Peso.Open();
+    double peso = 0;
+    for (Q_Peso.First(); !Q_Peso.Eof(); Q_Peso.Next())
+        peso += QLocale::c().toDouble(Q_Peso.FieldByName(QStringLiteral("peso_bruto")).AsString());
+    const QString pesoTexto = QLocale::c().toString(peso, 'f', 2);
+    auto data = [this](const char* campo) {
+        return j(Q_Pedido.IsEmpty() ? QString() : dataRavex(Q_Pedido.FieldByName(QLatin1String(campo))));
+    };
+
+    Operacao op = tabela().pedido;
+    rede::Json corpo = rede::Json::object();
+    corpo["numero"] = j(numero(Q_Pedido, "sequencial_pedido"));
+    corpo["estimativaEntrega"] = data("data_entrega");
+    corpo["dataPedido"] = data("data_emissao");
+    corpo["pesoBruto"] = j(pesoTexto);
+    corpo["pesoLiquido"] = j(pesoTexto);
+    corpo["valorPedido"] = j(numero(Q_Pedido, "valor"));
+    corpo["observacoes"] = j(Q_Pedido.campoTexto("observacao"));
+    corpo["unidadeId"] = j(console_.parametro(QStringLiteral("ID_EMPRESA_RAVEX")));
+    corpo["pontoReferenciaId"] = j(Q_Pedido.campoTexto("pontoReferenciaId"));
+    op.corpo = rede::textoJson(corpo);
+    op.chaveDestino = rtl::Variant(pedido);
+    return console_.executa(AIdAPI, ARecurso, op);
+}
+
+bool IntegracaoRavex::enviarItensPedido(double AIdAPI, const QString& ARecurso) {
+    const QString item = rtl::FloatToStr(sequencialItemPedido);
+    Operacao op = tabela().itemPedido;
+    op.passo = QStringLiteral("Enviando Item: ") + item;
+    op.textoSucesso = QStringLiteral("Itens do Pedido: ") + item + QStringLiteral(" enviado com sucesso...");
+    op.substituicoes = {{QStringLiteral(":id_pedido"), Q_ItemPedido.campoTexto("ped_integracao_ravex")}};
+    rede::Json corpo = rede::Json::object();
+    corpo["quantidade"] = j(numero(Q_ItemPedido, "quantidade"));
+    corpo["valorUnitario"] = j(numero(Q_ItemPedido, "valor_unitario"));
+    corpo["produtoId"] = j(Q_ItemPedido.campoTexto("prod_integracao_ravex"));
+    op.corpo = rede::textoJson(corpo);
+    op.chaveDestino = rtl::Variant(sequencialItemPedido);
+    op.chave = item;
+    return console_.executa(AIdAPI, ARecurso, op);
+}
+
+// ---------------------------------------------------------------------------
+// Vehicle sending
+
+QString IntegracaoRavex::OperacaoEnviaCarga(double AIdAPI, const QString& AIntegracao) {
+    if (!console_.validaParametrizacao(AIntegracao)) return {};
+    if (!console_.autentica(AIdAPI, QStringLiteral("Authenticate"))) return {};
+
+    for (bd::TQuery* q : {&Q_TipoVeiculo, &Q_Veiculo})
+        q->ParamByName(QStringLiteral("codigo_equipamento")).SetAsLargeInt(codigoVeiculo);
+    Q_TipoVeiculo.Close();
+    Q_TipoVeiculo.Open();
+    if (Q_TipoVeiculo.campoNuloOuVazio("tipoVeiculoId") &&
+        !enviarTipoVeiculo(AIdAPI, QStringLiteral("enviarTipoVeiculo")))
+        return {};
+
+    Q_Veiculo.Close();
+    Q_Veiculo.Open();
+    existeTransportadora = false;
+    if (!Q_Veiculo.campoNuloOuVazio("CNPJ_CPF")) {
+        if (!localizarTransportadora(AIdAPI, QStringLiteral("localizarTransportadora"))) return {};
+        if (!existeTransportadora) console_.linha(QStringLiteral("Transportadora não localizada"), CorLog::destaque);
+    }
+    if (!existeTransportadora && Q_Veiculo.campoNuloOuVazio("equipamentoId"))
+        enviarVeiculoRavex(AIdAPI, QStringLiteral("enviarVeiculo"));
+    return {};
+}
+
+bool IntegracaoRavex::enviarTipoVeiculo(double AIdAPI, const QString& ARecurso) {
+    Operacao op = tabela().tipoVeiculo;
+    rede::Json corpo = rede::Json::object();
+    corpo["nome"] = j(Q_TipoVeiculo.campoTexto("nome"));
+    corpo["peso"] = j(numero(Q_TipoVeiculo, "peso"));
+    corpo["cubagem"] = j(numero(Q_TipoVeiculo, "cubagem"));
+    corpo["tara"] = j(numero(Q_TipoVeiculo, "tara"));
+    corpo["descricao"] = "";
+    corpo["ehCavalo"] = false;
+    op.corpo = rede::textoJson(corpo);
+    op.chaveDestino = chaveDe(Q_TipoVeiculo, "codigo_tipo");
+    op.chave = Q_TipoVeiculo.campoTexto("codigo_tipo");
+    return console_.executa(AIdAPI, ARecurso, op);
+}
+
+bool IntegracaoRavex::localizarTransportadora(double AIdAPI, const QString& ARecurso) {
+    Operacao op = tabela().transportadora;
+    op.sufixos = {Q_Veiculo.campoTexto("CNPJ_CPF")};
+    op.chaveDestino = chaveDe(Q_Veiculo, "codigo_proprietario");
+    op.chave = Q_Veiculo.campoTexto("codigo_proprietario");
+    op.aoSucesso = [this](const Resposta&) { return existeTransportadora = true; };
+    op.aoRecusar = [this](const Resposta&) {
+        existeTransportadora = false;
+        return true;
+    };
+    return console_.executa(AIdAPI, ARecurso, op);
+}
+
+bool IntegracaoRavex::enviarVeiculoRavex(double AIdAPI, const QString& ARecurso) {
+    Operacao op = tabela().veiculo;
+    rede::Json corpo = rede::Json::object();
+    corpo["transportadoraId"] = j(Q_Veiculo.campoTexto("transportadorid"));
+    corpo["tipoVeiculoId"] = j(Q_Veiculo.campoTexto("tipoVeiculoId"));
+    corpo["frota"] = j(Q_Veiculo.campoTexto("frota"));
+    corpo["placa"] = j(Q_Veiculo.campoTexto("placa"));
+    corpo["peso"] = j(numero(Q_Veiculo, "peso"));
+    corpo["cubagem"] = j(numero(Q_Veiculo, "cubagem"));
+    corpo["tara"] = j(numero(Q_Veiculo, "tara"));
+    corpo["eixos"] = j(Q_Veiculo.campoTexto("tipo_rodado"));
+    corpo["spot"] = false;
+    corpo["estrangeiro"] = false;
+    op.corpo = rede::textoJson(corpo);
+    op.chaveDestino = rtl::Variant(codigoVeiculo);
+    op.chave = Q_Veiculo.campoTexto("codigo_equipamento");
+    return console_.executa(AIdAPI, ARecurso, op);
+}
+
+bool IntegracaoRavex::alterarVeiculoRavex(double AIdAPI, const QString& ARecurso) {
+    Operacao op = tabela().alteraVeiculo;
+    op.sufixos = {Q_Veiculo.campoTexto("transportadorid")};
+    // The field is named after the fleet type, and carries the type's id.
+    rede::Json corpo = rede::Json::object();
+    corpo["tipoVeiculoId"] = j(Q_Veiculo.campoTexto("tipoVeiculoId"));
+    corpo["frota"] = j(Q_Veiculo.campoTexto("frota"));
+    corpo["peso"] = j(numero(Q_Veiculo, "peso"));
+    corpo["cubagem"] = j(numero(Q_Veiculo, "cubagem"));
+    corpo["tara"] = j(numero(Q_Veiculo, "tara"));
+    corpo["spot"] = true;
+    op.corpo = rede::textoJson(corpo);
+    op.chaveDestino = chaveDe(Q_Veiculo, "codigo_equipamento");
+    op.chave = Q_Veiculo.campoTexto("codigo_equipamento");
+    return console_.executa(AIdAPI, ARecurso, op);
+}
+
+}  // namespace monitoramento

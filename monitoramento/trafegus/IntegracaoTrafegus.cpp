@@ -1,0 +1,898 @@
+#include "monitoramento/trafegus/IntegracaoTrafegus.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+#include <functional>
+
+#include "monitoramento/ConsoleIntegracao.h"
+#include "plataforma/bd/BancoModulo.h"
+#include "plataforma/bd/Configuracao.h"
+#include "plataforma/bd/TField.h"
+#include "plataforma/rtl/Conversoes.h"
+#include "plataforma/rtl/Excecoes.h"
+#include "plataforma/rtl/TDateTime.h"
+
+namespace monitoramento {
+
+namespace {
+
+const QString FALHA = QStringLiteral("Falha");
+// The putting into effect and the cancellation: the bodies as the service
+// has always received them, a blank first.
+const QByteArray EFETIVA = " {\"status_viagem\": {\"id_novo_status\": 1}}";
+const QByteArray CANCELA = " {\"status_viagem\": {\"id_novo_status\": 2}}";
+
+std::string u8(const QString& t) { return t.toStdString(); }
+
+// A decimal value as the service reads it: with a point.
+QString comPonto(const bd::TQuery& q, const char* nome) {
+    QString t = q.campoTexto(nome);
+    const qsizetype virgula = t.indexOf(u',');
+    if (virgula >= 0) t[virgula] = u'.';
+    return t;
+}
+
+// Local date and time in ISO 8601 with milliseconds and the local offset.
+QString isoComFuso(const QDateTime& local) {
+    const int segundos = local.offsetFromUtc();
+    const int minutos = qAbs(segundos) / 60;
+    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + (segundos < 0 ? u'-' : u'+') +
+           QStringLiteral("%1:%2")
+               .arg(minutos / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutos % 60, 2, 10, QLatin1Char('0'));
+}
+
+// The stop's address: the order's delivery place when it has one, else the
+// client's; the 'EX' (abroad) places are left out.
+const QString LOCAIS = QStringLiteral(
+    "SELECT P.ORDEM_CARREGAMENTO AS ORDEM, C.CODIGO_CLIENTE AS CODIGO_CLIENTE,\n"
+    "       REPLACE(REPLACE(REPLACE(C.NOME_FANTAZIA, 'Ç', 'C'), 'Ã', 'A'), 'Õ', 'O') AS NOME,\n"
+    "       TRIM(REPLACE(REPLACE(REPLACE(CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN L.ENDERECO ELSE "
+    "C.ENDERECO END,\n"
+    "            'Ç', 'C'), 'Ã', 'A'), 'Õ', 'O')) AS RUA,\n"
+    "       TRIM(CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN L.NUMERO ELSE C.NUMERO END) AS NUMERO,\n"
+    "       CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN L.CIDADE ELSE C.CIDADE END AS MUNICIPIO,\n"
+    "       CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN L.BAIRRO ELSE C.BAIRRO END AS BAIRRO,\n"
+    "       CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN L.UF ELSE C.UF END AS ESTADO,\n"
+    "       CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN L.CEP ELSE C.CEP END AS CEP,\n"
+    "       CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN L.LATITUDE ELSE C.LATITUDE END AS LATITUDE,\n"
+    "       CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN L.LONGITUDE ELSE C.LONGITUDE END AS LONGITUDE,\n"
+    "       C.CGC AS CGC,\n"
+    "       CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN L.CODIGO_CIDADE ELSE C.CODIGO_CIDADE END AS "
+    "ID_CIDADE\n"
+    "FROM KAVRO_VEN.PEDIDO P\n"
+    "JOIN KAVRO_FIN.CLIENTE C ON C.CODIGO_CLIENTE = COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE)\n"
+    "LEFT JOIN KAVRO_FIN.LOCAL_ENTREGA L ON L.SEQUENCIAL_LOCAL_ENTREGA = P.SEQUENCIAL_LOCAL_ENTREGA\n"
+    "WHERE P.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO\n"
+    "  AND P.CODIGO_EMPRESA = CASE WHEN :CODIGO_EMPRESA = 0 THEN P.CODIGO_EMPRESA ELSE :CODIGO_EMPRESA END");
+const QString COLUNAS_LOCAL = QStringLiteral(
+    "X.CODIGO_CLIENTE, SUBSTR(X.NOME, 1, 30) AS NOME_FANTASIA, X.NUMERO,\n"
+    "SUBSTR(X.MUNICIPIO, 1, 30) AS MUNICIPIO, SUBSTR(X.BAIRRO, 1, 30) AS BAIRRO, X.ESTADO,\n"
+    "\"KAVRO.SO_NUMERO\"(X.CEP) AS CEP, SUBSTR(X.LATITUDE, 1, 10) AS LATITUDE, SUBSTR(X.LONGITUDE, 1, 10) AS "
+    "LONGITUDE,\n"
+    "SUBSTR(REPLACE(REPLACE(REPLACE(X.CGC, '.', ''), '/', ''), '-', ''), 1, 14) AS CNPJ,\n"
+    "CI.CODIGO_MUNICIPIO_IBGE AS CODIGO_MUNICIPIO_IBGE");
+
+// The CT-es of the load record's outgoing invoices.
+const QString CONHECIMENTOS = QStringLiteral(
+    "FROM KAVRO_FIS.CTE CT\n"
+    "JOIN KAVRO_FIS.CTE_VIAGEM CV ON CV.ID_CTE = CT.ID_CTE\n"
+    "JOIN KAVRO_FIS.CTE_VIAGEM_PEDIDO CP ON CP.ID_CTE_VIAGEM = CV.ID_CTE_VIAGEM\n"
+    "JOIN KAVRO_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = CP.SEQUENCIAL_NOTA_SAIDA\n"
+    "WHERE CT.SITUACAO = 'A' AND NS.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO\n"
+    "  AND NS.CODIGO_EMPRESA = CASE WHEN :CODIGO_EMPRESA = 0 THEN NS.CODIGO_EMPRESA ELSE :CODIGO_EMPRESA END\n");
+
+// A search finds the record by its document or plate; when the service does
+// not know it, its registration follows. What a search leaves on failure is
+// its own, whatever the registration said.
+constexpr NaFalha FALHA_BUSCA{
+    .status = NaFalha::Status::sempre, .detalhe = NaFalha::Detalhe::somenteResposta, .fim = NaFalha::Fim::repassa};
+constexpr NaFalha FALHA_BUSCA_MENSAGEM{.status = NaFalha::Status::sempre,
+                                       .mensagem = true,
+                                       .detalhe = NaFalha::Detalhe::somenteResposta,
+                                       .fim = NaFalha::Fim::repassa};
+constexpr NaFalha FALHA_REGISTRO{.status = NaFalha::Status::sempre, .mensagem = true};
+constexpr NaFalha FALHA_ATUALIZACAO{.status = NaFalha::Status::sempre, .detalhe = NaFalha::Detalhe::somenteResposta};
+
+constexpr Destino VEICULO{"KAVRO_FRO.EQUIPAMENTO", "ID_INTEGRACAO_TRAFEGUS", "CODIGO_EQUIPAMENTO"};
+// Every staff row of the entity.
+constexpr Destino FUNCIONARIO{"KAVRO_RH.FUNCIONARIO", "ID_MOTORISTA_TRAFEGUS", "ID_ENTIDADE"};
+
+// The Trafegus calls, one row each.
+struct Tabela {
+    Operacao buscaVeiculo{
+        .passo = QStringLiteral("Buscando veículo"),
+        .rotulo = QStringLiteral("BuscarVeiculo"),
+        .metodo = "GET",
+        .limpaMensagem = true,
+        .respostaObjeto = true,
+        .sucesso = Sucesso::campo,
+        .campoSucesso = QStringLiteral("codigo"),
+        .campoRetorno = QStringLiteral("codigo"),
+        .defineStatus = false,
+        .destino = VEICULO,
+        .textoSucesso = QStringLiteral("Veículo encontrado, iniciando atualização do veículo"),
+        .mensagemSucesso = true,
+        .tipoRegistro = 2,
+        .textoRecusa = QStringLiteral("Veículo não encontrado, iniciando inclusão do veículo"),
+        .corRecusa = CorLog::preto,
+        .textoFalha = QStringLiteral("Atenção! Falha na Busca de Veículo - "),
+        .naFalha = FALHA_BUSCA_MENSAGEM,
+        .envioRegistro = Operacao::Envio::endereco,
+        .envioFalha = Operacao::Envio::texto,
+    };
+    Operacao buscaMotorista{
+        .passo = QStringLiteral("Buscando motorista"),
+        .rotulo = QStringLiteral("BuscarMotorista"),
+        .metodo = "GET",
+        .limpaMensagem = true,
+        .respostaObjeto = true,
+        .sucesso = Sucesso::campo,
+        .campoSucesso = QStringLiteral("codigo"),
+        .campoRetorno = QStringLiteral("codigo"),
+        .defineStatus = false,
+        .destino = FUNCIONARIO,
+        .textoSucesso = QStringLiteral("Motorista encontrado, iniciando atualização do motorista"),
+        .mensagemSucesso = true,
+        .tipoRegistro = 2,
+        .textoRecusa = QStringLiteral("Motorista não encontrado, iniciando inclusão do motorista"),
+        .corRecusa = CorLog::preto,
+        .textoFalha = QStringLiteral("Atenção! Falha na Busca de Motorista - "),
+        .naFalha = FALHA_BUSCA_MENSAGEM,
+        .envioRegistro = Operacao::Envio::endereco,
+        .envioFalha = Operacao::Envio::texto,
+    };
+    // Logged right after the status check, found or not; the code is the
+    // answer's own, at the top.
+    Operacao buscaAjudante{
+        .passo = QStringLiteral("Buscando Ajudante"),
+        .rotulo = QStringLiteral("BuscarAjudante"),
+        .metodo = "GET",
+        .respostaObjeto = true,
+        .sucesso = Sucesso::campo,
+        .campoSucesso = QStringLiteral("codigo"),
+        .campoRetorno = QStringLiteral("codigo"),
+        .idNoTopo = true,
+        .defineStatus = false,
+        .destino = FUNCIONARIO,
+        .textoSucesso = QStringLiteral("Ajudante encontrado, iniciando atualização do ajudante"),
+        .registra = false,
+        .textoRecusa = QStringLiteral("Ajudante não encontrado, iniciando inclusão do ajudante"),
+        .corRecusa = CorLog::verde,
+        .textoFalha = QStringLiteral("Atenção! Falha na Busca do Ajudante - "),
+        .naFalha = FALHA_BUSCA,
+        .envioFalha = Operacao::Envio::texto,
+        .textoEnvio = QStringLiteral("{}"),
+    };
+    Operacao buscaTransportador{
+        .passo = QStringLiteral("Buscando Transportador"),
+        .rotulo = QStringLiteral("BuscarTransportador"),
+        .metodo = "GET",
+        .limpaMensagem = true,
+        .respostaObjeto = true,
+        .sucesso = Sucesso::campo,
+        .campoSucesso = QStringLiteral("codigo"),
+        .defineStatus = false,
+        .textoSucesso = QStringLiteral("Transportador encontrado"),
+        .mensagemSucesso = true,
+        .tipoRegistro = 2,
+        .textoRecusa = QStringLiteral("Transportador não encontrado, iniciando inclusão do transportador"),
+        .corRecusa = CorLog::verde,
+        .textoFalha = QStringLiteral("Atenção! Falha na Busca do Transportador - "),
+        .naFalha = FALHA_BUSCA_MENSAGEM,
+        .envioRegistro = Operacao::Envio::endereco,
+        .envioFalha = Operacao::Envio::texto,
+        .textoEnvio = QStringLiteral("{}"),
+    };
+    Operacao registraVeiculo{
+        .passo = QStringLiteral("Enviando veículo"),
+        .rotulo = QStringLiteral("EnviarVeiculo"),
+        .limpaMensagem = true,
+        .respostaObjeto = true,
+        .sucesso = Sucesso::campo,
+        .campoSucesso = QStringLiteral("codigo_veiculo"),
+        .campoRetorno = QStringLiteral("codigo_veiculo"),
+        .defineStatus = false,
+        .destino = VEICULO,
+        .textoSucesso = QStringLiteral("Veículo enviado com sucesso!"),
+        .mensagemSucesso = true,
+        .textoFalha = QStringLiteral("Atenção! Falha no Envio de Veículo - "),
+        .naFalha = FALHA_REGISTRO,
+    };
+    Operacao registraMotorista{
+        .passo = QStringLiteral("Enviando Motorista"),
+        .rotulo = QStringLiteral("EnviarMotorista"),
+        .limpaMensagem = true,
+        .respostaObjeto = true,
+        .sucesso = Sucesso::campo,
+        .campoSucesso = QStringLiteral("codigo_motorista"),
+        .campoRetorno = QStringLiteral("codigo_motorista"),
+        .defineStatus = false,
+        .destino = FUNCIONARIO,
+        .textoSucesso = QStringLiteral("Motorista enviado com sucesso!"),
+        .mensagemSucesso = true,
+        .textoFalha = QStringLiteral("Atenção! Falha no Envio do Motorista - "),
+        .naFalha = FALHA_REGISTRO,
+    };
+    // Its entry comes right after the call; a soft failure does not stop the run.
+    Operacao registraAjudante{
+        .passo = QStringLiteral("Enviando ajudante"),
+        .rotulo = QStringLiteral("EnviarAjudante"),
+        .respostaObjeto = true,
+        .sucesso = Sucesso::campo,
+        .campoSucesso = QStringLiteral("codigo_embarcador"),
+        .campoRetorno = QStringLiteral("codigo_embarcador"),
+        .defineStatus = false,
+        .destino = FUNCIONARIO,
+        .textoSucesso = QStringLiteral("Ajudante enviado com sucesso!"),
+        .registra = false,
+        .textoFalha = QStringLiteral("Atenção! Falha no Envio do Ajudante - "),
+        .naFalha = FALHA_REGISTRO,
+    };
+    Operacao registraTransportador{
+        .passo = QStringLiteral("Enviando Transportador"),
+        .rotulo = QStringLiteral("EnviarTransportador"),
+        .limpaMensagem = true,
+        .respostaObjeto = true,
+        .sucesso = Sucesso::campo,
+        .campoSucesso = QStringLiteral("codigo_transportador"),
+        .campoRetorno = QStringLiteral("codigo_transportador"),
+        .defineStatus = false,
+        .textoSucesso = QStringLiteral("Transportador enviado com sucesso!"),
+        .mensagemSucesso = true,
+        .textoFalha = QStringLiteral("Atenção! Falha no Envio do Transportador - "),
+        .naFalha = FALHA_REGISTRO,
+    };
+    // The updates, called by nothing: an answer other than 200 changes nothing.
+    Operacao atualizaVeiculo{
+        .passo = QStringLiteral("Atualizando veículo"),
+        .rotulo = QStringLiteral("AtualizarVeiculo"),
+        .metodo = "PUT",
+        .respostaObjeto = true,
+        .sucesso = Sucesso::status,
+        .campoRetorno = QStringLiteral("codigo"),
+        .exigeId = true,
+        .defineStatus = false,
+        .destino = VEICULO,
+        .textoSucesso = QStringLiteral("Atualizando veículo"),
+        .tipoRegistro = 1,
+        .recusa = Recusa::nada,
+        .textoFalha = QStringLiteral("Atenção! Falha na Busca de Veículo - "),
+        .naFalha = FALHA_ATUALIZACAO,
+    };
+    Operacao atualizaMotorista{
+        .passo = QStringLiteral("Atualizando motorista"),
+        .rotulo = QStringLiteral("AtualizarMotorista"),
+        .metodo = "PUT",
+        .respostaObjeto = true,
+        .sucesso = Sucesso::status,
+        .campoRetorno = QStringLiteral("codigo"),
+        .idNoTopo = true,
+        .defineStatus = false,
+        .destino = FUNCIONARIO,
+        .textoSucesso = QStringLiteral("Atualizando motorista"),
+        .tipoRegistro = 1,
+        .recusa = Recusa::nada,
+        .textoFalha = QStringLiteral("Atenção! Falha na Atualização do Motorista - "),
+        .naFalha = FALHA_ATUALIZACAO,
+    };
+    Operacao atualizaAjudante{
+        .passo = QStringLiteral("Atualizando judante"),
+        .rotulo = QStringLiteral("AtualizarAjudante"),
+        .metodo = "PUT",
+        .respostaObjeto = true,
+        .sucesso = Sucesso::status,
+        .campoRetorno = QStringLiteral("codigo_embarcador"),
+        .idNoTopo = true,
+        .defineStatus = false,
+        .destino = FUNCIONARIO,
+        .textoSucesso = QStringLiteral("Atualizando judante"),
+        .tipoRegistro = 1,
+        .recusa = Recusa::nada,
+        .textoFalha = QStringLiteral("Atenção! Falha na Atualização do Ajudante - "),
+        .naFalha = FALHA_ATUALIZACAO,
+    };
+    Operacao insereViagem{
+        .passo = QStringLiteral("Enviando Viagem"),
+        .rotulo = QStringLiteral("InserirViagem"),
+        .limpaMensagem = true,
+        .respostaObjeto = true,
+        .sucesso = Sucesso::campo,
+        .campoSucesso = QStringLiteral("cod_viagem"),
+        .campoRetorno = QStringLiteral("cod_viagem"),
+        .textoSucesso = QStringLiteral("Viagem enviado com sucesso!"),
+        .mensagemSucesso = true,
+        .textoFalha = QStringLiteral("Atenção! Falha no Envio de Viagem - "),
+        .naFalha = {.status = NaFalha::Status::sempre, .mensagem = true, .fim = NaFalha::Fim::repassa},
+    };
+    Operacao efetivaViagem{
+        .passo = QStringLiteral("Efetivando Viagem"),
+        .rotulo = QStringLiteral("AtualizarViagem"),
+        .metodo = "PUT",
+        .respostaObjeto = true,
+        .sucesso = Sucesso::status,
+        .statusSucesso = 201,
+        .textoSucesso = QStringLiteral("Viagem Efetivada com sucesso!"),
+        .mensagemSucesso = true,
+        .identificador = QStringLiteral("Efetivando viagem"),
+        .identificadorPendente = QStringLiteral("Efetivando viagem Pendente"),
+        .textoFalha = QStringLiteral("Atenção! Falha na efetivação da viagem - "),
+        .naFalha = {.status = NaFalha::Status::sempre, .mensagem = true, .detalhe = NaFalha::Detalhe::somenteResposta},
+        .corpo = EFETIVA,
+        .envioRegistro = Operacao::Envio::texto,
+        .envioFalha = Operacao::Envio::texto,
+        .textoEnvio = QStringLiteral("{}"),
+    };
+    // A failure ends only the cancellation: no failure entry.
+    Operacao cancelaViagem{
+        .passo = QStringLiteral("CancelarViagem"),
+        .rotulo = QStringLiteral("CancelarViagem"),
+        .metodo = "PUT",
+        .respostaObjeto = true,
+        .sucesso = Sucesso::status,
+        .statusSucesso = 201,
+        .textoSucesso = QStringLiteral("Viagem Cancelada com sucesso!"),
+        .identificador = QStringLiteral("Cancelamento viagem"),
+        .textoFalha = QStringLiteral("Atenção! Falha no cancelamento da viagem - "),
+        .conselho = VERIQUE_CONSOLE,
+        .naFalha = {.status = NaFalha::Status::sempre,
+                    .recurso = false,
+                    .envio = false,
+                    .identificador = false,
+                    .detalhe = NaFalha::Detalhe::somenteResposta,
+                    .fim = NaFalha::Fim::falso},
+        .corpo = CANCELA,
+        .envioRegistro = Operacao::Envio::texto,
+        .textoEnvio = QStringLiteral("{}"),
+    };
+};
+
+const Tabela& tabela() {
+    static const Tabela t;
+    return t;
+}
+
+// The member "error" of a registration's answer, as each shows it.
+QString erroDe(const Resposta& r, IntegracaoTrafegus::ErroRegistro tipo) {
+    using Erro = IntegracaoTrafegus::ErroRegistro;
+    if (tipo == Erro::texto) return ConsoleIntegracao::campoJson(r.texto, QStringLiteral("error"));
+    const auto it = r.json.find("error");
+    if (it == r.json.end()) return QString();
+    if (tipo == Erro::lista && !it->is_array())
+        throw rtl::Exception(QStringLiteral("Campo \"error\" da resposta não é uma lista"));
+    return QString::fromStdString(it->dump());
+}
+
+}  // namespace
+
+IntegracaoTrafegus::IntegracaoTrafegus(ConsoleIntegracao& console) : console_(console) {
+    bd::ConsultaNoModulo(
+        Q_BuscaAjudanteRomaneio,
+        QStringLiteral(
+            "SELECT CASE WHEN R.CODIGO_ENTREGADOR IS NULL AND R.CODIGO_ENTREGADOR2 IS NULL THEN 0 ELSE 1 END\n"
+            "           AS possui_entregador,\n"
+            "       EN.CPF_CNPJ AS cpf_cnpj_entregador, F.NOME AS entregador_nome, F.ID_ENTIDADE AS "
+            "id_entidade_entregador\n"
+            "FROM KAVRO_VEN.ROMANEIO R\n"
+            "LEFT JOIN KAVRO_RH.FUNCIONARIO F ON F.CODIGO_FUNCIONARIO = R.CODIGO_ENTREGADOR\n"
+            "LEFT JOIN KAVRO_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = F.ID_ENTIDADE\n"
+            "WHERE R.CODIGO_EMPRESA = :codigo_empresa AND R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio"));
+    bd::ConsultaNoModulo(
+        Q_InserirViagemTrafegus,
+        QStringLiteral(
+            "SELECT R.SEQUENCIAL_ROMANEIO AS viag_codigo_externo,\n"
+            "       CASE WHEN SUM(CASE WHEN NS.UF_DEST <> NS.UF THEN 1 ELSE 0 END) = 0 THEN '1' ELSE '2' END\n"
+            "           AS viag_ttra_codigo,\n"
+            "       PA.CODIGO_PGR_PADRAO AS viag_pgpg_codigo, T.CGC AS DOCUMENTO_TRANSPORTADOR, T.RAZAO_SOCIAL AS "
+            "RAZAO_SOCIAL,\n"
+            "       T.ID_ENTIDADE AS id_entidade, ROUND(SUM(COALESCE(NS.VALOR_TOTAL, 0)), 2) AS viag_valor_carga\n"
+            "FROM KAVRO_VEN.ROMANEIO R\n"
+            "JOIN KAVRO_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = R.SEQUENCIAL_TRANSPORTADORA\n"
+            "LEFT JOIN KAVRO_VEN.PARAMETROS PA ON PA.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n"
+            "JOIN KAVRO_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO\n"
+            "WHERE R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO AND COALESCE(R.SITUACAO, ' ') <> 'C'\n"
+            "  AND R.CODIGO_EMPRESA = CASE WHEN :CODIGO_EMPRESA = 0 THEN R.CODIGO_EMPRESA ELSE :CODIGO_EMPRESA END\n"
+            "GROUP BY R.SEQUENCIAL_ROMANEIO, PA.CODIGO_PGR_PADRAO, T.ID_ENTIDADE, T.CGC, T.RAZAO_SOCIAL"));
+    bd::ConsultaNoModulo(
+        Q_VeiculoTrafegus,
+        QStringLiteral(
+            "SELECT E.NUMERO_PLACA AS placa, E.UF_PLACA AS UF_PLACA\n"
+            "FROM KAVRO_VEN.ROMANEIO R JOIN KAVRO_FRO.EQUIPAMENTO E ON E.CODIGO_EQUIPAMENTO = R.CODIGO_VEICULO\n"
+            "WHERE R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO\n"
+            "  AND R.CODIGO_EMPRESA = CASE WHEN :CODIGO_EMPRESA = 0 THEN R.CODIGO_EMPRESA ELSE :CODIGO_EMPRESA END"));
+    bd::ConsultaNoModulo(
+        Q_MotoristaTrafegus,
+        QStringLiteral(
+            "SELECT F.NOME AS motorista_nome, EN.CPF_CNPJ AS cpf_moto\n"
+            "FROM KAVRO_VEN.ROMANEIO R\n"
+            "JOIN KAVRO_RH.FUNCIONARIO F ON F.CODIGO_FUNCIONARIO = R.CODIGO_MOTORISTA\n"
+            "JOIN KAVRO_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = F.ID_ENTIDADE\n"
+            "WHERE R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO\n"
+            "  AND R.CODIGO_EMPRESA = CASE WHEN :CODIGO_EMPRESA = 0 THEN R.CODIGO_EMPRESA ELSE :CODIGO_EMPRESA END"));
+    bd::ConsultaNoModulo(
+        Q_OrigemEmpresaTrafegus,
+        QStringLiteral(
+            "SELECT EM.NOME_FANTASIA AS NOME_FANTASIA, EM.ENDERECO AS ENDERECO, EM.CEP AS CEP, EM.NUMERO AS NUMERO,\n"
+            "       EM.BAIRRO AS BAIRRO, EM.CIDADE AS CIDADE, EM.UF AS UF,\n"
+            "       C.LATITUDE AS refe_latitude, C.LONGITUDE AS refe_longitude, C.CODIGO_CLIENTE AS codigo_cliente\n"
+            "FROM KAVRO_VEN.ROMANEIO R\n"
+            "JOIN KAVRO_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n"
+            "LEFT JOIN KAVRO_FIN.CLIENTE C ON C.CGC = EM.CGC\n"
+            "WHERE R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO\n"
+            "  AND R.CODIGO_EMPRESA = CASE WHEN :CODIGO_EMPRESA = 0 THEN R.CODIGO_EMPRESA ELSE :CODIGO_EMPRESA END\n"
+            "ORDER BY C.CODIGO_CLIENTE LIMIT 1"));
+    // Street, comma and number in 50 characters: the street gives way.
+    bd::ConsultaNoModulo(
+        Q_LocalEntregaTrafegus,
+        QStringLiteral("SELECT ") + COLUNAS_LOCAL +
+            QStringLiteral(",\n"
+                           "       CASE WHEN LENGTH(X.RUA) + 1 + COALESCE(LENGTH(X.NUMERO), 0) > 50\n"
+                           "            THEN SUBSTR(X.RUA, 1, MIN(LENGTH(X.RUA), 49) - COALESCE(LENGTH(X.NUMERO), 0))\n"
+                           "            ELSE X.RUA END || ',' || COALESCE(X.NUMERO, '') AS ENDERECO\n"
+                           "FROM (SELECT DISTINCT * FROM (") +
+            LOCAIS +
+            QStringLiteral(")) X\n"
+                           "LEFT JOIN KAVRO_FIN.CIDADE CI ON CI.ID_CIDADE = X.ID_CIDADE\n"
+                           "WHERE UPPER(COALESCE(X.ESTADO, ' ')) <> 'EX'\n"
+                           "ORDER BY X.ORDEM NULLS LAST, X.CODIGO_CLIENTE"));
+    bd::ConsultaNoModulo(Q_ClienteUltimaEntregaTrafegus,
+                         QStringLiteral("SELECT ") + COLUNAS_LOCAL +
+                             QStringLiteral(", X.RUA AS ENDERECO\n"
+                                            "FROM (") +
+                             LOCAIS +
+                             QStringLiteral(") X\n"
+                                            "LEFT JOIN KAVRO_FIN.CIDADE CI ON CI.ID_CIDADE = X.ID_CIDADE\n"
+                                            "WHERE UPPER(COALESCE(X.ESTADO, ' ')) <> 'EX'\n"
+                                            "ORDER BY X.ORDEM NULLS LAST, X.CODIGO_CLIENTE LIMIT 1"));
+    bd::ConsultaNoModulo(
+        Q_ConhecimentosTrafegus,
+        QStringLiteral(
+            "SELECT DISTINCT CT.NUMERO_DOCUMENTO AS NUMERO_DOCUMENTO,\n"
+            "       CT.VALOR_PRESTACAO_SERVICO_TOTAL AS VALOR_PRESTACAO_SERVICO_TOTAL, CT.ID_CTE AS ID_CTE\n") +
+            CONHECIMENTOS +
+            QStringLiteral("  AND NS.CODIGO_CLIENTE = :CODIGO_CLIENTE\nORDER BY CT.NUMERO_DOCUMENTO, CT.ID_CTE"));
+    // One CT-e's invoices are reached from the CT-e: the load record's
+    // condition must not lead the search (the unary plus keeps it off its
+    // index), else every CT-e would walk all the load record's invoices.
+    bd::ConsultaNoModulo(
+        Q_NFeConhecimentosTrafegus,
+        QStringLiteral("SELECT NF.NUMERO_DOCUMENTO AS vnfi_numero, NS.SEQUENCIAL_PEDIDO AS vnfi_pedido, NF.VALOR_TOTAL "
+                       "AS vnfi_valor\n") +
+            QString(CONHECIMENTOS)
+                .replace(QStringLiteral("NS.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO"),
+                         QStringLiteral("+NS.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO"))
+                .replace(QStringLiteral("WHERE CT.SITUACAO"),
+                         QStringLiteral("JOIN KAVRO_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = NS.ID_NOTA_FISCAL\n"
+                                        "WHERE CT.SITUACAO")) +
+            QStringLiteral("  AND CT.ID_CTE = :ID_CTE\nORDER BY NS.SEQUENCIAL_NOTA_SAIDA"));
+    bd::ConsultaNoModulo(
+        Q_ConhecimentoUltimaEntregaTrafegus,
+        QStringLiteral(
+            "SELECT CT.NUMERO_DOCUMENTO AS NUMERO_DOCUMENTO,\n"
+            "       CT.VALOR_PRESTACAO_SERVICO_TOTAL AS VALOR_PRESTACAO_SERVICO_TOTAL, CT.ID_CTE AS ID_CTE\n") +
+            QString(CONHECIMENTOS)
+                .replace(QStringLiteral("WHERE CT.SITUACAO"),
+                         QStringLiteral("JOIN KAVRO_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO\n"
+                                        "WHERE CT.SITUACAO")) +
+            QStringLiteral("ORDER BY P.ORDEM_CARREGAMENTO NULLS LAST, CT.ID_CTE LIMIT 1"));
+}
+
+QString IntegracaoTrafegus::codigoAplicacao() {
+    const QString arquivo = bd::Configuracao::caminhoArquivo();
+    if (arquivo.isEmpty() || !QFileInfo::exists(arquivo)) return QString();
+    const QString codigo = QSettings(arquivo, QSettings::IniFormat)
+                               .value(QStringLiteral("trafegus/codigo_aplicacao"))
+                               .toString()
+                               .trimmed();
+    static const QRegularExpression tresDigitos(QStringLiteral("^[0-9]{3}$"));
+    return tresDigitos.match(codigo).hasMatch() ? codigo : QString();
+}
+
+void IntegracaoTrafegus::abreRomaneio() {
+    console_.carregaRomaneio();
+    Q_BuscaAjudanteRomaneio.Close();
+    Q_BuscaAjudanteRomaneio.ParamByName(QStringLiteral("codigo_empresa")).SetAsInteger(console_.contexto.codigoEmpresa);
+    Q_BuscaAjudanteRomaneio.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(console_.contexto.romaneio);
+    Q_BuscaAjudanteRomaneio.Open();
+    abreViagem();
+}
+
+void IntegracaoTrafegus::abreViagem() {
+    Q_InserirViagemTrafegus.Close();
+    Q_InserirViagemTrafegus.ParamByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).SetAsFloat(console_.contexto.romaneio);
+    Q_InserirViagemTrafegus.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsInteger(console_.contexto.codigoEmpresa);
+    Q_InserirViagemTrafegus.Open();
+}
+
+QString IntegracaoTrafegus::romaneio(const char* nome) const { return console_.romaneio().campoTexto(nome); }
+QString IntegracaoTrafegus::ajudante(const char* nome) const { return Q_BuscaAjudanteRomaneio.campoTexto(nome); }
+QString IntegracaoTrafegus::viagem(const char* nome) const { return Q_InserirViagemTrafegus.campoTexto(nome); }
+
+void IntegracaoTrafegus::ValidaStatusRetorno(int StatusCode) {
+    if (StatusCode == 400 || StatusCode == 404)
+        throw rtl::Exception(QStringLiteral("Falha de Comunicação, verifique a URL no Cadastro de API"));
+    if (StatusCode == 401)
+        throw rtl::Exception(QStringLiteral("Acesso não Autorizado, verifique as Credenciais no Cadastro de API"));
+    if (StatusCode == 403)
+        throw rtl::Exception(QStringLiteral("Falha de Comunicação, verifique as regras de Acesso a Internet"));
+    if (StatusCode == 402 || (StatusCode >= 405 && StatusCode <= 499))
+        throw rtl::Exception(QStringLiteral("Falha de Comunicação"));
+}
+
+// Every Trafegus call carries the application header.
+bool IntegracaoTrafegus::executa(double AIdAPI, const QString& ARecurso, Operacao op) {
+    op.cabecalhos = {{"X-App-Trafegus", codigoAplicacao().toLatin1()}};
+    return console_.executa(AIdAPI, ARecurso, std::move(op));
+}
+
+// ---------------------------------------------------------------------------
+// Searches
+
+bool IntegracaoTrafegus::busca(double AIdAPI, const QString& ARecurso, Operacao op, const QString& valor,
+                               const std::function<void()>& registro) {
+    op.sufixos = {valor};
+    op.identificadorPendente = op.identificador;
+    const auto depois = op.aposResposta;
+    op.aposResposta = [this, depois](const Resposta& r) {
+        ValidaStatusRetorno(r.status);
+        if (depois) depois(r);
+    };
+    op.aoRecusar = [this, naoAchou = op.textoRecusa, cor = op.corRecusa, &registro](const Resposta&) {
+        console_.linha(naoAchou, cor);
+        registro();
+        return true;
+    };
+    executa(AIdAPI, ARecurso, std::move(op));
+    return true;
+}
+
+bool IntegracaoTrafegus::BuscarVeiculoTrafegus(double AIdAPI, const QString& ARecurso) {
+    const QString placa = romaneio("placa_veiculo");
+    Operacao op = tabela().buscaVeiculo;
+    op.chaveDestino = rtl::Variant(romaneio("codigo_veiculo"));
+    op.identificador = QStringLiteral("BuscarVeiculo Placa: ") + placa;
+    op.chave = console_.chaveRomaneio();
+    return busca(AIdAPI, ARecurso, std::move(op), placa,
+                 [&] { EnviarVeiculoTrafegus(AIdAPI, QStringLiteral("EnviarVeiculo")); });
+}
+
+bool IntegracaoTrafegus::BuscarMotorista(double AIdAPI, const QString& ARecurso) {
+    const QString entidade = romaneio("id_entidade_motorista");
+    Operacao op = tabela().buscaMotorista;
+    op.chaveDestino = rtl::Variant(entidade);
+    op.identificador = QStringLiteral("BuscarMotorista Romaneio: ") + console_.chaveRomaneio();
+    op.chave = entidade;
+    return busca(AIdAPI, ARecurso, std::move(op), romaneio("cpf_cnpj_motorista"),
+                 [&] { EnviarMotorista(AIdAPI, QStringLiteral("EnviarMotorista")); });
+}
+
+bool IntegracaoTrafegus::BuscarAjudante(double AIdAPI, const QString& ARecurso) {
+    const QString entidade = ajudante("id_entidade_entregador");
+    Operacao op = tabela().buscaAjudante;
+    op.chaveDestino = rtl::Variant(entidade);
+    op.identificador = QStringLiteral("BuscarAjudante Romaneio:") + console_.chaveRomaneio();
+    op.chave = entidade;
+    // Logged found or not; "found" is shown before its code is read.
+    op.aposResposta = [this, AIdAPI, ARecurso, entidade, identificador = op.identificador](const Resposta& r) {
+        console_.gravaLog(ARecurso, 2, AIdAPI, r.status, entidade, r.endereco, r.texto, identificador);
+    };
+    op.aoSucesso = [this, achou = op.textoSucesso](const Resposta&) {
+        console_.linha(achou, CorLog::preto);
+        return true;
+    };
+    op.textoSucesso.clear();
+    return busca(AIdAPI, ARecurso, std::move(op), ajudante("cpf_cnpj_entregador"),
+                 [&] { EnviarAjudante(AIdAPI, QStringLiteral("EnviarAjudante")); });
+}
+
+bool IntegracaoTrafegus::BuscarTransportador(double AIdAPI, const QString& ARecurso) {
+    abreViagem();
+    const QString documento = viagem("DOCUMENTO_TRANSPORTADOR");
+    Operacao op = tabela().buscaTransportador;
+    op.identificador = QStringLiteral("BuscarTransportador Romaneio: ") + console_.chaveRomaneio();
+    op.chave = documento;
+    return busca(AIdAPI, ARecurso, std::move(op), documento,
+                 [&] { EnviarTransportador(AIdAPI, QStringLiteral("EnviarTransportador")); });
+}
+
+// ---------------------------------------------------------------------------
+// Registrations
+
+// The record in its wrapper. An answer without the record's code is a soft
+// failure: "Falha!" with the service's error and, but for the assistant, the
+// error flag that stops the run.
+bool IntegracaoTrafegus::registra(double AIdAPI, const QString& ARecurso, Operacao op, const char* envoltorio,
+                                  const rede::Json& objeto, ErroRegistro tipoErro, bool registraSuave) {
+    op.corpo = QByteArray("{\"") + envoltorio + "\":[" + rede::textoJson(objeto) + "]}";
+    op.identificadorPendente = op.identificador;
+    const bool completo = op.registra;
+    QString erro;
+    const auto depois = op.aposResposta;
+    op.aposResposta = [&erro, tipoErro, depois](const Resposta& r) {
+        erro = erroDe(r, tipoErro);
+        if (depois) depois(r);
+    };
+    op.aoRecusar = [this, &erro, &op, AIdAPI, ARecurso, completo, registraSuave](const Resposta& r) {
+        console_.linha(QStringLiteral("Falha! ") + mascaraSegredos(erro), CorLog::vermelho);
+        if (completo) console_.falha({.mensagem = FALHA, .erro = true});
+        if (registraSuave)
+            console_.gravaLog(ARecurso, 0, AIdAPI, 999, op.chave, QString::fromUtf8(op.corpo), r.texto,
+                              op.identificador);
+        return true;
+    };
+    op.detalheFalha = [&erro] { return erro; };
+    executa(AIdAPI, ARecurso, op);
+    return true;
+}
+
+bool IntegracaoTrafegus::EnviarVeiculoTrafegus(double AIdAPI, const QString& ARecurso) {
+    const QString placa = romaneio("placa_veiculo");
+    Operacao op = tabela().registraVeiculo;
+    op.chaveDestino = rtl::Variant(romaneio("codigo_veiculo"));
+    op.identificador = QStringLiteral("EnviarVeiculo Placa: ") + placa;
+    op.chave = console_.chaveRomaneio();
+    return registra(AIdAPI, ARecurso, std::move(op), "veiculo",
+                    {{"placa", u8(placa)}, {"tipo_veiculo", u8(romaneio("tipo_rodado"))}}, ErroRegistro::qualquer,
+                    false);
+}
+
+bool IntegracaoTrafegus::EnviarMotorista(double AIdAPI, const QString& ARecurso) {
+    const QString entidade = romaneio("id_entidade_motorista");
+    Operacao op = tabela().registraMotorista;
+    op.chaveDestino = rtl::Variant(entidade);
+    op.identificador = QStringLiteral("EnviarMotorista Romaneio: ") + console_.chaveRomaneio();
+    op.chave = entidade;
+    return registra(AIdAPI, ARecurso, std::move(op), "motorista",
+                    {{"cpf_motorista", u8(romaneio("cpf_cnpj_motorista"))}, {"nome", u8(romaneio("nome"))}},
+                    ErroRegistro::lista, true);
+}
+
+bool IntegracaoTrafegus::EnviarAjudante(double AIdAPI, const QString& ARecurso) {
+    const QString entidade = ajudante("id_entidade_entregador");
+    Operacao op = tabela().registraAjudante;
+    op.chaveDestino = rtl::Variant(entidade);
+    op.identificador = QStringLiteral("EnviarAjudante Romaneio: ") + console_.chaveRomaneio();
+    op.chave = entidade;
+    // Its entry comes right after the call, whatever the answer.
+    op.aposResposta = [this, AIdAPI, ARecurso, entidade, identificador = op.identificador](const Resposta& r) {
+        console_.gravaLog(ARecurso, 0, AIdAPI, r.status, entidade, r.enviado, r.texto, identificador);
+    };
+    return registra(AIdAPI, ARecurso, std::move(op), "ajudante",
+                    {{"cpf_ajudante", u8(ajudante("cpf_cnpj_entregador"))}, {"nome", u8(ajudante("entregador_nome"))}},
+                    ErroRegistro::texto, true);
+}
+
+bool IntegracaoTrafegus::EnviarTransportador(double AIdAPI, const QString& ARecurso) {
+    const QString documento = viagem("DOCUMENTO_TRANSPORTADOR");
+    Operacao op = tabela().registraTransportador;
+    op.identificador = QStringLiteral("EnviarTransportador Romaneio: ") + console_.chaveRomaneio();
+    op.chave = documento;
+    return registra(AIdAPI, ARecurso, std::move(op), "transportador",
+                    {{"documento_transportador", u8(documento)},
+                     {"tipo_pessoa", "pjur"},
+                     {"nome", u8(viagem("RAZAO_SOCIAL"))},
+                     {"razao_social", u8(viagem("RAZAO_SOCIAL"))}},
+                    ErroRegistro::texto, true);
+}
+
+// ---------------------------------------------------------------------------
+// Updates
+
+bool IntegracaoTrafegus::atualiza(double AIdAPI, const QString& ARecurso, Operacao op, const QString& valor,
+                                  const rede::Json& objeto) {
+    op.sufixos = {valor};
+    op.corpo = rede::textoJson(objeto);
+    op.identificadorPendente = op.identificador;
+    // The step's line again before the code is read.
+    op.aoSucesso = [this, passo = op.textoSucesso](const Resposta&) {
+        console_.linha(passo, CorLog::preto);
+        return true;
+    };
+    op.textoSucesso.clear();
+    executa(AIdAPI, ARecurso, std::move(op));
+    return true;
+}
+
+bool IntegracaoTrafegus::AtualizarVeiculo(double AIdAPI, const QString& ARecurso) {
+    const QString placa = romaneio("placa_veiculo");
+    Operacao op = tabela().atualizaVeiculo;
+    op.chaveDestino = rtl::Variant(romaneio("codigo_veiculo"));
+    op.identificador = placa;
+    op.chave = console_.chaveRomaneio();
+    return atualiza(AIdAPI, ARecurso, std::move(op), placa,
+                    {{"placa", u8(placa)}, {"tipo_veiculo", u8(romaneio("tipo_rodado"))}});
+}
+
+bool IntegracaoTrafegus::AtualizarMotorista(double AIdAPI, const QString& ARecurso) {
+    const QString entidade = romaneio("id_entidade_motorista");
+    Operacao op = tabela().atualizaMotorista;
+    op.chaveDestino = rtl::Variant(entidade);
+    op.identificador = console_.chaveRomaneio();
+    op.chave = entidade;
+    return atualiza(AIdAPI, ARecurso, std::move(op), romaneio("id_motorista_trafegus"),
+                    {{"cpf_motorista", u8(romaneio("cpf_cnpj_motorista"))}, {"nome", u8(romaneio("nome"))}});
+}
+
+bool IntegracaoTrafegus::AtualizarAjudante(double AIdAPI, const QString& ARecurso) {
+    const QString entidade = ajudante("id_entidade_entregador");
+    Operacao op = tabela().atualizaAjudante;
+    op.chaveDestino = rtl::Variant(entidade);
+    op.identificador = console_.chaveRomaneio();
+    op.chave = entidade;
+    return atualiza(AIdAPI, ARecurso, std::move(op), ajudante("cpf_cnpj_entregador"),
+                    {{"cpf_ajudante", u8(ajudante("cpf_cnpj_entregador"))}, {"nome", u8(ajudante("entregador_nome"))}});
+}
+
+// ---------------------------------------------------------------------------
+// Trips
+
+QByteArray IntegracaoTrafegus::documentoViagem() {
+    auto abre = [this](bd::TQuery& q) {
+        q.Close();
+        q.ParamByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).SetAsFloat(console_.contexto.romaneio);
+        q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsInteger(console_.contexto.codigoEmpresa);
+        q.Open();
+    };
+    for (bd::TQuery* q : {&Q_InserirViagemTrafegus, &Q_VeiculoTrafegus, &Q_MotoristaTrafegus, &Q_OrigemEmpresaTrafegus,
+                          &Q_ClienteUltimaEntregaTrafegus})
+        abre(*q);
+
+    auto lugar = [](const bd::TQuery& q, bool origem) {
+        rede::Json o = rede::Json::object();
+        o["vloc_descricao"] = u8(q.campoTexto("NOME_FANTASIA"));
+        o["logradouro"] = u8(q.campoTexto("ENDERECO"));
+        o["complemento"] = "";
+        o["cep"] = u8(q.campoTexto("CEP"));
+        o["numero"] = u8(q.campoTexto("NUMERO"));
+        o["bairro"] = u8(q.campoTexto("BAIRRO"));
+        o["cida_descricao_ibge"] = u8(q.campoTexto(origem ? "CIDADE" : "CODIGO_MUNICIPIO_IBGE"));
+        o["sigla_estado"] = u8(q.campoTexto(origem ? "UF" : "ESTADO"));
+        o["pais"] = "";
+        o["refe_latitude"] = u8(q.campoTexto(origem ? "refe_latitude" : "LATITUDE"));
+        o["refe_longitude"] = u8(q.campoTexto(origem ? "refe_longitude" : "LONGITUDE"));
+        return o;
+    };
+
+    rede::Json trip = rede::Json::object();
+    for (Q_InserirViagemTrafegus.First(); !Q_InserirViagemTrafegus.Eof(); Q_InserirViagemTrafegus.Next()) {
+        trip["viag_codigo_externo"] = u8(viagem("viag_codigo_externo"));
+        trip["viag_ttra_codigo"] = u8(viagem("viag_ttra_codigo"));
+        trip["viag_pgpg_codigo"] = u8(viagem("viag_pgpg_codigo"));
+        trip["documento_transportador"] = u8(viagem("DOCUMENTO_TRANSPORTADOR"));
+        const double carga = Q_InserirViagemTrafegus.FieldByName(QStringLiteral("viag_valor_carga")).AsFloat();
+        trip["viag_valor_carga"] = u8(QString::number(carga, 'f', 2));
+        rede::Json veiculos = rede::Json::array();
+        for (; !Q_VeiculoTrafegus.Eof(); Q_VeiculoTrafegus.Next())
+            veiculos.push_back({{"placa", u8(Q_VeiculoTrafegus.campoTexto("placa"))}});
+        trip["veiculos"] = veiculos;
+        rede::Json motoristas = rede::Json::array();
+        for (; !Q_MotoristaTrafegus.Eof(); Q_MotoristaTrafegus.Next())
+            motoristas.push_back({{"cpf_moto", u8(Q_MotoristaTrafegus.campoTexto("cpf_moto"))}});
+        trip["motoristas"] = motoristas;
+        const QDateTime agora = rtl::TDateTime::Now().paraQDateTime();
+        trip["viag_previsao_inicio"] = u8(isoComFuso(agora.addSecs(600)));
+        trip["viag_previsao_fim"] = u8(isoComFuso(agora.addSecs(24 * 3600)));
+        trip["coordenadas"] = u8(romaneio("polyline_roteirizador"));
+        trip["origem"] = lugar(Q_OrigemEmpresaTrafegus, true);
+
+        rede::Json locais = rede::Json::array();
+        abre(Q_LocalEntregaTrafegus);
+        for (; !Q_LocalEntregaTrafegus.Eof(); Q_LocalEntregaTrafegus.Next()) {
+            rede::Json local = lugar(Q_LocalEntregaTrafegus, false);
+            Q_ConhecimentosTrafegus.Close();
+            Q_ConhecimentosTrafegus.ParamByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))
+                .SetAsFloat(console_.contexto.romaneio);
+            Q_ConhecimentosTrafegus.ParamByName(QStringLiteral("CODIGO_EMPRESA"))
+                .SetAsInteger(console_.contexto.codigoEmpresa);
+            Q_ConhecimentosTrafegus.ParamByName(QStringLiteral("CODIGO_CLIENTE"))
+                .SetAsString(Q_LocalEntregaTrafegus.campoTexto("CODIGO_CLIENTE"));
+            Q_ConhecimentosTrafegus.Open();
+            if (!Q_ConhecimentosTrafegus.IsEmpty()) {
+                rede::Json conhecimentos = rede::Json::array();
+                for (; !Q_ConhecimentosTrafegus.Eof(); Q_ConhecimentosTrafegus.Next()) {
+                    Q_NFeConhecimentosTrafegus.Close();
+                    Q_NFeConhecimentosTrafegus.ParamByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))
+                        .SetAsFloat(console_.contexto.romaneio);
+                    Q_NFeConhecimentosTrafegus.ParamByName(QStringLiteral("CODIGO_EMPRESA"))
+                        .SetAsInteger(console_.contexto.codigoEmpresa);
+                    Q_NFeConhecimentosTrafegus.ParamByName(QStringLiteral("ID_CTE"))
+                        .SetAsString(Q_ConhecimentosTrafegus.campoTexto("ID_CTE"));
+                    Q_NFeConhecimentosTrafegus.Open();
+                    rede::Json notas = rede::Json::array();
+                    for (; !Q_NFeConhecimentosTrafegus.Eof(); Q_NFeConhecimentosTrafegus.Next())
+                        notas.push_back({{"vnfi_numero", u8(Q_NFeConhecimentosTrafegus.campoTexto("vnfi_numero"))},
+                                         {"vnfi_pedido", u8(Q_NFeConhecimentosTrafegus.campoTexto("vnfi_pedido"))},
+                                         {"vnfi_valor", u8(comPonto(Q_NFeConhecimentosTrafegus, "vnfi_valor"))}});
+                    rede::Json cte = rede::Json::object();
+                    cte["vlco_numero"] = u8(Q_ConhecimentosTrafegus.campoTexto("NUMERO_DOCUMENTO"));
+                    cte["vlco_valor"] = u8(comPonto(Q_ConhecimentosTrafegus, "VALOR_PRESTACAO_SERVICO_TOTAL"));
+                    cte["notas_fiscais"] = notas;
+                    conhecimentos.push_back(cte);
+                }
+                local["conhecimentos"] = conhecimentos;
+            }
+            locais.push_back(local);
+        }
+        trip["locais"] = locais;
+        trip["destino"] = lugar(Q_ClienteUltimaEntregaTrafegus, false);
+    }
+    rede::Json documento = rede::Json::object();
+    documento["viagem"] = rede::Json::array({trip});
+    return QByteArray::fromStdString(documento.dump(2));
+}
+
+bool IntegracaoTrafegus::InserirViagem(double AIdAPI, const QString& ARecurso) {
+    Operacao op = tabela().insereViagem;
+    op.identificador = QStringLiteral("InserirViagem Romaneio: ") + console_.chaveRomaneio();
+    op.identificadorPendente = op.identificador;
+    op.chave = console_.chaveRomaneio();
+    // Built once the resource is known to be there.
+    op.aposVerificacao = [this](Operacao& o) { o.corpo = documentoViagem(); };
+    // The service's messages: "mensagem", else "error", a list either way.
+    QString mensagens;
+    op.aposResposta = [this, &mensagens](const Resposta& r) {
+        ValidaStatusRetorno(r.status);
+        const char* nome = r.json.contains("mensagem") ? "mensagem" : "error";
+        if (const auto it = r.json.find(nome); it != r.json.end()) {
+            if (!it->is_array())
+                throw rtl::Exception(
+                    QStringLiteral("Campo \"%1\" da resposta não é uma lista").arg(QLatin1String(nome)));
+            mensagens = QString::fromStdString(it->dump());
+        }
+    };
+    op.armazena = [this](const QString& codigo) {
+        bd::ConsultaModulo q(QStringLiteral(
+            "UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 1, ID_VIAGEM_TRAFEGUS = :id_viagem_trafegus\n"
+            "WHERE SEQUENCIAL_ROMANEIO = :sequencial_romaneio"));
+        q.ParamByName(QStringLiteral("id_viagem_trafegus")).SetAsString(codigo);
+        q.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(console_.contexto.romaneio);
+        q.ExecSQL();
+    };
+    // Without a code: the service's messages (or, without them, its answer)
+    // in red, and the run stops.
+    op.aoRecusar = [this, &mensagens, &op, AIdAPI, ARecurso](const Resposta& r) {
+        console_.linha(mascaraSegredos(mensagens.isEmpty() ? r.texto : mensagens), CorLog::vermelho);
+        console_.falha({.mensagem = FALHA, .erro = true});
+        console_.gravaLog(ARecurso, 0, AIdAPI, 999, op.chave, r.enviado, r.texto, op.identificador);
+        return true;
+    };
+    op.detalheFalha = [&mensagens] { return mensagens; };
+    return executa(AIdAPI, ARecurso, op);
+}
+
+bool IntegracaoTrafegus::mudaStatusViagem(double AIdAPI, const QString& ARecurso, Operacao op, int status) {
+    op.chave = console_.chaveRomaneio();
+    op.aposVerificacao = [this](Operacao& o) {
+        console_.carregaRomaneio();
+        o.substituicoes = {{QStringLiteral(":id_viagem"), romaneio("id_viagem_trafegus")}};
+    };
+    op.armazena = [this, status](const QString&) {
+        bd::ConsultaModulo q(
+            QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = :status\n"
+                           "WHERE SEQUENCIAL_ROMANEIO = :sequencial_romaneio"));
+        q.ParamByName(QStringLiteral("status")).SetAsInteger(status);
+        q.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(console_.contexto.romaneio);
+        q.ExecSQL();
+    };
+    // Another status: the answer in red; the putting into effect logs it too.
+    op.aoRecusar = [this, &op, AIdAPI, ARecurso](const Resposta& r) {
+        console_.linha(mascaraSegredos(r.texto), CorLog::vermelho);
+        if (op.mensagemSucesso) {
+            console_.falha({.mensagem = FALHA});
+            console_.gravaLog(ARecurso, 0, AIdAPI, r.status, op.chave, op.textoEnvio, r.texto, op.identificador);
+        }
+        return true;
+    };
+    return executa(AIdAPI, ARecurso, op);
+}
+
+bool IntegracaoTrafegus::AtualizarViagem(double AIdAPI, const QString& ARecurso) {
+    return mudaStatusViagem(AIdAPI, ARecurso, tabela().efetivaViagem, 2);
+}
+
+bool IntegracaoTrafegus::CancelarViagem(double AIdAPI, const QString& ARecurso) {
+    return mudaStatusViagem(AIdAPI, ARecurso, tabela().cancelaViagem, 3);
+}
+
+}  // namespace monitoramento
