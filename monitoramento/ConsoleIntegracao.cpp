@@ -495,6 +495,7 @@ void ConsoleIntegracao::solicitaToken(double AIdAPI, const QString& ARecurso, co
             throw rtl::Exception(QStringLiteral("Token não recebido"));
         tokenAcesso_ = QString::fromStdString(corpo[campo].get<std::string>());
 
+        UnidadeChamada unidade;
         bd::TQuery atualiza;
         bd::ConsultaNoModulo(
             atualiza,
@@ -506,6 +507,7 @@ void ConsoleIntegracao::solicitaToken(double AIdAPI, const QString& ARecurso, co
         atualiza.ExecSQL();
         gravaLogInterno(ARecurso, 0, AIdAPI, r.status, chaveRomaneio(), textoLogin, r.texto,
                         QStringLiteral("Atualização Token"), true);
+        unidade.confirma();
     });
     if (!erro) return;
     if (erro->aborto) erro->repassa();
@@ -524,6 +526,26 @@ void ConsoleIntegracao::solicitaToken(double AIdAPI, const QString& ARecurso, co
 
 // ---------------------------------------------------------------------------
 // The frame of a resource call
+
+ConsoleIntegracao::UnidadeChamada::UnidadeChamada() : banco_(bd::BancoDoModulo()) {
+    if (banco_.InTransaction()) return;  // a route retrieval's: its own commit decides
+    banco_.StartTransaction();
+    iniciou_ = true;
+}
+
+ConsoleIntegracao::UnidadeChamada::~UnidadeChamada() {
+    if (!iniciou_ || confirmada_ || !banco_.InTransaction()) return;
+    try {
+        banco_.Rollback();
+    } catch (const std::exception& e) {
+        qWarning("Falha ao desfazer a chamada: %s", e.what());
+    }
+}
+
+void ConsoleIntegracao::UnidadeChamada::confirma() {
+    if (iniciou_) banco_.Commit();
+    confirmada_ = true;
+}
 
 bool ConsoleIntegracao::julga(const Operacao& op, const Resposta& r) const {
     switch (op.sucesso) {
@@ -562,6 +584,8 @@ bool ConsoleIntegracao::concluiSucesso(double idApi, const QString& recurso, con
     if (op.defineStatus) sucesso({.status = r.status});
     if (op.aoSucesso && !op.aoSucesso(r)) return false;
     const QString id = idRetornado(op, r);
+    // What the call stored and marked, and its entry, commit together.
+    UnidadeChamada unidade;
     if (op.destino.tabela) {
         bd::ConsultaModulo grava(QStringLiteral("UPDATE %1 SET %2 = :id WHERE %3 = :chave")
                                      .arg(QLatin1String(op.destino.tabela), QLatin1String(op.destino.coluna),
@@ -571,12 +595,13 @@ bool ConsoleIntegracao::concluiSucesso(double idApi, const QString& recurso, con
         grava.ExecSQL();
     }
     if (op.armazena) op.armazena(id);
-    if (!op.textoSucesso.isEmpty()) linha(op.textoSucesso, op.corSucesso);
     if (op.mensagemSucesso) sucesso({.mensagem = SUCESSO});
     if (op.registra)
         gravaLog(recurso, op.tipoRegistro, idApi, r.status, op.chaveRetornada ? id : op.chave,
                  enviado(op, op.envioRegistro, endereco, false), r.texto,
                  op.identificador.isEmpty() ? id : op.identificador);
+    unidade.confirma();
+    if (!op.textoSucesso.isEmpty()) linha(op.textoSucesso, op.corSucesso);
     return true;
 }
 

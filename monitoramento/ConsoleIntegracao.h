@@ -27,6 +27,10 @@
 #include "plataforma/rede/Json.h"
 #include "plataforma/rtl/Variant.h"
 
+namespace bd {
+class TDatabase;
+}
+
 namespace monitoramento {
 
 // The log window's colours: progress (black), failures (red), successes
@@ -286,6 +290,21 @@ public:
     // Runs a handler's run; what it raised is shown and written as the
     // run's failure entry. False when it raised.
     bool executaTratador(const Tratador& tratador, const std::function<void()>& execucao);
+
+    // One call's writes (the id it stored, what it marked, its call-log
+    // entry) committed together: a transaction of its own, unless a route
+    // retrieval's is open, whose commit then holds them.
+    class UnidadeChamada {
+    public:
+        UnidadeChamada();
+        ~UnidadeChamada();  // rolls back what it started unless confirmed
+        UnidadeChamada(const UnidadeChamada&) = delete;
+        UnidadeChamada& operator=(const UnidadeChamada&) = delete;
+        void confirma();
+
+        bd::TDatabase& banco_;
+        bool iniciou_ = false, confirmada_ = false;
+    };
 
     // A route retrieval's transaction on the module's database: call-log
     // entries written while it is open are kept and written after it ends,

@@ -417,15 +417,19 @@ QString IntegracaoRavex::OperacaoEnviaPedido(double AIdAPI, const QString& AInte
         int contador = 0;
         const int total =
             Q_ItemPedido.IsEmpty() ? 0 : Q_ItemPedido.FieldByName(QStringLiteral("total_registro")).AsInteger();
+        marcado_ = false;
         for (Q_ItemPedido.First(); !Q_ItemPedido.Eof(); Q_ItemPedido.Next()) {
             sequencialItemPedido = Q_ItemPedido.FieldByName(QStringLiteral("sequencial_item_pedido")).AsFloat();
+            // The last item's call marks the order as sent with its own id.
+            ultimoItem_ = Q_ItemPedido.RecNo() == Q_ItemPedido.RecordCount();
             if (Q_ItemPedido.campoNuloOuVazio("item_integracao_ravex") &&
                 !enviarItensPedido(AIdAPI, QStringLiteral("enviarItensPedido")))
                 return {};
             ++contador;
         }
+        ultimoItem_ = false;
         if (contador == total) {
-            marcaPedidoEnviado();
+            if (!marcado_) marcaPedidoEnviado();
             console_.linha(QStringLiteral("Pedido ") + numeroPedido + QStringLiteral(" integrado com sucesso..."),
                            CorLog::verde);
         }
@@ -436,17 +440,20 @@ QString IntegracaoRavex::OperacaoEnviaPedido(double AIdAPI, const QString& AInte
 
 void IntegracaoRavex::marcaPedidoEnviado() {
     const double pedido = console_.contexto.pedido;
+    ConsoleIntegracao::UnidadeChamada unidade;  // the last item's, when it runs in one
+    marcado_ = true;
     Q_PedidoIntegracao.Close();
     Q_PedidoIntegracao.ParamByName(QStringLiteral("sequencial_pedido")).SetAsFloat(pedido);
     Q_PedidoIntegracao.Open();
     if (!Q_PedidoIntegracao.IsEmpty()) {
-        if (Q_PedidoIntegracao.campoTexto("situacao_integracao") == QLatin1String("E")) return;
+        if (Q_PedidoIntegracao.campoTexto("situacao_integracao") == QLatin1String("E")) return unidade.confirma();
         bd::ConsultaModulo atualiza(
             QStringLiteral("UPDATE KAVRO_VEN.PEDIDO_INTEGRACAO SET SITUACAO_INTEGRACAO = 'E'\n"
                            "WHERE ID_PEDIDO_INTEGRACAO = :id_pedido_integracao"));
         atualiza.ParamByName(QStringLiteral("id_pedido_integracao"))
             .SetValue(chaveDe(Q_PedidoIntegracao, "id_pedido_integracao"));
         atualiza.ExecSQL();
+        unidade.confirma();
         return;
     }
     const double id = console_.sequencia(QStringLiteral("KAVRO_VEN.SQ_PEDIDO_INTEGRACAO"));
@@ -457,6 +464,7 @@ void IntegracaoRavex::marcaPedidoEnviado() {
     insere.ParamByName(QStringLiteral("id_pedido_integracao")).SetAsFloat(id);
     insere.ParamByName(QStringLiteral("sequencial_pedido")).SetAsFloat(pedido);
     insere.ExecSQL();
+    unidade.confirma();
 }
 
 bool IntegracaoRavex::enviarGrupoReferencia(double AIdAPI, const QString& ARecurso) {
@@ -583,6 +591,7 @@ bool IntegracaoRavex::enviarItensPedido(double AIdAPI, const QString& ARecurso) 
     op.corpo = rede::textoJson(corpo);
     op.chaveDestino = rtl::Variant(sequencialItemPedido);
     op.chave = item;
+    if (ultimoItem_) op.armazena = [this](const QString&) { marcaPedidoEnviado(); };
     return console_.executa(AIdAPI, ARecurso, op);
 }
 

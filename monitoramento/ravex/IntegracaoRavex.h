@@ -61,6 +61,7 @@ private:
     bool obtemLocalizacao(double AIdAPI, const QString& ARecurso, bool estado);
 
     ConsoleIntegracao& console_;
+    bool ultimoItem_ = false, marcado_ = false;  // the order's last item is being sent; the order is marked
 };
 
 // A number as Ravex reads it: "." as decimal separator, whatever the

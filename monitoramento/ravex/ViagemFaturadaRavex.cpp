@@ -6,7 +6,6 @@
 #include "monitoramento/ConsoleIntegracao.h"
 #include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/TField.h"
-#include "plataforma/bd/Transacao.h"
 #include "plataforma/rtl/Conversoes.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "plataforma/rtl/TDateTime.h"
@@ -518,9 +517,9 @@ bool ViagemFaturadaRavex::cancelarViagemFaturada(double AIdAPI, const QString& A
     Operacao op = tabela().cancelamento;
     op.substituicoes = {{QStringLiteral(":id_viagem_monitoramento"), idViagem()}};
     op.corpo = rede::textoJson({{"motivoId", 20020}});
-    // Every id of the load record forgotten, with the call's own entry.
+    // Every id of the load record forgotten, in the call's own unit: a
+    // failure leaves them all.
     op.armazena = [this](const QString&) {
-        bd::TransacaoGuard transacao(bd::BancoDoModulo());
         limpaId("KAVRO_VEN.ROMANEIO", "ID_VIAGEM_MONITORAMENTO", "SEQUENCIAL_ROMANEIO", console_.chaveRomaneio());
         openQuerys(QStringLiteral("MonitoramentoRavex"));
         for (Q_Entregas.First(); !Q_Entregas.Eof(); Q_Entregas.Next()) {
@@ -537,7 +536,6 @@ bool ViagemFaturadaRavex::cancelarViagemFaturada(double AIdAPI, const QString& A
                 limpaId("KAVRO_NFE.ITEM_NOTA", "ID_INTEGRACAO_MONITORAMENTO", "ID_ITEM_NOTA",
                         Q_ItensNotasFiscais.campoTexto("id_item_nota"));
         }
-        transacao.Commit();
     };
     return console_.executa(AIdAPI, ARecurso, op);
 }

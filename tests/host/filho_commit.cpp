@@ -2,7 +2,7 @@
 // one operation through its public routine while the file-system shim counts
 // the steps that change the disk.
 //
-//   filho_commit importacao|exportacao <database folder> <output folder> <N> <answer file | export folder>
+//   filho_commit importacao|exportacao|ravex <database folder> <output folder> <N> <answer file | export folder | ->
 //
 // N > 0: the process dies (exit code 77) at the Nth step, before doing it.
 // N = 0: a dry run. The committed state is pictured (through a read-only
@@ -27,6 +27,7 @@
 #include "base/U_RotinasBD.h"
 #include "host/BancoHost.h"
 #include "host/FuncoesHost.h"
+#include "monitoramento/U_IntegracaoMonitoramentoViagens.h"
 #include "plataforma/bd/ConexaoSqlite.h"
 #include "plataforma/bd/Configuracao.h"
 #include "plataforma/bd/TDatabase.h"
@@ -39,6 +40,7 @@
 #include "roteirizacao/U_RegistrosIntegracao.h"
 #include "roteirizacao/janelas/U_ImportacaoPathFindRotas.h"
 #include "tests/apoio/DialogosRoteiro.h"
+#include "tests/apoio/RelogioTeste.h"
 #include "tests/apoio/RetratoBanco.h"
 #include "tests/host/VfsContador.h"
 
@@ -152,6 +154,49 @@ QString exporta(const QString& pastaArquivos, long limite) {
     return QString::number(registros.size()) + u' ' + nome;
 }
 
+class SemLinhas : public monitoramento::SaidaLog {
+public:
+    void exibirLog(const QString&, monitoramento::CorLog) override {}
+    QString textoLog() const override { return {}; }
+};
+
+QString conta(const QString& sql) {
+    bd::TQuery q;
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().SetText(sql);
+    q.Open();
+    return q.Fields(0).AsString();
+}
+
+// The Ravex order sending of company 1's orders 5001 and 5002, as the
+// routing window hands it over, against the stand-in the parent runs, on
+// the parent's clock: the orders sent, then how many ids are still missing.
+QString enviaRavex(long limite) {
+    apoio::RelogioTeste relogio{QDateTime(QDate(2026, 12, 16), QTime(10, 0, 0))};
+    SemLinhas saida;
+    monitoramento::IntegracaoMonitoramentoViagens form(saida);
+    form.vCodigoEmpresa = 1;
+    form.abreParametros();
+    LimpaClausulaIn(1);
+    InsereClausulaInNumeros(1, {5001, 5002});
+    antes();
+    vfs_contador::arma(limite);
+    form.btnEnviaPedidosClick();
+    vfs_contador::desarma();
+    return conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO_INTEGRACAO WHERE SITUACAO_INTEGRACAO = 'E'")) +
+           u' ' +
+           conta(QStringLiteral(
+               "SELECT (SELECT COUNT(*) FROM KAVRO_FIN.TIPO_CLIENTE WHERE ID_INTEGRACAO_RAVEX IS NULL) +\n"
+               "  (SELECT COUNT(*) FROM KAVRO_FIN.CLIENTE WHERE CODIGO_CLIENTE IN (201, 202) AND\n"
+               "   (ID_INTEGRACAO_RAVEX IS NULL OR ID_UF_RAVEX IS NULL OR ID_CIDADE_RAVEX IS NULL)) +\n"
+               "  (SELECT COUNT(*) FROM KAVRO_VEN.PRODUTO WHERE SEQUENCIAL_PRODUTO IN (11, 12) AND ID_INTEGRACAO_RAVEX "
+               "IS NULL) +\n"
+               "  (SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO IN (5001, 5002) AND "
+               "ID_INTEGRACAO_RAVEX IS NULL) +\n"
+               "  (SELECT COUNT(*) FROM KAVRO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO IN (5001, 5002) AND\n"
+               "   ID_INTEGRACAO_RAVEX IS NULL)"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,7 +227,9 @@ int main(int argc, char** argv) {
     };
     QString resultado;
     try {
-        resultado = operacao == QLatin1String("importacao") ? importa(a[5], limite) : exporta(a[5], limite);
+        resultado = operacao == QLatin1String("importacao") ? importa(a[5], limite)
+                    : operacao == QLatin1String("ravex")    ? enviaRavex(limite)
+                                                            : exporta(a[5], limite);
     } catch (const std::exception& e) {
         resultado = QStringLiteral("erro: ") + QString::fromUtf8(e.what());
     }

@@ -1,5 +1,7 @@
 // A process killed while it commits leaves the database as it was before
-// that commit or as it is after it, in every schema file at once. A child
+// that commit or as it is after it, in every schema file at once; a Ravex
+// order sending killed anywhere keeps every id a call committed, and its
+// rerun sends only what had not been committed. A child
 // process logs in as the host does and runs an import, or an export run's
 // records, through its public routine; a file-system shim kills it (exit
 // code 77, before the step) at its Nth write, sync, truncate or journal
@@ -9,16 +11,20 @@
 // pictures around the commit in progress, with the integrity check "ok".
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <set>
 #include <map>
-#include <sys/stat.h>
+#include <memory>
+#include <set>
 
+#include "host/pares/ParLocal.h"
+#include "host/pares/RavexTeste.h"
 #include "plataforma/bd/Conexao.h"
+#include "tests/apoio/CadastroRavex.h"
 #include "tests/apoio/CadastroRoteirizacao.h"
 #include "tests/apoio/HostTeste.h"
 #include "tests/apoio/RetratoBanco.h"
@@ -209,6 +215,104 @@ TEST_F(CommitAtomico, RegistrosDaExportacaoMortosNoCommitFicamAntesOuDepois) {
     ASSERT_EQ(r.commits.size(), 1u);
     const auto deixados = mataEm(QStringLiteral("exportacao"), arquivos(), r, espalha(0, r.passos, 12));
     EXPECT_EQ(deixados.size(), 2u);
+}
+
+// Company 1 on Ravex (API 10) against the stand-in of this process: orders
+// 5001 and 5002 of two new clients of one new type, two items each of two
+// new products.
+class EnvioRavexAtomico : public CommitAtomico {
+protected:
+    EnvioRavexAtomico() {
+        host.Executa(
+            QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET LAYOUT_INTEGRACAO = 'X', ID_API_RAVEX = 10, "
+                           "ID_EMPRESA_RAVEX = 'un-1' WHERE CODIGO_EMPRESA = 1"));
+        host.Executa(
+            QStringLiteral("INSERT INTO KAVRO_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA) "
+                           "VALUES (10, 'Ravex', ?1, 'usuario.ravex', 'senha')"),
+            {rtl::Variant(par.endereco() + QStringLiteral("/ravex/"))});
+        apoio::cadastraConsoleRavex(host, 10, 1);
+        host.Executa(
+            QStringLiteral("INSERT INTO KAVRO_FIN.TIPO_CLIENTE (CODIGO_TIPO_CLIENTE, DESCRICAO) VALUES (1, 'Varejo')"));
+        host.Executa(QStringLiteral(
+            "INSERT INTO KAVRO_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, UNIDADE_MEDIDA_INDEA, "
+            "PESO_BRUTO, PESO_LIQUIDO, TIPO_UNIDADE_MEDIDA) VALUES (11, 'P-11', 'Arroz', 'FD', 5.2, 5, 'K'), "
+            "(12, 'P-12', 'Feijão', 'UN', 1.05, 1, 'U')"));
+        for (int k = 0; k < 2; ++k) {
+            apoio::clienteRavex(host, 201 + k);
+            apoio::pedidoRavex(host, 1, 5001 + k, 201 + k);
+            apoio::itemRavex(host, 6001 + 2 * k, 5001 + k, 11, 2);
+            apoio::itemRavex(host, 6002 + 2 * k, 5001 + k, 12, 3);
+        }
+    }
+    // A stand-in that numbers its ids from the start again.
+    void servicoNovo() {
+        ravex.reset();
+        ravex = std::make_unique<apoio::RavexTeste>(par);
+    }
+    std::map<QString, int> chamadas() const {
+        std::map<QString, int> r;
+        for (const QString& recurso : ravex->recursosChamados()) ++r[recurso];
+        return r;
+    }
+    // The child's result in a folder's run: "<orders sent> <ids missing>".
+    QString resultadoDe(const QString& pasta) {
+        EXPECT_EQ(executa(QStringLiteral("ravex"), pasta, 0, QStringLiteral("-")), 0);
+        QFile f(trabalho.filePath(QStringLiteral("rastro.txt")));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        for (const QByteArray& linha : f.readAll().split('\n'))
+            if (linha.startsWith("resultado ")) return QString::fromUtf8(linha.mid(10)).section(u'|', 0, 0);
+        return QString();
+    }
+
+    apoio::ParLocal par{apoio::ParLocal::Opcoes{.comprime = false}};
+    std::unique_ptr<apoio::RavexTeste> ravex = std::make_unique<apoio::RavexTeste>(par);
+};
+
+TEST_F(EnvioRavexAtomico, MortoEmQualquerPassoGuardaCadaChamadaERetomaSemRepetir) {
+    servicoNovo();
+    const Rastro r = ensaio(QStringLiteral("ravex"), QStringLiteral("-"));
+    ASSERT_EQ(r.resultado.section(u'|', 0, 0), QStringLiteral("2 0"));
+    const std::map<QString, int> feitas = chamadas();
+    int total = 0;
+    for (const auto& [recurso, n] : feitas) total += n;
+    // The login, then for the first order its client type, state, city,
+    // client, two products, the order and two items; the second order needs
+    // no type nor products. One commit per call, nothing else commits.
+    EXPECT_EQ(total, 16);
+    EXPECT_EQ(r.commits.size(), size_t(total));
+
+    // Spread over the run, and the first step of every call's commit, when
+    // the answer has come and its writes wait in the transaction.
+    std::vector<long> ns = espalha(0, r.passos, 6);
+    for (const Commit& c : r.commits) ns.push_back(c.passo + 1);
+    std::sort(ns.begin(), ns.end());
+    ns.erase(std::unique(ns.begin(), ns.end()), ns.end());
+    for (long n : ns) {
+        SCOPED_TRACE(n);
+        servicoNovo();
+        const QString pasta = copia();
+        ASSERT_EQ(executa(QStringLiteral("ravex"), pasta, n, QStringLiteral("-")), CODIGO_MORTE);
+        // What a killed call committed is whole: its id with its entry.
+        const QString estado = apoio::RetratoBanco(pasta, false);
+        const size_t k =
+            std::count_if(r.commits.begin(), r.commits.end(), [n](const Commit& c) { return c.passo < n; });
+        EXPECT_TRUE(estado == r.estados[k] || (k > 0 && estado == r.estados[k - 1]));
+        const std::map<QString, int> mortas = chamadas();
+
+        ravex->limpa();
+        EXPECT_EQ(resultadoDe(pasta), QStringLiteral("2 0"));
+        // Only the call the kill caught between its answer and its commit goes twice.
+        int repetidas = 0;
+        std::map<QString, int> juntas = chamadas();
+        for (const auto& [recurso, m] : mortas) juntas[recurso] += m;
+        for (const auto& [recurso, m] : juntas) {
+            const auto it = feitas.find(recurso);
+            const int esperadas = it == feitas.end() ? 0 : it->second;
+            EXPECT_GE(m, esperadas) << recurso.toStdString();
+            repetidas += m - esperadas;
+        }
+        EXPECT_LE(repetidas, 1);
+    }
 }
 
 }  // namespace
