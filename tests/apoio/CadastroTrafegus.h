@@ -5,6 +5,8 @@
 // carrier, three clients' stops (one of them abroad), outgoing invoices with
 // a CT-e. Stops and invoices come from `cadastraViagem`.
 #include <QString>
+#include <tuple>
+#include <utility>
 
 #include "tests/apoio/PainelTeste.h"
 #include "host/pares/ConfiguracaoTeste.h"
@@ -15,80 +17,101 @@ namespace apoio {
 class CadastroTrafegus : public PainelTeste {
 protected:
     CadastroTrafegus() {
+        using V = rtl::Variant;
+        const V nulo = V::Null();
         configuracao.define(QStringLiteral("trafegus/codigo_aplicacao"), QStringLiteral("123"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
-            "STORED_PROCEDURE) VALUES "
-            "(132, 30, 'BuscarVeiculo', 'veiculo/'), (133, 30, 'EnviarVeiculo', 'veiculo'), "
-            "(134, 30, 'BuscarMotorista', 'motorista/'), (135, 30, 'EnviarMotorista', 'motorista'), "
-            "(136, 30, 'BuscarAjudante', 'ajudante/'), (137, 30, 'EnviarAjudante', 'ajudante'), "
-            "(138, 30, 'BuscarTransportador', 'transportador/'), (139, 30, 'EnviarTransportador', 'transportador'), "
-            "(140, 30, 'InserirViagem', 'viagem'), (141, 30, 'AtualizarViagem', 'viagem/:id_viagem/status'), "
-            "(142, 30, 'cancelarViagem', 'viagem/:id_viagem/status'), "
-            "(143, 30, 'AtualizarMotorista', 'motorista/'), (144, 30, 'AtualizarAjudante', 'ajudante/'), "
-            "(145, 30, 'AtualizarVeiculo', 'veiculo/')"));
+        for (const auto& [id, nome, caminho] : {std::tuple{132, "BuscarVeiculo", "veiculo/"},
+                                                {133, "EnviarVeiculo", "veiculo"},
+                                                {134, "BuscarMotorista", "motorista/"},
+                                                {135, "EnviarMotorista", "motorista"},
+                                                {136, "BuscarAjudante", "ajudante/"},
+                                                {137, "EnviarAjudante", "ajudante"},
+                                                {138, "BuscarTransportador", "transportador/"},
+                                                {139, "EnviarTransportador", "transportador"},
+                                                {140, "InserirViagem", "viagem"},
+                                                {141, "AtualizarViagem", "viagem/:id_viagem/status"},
+                                                {142, "cancelarViagem", "viagem/:id_viagem/status"},
+                                                {143, "AtualizarMotorista", "motorista/"},
+                                                {144, "AtualizarAjudante", "ajudante/"},
+                                                {145, "AtualizarVeiculo", "veiculo/"}})
+            cadastro.recurso(id, 30, QString::fromUtf8(nome), caminho);
         host.Executa(QStringLiteral(
             "UPDATE KAVRO_FIS.EMPRESA SET NOME_FANTASIA = 'Gama Matriz', CGC = '11.222.333/0001-44', "
             "ENDERECO = 'Rua da Fabrica', NUMERO = '100', BAIRRO = 'Distrito Industrial', CIDADE = 'Campinas', "
             "UF = 'SP', CEP = '13000-000' WHERE CODIGO_EMPRESA = 3"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ) VALUES "
-            "(700, 'João Motorista', '12345678901'), (800, 'Pedro Ajudante', '98765432100'), "
-            "(810, 'Paulo Ajudante', '11122233344'), (600, 'Rápido Cargas', '12345678000190')"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, CPF, ID_ENTIDADE) VALUES "
-            "(7, 'João Motorista', NULL, 700), (8, 'Pedro Ajudante', NULL, 800), (9, 'Paulo Ajudante', NULL, 810), "
-            "(10, 'Pedro Ajudante (outra admissão)', NULL, 800)"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, NUMERO_PLACA, UF_PLACA, TIPO_RODADO) "
-            "VALUES (5, 3, 'ABC 1D23', 'SP', '01')"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, ID_ENTIDADE, CGC, RAZAO_SOCIAL) "
-            "VALUES (60, 600, '12.345.678/0001-90', 'Rápido Cargas Ltda')"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, CODIGO_VEICULO, CODIGO_MOTORISTA, "
-            "CODIGO_ENTREGADOR, SEQUENCIAL_TRANSPORTADORA, SITUACAO, POLYLINE_ROTEIRIZADOR) "
-            "VALUES (900, 3, 5, 7, 8, 60, 'A', 'fp~uBn|wqG@@')"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF, CODIGO_MUNICIPIO_IBGE) VALUES "
-            "(1, 'Campinas', 'SP', 3509502), (2, 'Belo Horizonte', 'MG', 3106200)"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, NOME_FANTAZIA, CGC, ENDERECO, NUMERO, BAIRRO, CIDADE, UF, "
-            "CEP, LATITUDE, LONGITUDE, CODIGO_CIDADE) VALUES "
-            "(20, 'AÇOUGUE SÃO JOÃO E FILHOS DO INTERIOR LTDA', '22.333.444/0001-55', ' Av. Brasil ', ' 55 ', 'Centro', "
-            "'Campinas', 'SP', '13010-100', '-22.9056789012', '-47.0608123456', 1), "
-            "(21, 'Mercado Minas', '33.444.555/0001-66', 'Rua Bahia', '10', 'Savassi', 'Belo Horizonte', 'MG', "
-            "'30160-011', '-19.93', '-43.93', 2), "
-            "(22, 'Importadora Lisboa', NULL, 'Rua Augusta', '1', 'Baixa', 'Lisboa', 'EX', NULL, NULL, NULL, NULL), "
-            "(30, 'Gama Matriz', '11.222.333/0001-44', 'Rua da Fabrica', '100', 'Distrito Industrial', 'Campinas', "
-            "'SP', '13000-000', '-22.80', '-47.10', 1)"));
+        for (const auto& [id, nome, documento] : {std::tuple{700, "João Motorista", "12345678901"},
+                                                  {800, "Pedro Ajudante", "98765432100"},
+                                                  {810, "Paulo Ajudante", "11122233344"},
+                                                  {600, "Rápido Cargas", "12345678000190"}})
+            cadastro.entidade(id, {campo("NOME", nome), campo("CPF_CNPJ", documento)});
+        for (const auto& [codigo, nome, entidade] : {std::tuple{7, "João Motorista", 700},
+                                                     {8, "Pedro Ajudante", 800},
+                                                     {9, "Paulo Ajudante", 810},
+                                                     {10, "Pedro Ajudante (outra admissão)", 800}})
+            cadastro.funcionario(codigo, {campo("NOME", nome), campo("CPF", nulo), campo("ID_ENTIDADE", entidade)});
+        cadastro.veiculo(5, QStringLiteral("ABC 1D23"),
+                         {campo("CODIGO_EMPRESA", 3), campo("UF_PLACA", "SP"), campo("TIPO_RODADO", "01")});
+        cadastro.transportadora(60, {campo("ID_ENTIDADE", 600), campo("CGC", "12.345.678/0001-90"),
+                                     campo("RAZAO_SOCIAL", "Rápido Cargas Ltda")});
+        cadastro.romaneio(900, 3,
+                          {campo("CODIGO_VEICULO", 5), campo("CODIGO_MOTORISTA", 7), campo("CODIGO_ENTREGADOR", 8),
+                           campo("SEQUENCIAL_TRANSPORTADORA", 60), campo("SITUACAO", "A"),
+                           campo("POLYLINE_ROTEIRIZADOR", "fp~uBn|wqG@@")});
+        cadastro.cidade(1, {campo("DESCRICAO", "Campinas"), campo("UF", "SP"), campo("CODIGO_MUNICIPIO_IBGE", 3509502)})
+            .cidade(2,
+                    {campo("DESCRICAO", "Belo Horizonte"), campo("UF", "MG"), campo("CODIGO_MUNICIPIO_IBGE", 3106200)});
+        struct Cliente {
+            int codigo;
+            const char* nome;
+            V cgc;
+            const char *endereco, *numero, *bairro, *cidade, *uf;
+            V cep, latitude, longitude, codigoCidade;
+        };
+        for (const Cliente& k :
+             {Cliente{20, "AÇOUGUE SÃO JOÃO E FILHOS DO INTERIOR LTDA", "22.333.444/0001-55", " Av. Brasil ", " 55 ",
+                      "Centro", "Campinas", "SP", "13010-100", "-22.9056789012", "-47.0608123456", 1},
+              Cliente{21, "Mercado Minas", "33.444.555/0001-66", "Rua Bahia", "10", "Savassi", "Belo Horizonte", "MG",
+                      "30160-011", "-19.93", "-43.93", 2},
+              Cliente{22, "Importadora Lisboa", nulo, "Rua Augusta", "1", "Baixa", "Lisboa", "EX", nulo, nulo, nulo,
+                      nulo},
+              Cliente{30, "Gama Matriz", "11.222.333/0001-44", "Rua da Fabrica", "100", "Distrito Industrial",
+                      "Campinas", "SP", "13000-000", "-22.80", "-47.10", 1}})
+            cadastro.cliente(k.codigo,
+                             {campo("NOME_FANTAZIA", k.nome), campo("CGC", k.cgc), campo("ENDERECO", k.endereco),
+                              campo("NUMERO", k.numero), campo("BAIRRO", k.bairro), campo("CIDADE", k.cidade),
+                              campo("UF", k.uf), campo("CEP", k.cep), campo("LATITUDE", k.latitude),
+                              campo("LONGITUDE", k.longitude), campo("CODIGO_CIDADE", k.codigoCidade)});
         // The first stop's place: a street of 48 characters and the number 1234.
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_FIN.LOCAL_ENTREGA (SEQUENCIAL_LOCAL_ENTREGA, CODIGO_CLIENTE, ENDERECO, NUMERO, BAIRRO, "
-            "CIDADE, UF, CEP, LATITUDE, LONGITUDE, CODIGO_CIDADE) VALUES "
-            "(70, 20, 'RUA PROFESSOR DOUTOR JOÃO DA SILVA GONÇALVES NET', '1234', 'JARDIM DAS FLORES DO CAMPO VERDE "
-            "ALTO', 'Campinas', 'SP', '13020-200', '-22.91', '-47.07', 1)"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, SEQUENCIAL_LOCAL_ENTREGA, "
-            "SEQUENCIAL_ROMANEIO, ORDEM_CARREGAMENTO) VALUES "
-            "(101, 3, 20, 70, 900, 1), (102, 3, 22, NULL, 900, 2), (103, 3, 20, NULL, 900, 3), (104, 3, 21, NULL, 900, 4)"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE, SITUACAO, "
-            "VALOR_TOTAL) VALUES (1, 3, 5001, '1', 'A', 1000.25), (2, 3, 5002, '1', 'A', 234.25), "
-            "(3, 3, 5003, '1', 'A', 500)"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO, "
-            "SEQUENCIAL_PEDIDO, CODIGO_CLIENTE, ID_NOTA_FISCAL, UF, UF_DEST, VALOR_TOTAL) VALUES "
-            "(1, 3, 900, 101, 20, 1, 'SP', 'SP', 1000.25), (2, 3, 900, 103, 20, 2, 'SP', 'SP', 234.25), "
-            "(3, 3, 900, 104, 21, 3, 'SP', 'MG', 500)"));
+        cadastro.localEntrega(70, 20,
+                              {campo("ENDERECO", "RUA PROFESSOR DOUTOR JOÃO DA SILVA GONÇALVES NET"),
+                               campo("NUMERO", "1234"), campo("BAIRRO", "JARDIM DAS FLORES DO CAMPO VERDE ALTO"),
+                               campo("CIDADE", "Campinas"), campo("UF", "SP"), campo("CEP", "13020-200"),
+                               campo("LATITUDE", "-22.91"), campo("LONGITUDE", "-47.07"), campo("CODIGO_CIDADE", 1)});
+        for (const auto& [pedido, cliente, local, ordem] :
+             {std::tuple{101, 20, V(70), 1}, {102, 22, nulo, 2}, {103, 20, nulo, 3}, {104, 21, nulo, 4}})
+            cadastro.pedido(pedido, 3,
+                            {campo("CODIGO_CLIENTE", cliente), campo("SEQUENCIAL_LOCAL_ENTREGA", local),
+                             campo("SEQUENCIAL_ROMANEIO", 900), campo("ORDEM_CARREGAMENTO", ordem)});
+        for (const auto& [id, numero, valor] :
+             {std::tuple{1, 5001, V(1000.25)}, {2, 5002, V(234.25)}, {3, 5003, V(500)}})
+            cadastro.notaFiscal(id, {campo("CODIGO_EMPRESA", 3), campo("NUMERO_DOCUMENTO", numero), campo("SERIE", "1"),
+                                     campo("SITUACAO", "A"), campo("VALOR_TOTAL", valor)});
+        for (const auto& [sequencial, pedido, cliente, nota, destino, valor] :
+             {std::tuple{1, 101, 20, 1, "SP", V(1000.25)},
+              {2, 103, 20, 2, "SP", V(234.25)},
+              {3, 104, 21, 3, "MG", V(500)}})
+            cadastro.notaSaida(sequencial, {campo("CODIGO_EMPRESA", 3), campo("SEQUENCIAL_ROMANEIO", 900),
+                                            campo("SEQUENCIAL_PEDIDO", pedido), campo("CODIGO_CLIENTE", cliente),
+                                            campo("ID_NOTA_FISCAL", nota), campo("UF", "SP"), campo("UF_DEST", destino),
+                                            campo("VALOR_TOTAL", valor)});
         // One active CT-e over the first client's two invoices; a cancelled one is left out.
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SITUACAO, "
-            "VALOR_PRESTACAO_SERVICO_TOTAL) VALUES (11, 3, 7001, 'A', 1234.5), (12, 3, 7002, 'C', 99)"));
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, ID_CTE) VALUES (21, 11), (22, 12)"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, SEQUENCIAL_NOTA_SAIDA) VALUES "
-            "(31, 21, 1), (32, 21, 2), (33, 22, 1)"));
+        cadastro
+            .cte(11, {campo("CODIGO_EMPRESA", 3), campo("NUMERO_DOCUMENTO", 7001), campo("SITUACAO", "A"),
+                      campo("VALOR_PRESTACAO_SERVICO_TOTAL", 1234.5)})
+            .cte(12, {campo("CODIGO_EMPRESA", 3), campo("NUMERO_DOCUMENTO", 7002), campo("SITUACAO", "C"),
+                      campo("VALOR_PRESTACAO_SERVICO_TOTAL", 99)});
+        cadastro.cteViagem(21, 11).cteViagem(22, 12);
+        cadastro.cteViagemPedido(31, 21, 1).cteViagemPedido(32, 21, 2).cteViagemPedido(33, 22, 1);
     }
 
     monitoramento::PainelOperacoes& painel() { return PainelTeste::painel(3, 900); }

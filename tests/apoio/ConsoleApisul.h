@@ -4,15 +4,18 @@
 // tractor, two trailers, a driver, the company and three delivery clients
 // (one abroad), and the risk manager's stand-in on loopback HTTPS. A test
 // scripts an operation's next answer over the stand-in's own.
+#include <gtest/gtest.h>
 #include <QFile>
 #include <array>
-#include <gtest/gtest.h>
+#include <tuple>
+#include <utility>
 
 #include "host/pares/ApisulLogTeste.h"
 #include "host/pares/AutoridadeTeste.h"
 #include "host/pares/ConfiguracaoTeste.h"
 #include "monitoramento/apisul/ApisulLogProd.h"
 #include "plataforma/rede/Soap.h"
+#include "tests/apoio/CadastroMonitoramento.h"
 #include "tests/apoio/ConsoleMonitoramento.h"
 
 namespace apoio {
@@ -31,63 +34,64 @@ protected:
         configuracao.define(QStringLiteral("apisullog/servidor"), par.endereco());
         db.SetDatabaseName(QStringLiteral("Data_Base"));
         db.AdotaHandle(host.Handle());
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, UF, CIDADE, ENDERECO, NUMERO, CEP) VALUES "
-            "(5, 'Omega Distribuidora Ltda', 'SP', 'Campinas', 'Av. das Indústrias', '100', '13000-000')"));
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_MAT.ESTADO (UF, NOME, FUSO_HORARIO) VALUES "
-                                    "('SP', 'São Paulo', '-03:00'), ('RJ', 'Rio de Janeiro', '-03:00')"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_INTEGRACAO, ID_API_APISUL, "
-            "CNPJ_EMBARCADOR_APISULLOG) VALUES (5, 'A', 50, '11222333000181')"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA, TOKEN) VALUES "
-            "(50, 'ApisulLog', NULL, 'omega', 'senha-omega', ?1)"),
-                     {rtl::Variant(QString::fromLatin1(TOKEN_SMP))});
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
-            "STORED_PROCEDURE, PONTEIRO_INTEGRACAO, FREQUENCIA) VALUES (51, 50, 'SMP', NULL, NULL, 0)"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, CGC) VALUES "
-            "(9, 'Trans Rápido', '44555666000177')"));
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_FRO.TIPO_FROTA (CODIGO_TIPO, DESCRICAO) VALUES (3, 'CAVALO MECANICO')"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, NUMERO_PLACA, CODIGO_TIPO, "
-            "RASTREADOR, ID_FABRICANTE, ID_TIPO_COMUNICACAO) VALUES (700, 5, 'ABC1D23', 3, 'R-998877', 12, 2)"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ, TIPO_ENTIDADE) VALUES "
-            "(800, 'José da Silva Transportes', '12345678000199', 'J')"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, CPF, ID_ENTIDADE) VALUES "
-            "(80, 'JOSÉ DA SILVA', NULL, 800)"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_VEN.TIPO_OPERACAO_TRANSP (ID_TIPO_OPERACAO_TRANSP, DESCRICAO, "
-            "CODIGO_INTEGRACAO_APISULLOG) VALUES (4, 'Distribuição', 15)"));
+        using V = rtl::Variant;
+        const V nulo = V::Null();
+        cadastro.empresa(
+            5, {campo("RAZAO_SOCIAL", "Omega Distribuidora Ltda"), campo("UF", "SP"), campo("CIDADE", "Campinas"),
+                campo("ENDERECO", "Av. das Indústrias"), campo("NUMERO", "100"), campo("CEP", "13000-000")});
+        for (const auto& [uf, nome] : {std::pair{"SP", "São Paulo"}, {"RJ", "Rio de Janeiro"}})
+            cadastro.linha(QStringLiteral("KAVRO_MAT.ESTADO"),
+                           {campo("UF", uf), campo("NOME", nome), campo("FUSO_HORARIO", "-03:00")});
+        cadastro.parametros(5, {campo("LAYOUT_INTEGRACAO", "A"), campo("ID_API_APISUL", 50),
+                                campo("CNPJ_EMBARCADOR_APISULLOG", "11222333000181")});
+        cadastro.api(50, {campo("NOME", "ApisulLog"), campo("URL", nulo), campo("USUARIO", "omega"),
+                          campo("SENHA", "senha-omega"), campo("TOKEN", QString::fromLatin1(TOKEN_SMP))});
+        cadastro.recurso(51, 50, QStringLiteral("SMP"), nulo,
+                         {campo("PONTEIRO_INTEGRACAO", nulo), campo("FREQUENCIA", 0)});
+        cadastro.transportadora(9, {campo("RAZAO_SOCIAL", "Trans Rápido"), campo("CGC", "44555666000177")});
+        cadastro.tipoFrota(3, {campo("DESCRICAO", "CAVALO MECANICO")});
+        cadastro.veiculo(700, QStringLiteral("ABC1D23"),
+                         {campo("CODIGO_EMPRESA", 5), campo("CODIGO_TIPO", 3), campo("RASTREADOR", "R-998877"),
+                          campo("ID_FABRICANTE", 12), campo("ID_TIPO_COMUNICACAO", 2)});
+        cadastro.entidade(800, {campo("NOME", "José da Silva Transportes"), campo("CPF_CNPJ", "12345678000199"),
+                                campo("TIPO_ENTIDADE", "J")});
+        cadastro.funcionario(80, {campo("NOME", "JOSÉ DA SILVA"), campo("CPF", nulo), campo("ID_ENTIDADE", 800)});
+        cadastro.linha(QStringLiteral("KAVRO_VEN.TIPO_OPERACAO_TRANSP"),
+                       {campo("ID_TIPO_OPERACAO_TRANSP", 4), campo("DESCRICAO", "Distribuição"),
+                        campo("CODIGO_INTEGRACAO_APISULLOG", 15)});
         // A tractor and two trailers, their plates as typed; a driver with a CNPJ.
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, DATA_SAIDA, HORARIO_SAIDA, "
-            "OBSERVACOES, ID_TIPO_OPERACAO_TRANSP, CODIGO_VEICULO, PLACA_VEICULO, PLACA_CARRETA, PLACA_CARRETA2, "
-            "SEQUENCIAL_TRANSPORTADORA, CODIGO_MOTORISTA, STATUS_MONITORAMENTO) VALUES "
-            "(9001, 5, '2026-12-17', '2026-12-17 07:45:30', 'Entrega agendada', 4, 700, 'ABC-1D23', ' CRT 0001', "
-            "'CRT-0002', 9, 80, NULL)"));
+        cadastro.romaneio(
+            9001, 5,
+            {campo("DATA_SAIDA", "2026-12-17"), campo("HORARIO_SAIDA", "2026-12-17 07:45:30"),
+             campo("OBSERVACOES", "Entrega agendada"), campo("ID_TIPO_OPERACAO_TRANSP", 4),
+             campo("CODIGO_VEICULO", 700), campo("PLACA_VEICULO", "ABC-1D23"), campo("PLACA_CARRETA", " CRT 0001"),
+             campo("PLACA_CARRETA2", "CRT-0002"), campo("SEQUENCIAL_TRANSPORTADORA", 9), campo("CODIGO_MOTORISTA", 80),
+             campo("STATUS_MONITORAMENTO", nulo)});
         // Two clients and one abroad; one client twice at the same loading
         // order, the other at its delivery place with a long street.
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, ENDERECO, NUMERO, CIDADE, UF, CEP) VALUES "
-            "(1001, 'PADARIA SÃO JOÃO AÇÕES LTDA', '  Rua da Conceição ', ' 45 ', 'Campinas', 'SP', '13010-100'), "
-            "(1002, 'MERCADO BOA VISTA', 'Rua X', '1', 'Sumaré', 'SP', '13170-000'), "
-            "(1003, 'IMPORTADORA DEL SUR', 'Calle 1', '2', 'Montevideo', 'EX', NULL)"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_FIN.LOCAL_ENTREGA (SEQUENCIAL_LOCAL_ENTREGA, CODIGO_CLIENTE, ENDERECO, NUMERO, CIDADE, "
-            "UF, CEP) VALUES (61, 1002, 'Avenida Presidente Juscelino Kubitschek de Oliveira Sul', '1234', "
-            "'Rio de Janeiro - Barra da Tijuca Zona Oeste', 'RJ', '22.640-100')"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, CODIGO_CLIENTE_REMESSA, "
-            "SEQUENCIAL_LOCAL_ENTREGA, SEQUENCIAL_ROMANEIO, ORDEM_CARREGAMENTO) VALUES "
-            "(1, 5, 1001, NULL, NULL, 9001, 1), (2, 5, 1001, NULL, NULL, 9001, 1), (3, 5, 1003, 1002, 61, 9001, 2), "
-            "(4, 5, 1003, NULL, NULL, 9001, 3)"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PEDIDO, VALOR_TOTAL) VALUES "
-            "(1, 1, 1000.50), (2, 2, 200), (3, 3, 0.75), (4, 3, 10), (5, 4, 999)"));
+        for (const auto& [codigo, razao, endereco, numero, cidade, uf, cep] :
+             {std::tuple{1001, "PADARIA SÃO JOÃO AÇÕES LTDA", "  Rua da Conceição ", " 45 ", "Campinas", "SP",
+                         V("13010-100")},
+              {1002, "MERCADO BOA VISTA", "Rua X", "1", "Sumaré", "SP", V("13170-000")},
+              {1003, "IMPORTADORA DEL SUR", "Calle 1", "2", "Montevideo", "EX", nulo}})
+            cadastro.cliente(codigo,
+                             {campo("RAZAO_SOCIAL", razao), campo("ENDERECO", endereco), campo("NUMERO", numero),
+                              campo("CIDADE", cidade), campo("UF", uf), campo("CEP", cep)});
+        cadastro.localEntrega(61, 1002,
+                              {campo("ENDERECO", "Avenida Presidente Juscelino Kubitschek de Oliveira Sul"),
+                               campo("NUMERO", "1234"), campo("CIDADE", "Rio de Janeiro - Barra da Tijuca Zona Oeste"),
+                               campo("UF", "RJ"), campo("CEP", "22.640-100")});
+        for (const auto& [pedido, cliente, remessa, local, ordem] : {std::tuple{1, 1001, nulo, nulo, 1},
+                                                                     {2, 1001, nulo, nulo, 1},
+                                                                     {3, 1003, V(1002), V(61), 2},
+                                                                     {4, 1003, nulo, nulo, 3}})
+            cadastro.pedido(pedido, 5,
+                            {campo("CODIGO_CLIENTE", cliente), campo("CODIGO_CLIENTE_REMESSA", remessa),
+                             campo("SEQUENCIAL_LOCAL_ENTREGA", local), campo("SEQUENCIAL_ROMANEIO", 9001),
+                             campo("ORDEM_CARREGAMENTO", ordem)});
+        for (const auto& [sequencial, pedido, valor] :
+             {std::tuple{1, 1, V(1000.50)}, {2, 2, V(200)}, {3, 3, V(0.75)}, {4, 3, V(10)}, {5, 4, V(999)}})
+            cadastro.notaSaida(sequencial, {campo("SEQUENCIAL_PEDIDO", pedido), campo("VALOR_TOTAL", valor)});
         form = std::make_unique<monitoramento::IntegracaoMonitoramentoViagens>(saida);
         form->vCodigoEmpresa = 5;
         form->vSequencialRomaneio = 9001;
@@ -130,6 +134,7 @@ protected:
 
     // The host's session first: the settings file named last is the one read.
     apoio::HostTeste host;
+    apoio::CadastroMonitoramento cadastro{host.Conexao()};
     apoio::AutoridadeTeste ca;
     apoio::ConfiguracaoTeste configuracao{&ca};
     apoio::ParLocal par{apoio::ParLocal::Opcoes{&ca}};

@@ -10,13 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "host/pares/ParLocal.h"
 #include "monitoramento/U_IntegracaoMonitoramentoViagens.h"
 #include "plataforma/bd/TDatabase.h"
-#include "plataforma/rtl/TDateTime.h"
 #include "plataforma/bd/TField.h"
+#include "plataforma/rtl/TDateTime.h"
+#include "tests/apoio/CadastroMonitoramento.h"
 #include "tests/apoio/HostTeste.h"
 #include "tests/apoio/RelogioTeste.h"
-#include "host/pares/ParLocal.h"
 
 namespace apoio {
 
@@ -60,6 +61,7 @@ protected:
 
     RelogioTeste relogio{QDateTime(QDate(2026, 12, 16), QTime(10, 0, 0))};
     HostTeste host;
+    CadastroMonitoramento cadastro{host.Conexao()};
     bd::TDatabase db;
     ParLocal par;
     SaidaGravada saida;
@@ -70,30 +72,44 @@ inline ConsoleTeste::ConsoleTeste(bd::Motor motor) : host(1, motor) {
     db.SetDatabaseName(QStringLiteral("Data_Base"));
     db.AdotaHandle(host.Handle());
     const QString base = par.endereco();
-    host.Executa(QStringLiteral(
-        "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES "
-        "(1, 'Alfa'), (2, 'Beta'), (3, 'Gama'), (4, 'Delta')"));
-    host.Executa(QStringLiteral(
-        "INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_INTEGRACAO, ID_API_RAVEX, ID_API_CARGA_PATHFIND, "
-        "ID_API_CARGA_TRAFEGUS, CODIGO_PGR_PADRAO) VALUES "
-        "(1, 'X', 10, NULL, NULL, NULL), (2, 'P', NULL, 20, NULL, NULL), (3, 'T', NULL, NULL, 30, 77), "
-        "(4, 'X', 40, NULL, NULL, NULL)"));
-    host.Executa(QStringLiteral(
-        "INSERT INTO KAVRO_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, DOMINIO, USUARIO, SENHA, TOKEN) VALUES "
-        "(10, 'Ravex', ?1, NULL, ' usuario.ravex ', ?2, NULL), "
-        "(20, 'PathFind', ?3, ' OP01 ', 'pf.usuario', ?4, NULL), "
-        "(30, 'Trafegus', ?5, NULL, 'tg.usuario', 'tg-senha', NULL), "
-        "(40, 'Sem login', ?1, NULL, 'u', 's', NULL)"),
-                 {rtl::Variant(base + QStringLiteral("/ravex/")), rtl::Variant(QString::fromUtf8(SENHA_RAVEX)),
-                  rtl::Variant(base + QStringLiteral("/pf/")), rtl::Variant(QString::fromUtf8(UUID_PATHFIND)),
-                  rtl::Variant(base + QStringLiteral("/tg/"))});
-    host.Executa(QStringLiteral(
-        "INSERT INTO KAVRO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
-        "STORED_PROCEDURE, PONTEIRO_INTEGRACAO, FREQUENCIA) VALUES "
-        "(1, 10, 'Authenticate', 'token', NULL, 0), (2, 10, 'obterRotas', 'rotas', '01/12/2026 08:00:00', 0), "
-        "(3, 10, 'enviarPedido', 'pedido/:id_pedido', NULL, 0), "
-        "(21, 20, 'Authenticate', 'login', NULL, 0), (31, 30, 'Authenticate', 'login', NULL, 0), "
-        "(41, 40, 'enviarPedido', 'pedido', NULL, 0)"));
+    using V = rtl::Variant;
+    const V nulo = V::Null();
+    for (const auto& [codigo, nome] : {std::pair{1, "Alfa"}, {2, "Beta"}, {3, "Gama"}, {4, "Delta"}})
+        cadastro.empresa(codigo, {campo("RAZAO_SOCIAL", nome)});
+    struct Parametros {
+        int empresa;
+        const char* layout;
+        V ravex, pathfind, trafegus, pgr;
+    };
+    for (const Parametros& p : {Parametros{1, "X", 10, nulo, nulo, nulo}, Parametros{2, "P", nulo, 20, nulo, nulo},
+                                Parametros{3, "T", nulo, nulo, 30, 77}, Parametros{4, "X", 40, nulo, nulo, nulo}})
+        cadastro.parametros(p.empresa, {campo("LAYOUT_INTEGRACAO", p.layout), campo("ID_API_RAVEX", p.ravex),
+                                        campo("ID_API_CARGA_PATHFIND", p.pathfind),
+                                        campo("ID_API_CARGA_TRAFEGUS", p.trafegus), campo("CODIGO_PGR_PADRAO", p.pgr)});
+    struct Api {
+        int id;
+        const char* nome;
+        QString url;
+        V dominio, usuario, senha;
+    };
+    for (const Api& a :
+         {Api{10, "Ravex", base + QStringLiteral("/ravex/"), nulo, " usuario.ravex ", QString::fromUtf8(SENHA_RAVEX)},
+          Api{20, "PathFind", base + QStringLiteral("/pf/"), " OP01 ", "pf.usuario", QString::fromUtf8(UUID_PATHFIND)},
+          Api{30, "Trafegus", base + QStringLiteral("/tg/"), nulo, "tg.usuario", "tg-senha"},
+          Api{40, "Sem login", base + QStringLiteral("/ravex/"), nulo, "u", "s"}})
+        cadastro.api(a.id, {campo("NOME", a.nome), campo("URL", a.url), campo("DOMINIO", a.dominio),
+                            campo("USUARIO", a.usuario), campo("SENHA", a.senha), campo("TOKEN", nulo)});
+    struct Recurso {
+        int id, api;
+        const char *nome, *caminho;
+        V ponteiro;
+    };
+    for (const Recurso& r :
+         {Recurso{1, 10, "Authenticate", "token", nulo}, Recurso{2, 10, "obterRotas", "rotas", "01/12/2026 08:00:00"},
+          Recurso{3, 10, "enviarPedido", "pedido/:id_pedido", nulo}, Recurso{21, 20, "Authenticate", "login", nulo},
+          Recurso{31, 30, "Authenticate", "login", nulo}, Recurso{41, 40, "enviarPedido", "pedido", nulo}})
+        cadastro.recurso(r.id, r.api, QString::fromUtf8(r.nome), r.caminho,
+                         {campo("PONTEIRO_INTEGRACAO", r.ponteiro), campo("FREQUENCIA", 0)});
 }
 
 inline ConsoleTeste::~ConsoleTeste() {

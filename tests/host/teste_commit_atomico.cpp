@@ -20,10 +20,12 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 
 #include "host/pares/ParLocal.h"
 #include "host/pares/RavexTeste.h"
 #include "plataforma/bd/Conexao.h"
+#include "tests/apoio/CadastroMonitoramento.h"
 #include "tests/apoio/CadastroRavex.h"
 #include "tests/apoio/CadastroRoteirizacao.h"
 #include "tests/apoio/HostTeste.h"
@@ -226,17 +228,18 @@ protected:
         host.Executa(
             QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET LAYOUT_INTEGRACAO = 'X', ID_API_RAVEX = 10, "
                            "ID_EMPRESA_RAVEX = 'un-1' WHERE CODIGO_EMPRESA = 1"));
-        host.Executa(
-            QStringLiteral("INSERT INTO KAVRO_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA) "
-                           "VALUES (10, 'Ravex', ?1, 'usuario.ravex', 'senha')"),
-            {rtl::Variant(par.endereco() + QStringLiteral("/ravex/"))});
+        using apoio::campo;
+        apoio::CadastroMonitoramento cadastro(host.Conexao());
+        cadastro.api(10, {campo("NOME", "Ravex"), campo("URL", par.endereco() + QStringLiteral("/ravex/")),
+                          campo("USUARIO", "usuario.ravex"), campo("SENHA", "senha")});
         apoio::cadastraConsoleRavex(host, 10, 1);
-        host.Executa(
-            QStringLiteral("INSERT INTO KAVRO_FIN.TIPO_CLIENTE (CODIGO_TIPO_CLIENTE, DESCRICAO) VALUES (1, 'Varejo')"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, UNIDADE_MEDIDA_INDEA, "
-            "PESO_BRUTO, PESO_LIQUIDO, TIPO_UNIDADE_MEDIDA) VALUES (11, 'P-11', 'Arroz', 'FD', 5.2, 5, 'K'), "
-            "(12, 'P-12', 'Feijão', 'UN', 1.05, 1, 'U')"));
+        cadastro.tipoCliente(1, {campo("DESCRICAO", "Varejo")});
+        for (const auto& [sequencial, codigo, descricao, unidade, bruto, liquido, tipo] :
+             {std::tuple{11, "P-11", "Arroz", "FD", 5.2, rtl::Variant(5), "K"},
+              {12, "P-12", "Feijão", "UN", 1.05, rtl::Variant(1), "U"}})
+            cadastro.produto(sequencial, {campo("CODIGO_PRODUTO", codigo), campo("DESCRICAO", descricao),
+                                          campo("UNIDADE_MEDIDA_INDEA", unidade), campo("PESO_BRUTO", bruto),
+                                          campo("PESO_LIQUIDO", liquido), campo("TIPO_UNIDADE_MEDIDA", tipo)});
         for (int k = 0; k < 2; ++k) {
             apoio::clienteRavex(host, 201 + k);
             apoio::pedidoRavex(host, 1, 5001 + k, 201 + k);

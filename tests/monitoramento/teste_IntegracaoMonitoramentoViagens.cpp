@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <utility>
 
 #include "base/U_RotinasBD.h"
 #include "plataforma/rtl/Excecoes.h"
@@ -6,13 +7,14 @@
 #include "host/pares/AutoridadeTeste.h"
 #include "host/pares/ConfiguracaoTeste.h"
 
-using ::testing::ElementsAre;
-using ::testing::HasSubstr;
-using ::testing::Not;
+using apoio::campo;
 using apoio::RespostaRoteiro;
 using monitoramento::CorLog;
 using monitoramento::Entrada;
 using monitoramento::IntegracaoMonitoramentoViagens;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -95,10 +97,13 @@ TEST_F(Console, AbrirLeParametrosEIdDaApiPorLayout) {
 }
 
 TEST_F(Console, DadosDoRomaneioComRodadoEMotorista) {
-    host.Executa(QStringLiteral("INSERT INTO KAVRO_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, CPF, ID_ENTIDADE) VALUES (7, 'João Motorista', '12345678901', 700)"));
-    host.Executa(QStringLiteral("INSERT INTO KAVRO_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, NUMERO_PLACA, TIPO_RODADO) VALUES (5, 1, 'ABC 1D23', '04')"));
-    host.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, CODIGO_VEICULO, CODIGO_MOTORISTA) VALUES (900, 2, 5, 7)"));
-    host.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.PEDIDO (CODIGO_CLIENTE, SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO, ROTA_MONITORAMENTO_ID) VALUES (1, 42, 2, 900, NULL), (1, 43, 2, 900, 'R-1')"));
+    cadastro.funcionario(7, {campo("NOME", "João Motorista"), campo("CPF", "12345678901"), campo("ID_ENTIDADE", 700)});
+    cadastro.veiculo(5, QStringLiteral("ABC 1D23"), {campo("CODIGO_EMPRESA", 1), campo("TIPO_RODADO", "04")});
+    cadastro.romaneio(900, 2, {campo("CODIGO_VEICULO", 5), campo("CODIGO_MOTORISTA", 7)});
+    for (const auto& [pedido, rota] : {std::pair{42, rtl::Variant::Null()}, {43, rtl::Variant("R-1")}})
+        cadastro.pedido(
+            pedido, 2,
+            {campo("CODIGO_CLIENTE", 1), campo("SEQUENCIAL_ROMANEIO", 900), campo("ROTA_MONITORAMENTO_ID", rota)});
     auto& f = abre(2);
     EXPECT_TRUE(f.Q_Romaneio.IsEmpty());  // load record 0: an empty panel
     f.vSequencialRomaneio = 900;
@@ -162,8 +167,9 @@ TEST_F(Console, ValidaParametrizacaoPorLayoutStatusEAcao) {
         {"A", true, true, 3, "Envia", false, true, {}, "", "900"},
         {"Z", true, true, 2, "Envia", false, true, {}, "", "900"},
     };
-    host.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA) VALUES (900, 1)"));
-    host.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.PEDIDO (CODIGO_CLIENTE, SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO, ROTA_MONITORAMENTO_ID) VALUES (1, 42, 1, 900, 'R-1')"));
+    cadastro.romaneio(900, 1);
+    cadastro.pedido(
+        42, 1, {campo("CODIGO_CLIENTE", 1), campo("SEQUENCIAL_ROMANEIO", 900), campo("ROTA_MONITORAMENTO_ID", "R-1")});
     for (const Caso& c : casos) {
         const QString layout = QString::fromLatin1(c.layout);
         host.Executa(QStringLiteral(
@@ -199,8 +205,11 @@ TEST_F(Console, ValidaParametrizacaoPorLayoutStatusEAcao) {
 }
 
 TEST_F(Console, PathFindPedidoSemIdDeMonitoramentoParaAntesDoPoi) {
-    host.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, STATUS_MONITORAMENTO, ID_INTEGRACAO_APISUL) VALUES (900, 2, 1, '123/2026')"));
-    host.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.PEDIDO (CODIGO_CLIENTE, SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO, ROTA_MONITORAMENTO_ID) VALUES (1, 44, 2, 900, 'R'), (1, 42, 2, 900, NULL)"));
+    cadastro.romaneio(900, 2, {campo("STATUS_MONITORAMENTO", 1), campo("ID_INTEGRACAO_APISUL", "123/2026")});
+    for (const auto& [pedido, rota] : {std::pair{44, rtl::Variant("R")}, {42, rtl::Variant::Null()}})
+        cadastro.pedido(
+            pedido, 2,
+            {campo("CODIGO_CLIENTE", 1), campo("SEQUENCIAL_ROMANEIO", 900), campo("ROTA_MONITORAMENTO_ID", rota)});
     auto& f = abre(2);
     f.vSequencialRomaneio = 900;
     f.actionButton = QStringLiteral("Envia");

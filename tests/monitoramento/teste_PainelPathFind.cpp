@@ -1,12 +1,15 @@
 #include <gmock/gmock.h>
+#include <tuple>
+#include <utility>
 
 #include "tests/apoio/PainelTeste.h"
 #include "host/pares/PathFindApiTeste.h"
 
-using ::testing::ElementsAre;
+using apoio::campo;
 using apoio::RespostaRoteiro;
 using monitoramento::BotaoPainel;
 using monitoramento::CorLog;
+using ::testing::ElementsAre;
 
 namespace {
 
@@ -17,19 +20,17 @@ std::string s(const QString& t) { return t.toStdString(); }
 class PathFind : public apoio::PainelTeste {
 protected:
     PathFind() {
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
-            "STORED_PROCEDURE) VALUES (122, 20, 'confirmarCarregamento', 'carregamento'), "
-            "(123, 20, 'consultarliberacaoViagem', 'rota/:idRoute/liberacao'), "
-            "(124, 20, 'liberarViagem', 'rota/:idRoute/liberacao'), "
-            "(125, 20, 'consultaliberacaoViagem', 'rota/:idRoute/liberacao'), "
-            "(126, 20, 'reverterliberacaoViagem', 'rota/:idRoute/reverter')"));
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA) VALUES (901, 2)"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, SEQUENCIAL_ROMANEIO, "
-            "ROTA_MONITORAMENTO_ID, ROTA_MONITORAMENTO_POI) VALUES "
-            "(14, 2, 1, 901, 'R 77', 'P3'), (11, 2, 1, 901, 'R 77', 'P1'), (12, 2, 1, 901, 'R 77', 'P2'), "
-            "(13, 2, 1, 901, 'R 77', 'P1')"));
+        for (const auto& [id, nome, caminho] : {std::tuple{122, "confirmarCarregamento", "carregamento"},
+                                                {123, "consultarliberacaoViagem", "rota/:idRoute/liberacao"},
+                                                {124, "liberarViagem", "rota/:idRoute/liberacao"},
+                                                {125, "consultaliberacaoViagem", "rota/:idRoute/liberacao"},
+                                                {126, "reverterliberacaoViagem", "rota/:idRoute/reverter"}})
+            cadastro.recurso(id, 20, QString::fromUtf8(nome), caminho);
+        cadastro.romaneio(901, 2);
+        for (const auto& [pedido, poi] : {std::pair{14, "P3"}, {11, "P1"}, {12, "P2"}, {13, "P1"}})
+            cadastro.pedido(pedido, 2,
+                            {campo("CODIGO_CLIENTE", 1), campo("SEQUENCIAL_ROMANEIO", 901),
+                             campo("ROTA_MONITORAMENTO_ID", "R 77"), campo("ROTA_MONITORAMENTO_POI", poi)});
     }
     monitoramento::PainelOperacoes& painel() { return PainelTeste::painel(2, 901); }
     int status() { return valor(QStringLiteral("SELECT COALESCE(STATUS_MONITORAMENTO, 0) FROM KAVRO_VEN.ROMANEIO")).toInt(); }

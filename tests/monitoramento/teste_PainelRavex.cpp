@@ -1,12 +1,14 @@
 #include <gmock/gmock.h>
+#include <tuple>
 
 #include "host/pares/RavexTeste.h"
 #include "tests/apoio/PainelTeste.h"
 
-using ::testing::ElementsAre;
+using apoio::campo;
 using apoio::RespostaRoteiro;
 using monitoramento::BotaoPainel;
 using monitoramento::CorLog;
+using ::testing::ElementsAre;
 
 namespace {
 
@@ -18,53 +20,73 @@ std::string s(const QString& t) { return t.toStdString(); }
 class Ravex : public apoio::PainelTeste {
 protected:
     Ravex() {
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
-            "STORED_PROCEDURE) VALUES "
-            "(111, 10, 'localizarViagemFaturadaIdentificador', 'viagemfaturada/identificador/'), "
-            "(112, 10, 'enviarViagemFaturada', 'viagemfaturada'), "
-            "(113, 10, 'localizarEntrega', 'viagemfaturada/:id_viagem_monitoramento/entrega/pontoreferencia/:id_integracao_ravex_pedido'), "
-            "(114, 10, 'enviarEntregas', 'viagemfaturada/:id_viagem_monitoramento/entrega'), "
-            "(115, 10, 'enviarNotasFiscais', 'viagemfaturada/:id_viagem_monitoramento/entrega/:id_entrega_monitoramento/notafiscal'), "
-            "(116, 10, 'enviarItensNotasFiscais', 'viagemfaturada/:id_viagem_monitoramento/entrega/:id_entrega_monitoramento/notafiscal/:id_integracao_monitoramento_nota/item'), "
-            "(117, 10, 'cancelarViagemFaturada', 'viagemfaturada/:id_viagem_monitoramento/cancelar')"));
+        using V = rtl::Variant;
+        for (const auto& [id, nome, caminho] :
+             {std::tuple{111, "localizarViagemFaturadaIdentificador", "viagemfaturada/identificador/"},
+              {112, "enviarViagemFaturada", "viagemfaturada"},
+              {113, "localizarEntrega",
+               "viagemfaturada/:id_viagem_monitoramento/entrega/pontoreferencia/:id_integracao_ravex_pedido"},
+              {114, "enviarEntregas", "viagemfaturada/:id_viagem_monitoramento/entrega"},
+              {115, "enviarNotasFiscais",
+               "viagemfaturada/:id_viagem_monitoramento/entrega/:id_entrega_monitoramento/notafiscal"},
+              {116, "enviarItensNotasFiscais",
+               "viagemfaturada/:id_viagem_monitoramento/entrega/:id_entrega_monitoramento/notafiscal/"
+               ":id_integracao_monitoramento_nota/item"},
+              {117, "cancelarViagemFaturada", "viagemfaturada/:id_viagem_monitoramento/cancelar"}})
+            cadastro.recurso(id, 10, QString::fromUtf8(nome), caminho);
         host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET ID_EMBARCADOR_RAVEX = 'EMB-1', ID_EMPRESA_RAVEX = 'UN-7' WHERE CODIGO_EMPRESA = 1"));
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_FRO.PROPRIETARIO (CODIGO_PROPRIETARIO, DESCRICAO, ID_INTEGRACAO_RAVEX) VALUES (3, 'Frota', 'PRO-3')"));
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, NUMERO_PLACA, CODIGO_PROPRIETARIO, ID_INTEGRACAO_RAVEX) VALUES (5, 1, 'ABC1D23', 3, 'VEI-5')"));
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, CODIGO_VEICULO, KM_FINAL, SITUACAO) VALUES (800, 1, 5, 123.5, 'A')"));
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_FIN.TIPO_CLIENTE (CODIGO_TIPO_CLIENTE, DESCRICAO) VALUES (1, 'Varejo')"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, NOME_FANTAZIA, BAIRRO, CIDADE, UF, LATITUDE, LONGITUDE, "
-            "CODIGO_TIPO_CLIENTE, ID_INTEGRACAO_RAVEX) VALUES "
-            "(42, 'Terceiro', 'Centro', 'Recife', 'PE', '-8.05', '-34.9', 1, 'PR-42'), "
-            "(40, 'Primeiro', 'Savassi', 'Belo Horizonte', 'MG', '-19.93', '-43.93', 1, 'PR-40'), "
-            "(41, 'Segundo', 'Boa Vista', 'Curitiba', 'PR', '-25.42', '-49.27', NULL, 'PR-41')"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, SEQUENCIAL_ROMANEIO, "
-            "ORDEM_CARREGAMENTO) VALUES (203, 1, 42, 800, 3), (201, 1, 40, 800, 1), (202, 1, 41, 800, 2)"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE, SITUACAO, "
-            "VALOR_TOTAL) VALUES (63, 1, 6003, '2', 'A', 30), (61, 1, 6001, '1', 'A', 1000.5), (62, 1, 6002, '1', 'A', 20)"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO, "
-            "SEQUENCIAL_PEDIDO, CODIGO_CLIENTE, ID_NOTA_FISCAL, VALOR_TOTAL, PESO_BRUTO, PESO_LIQUIDO, "
-            "QUANTIDADE_VOLUMES) VALUES (73, 1, 800, 203, 42, 63, 30, 3.5, 3, 1), "
-            "(71, 1, 800, 201, 40, 61, 1000.5, 10.25, 9.75, 4), (72, 1, 800, 202, 41, 62, 20, 2, 1.5, 2)"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SITUACAO, DATA_EMISSAO, "
-            "VALOR_TOTAL_CARGA, SEQUENCIAL_NOTA_SAIDA) VALUES (81, 1, 7001, 'A', '2026-12-15 08:30:00', 1500.5, 71), "
-            "(82, 1, 7002, 'C', '2026-12-15 08:30:00', 9, 72)"));
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, ID_CTE) VALUES (91, 81), (92, 82)"));
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, SEQUENCIAL_NOTA_SAIDA) VALUES (93, 91, 71), (94, 92, 72)"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, PESO_BRUTO, ID_INTEGRACAO_RAVEX) "
-            "VALUES (1, 'P-1', 'Farinha', 2.25, 'RVX-P1'), (2, 'P-2', 'Açúcar', 1, 'RVX-P2')"));
-        host.Executa(QStringLiteral(
-            "INSERT INTO KAVRO_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, CODIGO_PRODUTO, DESCRICAO, UNIDADE_MEDIDA, "
-            "VALOR_UNITARIO, QUANTIDADE, QUANTIDADE_VOLUMES) VALUES "
-            "(633, 63, 'P-2', 'Açúcar', 'UN', 1, 1, 1), (612, 61, 'P-1', 'Farinha', 'UN', 4.5, 3, 3), "
-            "(611, 61, 'P-2', 'Açúcar', 'KG', 2.75, 12.5, 1), (621, 62, 'P-1', 'Farinha', 'UN', 4.5, 1, 1), "
-            "(632, 63, 'P-1', 'Farinha', 'UN', 4.5, 2, 1), (631, 63, 'P-1', 'Farinha', 'UN', 4.5, 1, 1)"));
+        cadastro.proprietario(3, {campo("DESCRICAO", "Frota"), campo("ID_INTEGRACAO_RAVEX", "PRO-3")});
+        cadastro.veiculo(
+            5, QStringLiteral("ABC1D23"),
+            {campo("CODIGO_EMPRESA", 1), campo("CODIGO_PROPRIETARIO", 3), campo("ID_INTEGRACAO_RAVEX", "VEI-5")});
+        cadastro.romaneio(800, 1, {campo("CODIGO_VEICULO", 5), campo("KM_FINAL", 123.5), campo("SITUACAO", "A")});
+        cadastro.tipoCliente(1, {campo("DESCRICAO", "Varejo")});
+        for (const auto& [codigo, nome, bairro, cidade, uf, latitude, longitude, tipo, ravex] :
+             {std::tuple{42, "Terceiro", "Centro", "Recife", "PE", "-8.05", "-34.9", V(1), "PR-42"},
+              {40, "Primeiro", "Savassi", "Belo Horizonte", "MG", "-19.93", "-43.93", V(1), "PR-40"},
+              {41, "Segundo", "Boa Vista", "Curitiba", "PR", "-25.42", "-49.27", V::Null(), "PR-41"}})
+            cadastro.cliente(codigo, {campo("NOME_FANTAZIA", nome), campo("BAIRRO", bairro), campo("CIDADE", cidade),
+                                      campo("UF", uf), campo("LATITUDE", latitude), campo("LONGITUDE", longitude),
+                                      campo("CODIGO_TIPO_CLIENTE", tipo), campo("ID_INTEGRACAO_RAVEX", ravex)});
+        for (const auto& [pedido, cliente, ordem] : {std::tuple{203, 42, 3}, {201, 40, 1}, {202, 41, 2}})
+            cadastro.pedido(pedido, 1,
+                            {campo("CODIGO_CLIENTE", cliente), campo("SEQUENCIAL_ROMANEIO", 800),
+                             campo("ORDEM_CARREGAMENTO", ordem)});
+        for (const auto& [id, numero, serie, valor] :
+             {std::tuple{63, 6003, "2", V(30)}, {61, 6001, "1", V(1000.5)}, {62, 6002, "1", V(20)}})
+            cadastro.notaFiscal(id, {campo("CODIGO_EMPRESA", 1), campo("NUMERO_DOCUMENTO", numero),
+                                     campo("SERIE", serie), campo("SITUACAO", "A"), campo("VALOR_TOTAL", valor)});
+        for (const auto& [sequencial, pedido, cliente, nota, valor, bruto, liquido, volumes] :
+             {std::tuple{73, 203, 42, 63, V(30), V(3.5), V(3), 1},
+              {71, 201, 40, 61, V(1000.5), V(10.25), V(9.75), 4},
+              {72, 202, 41, 62, V(20), V(2), V(1.5), 2}})
+            cadastro.notaSaida(
+                sequencial,
+                {campo("CODIGO_EMPRESA", 1), campo("SEQUENCIAL_ROMANEIO", 800), campo("SEQUENCIAL_PEDIDO", pedido),
+                 campo("CODIGO_CLIENTE", cliente), campo("ID_NOTA_FISCAL", nota), campo("VALOR_TOTAL", valor),
+                 campo("PESO_BRUTO", bruto), campo("PESO_LIQUIDO", liquido), campo("QUANTIDADE_VOLUMES", volumes)});
+        for (const auto& [id, numero, situacao, carga, nota] :
+             {std::tuple{81, 7001, "A", V(1500.5), 71}, {82, 7002, "C", V(9), 72}})
+            cadastro.cte(id, {campo("CODIGO_EMPRESA", 1), campo("NUMERO_DOCUMENTO", numero),
+                              campo("SITUACAO", situacao), campo("DATA_EMISSAO", "2026-12-15 08:30:00"),
+                              campo("VALOR_TOTAL_CARGA", carga), campo("SEQUENCIAL_NOTA_SAIDA", nota)});
+        cadastro.cteViagem(91, 81).cteViagem(92, 82);
+        cadastro.cteViagemPedido(93, 91, 71).cteViagemPedido(94, 92, 72);
+        for (const auto& [sequencial, codigo, descricao, bruto, ravex] :
+             {std::tuple{1, "P-1", "Farinha", V(2.25), "RVX-P1"}, {2, "P-2", "Açúcar", V(1), "RVX-P2"}})
+            cadastro.produto(sequencial, {campo("CODIGO_PRODUTO", codigo), campo("DESCRICAO", descricao),
+                                          campo("PESO_BRUTO", bruto), campo("ID_INTEGRACAO_RAVEX", ravex)});
+        for (const auto& [id, nota, produto, descricao, unidade, valor, quantidade, volumes] :
+             {std::tuple{633, 63, "P-2", "Açúcar", "UN", V(1), V(1), 1},
+              {612, 61, "P-1", "Farinha", "UN", V(4.5), V(3), 3},
+              {611, 61, "P-2", "Açúcar", "KG", V(2.75), V(12.5), 1},
+              {621, 62, "P-1", "Farinha", "UN", V(4.5), V(1), 1},
+              {632, 63, "P-1", "Farinha", "UN", V(4.5), V(2), 1},
+              {631, 63, "P-1", "Farinha", "UN", V(4.5), V(1), 1}})
+            cadastro.itemNota(id, nota,
+                              {campo("CODIGO_PRODUTO", produto), campo("DESCRICAO", descricao),
+                               campo("UNIDADE_MEDIDA", unidade), campo("VALOR_UNITARIO", valor),
+                               campo("QUANTIDADE", quantidade), campo("QUANTIDADE_VOLUMES", volumes)});
     }
     monitoramento::PainelOperacoes& painel() { return PainelTeste::painel(1, 800); }
     // Under "/ravex/", the login left out.

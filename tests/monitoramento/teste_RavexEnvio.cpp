@@ -5,11 +5,12 @@
 #include "plataforma/rtl/Excecoes.h"
 #include "tests/monitoramento/ConsoleRavex.h"
 
-using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
+using apoio::campo;
 using apoio::RavexTeste;
 using apoio::RespostaRoteiro;
 using monitoramento::CorLog;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 
 namespace {
 
@@ -256,9 +257,10 @@ TEST_F(EnvioRavex, CidadeNaoEncontradaParaNoPontoComEstadoProprio) {
 }
 
 TEST_F(EnvioRavex, LocalDeEntregaRecebeOsIdsEDaOEndereco) {
-    host.Executa(QStringLiteral(
-        "INSERT INTO KAVRO_FIN.LOCAL_ENTREGA (SEQUENCIAL_LOCAL_ENTREGA, CODIGO_CLIENTE, ENDERECO, NUMERO, BAIRRO, CIDADE, "
-        "UF, CEP) VALUES (5, 1, 'Rua das Flores', NULL, NULL, 'Campinas', 'SP', '13000-000')"));
+    cadastro.localEntrega(5, 1,
+                          {campo("ENDERECO", "Rua das Flores"), campo("NUMERO", rtl::Variant::Null()),
+                           campo("BAIRRO", rtl::Variant::Null()), campo("CIDADE", "Campinas"), campo("UF", "SP"),
+                           campo("CEP", "13000-000")});
     host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET SEQUENCIAL_LOCAL_ENTREGA = 5 WHERE SEQUENCIAL_PEDIDO = 15"));
     marca({15});
     envia();
@@ -272,8 +274,9 @@ TEST_F(EnvioRavex, LocalDeEntregaRecebeOsIdsEDaOEndereco) {
 
 TEST_F(EnvioRavex, PedidoSemItensEIntegracaoJaExistente) {
     host.Executa(QStringLiteral("DELETE FROM KAVRO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 16"));
-    host.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.PEDIDO_INTEGRACAO (ID_PEDIDO_INTEGRACAO, SEQUENCIAL_PEDIDO, "
-                                "SITUACAO_PEDIDO, SITUACAO_INTEGRACAO, NOME_ARQUIVO) VALUES (900, 15, 'F', 'P', 'REMESSA.txt')"));
+    cadastro.linha(QStringLiteral("KAVRO_VEN.PEDIDO_INTEGRACAO"),
+                   {campo("ID_PEDIDO_INTEGRACAO", 900), campo("SEQUENCIAL_PEDIDO", 15), campo("SITUACAO_PEDIDO", "F"),
+                    campo("SITUACAO_INTEGRACAO", "P"), campo("NOME_ARQUIVO", "REMESSA.txt")});
     envia();
     EXPECT_EQ(s(enviados()), "15:FE:REMESSA.txt 16:FE:API");
     EXPECT_EQ(s(ravex.corpo("enviarPedido", 1)).substr(0, 62),

@@ -163,7 +163,7 @@ TEST_P(RotasRavex, PlacaNaoCadastradaParaERetomaSemDuplicar) {
 
 TEST_P(RotasRavex, PedidosRecusadosDesfazemSoASiMesmos) {
     // Order 18 is already in load record 40 (another route of this company).
-    host.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA) VALUES (40, 1)"));
+    cadastro.romaneio(40, 1);
     host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = 40, ORDEM_CARREGAMENTO = 9 WHERE SEQUENCIAL_PEDIDO = 18"));
     host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET SITUACAO = 'C' WHERE SEQUENCIAL_PEDIDO = 19"));
     host.DefineSequencia(QStringLiteral("KAVRO_VEN.SQ_ROMANEIO"), 40);

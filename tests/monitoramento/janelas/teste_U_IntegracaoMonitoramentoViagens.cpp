@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <tuple>
 
 #include "monitoramento/janelas/U_IntegracaoMonitoramentoViagens.h"
 #include "tests/apoio/ConsoleMonitoramento.h"
@@ -20,10 +21,16 @@ std::string s(const QString& t) { return t.toStdString(); }
 class Janela : public apoio::ConsoleTeste {
 protected:
     Janela() {
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, CPF, ID_ENTIDADE) VALUES (7, 'João Motorista', '12345678901', 700)"));
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, NUMERO_PLACA, TIPO_RODADO) VALUES (5, 1, 'ABC1D23', '00')"));
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, CODIGO_VEICULO, CODIGO_MOTORISTA) VALUES (900, 1, 5, 7), (901, 2, 5, 7)"));
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.PEDIDO (CODIGO_CLIENTE, SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO) VALUES (1, 42, 1, 900), (1, 43, 2, 901)"));
+        using apoio::campo;
+        cadastro.funcionario(7,
+                             {campo("NOME", "João Motorista"), campo("CPF", "12345678901"), campo("ID_ENTIDADE", 700)});
+        cadastro.veiculo(5, QStringLiteral("ABC1D23"), {campo("CODIGO_EMPRESA", 1), campo("TIPO_RODADO", "00")});
+        // Load records 900 of company 1 and 901 of company 2, an order each.
+        const std::tuple<int, int, int> cargas[] = {{900, 1, 42}, {901, 2, 43}};
+        for (const auto& [romaneio, empresa, pedido] : cargas)
+            cadastro.romaneio(romaneio, empresa, {campo("CODIGO_VEICULO", 5), campo("CODIGO_MOTORISTA", 7)});
+        for (const auto& [romaneio, empresa, pedido] : cargas)
+            cadastro.pedido(pedido, empresa, {campo("CODIGO_CLIENTE", 1), campo("SEQUENCIAL_ROMANEIO", romaneio)});
     }
     std::unique_ptr<TF_IntegracaoMonitoramentoViagens> mostra(int empresa, double romaneio) {
         auto janela = std::make_unique<TF_IntegracaoMonitoramentoViagens>();
