@@ -1,11 +1,20 @@
 // Ravex order sending: 1,000 against 100 ticked orders of new clients, two
-// items each, and route retrieval: 500 against 50 routes of 10 orders each,
-// against a loopback stand-in, large and small interleaved (RazaoIntercalada.h).
-// Every id is committed as it comes, so the run waits for the disk at each
-// statement: a repetition takes minutes.
+// items each; the commits it makes per order; 100 orders against the same
+// calls made by a bare QNetworkAccessManager to the same stand-in plus as
+// many bare commits. Route retrieval: 500 against 50 routes of 10 orders
+// each. All against a loopback stand-in that answers uncompressed, the
+// cases and their floors interleaved (RazaoIntercalada.h). Each call commits
+// what it stored, so the run waits for the disk once a call.
 #include <benchmark/benchmark.h>
 
+#include <sqlite3.h>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <bit>
 
 #include "ApoioBench.h"
 #include "RazaoIntercalada.h"
@@ -15,6 +24,7 @@
 #include "host/pares/RavexTeste.h"
 #include "monitoramento/U_IntegracaoMonitoramentoViagens.h"
 #include "monitoramento/ravex/IntegracaoRavex.h"
+#include "plataforma/bd/Conexao.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/TField.h"
 #include "plataforma/bd/TParam.h"
@@ -35,6 +45,39 @@ struct Executor {
 };
 
 using SaidaMuda = apoio_bench::SaidaLogMuda;
+
+// The schema files of the module's connection, the main one first.
+QStringList arquivosDoBanco() { return QStringList{QStringLiteral("main")} + bd::Conexao::Esquemas(); }
+
+// The commits made on the module's connection while `f` runs, each as the
+// set of schema files it changed (bit i: arquivosDoBanco()[i]), known by
+// their rollback journals: a commit over several files costs SQLite a
+// super-journal and the syncs of each file.
+template <class F>
+std::vector<unsigned> comitsDe(F&& f) {
+    struct Registro {
+        sqlite3* db;
+        std::vector<QString> diarios;
+        std::vector<unsigned> comits;
+    } r{bd::BancoDoModulo().ConexaoAtual()->Nativo(), {}, {}};
+    for (const QString& nome : arquivosDoBanco())
+        r.diarios.push_back(QString::fromUtf8(sqlite3_db_filename(r.db, nome.toLatin1().constData())) +
+                            QStringLiteral("-journal"));
+    sqlite3_commit_hook(
+        r.db,
+        [](void* p) {
+            auto& r = *static_cast<Registro*>(p);
+            unsigned arquivos = 0;
+            for (size_t i = 0; i < r.diarios.size(); ++i)
+                if (QFileInfo::exists(r.diarios[i])) arquivos |= 1u << i;
+            r.comits.push_back(arquivos);
+            return 0;
+        },
+        &r);
+    f();
+    sqlite3_commit_hook(r.db, nullptr, nullptr);
+    return r.comits;
+}
 
 constexpr int PEDIDOS = 1000;
 
@@ -64,8 +107,9 @@ struct Cenario {
         db.Commit();
     }
 
-    // Seconds to send the first n orders, all of them unknown to Ravex.
-    double envia(int n) {
+    // Seconds to send the first n orders, all of them unknown to Ravex; the
+    // commits the sending made.
+    double envia(int n, std::vector<unsigned>* comits = nullptr) {
         bd::TDatabase& db = bd::BancoDoModulo();
         db.StartTransaction();
         bd.Executa(QStringLiteral("UPDATE KAVRO_FIN.TIPO_CLIENTE SET ID_INTEGRACAO_RAVEX = NULL"));
@@ -88,8 +132,9 @@ struct Cenario {
         form.abreParametros();
         QElapsedTimer relogio;
         relogio.start();
-        form.btnEnviaPedidosClick();
+        auto feitos = comitsDe([&] { form.btnEnviaPedidosClick(); });
         const double segundos = relogio.nsecsElapsed() / 1e9;
+        if (comits) *comits = std::move(feitos);
         bd::ConsultaModulo enviados(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO_INTEGRACAO"));
         enviados.Open();
         if (enviados.Fields(0).AsInteger() != n) throw std::runtime_error("pedidos não enviados");
@@ -101,6 +146,104 @@ Cenario& cenario() {
     static Cenario c;
     return c;
 }
+
+// The commits per order of a sending of `pedidos` orders, against the
+// service calls it makes per order (alvo); the schema files a commit writes.
+void ComitsPorPedidoRavex(benchmark::State& estado) {
+    const int pedidos = int(estado.range(0));
+    std::vector<unsigned> comits;
+    for (auto _ : estado) estado.SetIterationTime(cenario().envia(pedidos, &comits));
+    double arquivos = 0;
+    for (unsigned c : comits) arquivos += std::popcount(c);
+    const double chamadas = double(cenario().ravex.chamadas().size());
+    estado.counters["comits_por_pedido"] = double(comits.size()) / pedidos;
+    estado.counters["chamadas_por_pedido"] = chamadas / pedidos;
+    estado.counters["alvo"] = chamadas / pedidos;
+    estado.counters["arquivos_por_comit"] = comits.empty() ? 0 : arquivos / double(comits.size());
+}
+BENCHMARK(ComitsPorPedidoRavex)->Arg(100)->Arg(PEDIDOS)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// The floor of a sending: the calls the stand-in received, made again in
+// turn by a bare QNetworkAccessManager with the headers and bodies they came
+// with, and as many bare commits as the sending made. A bare commit writes
+// one row: into one schema file (mesmosArquivos false), or into each of the
+// files the sending's commit wrote, the least an atomic commit of those
+// files costs.
+struct PisoEnvio {
+    std::vector<apoio::RequisicaoRecebida> chamadas;
+    std::vector<unsigned> comits;
+    bool mesmosArquivos = false;
+
+    double executa(QNetworkAccessManager& gerente, const QString& base) {
+        sqlite3* db = bd::BancoDoModulo().ConexaoAtual()->Nativo();
+        std::vector<sqlite3_stmt*> insere;
+        for (const QString& arquivo : arquivosDoBanco()) {
+            const QByteArray tabela = arquivo.toLatin1() + ".PISO_BENCH";
+            sqlite3_exec(db, QByteArray("CREATE TABLE IF NOT EXISTS " + tabela + " (N INTEGER)").constData(), nullptr,
+                         nullptr, nullptr);
+            sqlite3_stmt* s = nullptr;
+            sqlite3_prepare_v2(db, QByteArray("INSERT INTO " + tabela + " VALUES (?1)").constData(), -1, &s, nullptr);
+            insere.push_back(s);
+        }
+        const double segundos = apoio_bench::segundos([&] {
+            for (const apoio::RequisicaoRecebida& r : chamadas) {
+                QUrl url(base + QString::fromLatin1(r.caminho));
+                if (!r.consulta.isEmpty()) url.setQuery(QString::fromLatin1(r.consulta));
+                QNetworkRequest nr(url);
+                for (const auto& [nome, valor] : r.cabecalhos) {
+                    const QByteArray n = nome.toLower();
+                    if (n != "host" && n != "content-length" && n != "connection" && n != "accept-encoding")
+                        nr.setRawHeader(nome, valor);
+                }
+                QNetworkReply* reply = gerente.sendCustomRequest(nr, r.metodo, r.corpo);
+                QEventLoop laco;
+                QObject::connect(reply, &QNetworkReply::finished, &laco, &QEventLoop::quit);
+                if (!reply->isFinished()) laco.exec(QEventLoop::ExcludeUserInputEvents);
+                reply->readAll();
+                delete reply;
+            }
+            int n = 0;
+            for (const unsigned arquivos : comits) {
+                sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+                for (size_t i = 0; i < insere.size(); ++i)
+                    if (mesmosArquivos ? (arquivos >> i & 1u) : i == 0) {
+                        sqlite3_bind_int(insere[i], 1, ++n);
+                        sqlite3_step(insere[i]);
+                        sqlite3_reset(insere[i]);
+                    }
+                sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            }
+        });
+        for (size_t i = 0; i < insere.size(); ++i) {
+            sqlite3_finalize(insere[i]);
+            const QByteArray limpa = "DELETE FROM " + arquivosDoBanco()[int(i)].toLatin1() + ".PISO_BENCH";
+            sqlite3_exec(db, limpa.constData(), nullptr, nullptr, nullptr);
+        }
+        return segundos;
+    }
+};
+
+// 100 orders over their floor: 0, bare commits of one file; 1, of the same files.
+void EnvioRavexSobrePiso(benchmark::State& estado) {
+    constexpr int pedidos = 100;
+    Cenario& c = cenario();
+    PisoEnvio piso;
+    piso.mesmosArquivos = estado.range(0) != 0;
+    QNetworkAccessManager gerente;
+    const auto envia = [&] {
+        const double segundos = c.envia(pedidos, &piso.comits);
+        piso.chamadas.clear();
+        for (const auto& chamada : c.ravex.chamadas()) piso.chamadas.push_back(chamada.requisicao);
+        return segundos;
+    };
+    apoio_bench::razaoSobrePiso(estado, 1.5, envia, [&] {
+        if (piso.chamadas.empty()) envia();
+        return piso.executa(gerente, c.par.endereco());
+    });
+    estado.counters["comits"] = double(piso.comits.size());
+    estado.counters["chamadas"] = double(piso.chamadas.size());
+}
+BENCHMARK(EnvioRavexSobrePiso)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 void RazaoEnvioPedidosRavex(benchmark::State& estado) {
     apoio_bench::razaoIntercalada(
@@ -183,9 +326,13 @@ struct CenarioRotas {
 void RazaoBuscaRotasRavex(benchmark::State& estado) {
     static CenarioRotas c;
     apoio_bench::razaoIntercalada(
-        estado, 12, [] { return c.busca(ROTAS); }, [] { return c.busca(ROTAS / 10); });
+        estado, 11, [] { return c.busca(ROTAS); }, [] { return c.busca(ROTAS / 10); });
 }
-BENCHMARK(RazaoBuscaRotasRavex)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3)
+BENCHMARK(RazaoBuscaRotasRavex)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 }  // namespace
