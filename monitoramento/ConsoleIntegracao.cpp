@@ -759,32 +759,40 @@ void ConsoleIntegracao::escreveLog(const EntradaLog& e) {
 }
 
 ConsoleIntegracao::TransacaoRetorno::TransacaoRetorno(ConsoleIntegracao& console) : console_(console) {
-    bd::BancoDoModulo().StartTransaction();
+    guarda_.emplace(bd::BancoDoModulo());
     console_.pendentes_ = new std::vector<EntradaLog>();
 }
 
 ConsoleIntegracao::TransacaoRetorno::~TransacaoRetorno() {
-    if (!aberta_) return;
     try {
-        termina(false);
+        Rollback();
     } catch (...) {
         // Already leaving through an error: the transaction is gone either way.
     }
 }
 
-void ConsoleIntegracao::TransacaoRetorno::Commit() { termina(true); }
-void ConsoleIntegracao::TransacaoRetorno::Rollback() { termina(false); }
+void ConsoleIntegracao::TransacaoRetorno::Commit(const std::function<void(bd::TransacaoGuard&)>& confirma) {
+    if (!guarda_) return;
+    // Should any of this fail, the way out rolls back and writes them after.
+    for (const EntradaLog& e : *console_.pendentes_) console_.escreveLog(e);
+    if (confirma)
+        confirma(*guarda_);
+    else
+        guarda_->Commit();
+    guarda_.reset();
+    delete console_.pendentes_;
+    console_.pendentes_ = nullptr;
+}
 
-void ConsoleIntegracao::TransacaoRetorno::termina(bool confirma) {
-    if (!aberta_) return;
-    aberta_ = false;
+void ConsoleIntegracao::TransacaoRetorno::Rollback() {
+    if (!guarda_) return;
+    guarda_.reset();  // rolls back
     std::unique_ptr<std::vector<EntradaLog>> pendentes(console_.pendentes_);
     console_.pendentes_ = nullptr;
-    if (confirma)
-        bd::BancoDoModulo().Commit();
-    else
-        bd::BancoDoModulo().Rollback();
+    if (pendentes->empty()) return;
+    UnidadeChamada unidade;
     for (const EntradaLog& e : *pendentes) console_.escreveLog(e);
+    unidade.confirma();
 }
 
 // ---------------------------------------------------------------------------

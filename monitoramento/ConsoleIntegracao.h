@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "plataforma/bd/TQuery.h"
+#include "plataforma/bd/Transacao.h"
 #include "plataforma/rede/ClienteHttp.h"
 #include "plataforma/rede/Json.h"
 #include "plataforma/rtl/Variant.h"
@@ -307,21 +308,23 @@ public:
     };
 
     // A route retrieval's transaction on the module's database: call-log
-    // entries written while it is open are kept and written after it ends,
-    // committed or rolled back, so they survive a rollback.
+    // entries written while it is open are held. Committed, they go in with
+    // it, in its one commit; rolled back, they are written after it, at
+    // once, so they survive.
     class TransacaoRetorno {
     public:
         explicit TransacaoRetorno(ConsoleIntegracao& console);
         ~TransacaoRetorno();  // rolls back unless committed
         TransacaoRetorno(const TransacaoRetorno&) = delete;
         TransacaoRetorno& operator=(const TransacaoRetorno&) = delete;
-        void Commit();
+        // The held entries written into the transaction, then `confirma`
+        // ends it with its commit (the guard's own when none is given).
+        void Commit(const std::function<void(bd::TransacaoGuard&)>& confirma = {});
         void Rollback();
 
     private:
-        void termina(bool confirma);
         ConsoleIntegracao& console_;
-        bool aberta_ = true;
+        std::optional<bd::TransacaoGuard> guarda_;
     };
 
 private:

@@ -77,10 +77,10 @@ struct ImportacaoRotasBase::Instrucoes {
                            "NAO_POSSUI_BO, NAO_POSSUI_CHEQUE, PAGAR_DESCARGA, PAGAR_ENTREGA, DESPESA_ADICIONAL_FRETE, "
                            "EXPEDICAO_PALM, USUARIO_VISTO, CODIGO_VEICULO, VALOR_PEDAGIO, "
                            "KM_TOTAL_VIAGEM_ROTEIRIZACAO, POLYLINE_ROTEIRIZADOR, PLACA_VEICULO, "
-                           "SEQUENCIAL_TRANSPORTADORA) "
+                           "SEQUENCIAL_TRANSPORTADORA, ID_RETORNO_ROTEIRIZADOR, ID_INTEGRACAO_RAVEX) "
                            "SELECT C0, C1, 0, C2, 0, 1, 0, 'L', 0, C3, C4, (SELECT SYSDATE FROM DUAL), "
                            "(SELECT SYSDATE FROM DUAL), C5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ?2, C6, C7, C5, C8, "
-                           "C9, C10 FROM kavro_linhas(?1)")),
+                           "C9, C10, C11, C12 FROM kavro_linhas(?1)")),
           polyline(c, QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET POLYLINE_ROTEIRIZADOR = ?1 "
                                      "WHERE SEQUENCIAL_ROMANEIO = ?2")),
           pedidosRetorno(
@@ -281,7 +281,7 @@ void ImportacaoRotasBase::gravaPendentes() {
     if (!romaneios_.empty()) {
         using C = bd::LinhasMemoria::Coluna;
         bd::LinhasMemoria linhas({C::Inteiro, C::Inteiro, C::Texto, C::Texto, C::Texto, C::Real, C::Inteiro, C::Real,
-                                  C::Texto, C::Texto, C::Inteiro});
+                                  C::Texto, C::Texto, C::Inteiro, C::Inteiro, C::Texto});
         linhas.reserva(static_cast<qsizetype>(romaneios_.size()));
         for (const RomaneioPendente& r : romaneios_) {
             const DadosRomaneio& d = r.dados;
@@ -299,8 +299,12 @@ void ImportacaoRotasBase::gravaPendentes() {
             linhas.texto(r.polyline).texto(d.placaVeiculo);
             if (d.transportadora > 0) linhas.inteiro(d.transportadora);
             else linhas.nulo();
+            if (d.idRetorno > 0) linhas.inteiro(d.idRetorno);
+            else linhas.nulo();
+            linhas.texto(d.idRavex);
         }
         i.romaneios.ligaLinhas(1, linhas).ligaTexto(2, usuario_).executa();
+        romaneios_.clear();
     }
     if (!linhasRetorno_.vazia()) {
         i.pedidosRetorno.ligaLinhas(1, linhasRetorno_).executa();
@@ -308,12 +312,16 @@ void ImportacaoRotasBase::gravaPendentes() {
             .ligaLinhas(1, atribuicoes_)
             .ligaTexto(2, usuario_)
             .executa();
+        linhasRetorno_.limpa();
+        atribuicoes_.limpa();
+        atribuicoesComRota_ = false;
     }
     if (rotaIniciada_) {
         LimpaClausulaIn(3);
         InsereClausulaInNumeros(3, pedidosDaRota_);
     }
     InsereClausulaInNumeros(2, romaneiosNovos_);
+    romaneiosNovos_.clear();
 }
 
 void ImportacaoRotasBase::registraInconsistencia(double romaneio, double pedido, const QString& descricao,
@@ -363,11 +371,19 @@ void ImportacaoRotasBase::limpaInconsistenciaPedido(double /*romaneio*/, double 
     estado.inconsistenciasLimpas = true;
 }
 
+ImportacaoRotasBase::SituacaoPedido ImportacaoRotasBase::situacaoPedido(double pedido, double codigo_empresa) {
+    const EstadoPedido& p = estadoPedido(pedido);
+    SituacaoPedido s;
+    s.daEmpresa = p.existe && p.empresa == codigo_empresa;
+    s.romaneio = p.romaneio;
+    s.canceladoOuReprovado = p.canceladoOuReprovado;
+    return s;
+}
+
 bool ImportacaoRotasBase::pedidoNaoEhEmpresaCorrente(double romaneio, double pedido, double codigo_empresa,
                                                      const QString& placa) {
     if (!limpaSoNaRecusa) limpaInconsistenciaPedido(romaneio, pedido);
-    const EstadoPedido& p = estadoPedido(pedido);
-    const bool falha = !p.existe || p.empresa != codigo_empresa;
+    const bool falha = !situacaoPedido(pedido, codigo_empresa).daEmpresa;
     if (falha)
         registraInconsistencia(romaneio, pedido, QStringLiteral("O pedido não é da empresa selecionada."),
                                static_cast<int>(codigo_empresa), placa);
@@ -377,8 +393,8 @@ bool ImportacaoRotasBase::pedidoNaoEhEmpresaCorrente(double romaneio, double ped
 bool ImportacaoRotasBase::pedidoTemRomaneio(double romaneio, double pedido, double codigo_empresa,
                                             const QString& placa) {
     if (!limpaSoNaRecusa) limpaInconsistenciaPedido(romaneio, pedido);
-    const EstadoPedido& p = estadoPedido(pedido);
-    const bool falha = p.existe && p.empresa == codigo_empresa && p.romaneio != 0;
+    const SituacaoPedido p = situacaoPedido(pedido, codigo_empresa);
+    const bool falha = p.daEmpresa && p.romaneio != 0;
     if (falha)
         registraInconsistencia(romaneio, pedido,
                                QStringLiteral("O pedido já está vinculado ao romaneio ") +
@@ -390,8 +406,8 @@ bool ImportacaoRotasBase::pedidoTemRomaneio(double romaneio, double pedido, doub
 bool ImportacaoRotasBase::pedidoCancelado(double romaneio, double pedido, double codigo_empresa,
                                           const QString& placa) {
     if (!limpaSoNaRecusa) limpaInconsistenciaPedido(romaneio, pedido);
-    const EstadoPedido& p = estadoPedido(pedido);
-    const bool falha = p.existe && p.empresa == codigo_empresa && p.canceladoOuReprovado;
+    const SituacaoPedido p = situacaoPedido(pedido, codigo_empresa);
+    const bool falha = p.daEmpresa && p.canceladoOuReprovado;
     if (falha)
         registraInconsistencia(romaneio, pedido, QStringLiteral("O pedido está cancelado ou reprovado."),
                                static_cast<int>(codigo_empresa), placa);
@@ -520,14 +536,13 @@ namespace {
 template <class Etapa>
 void etapaAParte(ResultadoImportacao& r, EtapaImportacao etapa, const QString& aviso, Etapa&& faz) {
     const auto conexao = conexaoDoModulo();
-    conexao->ExecutaScript(QStringLiteral("SAVEPOINT ETAPA_IMPORTACAO"));
+    bd::PontoSalvamentoGuard ponto(conexao, QStringLiteral("ETAPA_IMPORTACAO"));
     try {
         faz();
-        conexao->ExecutaScript(QStringLiteral("RELEASE ETAPA_IMPORTACAO"));
+        ponto.Release();
     } catch (const rtl::Exception& e) {
         if (!conexao->InTransaction()) throw;
-        conexao->ExecutaScript(QStringLiteral("ROLLBACK TO ETAPA_IMPORTACAO"));
-        conexao->ExecutaScript(QStringLiteral("RELEASE ETAPA_IMPORTACAO"));
+        ponto.Rollback();
         r.naoConcluidas.push_back({etapa, aviso + e.Message()});
     }
 }

@@ -88,6 +88,10 @@ struct DadosRomaneio {
     bool veiculoZero = false;
     QString placaVeiculo;
     qint64 transportadora = 0;
+    // The Ravex retrieval's own: the route's return (0 leaves it empty) and
+    // its Ravex id.
+    qint64 idRetorno = 0;
+    QString idRavex;
 };
 
 // What an accepted order gets besides its load record (the route identifiers
@@ -153,6 +157,16 @@ protected:
     // The plate as the vehicle lookup compares it.
     virtual QString normalizaPlaca(const QString& placa) const = 0;
 
+    // An order as the per-order checks see it, with nothing recorded: of
+    // the company (it exists and is the company's), its load record (0 for
+    // none that exists), cancelled or refused.
+    struct SituacaoPedido {
+        bool daEmpresa = false;
+        qint64 romaneio = 0;
+        bool canceladoOuReprovado = false;
+    };
+    SituacaoPedido situacaoPedido(double pedido, double codigo_empresa);
+
     // An import that stores its inconsistency rows (Visilog) keeps an
     // order's stored rows while it is accepted: they go only when a check
     // refuses the order again, just before its new row. The file imports
@@ -189,7 +203,8 @@ protected:
     // A load record of this import, for key 2 and the re-sequencing.
     void guardaRomaneioNovo(double romaneio);
     // The load records, the accepted orders' rows and assignments, keys 2
-    // and 3 as the import left them, then the commit.
+    // and 3 as the import left them, then the commit. What was written no
+    // longer waits: an import that commits route by route calls it again.
     void confirmaImportacao(bd::TransacaoGuard& transacao);
     // The client an order delivers to (the remittance client, else the
     // order's own); 0 for an order that does not exist.

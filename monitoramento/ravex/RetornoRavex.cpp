@@ -1,15 +1,18 @@
 // The Ravex route retrieval into load records and the router cancellations.
 //
 // Units of work of a retrieval: each route (its return row, load record and
-// accepted orders) commits once its items are walked; each item runs under a
-// savepoint, so a refused or cancelled order undoes only its own statements.
-// A route already on a load record is skipped, so a run after a stop goes on
-// where it stopped without duplicating load records. Call-log rows are held
-// while a route is open and always written.
+// accepted orders, written by the route import, with the call-log entries
+// of its items) commits once its items are walked; a refused or cancelled
+// order is left out of it. A route already on a load record is skipped, so
+// a run after a stop goes on where it stopped without duplicating load
+// records. Call-log entries of a route that fails are written after its
+// rollback.
 #include "monitoramento/ravex/RetornoRavex.h"
 
 #include <QDateTime>
 #include <QLocale>
+#include <cmath>
+#include <optional>
 
 #include "base/U_RotinasBD.h"
 #include "monitoramento/ConsoleIntegracao.h"
@@ -19,6 +22,7 @@
 #include "plataforma/rtl/Conversoes.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "plataforma/rtl/TDateTime.h"
+#include "roteirizacao/ImportadorRavex.h"
 
 namespace monitoramento {
 
@@ -38,8 +42,8 @@ QString textoDe(const rede::Json& v) {
 }
 
 // A number of the answer: a JSON number, or a text with "." as decimal
-// separator whatever the workstation's format.
-double numeroDe(const rede::Json& objeto, const char* campo) {
+// separator whatever the workstation's format; none when it is neither.
+std::optional<double> leNumero(const rede::Json& objeto, const char* campo) {
     if (objeto.is_object() && objeto.contains(campo)) {
         const rede::Json& v = objeto[campo];
         if (v.is_number()) return v.get<double>();
@@ -49,6 +53,11 @@ double numeroDe(const rede::Json& objeto, const char* campo) {
             if (ok) return n;
         }
     }
+    return std::nullopt;
+}
+
+double numeroDe(const rede::Json& objeto, const char* campo) {
+    if (const auto n = leNumero(objeto, campo)) return *n;
     throw rtl::Exception(QStringLiteral("Valor inválido em \"%1\"").arg(QLatin1String(campo)));
 }
 
@@ -60,11 +69,6 @@ const rede::Json& membro(const rede::Json& objeto, const char* campo) {
 
 QString isoDoPonteiro(const QDateTime& instante) {
     return instante.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + u'Z';
-}
-
-void executa(const QString& sql) {
-    bd::ConsultaModulo q(sql);
-    q.ExecSQL();
 }
 
 // The route retrieval's and the cancellations' calls, one row each.
@@ -120,6 +124,7 @@ const Tabela& tabela() {
 }  // namespace
 
 RetornoRavex::RetornoRavex(ConsoleIntegracao& console) : console_(console) {}
+RetornoRavex::~RetornoRavex() = default;
 
 // ---------------------------------------------------------------------------
 // Route retrieval
@@ -165,77 +170,32 @@ bool RetornoRavex::obterRotas(double AIdAPI, const QString& ARecurso) {
             console_.linha(QStringLiteral("Nenhuma Roteirização Disponível..."), CorLog::destaque);
         } else {
             console_.linha(QStringLiteral("Rotas Localizadas"), CorLog::preto);
-            bd::ConsultaModulo frete(
-                QStringLiteral("SELECT FRETE_PADRAO FROM KAVRO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :codigo_empresa"));
-            bd::ConsultaModulo importada(
-                QStringLiteral("SELECT 1 FROM KAVRO_VEN.ROMANEIO WHERE CODIGO_EMPRESA = :codigo_empresa AND "
-                               "ID_INTEGRACAO_RAVEX = :id"));
+            importador_ = std::make_unique<roteirizacao::ImportadorRavex>(console_.contexto.codigoEmpresa);
+            importador_->inicia();
             for (const rede::Json& rota : rotas) {
                 const QString id = textoDe(membro(rota, "id"));  // the route's own, never a nested one
-                importada.Close();
-                importada.ParamByName(QStringLiteral("codigo_empresa")).SetAsInteger(console_.contexto.codigoEmpresa);
-                importada.ParamByName(QStringLiteral("id")).SetAsString(id);
-                importada.Open();
-                if (!importada.IsEmpty()) {
+                if (importador_->rotaImportada(id)) {
                     console_.linha(QStringLiteral("Rota ") + id + QStringLiteral(" já importada"), CorLog::destaque);
                     continue;
                 }
                 console_.linha(QStringLiteral("Iniciando Roteirização"), CorLog::preto);
-                frete.Close();
-                frete.ParamByName(QStringLiteral("codigo_empresa")).SetAsInteger(console_.contexto.codigoEmpresa);
-                frete.Open();
-                QString codigoFrete = frete.campoTexto("FRETE_PADRAO");
-                if (codigoFrete.isEmpty()) codigoFrete = QStringLiteral("0");
+                const QString codigoFrete = importador_->codigoFrete();
                 // Drawn before the vehicle lookup: an unregistered plate's
                 // inconsistency names it.
                 console_.contexto.romaneio = console_.sequencia(QStringLiteral("KAVRO_VEN.SQ_ROMANEIO"));
-                const QString placa = textoDe(membro(membro(rota, "veiculo"), "Placa"));
-                const double km = numeroDe(rota, "distanciaAjustadaemMetros") / 1000;
-                const int veiculo =
-                    CodigoVeiculoPorPlaca(placa, console_.contexto.codigoEmpresa, console_.contexto.romaneio);
+                roteirizacao::RotaRavex r;
+                r.romaneio = static_cast<qint64>(console_.contexto.romaneio);
+                r.placa = textoDe(membro(membro(rota, "veiculo"), "Placa"));
+                r.km = numeroDe(rota, "distanciaAjustadaemMetros") / 1000;
+                r.veiculo = CodigoVeiculoPorPlaca(r.placa, console_.contexto.codigoEmpresa, console_.contexto.romaneio);
+                r.id = id;
                 idRota = id;
                 console_.linha(QStringLiteral("Rota ") + idRota, CorLog::azul);
 
                 ConsoleIntegracao::TransacaoRetorno transacao(console_);
-                const double idRetorno = console_.sequencia(QStringLiteral("KAVRO_VEN.SQ_RETORNO_ROTEIRIZADOR"));
-                bd::ConsultaModulo retorno(
-                    QStringLiteral("INSERT INTO KAVRO_VEN.RETORNO_ROTEIRIZADOR (ID_RETORNO_ROTEIRIZADOR, "
-                                   "CODIGO_EMPRESA, DATA_IMPORTACAO,\n"
-                                   "    NOME_ARQUIVO, SITUACAO)\n"
-                                   "VALUES (:id, :codigo_empresa, :data, 'Retorno Integração RAVEX', 'F')"));
-                retorno.ParamByName(QStringLiteral("id")).SetAsFloat(idRetorno);
-                retorno.ParamByName(QStringLiteral("codigo_empresa")).SetAsInteger(console_.contexto.codigoEmpresa);
-                retorno.ParamByName(QStringLiteral("data")).SetAsDateTime(DataHoraServidor());
-                retorno.ExecSQL();
-                bd::ConsultaModulo romaneio(QStringLiteral(
-                    "INSERT INTO KAVRO_VEN.ROMANEIO (ID_INTEGRACAO_RAVEX, ID_RETORNO_ROTEIRIZADOR, "
-                    "SEQUENCIAL_ROMANEIO,\n"
-                    "    CODIGO_EMPRESA, EXPORTACAO, EXPEDIDO, VALOR_FRETE, POSSUI_ROMANEIO_TRANSBORDO, KM_INICIAL, "
-                    "VALE,\n"
-                    "    SOBRA, EM_EXPEDICAO, IMPRESSO_FATURAMENTO, IMPRESSO_ESTOQUE, NAO_POSSUI_BO, "
-                    "NAO_POSSUI_CHEQUE,\n"
-                    "    PAGAR_DESCARGA, PAGAR_ENTREGA, DESPESA_ADICIONAL_FRETE, EXPEDICAO_PALM, VALOR_PEDAGIO,\n"
-                    "    TIPO_TRANSPORTE, LIBERADO, LOCAL_EXPEDICAO, CODIGO_MODALIDADE_FRETE, FRETE, DATA, "
-                    "DATA_SAIDA,\n"
-                    "    KM_FINAL, KM_TOTAL_VIAGEM_ROTEIRIZACAO, USUARIO_VISTO, CODIGO_VEICULO)\n"
-                    "VALUES (:id_rota, :id_retorno, :sequencial_romaneio, :codigo_empresa, 0, 0, 0, 0, 0, 0, 0, 0, 0, "
-                    "0,\n"
-                    "    0, 0, 0, 0, 0, 0, 0, 'PR', 1, 'L', :frete, 'E', :data, :data_saida, :km, :km, :usuario, "
-                    ":veiculo)"));
-                romaneio.ParamByName(QStringLiteral("id_rota")).SetAsString(id);
-                romaneio.ParamByName(QStringLiteral("id_retorno")).SetAsFloat(idRetorno);
-                romaneio.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(console_.contexto.romaneio);
-                romaneio.ParamByName(QStringLiteral("codigo_empresa")).SetAsInteger(console_.contexto.codigoEmpresa);
-                romaneio.ParamByName(QStringLiteral("frete")).SetAsString(codigoFrete);
-                romaneio.ParamByName(QStringLiteral("data")).SetAsDateTime(DataHoraServidor());
-                romaneio.ParamByName(QStringLiteral("data_saida")).SetAsDateTime(DataHoraServidor());
-                romaneio.ParamByName(QStringLiteral("km")).SetAsFloat(km);
-                romaneio.ParamByName(QStringLiteral("usuario")).SetAsString(UsuarioBanco());
-                romaneio.ParamByName(QStringLiteral("veiculo")).SetAsInteger(veiculo);
-                romaneio.ExecSQL();
-
-                const bool aceitos = obterItensRota(AIdAPI, RECURSO_ITENS, placa, idRetorno);
-                transacao.Commit();
+                const qint64 idRetorno = importador_->abreRota(r, codigoFrete);
+                const bool aceitos = obterItensRota(AIdAPI, RECURSO_ITENS, r.placa, static_cast<double>(idRetorno));
+                transacao.Commit([&](bd::TransacaoGuard& g) { importador_->concluiRota(g); });
                 // A refused order ends the retrieval after its route: the
                 // window stays, and the next run skips this route.
                 if (!aceitos) return false;
@@ -256,70 +216,39 @@ bool RetornoRavex::obterRotas(double AIdAPI, const QString& ARecurso) {
     return console_.executa(AIdAPI, ARecurso, op);
 }
 
-int RetornoRavex::CodigoVeiculoPorPlaca(const QString& Placa, double CodigoEmpresa, double SequencialRomaneio) {
-    bd::ConsultaModulo q(
-        QStringLiteral("SELECT E.CODIGO_EQUIPAMENTO FROM KAVRO_FRO.EQUIPAMENTO E\n"
-                       "LEFT JOIN KAVRO_FIS.BEM B ON B.ID_BEM = E.ID_BEM\n"
-                       "LEFT JOIN KAVRO_FRO.MODELO M ON M.CODIGO_MODELO = E.CODIGO_MODELO\n"
-                       "WHERE E.ATIVO_INATIVO = 'A'\n"
-                       "  AND REPLACE(TRIM(REPLACE(E.NUMERO_PLACA, '-', ' ')), ' ', '') = REPLACE(TRIM(REPLACE(:placa, "
-                       "'-', ' ')), ' ', '')\n"
-                       "ORDER BY E.CODIGO_EQUIPAMENTO"));
-    q.ParamByName(QStringLiteral("placa")).SetAsString(Placa);
-    q.Open();
-    if (!q.IsEmpty()) return q.Fields(0).AsInteger();
+roteirizacao::ImportadorRavex& RetornoRavex::importador() {
+    if (!importador_) {
+        importador_ = std::make_unique<roteirizacao::ImportadorRavex>(console_.contexto.codigoEmpresa);
+        importador_->inicia();
+    }
+    return *importador_;
+}
 
-    // Kept on its own, before the retrieval fails.
-    bd::ConsultaModulo inconsistencia(QStringLiteral(
-        "INSERT INTO KAVRO_VEN.RETORNO_ROTEIRIZADOR_INCONSIS (ID_INCONSISTENCIA, SEQUENCIAL_ROMANEIO,\n"
-        "    DESCRICAO_INCONSISTENCIA, CODIGO_EMPRESA, DATA_IMPORTACAO, SEQUENCIAL_PEDIDO, PLACA)\n"
-        "VALUES (:id, :sequencial_romaneio, 'Veículo não cadastrado.', :codigo_empresa, :data, 0, :placa)"));
-    inconsistencia.ParamByName(QStringLiteral("id"))
-        .SetAsFloat(console_.sequencia(QStringLiteral("KAVRO_VEN.SQ_RETORNO_ROTEIRIZADOR_INCON")));
-    inconsistencia.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(SequencialRomaneio);
-    inconsistencia.ParamByName(QStringLiteral("codigo_empresa")).SetAsFloat(CodigoEmpresa);
-    inconsistencia.ParamByName(QStringLiteral("data")).SetAsDateTime(DataHoraServidor());
-    inconsistencia.ParamByName(QStringLiteral("placa")).SetAsString(Placa);
-    inconsistencia.ExecSQL();
+// The company is the route import's, the form's.
+int RetornoRavex::CodigoVeiculoPorPlaca(const QString& Placa, double, double SequencialRomaneio) {
+    if (const int veiculo = importador().veiculoDaPlaca(SequencialRomaneio, Placa)) return veiculo;
+    // Its inconsistency row is stored, on its own, before the retrieval fails.
     console_.linha(QStringLiteral("Atenção! Veículo não cadastrado, verifique no console de integração"),
                    CorLog::vermelho);
     rtl::Abort();
 }
 
-bool RetornoRavex::ValidaPedidoEmpresa(const QString&, double CodigoEmpresa, double SequencialPedido, double) {
-    bd::ConsultaModulo q(
-        QStringLiteral("SELECT 1 FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND CODIGO_EMPRESA "
-                       "= :CODIGO_EMPRESA"));
-    q.ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO")).SetAsFloat(SequencialPedido);
-    q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(CodigoEmpresa);
-    q.Open();
-    if (!q.IsEmpty()) return false;
+bool RetornoRavex::ValidaPedidoEmpresa(const QString&, double, double SequencialPedido, double) {
+    if (importador().situacao(SequencialPedido).daEmpresa) return false;
     console_.linha(QStringLiteral("Pedido não é da empresa corrente"), CorLog::vermelho);
     return true;
 }
 
-bool RetornoRavex::ValidaPedidoRomaneio(const QString&, double CodigoEmpresa, double SequencialPedido, double) {
-    bd::ConsultaModulo q(QStringLiteral(
-        "SELECT 1 FROM KAVRO_VEN.PEDIDO P JOIN KAVRO_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO\n"
-        "WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA"));
-    q.ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO")).SetAsFloat(SequencialPedido);
-    q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(CodigoEmpresa);
-    q.Open();
-    if (q.IsEmpty()) return false;
+bool RetornoRavex::ValidaPedidoRomaneio(const QString&, double, double SequencialPedido, double) {
+    const auto s = importador().situacao(SequencialPedido);
+    if (!s.daEmpresa || s.romaneio == 0) return false;
     console_.linha(QStringLiteral("Pedido já está vinculado a um romaneio"), CorLog::vermelho);
     return true;
 }
 
-bool RetornoRavex::ValidaPedidoCancelado(const QString&, double CodigoEmpresa, double SequencialPedido,
-                                         double SequencialRomaneio) {
-    bd::ConsultaModulo q(
-        QStringLiteral("SELECT 1 FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND CODIGO_EMPRESA "
-                       "= :CODIGO_EMPRESA\n"
-                       "  AND SITUACAO IN ('C', 'R')"));
-    q.ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO")).SetAsFloat(SequencialPedido);
-    q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(CodigoEmpresa);
-    q.Open();
-    if (q.IsEmpty()) return false;
+bool RetornoRavex::ValidaPedidoCancelado(const QString&, double, double SequencialPedido, double SequencialRomaneio) {
+    const auto s = importador().situacao(SequencialPedido);
+    if (!s.daEmpresa || !s.canceladoOuReprovado) return false;
     console_.linha(QStringLiteral("O Pedido ") + rtl::FloatToStr(SequencialPedido) +
                        QStringLiteral(" está cancelado e não será vinculado ao Romaneio ") +
                        rtl::FloatToStr(SequencialRomaneio),
@@ -327,8 +256,8 @@ bool RetornoRavex::ValidaPedidoCancelado(const QString&, double CodigoEmpresa, d
     return true;
 }
 
-bool RetornoRavex::obterItensRota(double AIdAPI, const QString& ARecurso, const QString& APlaca,
-                                  double idRetornoRoterizador) {
+// The route's return is the route import's, opened with the route.
+bool RetornoRavex::obterItensRota(double AIdAPI, const QString& ARecurso, const QString& APlaca, double) {
     Operacao op = tabela().itens;
     op.substituicoes = {{QStringLiteral(":id_rota"), idRota}};
     op.aoSucesso = [&](const Resposta& r) {
@@ -340,47 +269,31 @@ bool RetornoRavex::obterItensRota(double AIdAPI, const QString& ARecurso, const 
         auto registra = [&](const QString& identificador) {
             console_.gravaLog(ARecurso, 0, AIdAPI, r.status, chave, SEM_CORPO, r.texto, identificador);
         };
-        bd::ConsultaModulo insere(QStringLiteral(
-            "INSERT INTO KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO (ID_RETORNO_ROTEIRIZADOR_PEDIDO,\n"
-            "    ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA, PLACA, ORDEM_CARREGAMENTO, SEQUENCIAL_PEDIDO)\n"
-            "VALUES (:id, :id_retorno, :codigo_empresa, :placa, :ordem, :pedido)"));
-        bd::ConsultaModulo atualiza(QStringLiteral(
-            "UPDATE KAVRO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = :romaneio, USUARIO_INCLUSAO_ROMANEIO = :usuario,\n"
-            "    DATA_INCLUSAO_ROMANEIO = :data, ORDEM_CARREGAMENTO = :ordem\n"
-            "WHERE SEQUENCIAL_PEDIDO = :pedido"));
+        // The orders named, read at once; an item that does not read fails
+        // when its turn comes.
+        QList<qint64> numeros;
+        for (const rede::Json& item : itens) {
+            const auto pedido =
+                item.is_object() && item.contains("pedido") ? leNumero(item["pedido"], "numero") : std::nullopt;
+            if (pedido && *pedido == std::floor(*pedido) && std::fabs(*pedido) < 1e15) numeros.append(qint64(*pedido));
+        }
+        importador().leiaPedidos(numeros);
         for (const rede::Json& item : itens) {
             const double pedido = numeroDe(membro(item, "pedido"), "numero");
             const double ordem = numeroDe(item, "sequencia");
             const double empresa = console_.contexto.codigoEmpresa, romaneio = console_.contexto.romaneio;
-            executa(QStringLiteral("SAVEPOINT item_rota"));
             if (ValidaPedidoEmpresa(APlaca, empresa, pedido, romaneio) ||
                 ValidaPedidoRomaneio(APlaca, empresa, pedido, romaneio)) {
                 resultado = false;
                 registra(QStringLiteral("Atualização de Ítens Rotas Pendente"));
-                executa(QStringLiteral("ROLLBACK TO item_rota"));
             } else if (ValidaPedidoCancelado(APlaca, empresa, pedido, romaneio)) {
                 registra(QStringLiteral("O Pedido ") + rtl::FloatToStr(pedido) +
                          QStringLiteral(" está cancelado e não será vinculado ao Romaneio ") +
                          rtl::FloatToStr(romaneio));
-                executa(QStringLiteral("ROLLBACK TO item_rota"));
             } else {
-                insere.ParamByName(QStringLiteral("id"))
-                    .SetAsFloat(console_.sequencia(QStringLiteral("KAVRO_VEN.SQ_RETORNO_ROTEIRIZADOR_PEDIDO")));
-                insere.ParamByName(QStringLiteral("id_retorno")).SetAsFloat(idRetornoRoterizador);
-                insere.ParamByName(QStringLiteral("codigo_empresa")).SetAsFloat(empresa);
-                insere.ParamByName(QStringLiteral("placa")).SetAsString(APlaca);
-                insere.ParamByName(QStringLiteral("ordem")).SetAsFloat(ordem);
-                insere.ParamByName(QStringLiteral("pedido")).SetAsFloat(pedido);
-                insere.ExecSQL();
-                atualiza.ParamByName(QStringLiteral("romaneio")).SetAsFloat(romaneio);
-                atualiza.ParamByName(QStringLiteral("usuario")).SetAsString(UsuarioBanco());
-                atualiza.ParamByName(QStringLiteral("data")).SetAsDateTime(DataHoraServidor());
-                atualiza.ParamByName(QStringLiteral("ordem")).SetAsFloat(ordem);
-                atualiza.ParamByName(QStringLiteral("pedido")).SetAsFloat(pedido);
-                atualiza.ExecSQL();
+                importador().aceitaPedido(pedido, ordem);
                 registra(QStringLiteral("Atualização de Ítens Rotas Concluído"));
             }
-            executa(QStringLiteral("RELEASE item_rota"));
         }
         return resultado;
     };

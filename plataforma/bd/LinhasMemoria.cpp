@@ -99,7 +99,8 @@ struct Cursor {
 };
 
 int conecta(sqlite3* db, void*, int, const char* const*, sqlite3_vtab** tabela, char**) {
-    const int rc = sqlite3_declare_vtab(db, "CREATE TABLE x(C0, C1, C2, C3, C4, C5, C6, C7, C8, C9, C10, C11, LINHAS HIDDEN)");
+    const int rc = sqlite3_declare_vtab(
+        db, "CREATE TABLE x(C0, C1, C2, C3, C4, C5, C6, C7, C8, C9, C10, C11, C12, C13, C14, C15, LINHAS HIDDEN)");
     if (rc != SQLITE_OK) return rc;
     *tabela = static_cast<sqlite3_vtab*>(sqlite3_malloc(sizeof(sqlite3_vtab)));
     if (!*tabela) return SQLITE_NOMEM;

@@ -14,7 +14,7 @@ namespace bd {
 // Rows the program holds, read by a statement as a table: every connection
 // knows "kavro_linhas", so "SELECT C0, C1 FROM kavro_linhas(?1)" with ?1 bound
 // by Instrucao::ligaLinhas walks them in order, its rowid the row's index
-// from 0. Columns C0 to C11. A statement that writes many rows from memory
+// from 0. Columns C0 to C15. A statement that writes many rows from memory
 // then runs once, with no text to parse.
 //
 // A server types each column: as declared, or else by its values (whole
@@ -22,7 +22,7 @@ namespace bd {
 // that may be all nulls, or whose texts stand for numbers, is declared.
 class KAVRO_API LinhasMemoria {
 public:
-    static constexpr int MAXIMO_COLUNAS = 12;
+    static constexpr int MAXIMO_COLUNAS = 16;
     enum class Coluna : uint8_t { PelosValores, Inteiro, Real, Texto, Data };
 
     explicit LinhasMemoria(int colunas);

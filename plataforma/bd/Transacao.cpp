@@ -33,4 +33,32 @@ void TransacaoGuard::Rollback() {
     conexao_->Rollback();
 }
 
+PontoSalvamentoGuard::PontoSalvamentoGuard(TDatabase& banco, const QString& nome)
+    : PontoSalvamentoGuard(banco.ConexaoAtual(), nome) {}
+
+PontoSalvamentoGuard::PontoSalvamentoGuard(std::shared_ptr<Conexao> conexao, const QString& nome)
+    : conexao_(std::move(conexao)), nome_(u'"' + QString(nome).replace(u'"', QStringLiteral("\"\"")) + u'"') {
+    conexao_->ExecutaScript(QStringLiteral("SAVEPOINT ") + nome_);
+}
+
+PontoSalvamentoGuard::~PontoSalvamentoGuard() {
+    if (encerrado_ || !conexao_->InTransaction()) return;
+    try {
+        Rollback();
+    } catch (const std::exception& e) {
+        qWarning("Falha ao desfazer o ponto de salvamento: %s", e.what());
+    }
+}
+
+void PontoSalvamentoGuard::Release() {
+    encerrado_ = true;
+    conexao_->ExecutaScript(QStringLiteral("RELEASE ") + nome_);
+}
+
+void PontoSalvamentoGuard::Rollback() {
+    encerrado_ = true;
+    conexao_->ExecutaScript(QStringLiteral("ROLLBACK TO ") + nome_);
+    conexao_->ExecutaScript(QStringLiteral("RELEASE ") + nome_);
+}
+
 }  // namespace bd

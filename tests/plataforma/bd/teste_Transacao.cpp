@@ -92,3 +92,57 @@ TEST_P(Transacoes, ComandoRecusadoNaoDesfazATransacao) {
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.ROMANEIO")).toInt(), 2);
     EXPECT_EQ(valor(QStringLiteral("SELECT SUM(SEQUENCIAL) FROM KAVRO_VEN.ROMANEIO")).toInt(), 4);
 }
+
+TEST_P(Transacoes, PontoDeSalvamentoDesfazSoOSeuBloco) {
+    // The rows committed or not, in order, as one text (each engine names the
+    // aggregate its own way).
+    const auto linhas = [&] {
+        return valor(servidor() ? QStringLiteral("SELECT STRING_AGG(CAST(SEQUENCIAL AS TEXT), ',' ORDER BY SEQUENCIAL) "
+                                                 "FROM KAVRO_VEN.ROMANEIO")
+                                : QStringLiteral("SELECT GROUP_CONCAT(SEQUENCIAL) FROM (SELECT * FROM KAVRO_VEN.ROMANEIO "
+                                                 "ORDER BY 1)"))
+            .toString()
+            .toStdString();
+    };
+    db.StartTransaction();
+    executa(QStringLiteral("INSERT INTO KAVRO_VEN.ROMANEIO VALUES (1)"));
+    try {
+        bd::PontoSalvamentoGuard ponto(db, QStringLiteral("ETAPA"));
+        executa(QStringLiteral("INSERT INTO KAVRO_VEN.ROMANEIO VALUES (2)"));
+        throw bd::EDatabaseError(QStringLiteral("falha na etapa"));
+    } catch (const bd::EDatabaseError&) {
+    }
+    EXPECT_TRUE(db.InTransaction());
+    EXPECT_EQ(linhas(), "1");
+    {
+        bd::PontoSalvamentoGuard ponto(db, QStringLiteral("ETAPA"));
+        executa(QStringLiteral("INSERT INTO KAVRO_VEN.ROMANEIO VALUES (3)"));
+        ponto.Release();
+    }
+    // Nested, under a name that needs quoting.
+    {
+        bd::PontoSalvamentoGuard fora(db, QStringLiteral("ETAPA \"A\""));
+        executa(QStringLiteral("INSERT INTO KAVRO_VEN.ROMANEIO VALUES (4)"));
+        {
+            bd::PontoSalvamentoGuard dentro(db, QStringLiteral("ETAPA \"A\""));
+            executa(QStringLiteral("INSERT INTO KAVRO_VEN.ROMANEIO VALUES (5)"));
+            dentro.Rollback();
+            EXPECT_TRUE(db.InTransaction());
+        }
+        fora.Release();
+    }
+    EXPECT_EQ(linhasVistasPorOutra(), 0);
+    db.Commit();
+    EXPECT_EQ(linhas(), "1,3,4");
+    EXPECT_EQ(linhasVistasPorOutra(), 3);
+
+    // The transaction gone under it: nothing to undo, nothing thrown.
+    db.StartTransaction();
+    {
+        bd::PontoSalvamentoGuard ponto(db, QStringLiteral("ETAPA"));
+        executa(QStringLiteral("INSERT INTO KAVRO_VEN.ROMANEIO VALUES (6)"));
+        db.Rollback();
+    }
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(linhas(), "1,3,4");
+}
