@@ -83,7 +83,7 @@ QString PainelOperacoes::OperacaoEnvia(double AIdAPI, const QString& AIntegracao
             t.AtualizarViagem(AIdAPI, QStringLiteral("AtualizarViagem"));
             break;
         }
-        case u'A': apisul.btnApisulEnviaClick(); break;  // ApisulLog: the trip request
+        case u'A': apisul.insere(); break;  // ApisulLog: the trip request
         default: break;
     }
     return QString();
@@ -100,7 +100,7 @@ QString PainelOperacoes::OperacaoResolve(double AIdAPI, const QString& AIntegrac
         case u'T':
             if (status == 1) trafegus.AtualizarViagem(AIdAPI, QStringLiteral("AtualizarViagem"));
             break;
-        case u'A': apisul.btnApisulBuscaClick(); break;  // the trip request's state
+        case u'A': apisul.busca(); break;  // the trip request's state
         default: break;
     }
     return QString();
@@ -115,7 +115,7 @@ QString PainelOperacoes::OperacaoCancela(double AIdAPI, const QString& AIntegrac
         case u'T':
             if (status == 1 || status == 2) trafegus.CancelarViagem(AIdAPI, QStringLiteral("cancelarViagem"));
             break;
-        case u'A': apisul.btnApisulCancelaClick(); break;  // the trip request's cancellation
+        case u'A': apisul.cancela(); break;  // the trip request's cancellation
         default: break;
     }
     return QString();

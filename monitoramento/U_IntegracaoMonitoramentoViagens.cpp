@@ -43,8 +43,8 @@ IntegracaoMonitoramentoViagens::IntegracaoMonitoramentoViagens(SaidaLog& saida)
       Q_ValidaRotaMonitoramentoPOI(console_.pontosRota()),
       Q_ParametrosIntegracao(console_.recursoAtual()),
       Q_ValidaToken(console_.validadeToken()),
-      mmRequest(apisul_.mmRequest),
-      HTTPRIO(apisul_.HTTPRIO) {}
+      mmRequest(apisul_.requisicao),
+      HTTPRIO(apisul_.clienteSoap) {}
 
 IntegracaoMonitoramentoViagens::~IntegracaoMonitoramentoViagens() = default;
 

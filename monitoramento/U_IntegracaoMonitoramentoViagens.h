@@ -104,11 +104,11 @@ public:
     void btnCancelaRotaClick();
 
     // The ApisulLog handlers (layout "A").
-    void btnApisulEnviaClick() { apisul_.btnApisulEnviaClick(); }
-    void btnApisulBuscaClick() { apisul_.btnApisulBuscaClick(); }
-    void btnApisulCancelaClick() { apisul_.btnApisulCancelaClick(); }
+    void btnApisulEnviaClick() { apisul_.insere(); }
+    void btnApisulBuscaClick() { apisul_.busca(); }
+    void btnApisulCancelaClick() { apisul_.cancela(); }
     void HTTPRIOBeforeExecute(const QString& MethodName, const QByteArray& SOAPRequest) {
-        apisul_.HTTPRIOBeforeExecute(MethodName, SOAPRequest);
+        apisul_.copiaRequisicao(MethodName, SOAPRequest);
     }
 };
 

@@ -183,17 +183,17 @@ bool SolicitacaoSmp::leTokenSmp(const QString& identificador, const QString& env
     return false;
 }
 
-void SolicitacaoSmp::HTTPRIOBeforeExecute(const QString&, const QByteArray& SOAPRequest) {
+void SolicitacaoSmp::copiaRequisicao(const QString&, const QByteArray& requisicaoSoap) {
     static const QRegularExpression elemento(
         QStringLiteral("(<(?:[\\w.-]+:)?token(?:\\s[^>]*)?>)[^<]*(</(?:[\\w.-]+:)?token>)"));
-    mmRequest = QString::fromUtf8(SOAPRequest);
-    mmRequest.replace(elemento, QStringLiteral("\\1") + MASCARA + QStringLiteral("\\2"));
+    requisicao = QString::fromUtf8(requisicaoSoap);
+    requisicao.replace(elemento, QStringLiteral("\\1") + MASCARA + QStringLiteral("\\2"));
 }
 
-void SolicitacaoSmp::btnApisulEnviaClick() {
+void SolicitacaoSmp::insere() {
     const QString rotulo = QStringLiteral("InsereSMP");
     const QString romaneio = console_.chaveRomaneio();
-    mmRequest.clear();
+    requisicao.clear();
     QString numeroInserido;  // "number/year" once the service accepted it
     auto falha = [&](const QString& mensagem) {
         QString texto = QStringLiteral("Erro: ") + mascaraSegredos(mensagem);
@@ -201,7 +201,7 @@ void SolicitacaoSmp::btnApisulEnviaClick() {
             texto += QStringLiteral(" (SMP ") + numeroInserido +
                      QStringLiteral(" inserido no serviço e não gravado no romaneio)");
         console_.linha(texto, CorLog::vermelho);
-        console_.gravaLog(RECURSO_SMP, 0, console_.contexto.idApi, 500, romaneio, mmRequest, texto, rotulo);
+        console_.gravaLog(RECURSO_SMP, 0, console_.contexto.idApi, 500, romaneio, requisicao, texto, rotulo);
     };
     std::shared_ptr<smp::RetornoInsereSMP2> retorno;
     const auto erro = capturaErro([&] {
@@ -304,12 +304,12 @@ void SolicitacaoSmp::btnApisulEnviaClick() {
         }
         if (!pontos.empty()) pedido.setPontos(std::move(pontos));
 
-        if (!HTTPRIO) HTTPRIO = std::make_shared<rede::soap::ClienteSoap>(smp::contratoSMP());
-        HTTPRIO->antesDeEnviar = [this](rede::RequisicaoHttp& r) {
-            HTTPRIOBeforeExecute(QStringLiteral("InsereSMP"), r.corpo);
+        if (!clienteSoap) clienteSoap = std::make_shared<rede::soap::ClienteSoap>(smp::contratoSMP());
+        clienteSoap->antesDeEnviar = [this](rede::RequisicaoHttp& r) {
+            copiaRequisicao(QStringLiteral("InsereSMP"), r.corpo);
         };
         if (const auto erroServico = capturaErro([&] {
-                retorno = smp::ObterServicoSMP(false, QString(), HTTPRIO)->InsereSMP(token, &pedido);
+                retorno = smp::ObterServicoSMP(false, QString(), clienteSoap)->InsereSMP(token, &pedido);
                 if (!retorno) throw rtl::Exception(QStringLiteral("Resposta do serviço ApisulLog sem retorno."));
             })) {
             if (erroServico->aborto) erroServico->repassa();
@@ -320,7 +320,7 @@ void SolicitacaoSmp::btnApisulEnviaClick() {
 
         if (!retorno->TransacaoOk()) {
             linhasDe(retorno->MensagensErro(), true, CorLog::vermelho, console_.saida());
-            console_.gravaLog(RECURSO_SMP, 0, console_.contexto.idApi, 400, romaneio, mmRequest,
+            console_.gravaLog(RECURSO_SMP, 0, console_.contexto.idApi, 400, romaneio, requisicao,
                               console_.saida().textoLog(), rotulo);
             return;
         }
@@ -341,7 +341,7 @@ void SolicitacaoSmp::btnApisulEnviaClick() {
         numeroInserido.clear();
         linhasDe(retorno->MensagensAviso(), false, CorLog::azul, console_.saida());
         console_.linha(QStringLiteral("SMP Inserido"), CorLog::verde);
-        console_.gravaLog(RECURSO_SMP, 0, console_.contexto.idApi, 200, romaneio, mmRequest,
+        console_.gravaLog(RECURSO_SMP, 0, console_.contexto.idApi, 200, romaneio, requisicao,
                           console_.saida().textoLog(), rotulo);
     });
     if (!erro) return;
@@ -363,7 +363,7 @@ bool SolicitacaoSmp::numeroSmp(qint32& numero, qint16& ano) {
     return true;
 }
 
-void SolicitacaoSmp::btnApisulBuscaClick() {
+void SolicitacaoSmp::busca() {
     const QString rotulo = QStringLiteral("BuscaSMP");
     const QString romaneio = console_.chaveRomaneio();
     qint32 numero = 0;
@@ -397,7 +397,7 @@ void SolicitacaoSmp::btnApisulBuscaClick() {
     registro.grava(200, console_.saida().textoLog());
 }
 
-void SolicitacaoSmp::btnApisulCancelaClick() {
+void SolicitacaoSmp::cancela() {
     const QString rotulo = QStringLiteral("CancelamentoSMP");
     const QString romaneio = console_.chaveRomaneio();
     if (!leTokenSmp(rotulo, QString())) return;

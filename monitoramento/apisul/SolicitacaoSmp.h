@@ -28,15 +28,19 @@ public:
 
     bd::TQuery Q_RomaneioApisul, Q_VeiculoApisul, Q_MotoristaApisul, Q_LocalEntregaApisul;
     int token = 0;
-    QString mmRequest;  // the hidden memo's text: the last insertion request, its token masked
-    // The insertion goes through this client, whose requests
-    // HTTPRIOBeforeExecute copies into mmRequest.
-    std::shared_ptr<rede::soap::ClienteSoap> HTTPRIO;
+    // The last insertion request as sent, its token masked (the form's
+    // hidden memo).
+    QString requisicao;
+    // The insertion goes through this client, whose requests copiaRequisicao
+    // copies into requisicao.
+    std::shared_ptr<rede::soap::ClienteSoap> clienteSoap;
 
-    void btnApisulEnviaClick();
-    void btnApisulBuscaClick();
-    void btnApisulCancelaClick();
-    void HTTPRIOBeforeExecute(const QString& MethodName, const QByteArray& SOAPRequest);
+    // The trip request inserted, looked up, cancelled: the form's three
+    // ApisulLog handlers.
+    void insere();
+    void busca();
+    void cancela();
+    void copiaRequisicao(const QString& metodo, const QByteArray& requisicaoSoap);
 
 private:
     // The load record's request number and year; False, after saying so,
