@@ -9,7 +9,6 @@
 #include "base/U_RotinasTexto.h"
 #include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/EDatabaseError.h"
-#include "plataforma/bd/Sessao.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/bd/Transacao.h"
@@ -28,13 +27,6 @@ struct Consulta : bd::TQuery {
         SQL().Add(sql);
     }
 };
-
-bd::TDatabase& banco() {
-    bd::TDatabase* db = bd::Sessao::Default().FindDatabase(bd::NomeBancoModulo());
-    if (!db)
-        throw bd::EDatabaseError(QStringLiteral("Banco de dados \"%1\" não encontrado.").arg(bd::NomeBancoModulo()));
-    return *db;
-}
 
 // Removes every occurrence of each text in turn, in any case.
 QString removeTextos(QString texto, const QStringList& retirar) {
@@ -188,7 +180,7 @@ QString ConsultaCadastro::consultaGerente(const Parametros& p, const QString& CN
 }
 
 void ConsultaCadastro::gravaCache(const QString& CNPJ, const QString& UF, const QString& xml) {
-    bd::TransacaoGuard transacao(banco());
+    bd::TransacaoGuard transacao(bd::BancoDoModulo());
     Consulta antigas(QStringLiteral(
         "DELETE FROM KAVRO.CACHE_CADASTRO WHERE DATA <= DATETIME((SELECT SYSDATE FROM DUAL), 'start of day', '-2 days')"));
     antigas.ExecSQL();
