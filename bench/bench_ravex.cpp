@@ -2,7 +2,8 @@
 // items each; the commits it makes per order; 100 orders against the same
 // calls made by a bare QNetworkAccessManager to the same stand-in plus as
 // many bare commits. Route retrieval: 500 against 50 routes of 10 orders
-// each. All against a loopback stand-in that answers uncompressed, the
+// each, and 50 routes against the same rows written by bare statements
+// with as many commits. All against a loopback stand-in that answers uncompressed, the
 // cases and their floors interleaved (RazaoIntercalada.h). Each call commits
 // what it stored, so the run waits for the disk once a call.
 #include <benchmark/benchmark.h>
@@ -142,9 +143,14 @@ struct Cenario {
     }
 };
 
+// One scenario at a time: each opens the module's database of its own.
+std::unique_ptr<Cenario> envio;
+void liberaCenarioRotas();
+
 Cenario& cenario() {
-    static Cenario c;
-    return c;
+    liberaCenarioRotas();
+    if (!envio) envio = std::make_unique<Cenario>();
+    return *envio;
 }
 
 // The commits per order of a sending of `pedidos` orders, against the
@@ -289,8 +295,8 @@ struct CenarioRotas {
         db.Commit();
     }
 
-    // Seconds to retrieve the first n routes into empty load-record tables.
-    double busca(int n) {
+    // Empty load-record tables and call log, the route window where it began.
+    void esvazia() {
         bd::TDatabase& db = bd::BancoDoModulo();
         db.StartTransaction();
         for (const char* t : {"ROMANEIO", "RETORNO_ROTEIRIZADOR", "RETORNO_ROTEIRIZADOR_PEDIDO"})
@@ -300,6 +306,12 @@ struct CenarioRotas {
         bd.Executa(QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = '01/12/2026 08:00:00' "
                                   "WHERE NOME_RECURSO = 'obterRotas'"));
         db.Commit();
+    }
+
+    // Seconds to retrieve the first n routes into empty load-record tables;
+    // the commits the retrieval made.
+    double busca(int n, std::vector<unsigned>* comits = nullptr) {
+        esvazia();
         QByteArrayList rotas;
         for (int r = 1; r <= n; ++r)
             rotas << "{\"id\":\"r-" + QByteArray::number(r) +
@@ -314,8 +326,9 @@ struct CenarioRotas {
         form.abreParametros();
         QElapsedTimer relogio;
         relogio.start();
-        form.btnProcessaRetornoClick();
+        auto feitos = comitsDe([&] { form.btnProcessaRetornoClick(); });
         const double segundos = relogio.nsecsElapsed() / 1e9;
+        if (comits) *comits = std::move(feitos);
         bd::ConsultaModulo pedidos(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO"));
         pedidos.Open();
         if (pedidos.Fields(0).AsInteger() != n * PEDIDOS_POR_ROTA) throw std::runtime_error("rotas não gravadas");
@@ -323,10 +336,19 @@ struct CenarioRotas {
     }
 };
 
+std::unique_ptr<CenarioRotas> rotas;
+void liberaCenarioRotas() { rotas.reset(); }
+
+CenarioRotas& cenarioRotas() {
+    envio.reset();
+    if (!rotas) rotas = std::make_unique<CenarioRotas>();
+    return *rotas;
+}
+
 void RazaoBuscaRotasRavex(benchmark::State& estado) {
-    static CenarioRotas c;
+    CenarioRotas& c = cenarioRotas();
     apoio_bench::razaoIntercalada(
-        estado, 11, [] { return c.busca(ROTAS); }, [] { return c.busca(ROTAS / 10); });
+        estado, 11, [&] { return c.busca(ROTAS); }, [&] { return c.busca(ROTAS / 10); });
 }
 BENCHMARK(RazaoBuscaRotasRavex)
     ->Unit(benchmark::kMillisecond)
@@ -334,6 +356,137 @@ BENCHMARK(RazaoBuscaRotasRavex)
     ->Iterations(1)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// The floor of a retrieval: the rows it wrote (returns, load records, the
+// orders' return rows and assignments, the call log), written again by bare
+// prepared statements, each route's in one commit over the schema files
+// its commit wrote, and the retrieval's other commits as bare commits of
+// one row.
+struct PisoRotas {
+    struct Tabela {
+        QByteArray insere;
+        std::vector<std::vector<sqlite3_value*>> linhas;
+    };
+    Tabela retornos, romaneios, pedidosRetorno, atribuicoes, log;
+    std::vector<unsigned> comits;
+
+    ~PisoRotas() { limpa(); }
+
+    void limpa() {
+        for (Tabela* t : {&retornos, &romaneios, &pedidosRetorno, &atribuicoes, &log}) {
+            for (auto& l : t->linhas)
+                for (sqlite3_value* v : l) sqlite3_value_free(v);
+            t->linhas.clear();
+        }
+    }
+
+    // The rows of `consulta`, in its order; `insere` writes one of them (an
+    // INSERT of every column when none is given).
+    static void le(sqlite3* db, Tabela& t, const char* consulta, const char* insere) {
+        t.insere = insere;
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, consulta, -1, &s, nullptr);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            std::vector<sqlite3_value*> linha;
+            for (int i = 0; i < sqlite3_column_count(s); ++i)
+                linha.push_back(sqlite3_value_dup(sqlite3_column_value(s, i)));
+            t.linhas.push_back(std::move(linha));
+        }
+        sqlite3_finalize(s);
+    }
+
+    // What the retrieval that just ran wrote.
+    void captura() {
+        limpa();
+        sqlite3* db = bd::BancoDoModulo().ConexaoAtual()->Nativo();
+        le(db, retornos, "SELECT * FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR ORDER BY ID_RETORNO_ROTEIRIZADOR", nullptr);
+        le(db, romaneios, "SELECT * FROM KAVRO_VEN.ROMANEIO ORDER BY ID_RETORNO_ROTEIRIZADOR", nullptr);
+        le(db, pedidosRetorno,
+           "SELECT * FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO ORDER BY ID_RETORNO_ROTEIRIZADOR_PEDIDO", nullptr);
+        le(db, atribuicoes,
+           "SELECT SEQUENCIAL_ROMANEIO, USUARIO_INCLUSAO_ROMANEIO, DATA_INCLUSAO_ROMANEIO, ORDEM_CARREGAMENTO, "
+           "SEQUENCIAL_PEDIDO FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO IS NOT NULL ORDER BY SEQUENCIAL_PEDIDO",
+           "UPDATE KAVRO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = ?1, USUARIO_INCLUSAO_ROMANEIO = ?2, "
+           "DATA_INCLUSAO_ROMANEIO = ?3, ORDEM_CARREGAMENTO = ?4 WHERE SEQUENCIAL_PEDIDO = ?5");
+        le(db, log, "SELECT * FROM KAVRO_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG", nullptr);
+    }
+
+    // An INSERT of every column of `tabela`, as many as a row of t has.
+    static QByteArray insercao(const char* tabela, const Tabela& t) {
+        QByteArrayList marcas;
+        for (size_t i = 1; i <= (t.linhas.empty() ? 0 : t.linhas.front().size()); ++i)
+            marcas << "?" + QByteArray::number(qulonglong(i));
+        return QByteArray("INSERT INTO ") + tabela + " VALUES (" + marcas.join(", ") + ")";
+    }
+
+    double executa() {
+        sqlite3* db = bd::BancoDoModulo().ConexaoAtual()->Nativo();
+        const QByteArray sqlRomaneio = insercao("KAVRO_VEN.ROMANEIO", romaneios);
+        const QByteArray sqlPedidos = insercao("KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO", pedidosRetorno);
+        const QByteArray sqlLog = insercao("KAVRO_MAT.INTEGRACAO_LOG", log);
+        const QByteArray sqlRetorno = insercao("KAVRO_VEN.RETORNO_ROTEIRIZADOR", retornos);
+        struct Passo {
+            const Tabela* t;
+            const QByteArray* sql;
+            sqlite3_stmt* s = nullptr;
+            size_t proxima = 0;
+        };
+        std::vector<Passo> passos{{&retornos, &sqlRetorno},
+                                  {&romaneios, &sqlRomaneio},
+                                  {&pedidosRetorno, &sqlPedidos},
+                                  {&atribuicoes, &atribuicoes.insere},
+                                  {&log, &sqlLog}};
+        for (Passo& p : passos) sqlite3_prepare_v2(db, p.sql->constData(), -1, &p.s, nullptr);
+        sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS main.PISO_BENCH (N INTEGER)", nullptr, nullptr, nullptr);
+        sqlite3_stmt* umaLinha = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO main.PISO_BENCH VALUES (1)", -1, &umaLinha, nullptr);
+        const size_t rotas = retornos.linhas.size();
+        const auto escreve = [](Passo& p, size_t ate) {
+            for (; p.proxima < ate; ++p.proxima) {
+                const auto& linha = p.t->linhas[p.proxima];
+                for (size_t i = 0; i < linha.size(); ++i) sqlite3_bind_value(p.s, int(i + 1), linha[i]);
+                sqlite3_step(p.s);
+                sqlite3_reset(p.s);
+            }
+        };
+        const double segundos = apoio_bench::segundos([&] {
+            // Route r's share of each table's rows, in order.
+            for (size_t r = 1; r <= rotas; ++r) {
+                sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+                for (Passo& p : passos) escreve(p, p.t->linhas.size() * r / rotas);
+                sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            }
+            for (size_t k = rotas; k < comits.size(); ++k) {
+                sqlite3_step(umaLinha);
+                sqlite3_reset(umaLinha);
+            }
+        });
+        for (Passo& p : passos) sqlite3_finalize(p.s);
+        sqlite3_finalize(umaLinha);
+        sqlite3_exec(db, "DELETE FROM main.PISO_BENCH", nullptr, nullptr, nullptr);
+        return segundos;
+    }
+};
+
+// 50 routes of 10 orders over their floor.
+void BuscaRotasRavexSobrePiso(benchmark::State& estado) {
+    CenarioRotas& c = cenarioRotas();
+    PisoRotas piso;
+    bool capturado = false;
+    const auto busca = [&] {
+        const double segundos = c.busca(ROTAS / 10, &piso.comits);
+        piso.captura();
+        capturado = true;
+        return segundos;
+    };
+    apoio_bench::razaoSobrePiso(estado, 3, busca, [&] {
+        if (!capturado) busca();
+        c.esvazia();
+        return piso.executa();
+    });
+    estado.counters["comits"] = double(piso.comits.size());
+}
+BENCHMARK(BuscaRotasRavexSobrePiso)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 }  // namespace
 
