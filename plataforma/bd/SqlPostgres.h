@@ -16,7 +16,7 @@ namespace bd::detalhe {
 // when the server types the occurrences apart); a list of rows "kavro_linhas(?N)"
 // becomes a subquery over arrays of its columns, typed as the rows bound to
 // it say, so its text is only complete once they are (Texto).
-struct ComandoPostgres {
+struct KAVRO_API ComandoPostgres {
     struct Trecho {
         QString texto;      // SQL as it is
         int linhas = 0;     // or the position of a list of rows (kavro_linhas(?N)) that stands here
