@@ -284,7 +284,7 @@ void copiaParaServidor(const QString& pasta, const QString& endereco) {
             auto lista = origem.AbreCursor(
                 QStringLiteral(
                     "SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name NOT LIKE '%\\_SESSAO' ESCAPE '\\' "
-                    "ORDER BY name")
+                    "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name")
                     .arg(esquema));
             while (lista->proxima()) tabelas << lista->texto(0);
         }
