@@ -23,7 +23,7 @@ cep::ConfiguracaoCep configuracaoDoAcesso() {
 }
 
 QString contexto(const char* parametro) {
-    bd::Instrucao q(bd::NomeBancoModulo(), QStringLiteral("SELECT SYS_CONTEXT('USERENV', ?1) FROM DUAL"));
+    bd::Instrucao q(bd::nomeBancoModulo(), QStringLiteral("SELECT SYS_CONTEXT('USERENV', ?1) FROM DUAL"));
     q.ligaTexto(1, QLatin1String(parametro));
     return q.proxima() ? q.texto(0) : QString();
 }
@@ -39,7 +39,7 @@ QString HashAutenticacao(const QString& Texto) {
 }
 
 QString IdentificacaoBase() {
-    bd::Instrucao q(bd::NomeBancoModulo(),
+    bd::Instrucao q(bd::nomeBancoModulo(),
                     QStringLiteral("SELECT UPPER(SUBSTR(SYS_CONTEXT('USERENV', 'DB_NAME'), 1, 100)) || "
                                    "COALESCE(SUBSTR(\"KAVRO.SO_NUMERO\"(E.CGC), 1, 100), '') "
                                    "FROM KAVRO_FIS.EMPRESA E "
@@ -53,7 +53,7 @@ QString InfoSessao() {
            QStringLiteral(" UC:") + contexto("SESSION_USER");
 }
 
-QString ProvaAcessoCep() { return HashAutenticacao(IdentificacaoBase() + configuracaoDoAcesso().codigoServico); }
+QString provaAcessoCep() { return HashAutenticacao(IdentificacaoBase() + configuracaoDoAcesso().codigoServico); }
 
 QString cepComTraco(const QString& digitos) {
     QString s = digitos;
@@ -69,7 +69,7 @@ int BuscaCep::Consulta(const QString& pCEP) {
         Inicializa();
         QString digitos = pCEP;
         digitos.remove(5, 1);
-        const cep::CepStructArray r = cep::GetIQVBCep()->ConsultaCep(ProvaAcessoCep(), digitos, InfoSessao());
+        const cep::CepStructArray r = cep::GetIQVBCep()->ConsultaCep(provaAcessoCep(), digitos, InfoSessao());
         if (r.empty()) return -1;
         const cep::CepStruct& primeiro = *r.front();
         Dados.CodigoMunicipio = primeiro.cod_munic();
@@ -86,8 +86,8 @@ int BuscaCep::Consulta(const QString& pCEP) {
 }
 
 void BuscaCep::SincronizaTabelas() {
-    bd::TransacaoGuard transacao(bd::Sessao::Default().BancoParaComando(bd::NomeBancoModulo()));
-    bd::Instrucao cidade(bd::NomeBancoModulo(),
+    bd::TransacaoGuard transacao(bd::Sessao::Default().bancoParaComando(bd::nomeBancoModulo()));
+    bd::Instrucao cidade(bd::nomeBancoModulo(),
                          QStringLiteral("SELECT ID_CIDADE FROM KAVRO_FIN.CIDADE WHERE UF = ?1 AND DESCRICAO = ?2"));
     cidade.ligaTexto(1, Dados.UF).ligaTexto(2, Dados.Municipio);
     if (cidade.proxima()) {
@@ -97,7 +97,7 @@ void BuscaCep::SincronizaTabelas() {
         Dados.IDCidade = ProximoSequencial(QStringLiteral("KAVRO_FIN.SQ_CIDADE"));
         bool numero = false;
         const qint64 ibge = Dados.CodigoMunicipio.trimmed().toLongLong(&numero);
-        bd::Instrucao nova(bd::NomeBancoModulo(),
+        bd::Instrucao nova(bd::nomeBancoModulo(),
                            QStringLiteral("INSERT INTO KAVRO_FIN.CIDADE (ID_CIDADE, CODIGO, DESCRICAO, UF, "
                                           "CODIGO_MUNICIPIO_IBGE) VALUES (?1, ?1, ?2, ?3, ?4)"));
         nova.ligaReal(1, Dados.IDCidade).ligaTexto(2, Dados.Municipio).ligaTexto(3, Dados.UF);
@@ -105,10 +105,10 @@ void BuscaCep::SincronizaTabelas() {
         else nova.ligaNulo(4);
         nova.executa();
     }
-    bd::Instrucao existe(bd::NomeBancoModulo(), QStringLiteral("SELECT 1 FROM KAVRO_FIN.CEP WHERE CEP = ?1"));
+    bd::Instrucao existe(bd::nomeBancoModulo(), QStringLiteral("SELECT 1 FROM KAVRO_FIN.CEP WHERE CEP = ?1"));
     existe.ligaTexto(1, Dados.CEP);
     if (!existe.proxima()) {
-        bd::Instrucao novo(bd::NomeBancoModulo(),
+        bd::Instrucao novo(bd::nomeBancoModulo(),
                            QStringLiteral("INSERT INTO KAVRO_FIN.CEP (CEP, LOGRADOURO, CODIGO_CIDADE, BAIRRO) "
                                           "VALUES (?1, ?2, ?3, ?4)"));
         novo.ligaTexto(1, Dados.CEP).ligaTexto(2, Dados.Endereco).ligaReal(3, Dados.IDCidade).ligaTexto(4, Dados.Bairro);
@@ -119,10 +119,10 @@ void BuscaCep::SincronizaTabelas() {
     transacao.Commit();
 }
 
-std::vector<LinhaCep> BuscaCep::LocalizaEnderecos(const QString& endereco, const QString& bairro,
+std::vector<LinhaCep> BuscaCep::localizaEnderecos(const QString& endereco, const QString& bairro,
                                                   const QString& municipio, const QString& uf, int limite) {
     const cep::CepStructArray r =
-        cep::GetIQVBCep()->ConsultaEndereco(ProvaAcessoCep(), endereco, bairro, municipio, uf, limite, InfoSessao());
+        cep::GetIQVBCep()->ConsultaEndereco(provaAcessoCep(), endereco, bairro, municipio, uf, limite, InfoSessao());
     std::vector<LinhaCep> linhas;
     linhas.reserve(r.size());
     for (const auto& e : r)

@@ -27,7 +27,7 @@ QString IdentificacaoBase();
 // "SR:" server " CL:" client " DB:" database " U:" OS user " UC:" session user.
 QString InfoSessao();
 // HashAutenticacao(IdentificacaoBase + the service code): pHashAut.
-QString ProvaAcessoCep();
+QString provaAcessoCep();
 
 // "12345678" -> "12345-678": the dash before the sixth character.
 QString cepComTraco(const QString& digitos);
@@ -49,6 +49,6 @@ public:
     // when missing, both or neither.
     void SincronizaTabelas();
     // The address search; raises the service's or the network's error.
-    std::vector<LinhaCep> LocalizaEnderecos(const QString& endereco, const QString& bairro,
+    std::vector<LinhaCep> localizaEnderecos(const QString& endereco, const QString& bairro,
                                             const QString& municipio, const QString& uf, int limite);
 };

@@ -39,7 +39,7 @@ const DescritorContrato& resultMsg() {
 ComponenteNFe::ComponenteNFe() : http_(std::make_shared<rede::ClienteHttp>()) {}
 ComponenteNFe::~ComponenteNFe() = default;
 
-void ComponenteNFe::CarregarConfiguracao(const QString& arquivoIni) {
+void ComponenteNFe::carregarConfiguracao(const QString& arquivoIni) {
     if (!QFileInfo(arquivoIni).isReadable())
         throw rtl::Exception(QStringLiteral("Não foi possível ler a configuração %1.").arg(arquivoIni));
     QSettings ini(arquivoIni, QSettings::IniFormat);
@@ -51,7 +51,7 @@ void ComponenteNFe::CarregarConfiguracao(const QString& arquivoIni) {
     if (!autoridade.isEmpty()) http_->confiaAutoridades(autoridade);
 }
 
-void ComponenteNFe::DefineCertificado(const QString& arquivo, const QString& senha) {
+void ComponenteNFe::defineCertificado(const QString& arquivo, const QString& senha) {
     http_->certificadoPkcs12(arquivo, senha);
 }
 

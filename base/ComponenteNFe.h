@@ -28,8 +28,8 @@ public:
 
     // Reads the endpoints and the extra authority; rtl::Exception when the
     // file cannot be read or names an authority that cannot be read.
-    void CarregarConfiguracao(const QString& arquivoIni);
-    void DefineCertificado(const QString& arquivo, const QString& senha);  // PKCS#12
+    void carregarConfiguracao(const QString& arquivoIni);
+    void defineCertificado(const QString& arquivo, const QString& senha);  // PKCS#12
     void DefineTempoLimite(int ms) { tempoLimiteMs_ = ms; }
 
     QString CNPJ;  // the company that asks

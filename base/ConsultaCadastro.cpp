@@ -23,7 +23,7 @@ constexpr int tamanhoMaximoCache = 4000;
 
 struct Consulta : bd::TQuery {
     explicit Consulta(const QString& sql) {
-        SetDatabaseName(bd::NomeBancoModulo());
+        SetDatabaseName(bd::nomeBancoModulo());
         SQL().Add(sql);
     }
 };
@@ -142,10 +142,10 @@ void ConsultaCadastro::ConfiguraComponenteNFe(ComponenteNFe& componente, const P
     const QString pasta = pastaPrograma_.isEmpty() ? QCoreApplication::applicationDirPath() : pastaPrograma_;
     const QString arquivo = QDir(pasta).filePath(arquivoConfiguracaoNFe);
     if (!QFileInfo::exists(arquivo)) return;
-    componente.CarregarConfiguracao(arquivo);
+    componente.carregarConfiguracao(arquivo);
     componente.CNPJ = p.cnpjEmpresa;
     componente.UF = p.ufEmpresa;
-    componente.DefineCertificado(p.caminhoCertificado, p.senhaCertificado);
+    componente.defineCertificado(p.caminhoCertificado, p.senhaCertificado);
 }
 
 QString ConsultaCadastro::consultaGerente(const Parametros& p, const QString& CNPJ, const QString& UF) {
@@ -180,7 +180,7 @@ QString ConsultaCadastro::consultaGerente(const Parametros& p, const QString& CN
 }
 
 void ConsultaCadastro::gravaCache(const QString& CNPJ, const QString& UF, const QString& xml) {
-    bd::TransacaoGuard transacao(bd::BancoDoModulo());
+    bd::TransacaoGuard transacao(bd::bancoDoModulo());
     Consulta antigas(QStringLiteral(
         "DELETE FROM KAVRO.CACHE_CADASTRO WHERE DATA <= DATETIME((SELECT SYSDATE FROM DUAL), 'start of day', '-2 days')"));
     antigas.ExecSQL();

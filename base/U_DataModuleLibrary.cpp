@@ -14,9 +14,9 @@ TDataModule_Library* DataModule_Library = nullptr;
 
 TDataModule_Library::TDataModule_Library()
     : siLangDispatcher_Main({QStringLiteral("Portuguese"), QStringLiteral("Spanish"), QStringLiteral("English")}) {
-    Database1.SetDatabaseName(bd::NomeBancoModulo());
+    Database1.SetDatabaseName(bd::nomeBancoModulo());
     Database1.LoginPrompt = false;
-    QStringList params = ParametrosPadrao();
+    QStringList params = parametrosPadrao();
     // Where the database lives is the deployment's, not the module's.
     const QString pasta = bd::Configuracao::le().pastaBanco;
     if (!pasta.isEmpty()) params.prepend(QStringLiteral("SERVER NAME=") + pasta);
@@ -28,11 +28,11 @@ TDataModule_Library::TDataModule_Library()
 TDataModule_Library::~TDataModule_Library() {
     if (Database1.Handle() != 0) {
         Database1.CloseDataSets();
-        Database1.LiberaHandle();
+        Database1.liberaHandle();
     }
 }
 
-QStringList TDataModule_Library::ParametrosPadrao() {
+QStringList TDataModule_Library::parametrosPadrao() {
     return {
         QStringLiteral("NET PROTOCOL=TNS"),
         QStringLiteral("OPEN MODE=READ/WRITE"),
@@ -68,7 +68,7 @@ void TDataModule_Library::DataModuleCreate() {
 
 void TDataModule_Library::Database1AfterConnect(bd::TDatabase&) {
     bd::TQuery q;
-    q.SetDatabaseName(bd::NomeBancoModulo());
+    q.SetDatabaseName(bd::nomeBancoModulo());
     q.SQL().Add(QStringLiteral("SELECT \"KAVRO.SET_ROLE\"('KAVRO_USER', :SENHA)"));
     q.ParamByName(QStringLiteral("SENHA")).SetAsString(bd::Configuracao::le().senhaPapel);
     q.ExecSQL();
@@ -87,7 +87,7 @@ void TDataModule_Library::Database1AfterConnect(bd::TDatabase&) {
 
 void TDataModule_Library::SetEmpresa(double codigo_empresa) {
     bd::TQuery q;
-    q.SetDatabaseName(bd::NomeBancoModulo());
+    q.SetDatabaseName(bd::nomeBancoModulo());
     q.SQL().Add(QStringLiteral("SELECT \"KAVRO.PKG_KAVRO.SET_EMPRESA\"(:empresa)"));
     q.ParamByName(QStringLiteral("empresa")).SetAsFloat(codigo_empresa);
     q.ExecSQL();

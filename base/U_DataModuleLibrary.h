@@ -18,7 +18,7 @@ public:
     void SetEmpresa(double codigo_empresa);
 
     // The parameter list the component holds until DBSync replaces it.
-    static QStringList ParametrosPadrao();
+    static QStringList parametrosPadrao();
 
 private:
     void DataModuleCreate();

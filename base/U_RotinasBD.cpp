@@ -17,7 +17,7 @@ namespace {
 // A query over the module's database, freed by its creator's scope.
 struct Consulta : bd::TQuery {
     explicit Consulta(const QString& sql) {
-        SetDatabaseName(bd::NomeBancoModulo());
+        SetDatabaseName(bd::nomeBancoModulo());
         SQL().Add(sql);
     }
 };
@@ -27,7 +27,7 @@ void ligaValor(bd::TParam& p, const rtl::Variant& valor) { p.SetValue(valor); }
 
 }  // namespace
 
-void ExigeNomeSql(const QString& nome, const QString& oQue) {
+void exigeNomeSql(const QString& nome, const QString& oQue) {
     static const QRegularExpression nomeSql(
         QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*(\\.[A-Za-z_][A-Za-z0-9_$#]*){0,2}$"));
     // A key is drawn per route of an import, always of the same sequence:
@@ -44,7 +44,7 @@ void ExigeNomeSql(const QString& nome, const QString& oQue) {
 // statement as "AND (" condition ")", so it is one condition only when its
 // parentheses close within it, and a compound query (UNION, INTERSECT,
 // EXCEPT) would add a result of its own.
-void ExigeCondicaoSql(const QString& condicao) {
+void exigeCondicaoSql(const QString& condicao) {
     static const QRegularExpression permitida(
         QStringLiteral("^(?:[A-Za-z0-9_$#.,()=<>!+\\-*/|\\s]|'[^';]*')*$"));
     static const QRegularExpression literalOuPalavra(QStringLiteral("'[^']*'|[A-Za-z_][A-Za-z0-9_$#]*|[()]"));
@@ -91,10 +91,10 @@ int CodigoUsuarioBanco() {
 
 rtl::Variant BuscaValor(const QString& Tabela, const QString& Campo, const QString& CampoChave,
                         const QString& Condicao, const rtl::Variant& Chave) {
-    ExigeNomeSql(Tabela, QStringLiteral("tabela"));
-    ExigeNomeSql(Campo, QStringLiteral("campo"));
-    ExigeNomeSql(CampoChave, QStringLiteral("campo chave"));
-    if (!Condicao.isEmpty()) ExigeCondicaoSql(Condicao);
+    exigeNomeSql(Tabela, QStringLiteral("tabela"));
+    exigeNomeSql(Campo, QStringLiteral("campo"));
+    exigeNomeSql(CampoChave, QStringLiteral("campo chave"));
+    if (!Condicao.isEmpty()) exigeCondicaoSql(Condicao);
     Consulta q(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :CHAVE").arg(Campo, Tabela, CampoChave));
     if (!Condicao.isEmpty()) q.SQL().Add(QStringLiteral("AND (") + Condicao + QStringLiteral(")"));
     ligaValor(q.ParamByName(QStringLiteral("CHAVE")), Chave);
@@ -104,7 +104,7 @@ rtl::Variant BuscaValor(const QString& Tabela, const QString& Campo, const QStri
 }
 
 rtl::Variant ValorConfiguracao(const QString& Coluna) {
-    ExigeNomeSql(Coluna, QStringLiteral("coluna"));
+    exigeNomeSql(Coluna, QStringLiteral("coluna"));
     Consulta q(QStringLiteral("SELECT %1 FROM KAVRO.CONFIG_KAVRO").arg(Coluna));
     q.Open();
     if (q.IsEmpty()) return rtl::Variant::Null();
@@ -129,9 +129,9 @@ double SequenciaModulo::proximo() {
     const auto mensagem = [this] { return QStringLiteral("Sequence ") + nome_ + QStringLiteral(" não existe!"); };
     try {
         if (!instrucao_) {
-            ExigeNomeSql(nome_, QStringLiteral("sequence"));
+            exigeNomeSql(nome_, QStringLiteral("sequence"));
             // Drawn for every order or route of an import: a lean statement.
-            instrucao_ = std::make_unique<bd::Instrucao>(bd::NomeBancoModulo(),
+            instrucao_ = std::make_unique<bd::Instrucao>(bd::nomeBancoModulo(),
                                                          QStringLiteral("SELECT NEXTVAL(?1) AS SEQUENCIAL FROM DUAL"));
             instrucao_->ligaTexto(1, nome_);
         }
@@ -151,19 +151,19 @@ double SequenciaModulo::proximo() {
 qint64 proximaChave(const QString& NomeSequence) { return static_cast<qint64>(ProximoSequencial(NomeSequence)); }
 
 rtl::TDateTime DataHoraServidor() {
-    bd::Instrucao q(bd::NomeBancoModulo(), QStringLiteral("SELECT SYSDATE AS Data FROM DUAL"));
+    bd::Instrucao q(bd::nomeBancoModulo(), QStringLiteral("SELECT SYSDATE AS Data FROM DUAL"));
     rtl::TDateTime agora;
-    if (!q.proxima() || !bd::LeDataSql(q.texto(0), agora))
+    if (!q.proxima() || !bd::leDataSql(q.texto(0), agora))
         throw bd::EDatabaseError(QStringLiteral("Data e hora do servidor não lidas"));
     return agora;
 }
 
-void LimpaClausulaIn(int Chave) { LimpaClausulasIn({Chave}); }
+void LimpaClausulaIn(int Chave) { limpaClausulasIn({Chave}); }
 
-void LimpaClausulasIn(std::initializer_list<int> Chaves) {
+void limpaClausulasIn(std::initializer_list<int> Chaves) {
     bd::LinhasMemoria chaves(1);
     for (int c : Chaves) chaves.linha().inteiro(c);
-    bd::Instrucao(bd::NomeBancoModulo(), QStringLiteral("DELETE FROM KAVRO.CLAUSULA_IN WHERE CHAVE IN "
+    bd::Instrucao(bd::nomeBancoModulo(), QStringLiteral("DELETE FROM KAVRO.CLAUSULA_IN WHERE CHAVE IN "
                                                        "(SELECT C0 FROM kavro_linhas(?1))"))
         .ligaLinhas(1, chaves)
         .executa();
@@ -197,23 +197,23 @@ void insereChaveClausulaIn(int Chave, qint64 Valor) {
     else InsereClausulaIn(Chave, rtl::Variant(static_cast<double>(Valor)));
 }
 
-void InsereClausulaInNumeros(int Chave, const QList<qint64>& Valores) {
+void insereClausulaInNumeros(int Chave, const QList<qint64>& Valores) {
     if (Valores.isEmpty()) return;
     bd::LinhasMemoria numeros({bd::LinhasMemoria::Coluna::Inteiro});
     numeros.reserva(Valores.size());
     for (qint64 v : Valores) numeros.linha().inteiro(v);
-    bd::Instrucao(bd::NomeBancoModulo(), QStringLiteral("INSERT INTO KAVRO.CLAUSULA_IN (CHAVE, NUMERO) "
+    bd::Instrucao(bd::nomeBancoModulo(), QStringLiteral("INSERT INTO KAVRO.CLAUSULA_IN (CHAVE, NUMERO) "
                                                         "SELECT ?1, C0 FROM kavro_linhas(?2)"))
         .ligaInteiro(1, Chave)
         .ligaLinhas(2, numeros)
         .executa();
 }
 
-void SubstituiClausulaInNumeros(int Chave, const QList<qint64>& Valores) {
+void substituiClausulaInNumeros(int Chave, const QList<qint64>& Valores) {
     // Outside a transaction each statement is a commit, with its disk syncs.
-    bd::TransacaoGuard transacao(bd::BancoDoModulo());
+    bd::TransacaoGuard transacao(bd::bancoDoModulo());
     LimpaClausulaIn(Chave);
-    InsereClausulaInNumeros(Chave, Valores);
+    insereClausulaInNumeros(Chave, Valores);
     transacao.Commit();
 }
 

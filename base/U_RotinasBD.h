@@ -29,12 +29,12 @@ rtl::TDateTime DataHoraServidor();
 void LimpaClausulaIn(int Chave);
 // Several keys emptied by one statement. Outside a transaction it commits
 // alone, and only the keys' file takes part in that commit.
-void LimpaClausulasIn(std::initializer_list<int> Chaves);
+void limpaClausulasIn(std::initializer_list<int> Chaves);
 void InsereClausulaIn(int Chave, const rtl::Variant& Valor);
 // Whole numbers under one key, in one statement.
-void InsereClausulaInNumeros(int Chave, const QList<qint64>& Valores);
+void insereClausulaInNumeros(int Chave, const QList<qint64>& Valores);
 // The key's list replaced by these whole numbers, in one commit.
-void SubstituiClausulaInNumeros(int Chave, const QList<qint64>& Valores);
+void substituiClausulaInNumeros(int Chave, const QList<qint64>& Valores);
 // Keys the module keeps whole (qint64) where the routines above give or take
 // a Double: the one place they are converted.
 qint64 proximaChave(const QString& NomeSequence);  // ProximoSequencial's value
@@ -62,5 +62,5 @@ QString LeParametrosSessaoBDE();
 
 // The name checks behind BuscaValor, ValorConfiguracao and ProximoSequencial:
 // they raise before any statement runs.
-void ExigeNomeSql(const QString& nome, const QString& oQue);
-void ExigeCondicaoSql(const QString& condicao);
+void exigeNomeSql(const QString& nome, const QString& oQue);
+void exigeCondicaoSql(const QString& condicao);

@@ -142,7 +142,7 @@ const rede::soap::Contrato& contratoCep() {
 
 QString acaoCep(const QString& operacao) { return nsServico + QLatin1Char('#') + operacao; }
 
-void RegistraContratoCep() {
+void registraContratoCep() {
     CepStruct::descritorClasse();
     consultaCep();
     consultaEndereco();
@@ -150,7 +150,7 @@ void RegistraContratoCep() {
 }
 
 std::shared_ptr<IQVBCep> GetIQVBCep(bool UseWSDL, const QString& Addr, std::shared_ptr<rede::soap::ClienteSoap> HTTPRIO) {
-    RegistraContratoCep();
+    registraContratoCep();
     const ConfiguracaoCep configuracao = ConfiguracaoCep::le();
     QString endereco = Addr;
     if (endereco.isEmpty()) endereco = UseWSDL ? configuracao.wsdl : configuracao.endereco;

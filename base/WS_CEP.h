@@ -69,6 +69,6 @@ const rede::soap::Contrato& contratoCep();
 QString acaoCep(const QString& operacao);  // "urn:U_QVB-IQVBCep#" + operation
 
 // Builds the tables once; the module's load step calls it.
-void RegistraContratoCep();
+void registraContratoCep();
 
 }  // namespace cep

@@ -59,16 +59,16 @@ struct BancoBench {
         host::criaBanco(pasta);
         host::EstadoHost::instancia().defineSenhaPapel(senha);
         ui::defineDialogos(&dialogos);
-        db.SetDatabaseName(bd::NomeBancoModulo());
+        db.SetDatabaseName(bd::nomeBancoModulo());
         handle = host::abreSessaoHost(pasta, 1, senha).handle;
-        db.AdotaHandle(handle);
+        db.adotaHandle(handle);
     }
     // The session's connection closes here, while its folder still exists:
     // left to the session's end, it would clear its private rows in files
     // the temporary folder had already taken away.
     ~BancoBench() {
-        db.LiberaHandle();
-        if (bd::Sessao::Default().HandleValido(handle)) bd::Sessao::Default().FechaConexao(handle);
+        db.liberaHandle();
+        if (bd::Sessao::Default().handleValido(handle)) bd::Sessao::Default().fechaConexao(handle);
         ui::defineDialogos(nullptr);
     }
 
@@ -85,13 +85,13 @@ struct ServidorBench {
 
     explicit ServidorBench(const BancoBench& origem) {
         host::copiaParaServidor(origem.pasta(), banco.Endereco());
-        host::definePapelAplicacao(*bd::Conexao::Abre(banco.EnderecoAdministrador()), SENHA_PAPEL);
+        host::definePapelAplicacao(*bd::Conexao::Abre(banco.enderecoAdministrador()), SENHA_PAPEL);
         handle = host::abreSessaoHost(banco.Endereco(), 1, SENHA_PAPEL).handle;
     }
     ~ServidorBench() {
-        if (bd::Sessao::Default().HandleValido(handle)) bd::Sessao::Default().FechaConexao(handle);
+        if (bd::Sessao::Default().handleValido(handle)) bd::Sessao::Default().fechaConexao(handle);
     }
-    std::shared_ptr<bd::Conexao> conexao() const { return bd::Sessao::Default().ConexaoDoHandle(handle); }
+    std::shared_ptr<bd::Conexao> conexao() const { return bd::Sessao::Default().conexaoDoHandle(handle); }
 };
 
 // One benchmark database at a time (the module knows one by its name),

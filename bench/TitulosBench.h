@@ -20,7 +20,7 @@ inline std::vector<std::unique_ptr<boleto::TcbTitulo>> Titulos(int quantidade) {
         auto t = std::make_unique<TcbTitulo>();
         const QString banco = QString::fromLatin1(Bancos[i % std::size(Bancos)]);
         auto& conta = *t->Cedente->ContaBancaria;
-        conta.Banco.SetCodigo(banco);
+        conta.Banco.setCodigo(banco);
         conta.CodigoAgencia = QString::number(1000 + i % 9000);
         conta.DigitoAgencia = "5";
         conta.NumeroConta = QString::number(10000 + i % 90000);
@@ -69,7 +69,7 @@ double Segundos(const ListaTitulos& titulos, Cada cada) {
 // runs see the same machine: the ratio of their times (razao) against the
 // target (alvo) of 12, and how many of the many it does per second.
 template <class Cada>
-void MuitosContraPoucos(benchmark::State& state, int quantosMuitos, int quantosPoucos, const char* porSegundo,
+void muitosContraPoucos(benchmark::State& state, int quantosMuitos, int quantosPoucos, const char* porSegundo,
                         Cada cada) {
     const auto muitos = Titulos(quantosMuitos);
     const auto poucos = Titulos(quantosPoucos);

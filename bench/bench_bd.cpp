@@ -29,9 +29,9 @@ struct Banco {
 
     Banco() {
         db.SetDatabaseName(QStringLiteral("Data_Base"));
-        db.AdotaHandle(bd::Sessao::Default().AbreConexao(dir.path()));
-        auto c = db.ConexaoAtual();
-        c->ExecutaScript(QStringLiteral(
+        db.adotaHandle(bd::Sessao::Default().abreConexao(dir.path()));
+        auto c = db.conexaoAtual();
+        c->executaScript(QStringLiteral(
             "CREATE TABLE KAVRO_VEN.PEDIDO_BENCH (SEQUENCIAL_PEDIDO INTEGER PRIMARY KEY, CODIGO_CLIENTE INTEGER, "
             "  PESO NUMBER, VALOR NUMBER, NOME_CLIENTE VARCHAR2(60), CIDADE VARCHAR2(40), DATA_EMISSAO DATE);"
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
@@ -72,7 +72,7 @@ int64_t percorre(bd::TQuery& q, benchmark::State& estado, int linhas = LINHAS) {
 
 // A list reopened again and again (the forms' refresh): the query keeps the
 // memory of its rows between openings.
-void TQueryReabreEPercorre(benchmark::State& estado) {
+void tQueryReabreEPercorre(benchmark::State& estado) {
     banco();
     bd::TQuery q;
     q.SetDatabaseName(QStringLiteral("Data_Base"));
@@ -86,7 +86,7 @@ void TQueryReabreEPercorre(benchmark::State& estado) {
 }
 
 // A query created for one reading and freed (the shared routines' way).
-void TQueryNovaAbreEPercorre(benchmark::State& estado) {
+void tQueryNovaAbreEPercorre(benchmark::State& estado) {
     banco();
     for (auto _ : estado) {
         bd::TQuery q;
@@ -125,8 +125,8 @@ int brutoPercorre(sqlite3_stmt* stmt, int64_t* chaves = nullptr) {
     return linhas;
 }
 
-void SqliteBrutoPercorre(benchmark::State& estado) {
-    sqlite3* db = bd::ComoSqlite(*banco().db.ConexaoAtual()).Nativo();
+void sqliteBrutoPercorre(benchmark::State& estado) {
+    sqlite3* db = bd::comoSqlite(*banco().db.conexaoAtual()).Nativo();
     const QByteArray sql = Consulta(LINHAS).toUtf8();
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
@@ -147,9 +147,9 @@ long faltasDePagina() {
 // Both sides wait on nothing (the database is in the system's cache), so
 // their processor time is measured.
 // The page faults of the dataset's side are counted per row.
-void TQueryContraBruto(benchmark::State& estado) {
+void tQueryContraBruto(benchmark::State& estado) {
     const int linhas = int(estado.range(0));
-    sqlite3* db = bd::ComoSqlite(*banco().db.ConexaoAtual()).Nativo();
+    sqlite3* db = bd::comoSqlite(*banco().db.conexaoAtual()).Nativo();
     const QByteArray sql = Consulta(linhas).toUtf8();
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
@@ -182,9 +182,9 @@ void TQueryContraBruto(benchmark::State& estado) {
 
 }  // namespace
 
-BENCHMARK(SqliteBrutoPercorre)->Unit(benchmark::kMillisecond);
-BENCHMARK(TQueryReabreEPercorre)->Unit(benchmark::kMillisecond);
-BENCHMARK(TQueryNovaAbreEPercorre)->Unit(benchmark::kMillisecond);
-BENCHMARK(TQueryContraBruto)->Arg(LINHAS)->Arg(MAIOR)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(sqliteBrutoPercorre)->Unit(benchmark::kMillisecond);
+BENCHMARK(tQueryReabreEPercorre)->Unit(benchmark::kMillisecond);
+BENCHMARK(tQueryNovaAbreEPercorre)->Unit(benchmark::kMillisecond);
+BENCHMARK(tQueryContraBruto)->Arg(LINHAS)->Arg(MAIOR)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

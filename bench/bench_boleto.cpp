@@ -12,16 +12,16 @@ using namespace boleto;
 namespace {
 
 // 100,000 titles spread over the module's 31 banks, each with its own number.
-std::vector<std::unique_ptr<TcbTitulo>> TitulosDeBancosMisturados(int quantidade) {
+std::vector<std::unique_ptr<TcbTitulo>> titulosDeBancosMisturados(int quantidade) {
     std::vector<QString> codigos;
-    for (const TcbClasseBanco& c : ClassesBancosDoModulo()) codigos.push_back(c.NomeClasse.right(3));
+    for (const TcbClasseBanco& c : classesBancosDoModulo()) codigos.push_back(c.NomeClasse.right(3));
     std::vector<std::unique_ptr<TcbTitulo>> titulos;
     titulos.reserve(quantidade);
     for (int i = 0; i < quantidade; ++i) {
         auto t = std::make_unique<TcbTitulo>();
         const QString& banco = codigos[i % codigos.size()];
         auto& conta = *t->Cedente->ContaBancaria;
-        conta.Banco.SetCodigo(banco);
+        conta.Banco.setCodigo(banco);
         conta.CodigoAgencia = QString::number(1000 + i % 9000);
         conta.DigitoAgencia = "5";
         conta.NumeroConta = QString::number(10000 + i % 90000);
@@ -40,8 +40,8 @@ std::vector<std::unique_ptr<TcbTitulo>> TitulosDeBancosMisturados(int quantidade
     return titulos;
 }
 
-void CodigoBarraELinhaDigitavel(benchmark::State& state) {
-    const auto titulos = TitulosDeBancosMisturados(100'000);
+void codigoBarraELinhaDigitavel(benchmark::State& state) {
+    const auto titulos = titulosDeBancosMisturados(100'000);
     for (auto _ : state) {
         for (const auto& t : titulos) {
             const auto cb = t->CodigoBarra();
@@ -52,7 +52,7 @@ void CodigoBarraELinhaDigitavel(benchmark::State& state) {
     // Reported as items_per_second: titles per second.
     state.SetItemsProcessed(state.iterations() * int64_t(titulos.size()));
 }
-BENCHMARK(CodigoBarraELinhaDigitavel)->Unit(benchmark::kMillisecond);
+BENCHMARK(codigoBarraELinhaDigitavel)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

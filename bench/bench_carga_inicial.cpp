@@ -36,8 +36,8 @@ struct Banco {
         host::criaBanco(pasta);
         host::EstadoHost::instancia().defineSenhaPapel(SENHA);
         db.SetDatabaseName(QStringLiteral("Carga_%1").arg(total));
-        db.AdotaHandle(host::abreSessaoHost(pasta, 1, SENHA).handle);
-        db.ConexaoAtual()->ExecutaScript(
+        db.adotaHandle(host::abreSessaoHost(pasta, 1, SENHA).handle);
+        db.conexaoAtual()->executaScript(
             QStringLiteral(
                 "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Empresa');"
                 "INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_EXPORTACAO_DADOS, ROTEIRIZAR_PEDIDOS,"
@@ -68,11 +68,11 @@ struct Banco {
 // Q_CargaIinicialCliente as "&Localizar" opens it, for the last 30 days.
 double abreClientes(Banco& banco, bd::TQuery& q, benchmark::State& estado) {
     q.SetDatabaseName(banco.db.DatabaseName());
-    q.SQL().SetText(roteirizacao::SqlCargaInicialCliente());
+    q.SQL().SetText(roteirizacao::sqlCargaInicialCliente());
     const rtl::TDateTime hoje = rtl::TDateTime::Date();
     q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsInteger(1);
     q.ParamByName(QStringLiteral("DATA_FATURAMENTO_INICIAL")).SetAsDateTime(hoje - 30);
-    q.ParamByName(QStringLiteral("DATA_FATURAMENTO_FINAL")).SetAsDateTime(roteirizacao::FimDoDia(hoje));
+    q.ParamByName(QStringLiteral("DATA_FATURAMENTO_FINAL")).SetAsDateTime(roteirizacao::fimDoDia(hoje));
     QElapsedTimer relogio;
     relogio.start();
     q.Open();
@@ -83,14 +83,14 @@ double abreClientes(Banco& banco, bd::TQuery& q, benchmark::State& estado) {
     return segundos;
 }
 
-void ClientesDaCarga200MilContra10Mil(benchmark::State& estado) {
+void clientesDaCarga200MilContra10Mil(benchmark::State& estado) {
     Banco grande(200000), pequeno(10000);
     bd::TQuery qGrande, qPequeno;
     apoio_bench::razaoIntercalada(
         estado, ALVO, [&] { return abreClientes(grande, qGrande, estado); },
         [&] { return abreClientes(pequeno, qPequeno, estado); });
 }
-BENCHMARK(ClientesDaCarga200MilContra10Mil)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20)
+BENCHMARK(clientesDaCarga200MilContra10Mil)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20)
     ->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -35,7 +35,7 @@ constexpr int PENDENTES = 20000, MUITOS_PENDENTES = 200000;
 
 struct Banco : apoio_bench::BancoBench {
     explicit Banco(int pendentes) {
-        apoio::CadastroRoteirizacao cadastro(db.ConexaoAtual());
+        apoio::CadastroRoteirizacao cadastro(db.conexaoAtual());
         cadastro.empresa(1, {{"RAZAO_SOCIAL", "Empresa"}})
             .linha(QStringLiteral("KAVRO_MAT.ESTADO"), {{"UF", "SP"}, {"NOME", "São Paulo"}})
             .linha(QStringLiteral("KAVRO_FIN.REPRESENTANTE"),
@@ -52,15 +52,15 @@ struct Banco : apoio_bench::BancoBench {
                                         {"DATA_EMISSAO", "'2026-12-10 09:00:00'"}})
             .itensDosPedidos(2, {{"SEQUENCIAL_ITEM_PEDIDO", "SEQUENCIAL_PEDIDO * 2 + k"},
                                  {"SEQUENCIAL_PRODUTO", "k + 1"}, {"QUANTIDADE", "3 + k"}, {"VALOR_UNITARIO", "9.9"}});
-        db.ConexaoAtual()->ExecutaScript(QStringLiteral("ANALYZE;"));
+        db.conexaoAtual()->executaScript(QStringLiteral("ANALYZE;"));
     }
 
     // Every order recorded so far, gone: each run inserts its rows anew.
     void limpaIntegracao() {
-        db.ConexaoAtual()->ExecutaScript(QStringLiteral("DELETE FROM KAVRO_VEN.PEDIDO_INTEGRACAO;"));
+        db.conexaoAtual()->executaScript(QStringLiteral("DELETE FROM KAVRO_VEN.PEDIDO_INTEGRACAO;"));
     }
     qsizetype integrados() {
-        bd::Instrucao conta(db.ConexaoAtual(), QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO_INTEGRACAO"));
+        bd::Instrucao conta(db.conexaoAtual(), QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO_INTEGRACAO"));
         return conta.proxima() ? conta.inteiro(0) : 0;
     }
 };
@@ -69,7 +69,7 @@ apoio_bench::BancoPorTamanho<Banco> banco;
 
 void consulta(std::unique_ptr<bd::TQuery>& q, const QString& sql) {
     q = std::make_unique<bd::TQuery>();
-    q->SetDatabaseName(bd::NomeBancoModulo());
+    q->SetDatabaseName(bd::nomeBancoModulo());
     q->SQL().SetText(sql);
 }
 
@@ -79,10 +79,10 @@ void consulta(std::unique_ptr<bd::TQuery>& q, const QString& sql) {
 struct Execucao {
     // `marcados` orders spread evenly over the `pendentes` of the database.
     Execucao(int marcados, int pendentes) {
-        consulta(clientes, roteirizacao::SqlRemessaCliente());
-        consulta(produtos, roteirizacao::SqlRemessaProduto());
-        consulta(pedidos, roteirizacao::SqlRemessaPedido());
-        consulta(itens, roteirizacao::SqlRemessaItensPedido());
+        consulta(clientes, roteirizacao::sqlRemessaCliente());
+        consulta(produtos, roteirizacao::sqlRemessaProduto());
+        consulta(pedidos, roteirizacao::sqlRemessaPedido());
+        consulta(itens, roteirizacao::sqlRemessaItensPedido());
         for (int i = 0; i < marcados; ++i) chaves << 1 + i * (pendentes / marcados);
     }
 
@@ -93,7 +93,7 @@ struct Execucao {
         banco->limpaIntegracao();
         saida = std::make_unique<QTemporaryDir>();
         const double tempo = apoio_bench::segundos([&] {
-            SubstituiClausulaInNumeros(1, chaves);
+            substituiClausulaInNumeros(1, chaves);
             std::vector<TPedidoRoteirizador> registros;
             registros.reserve(chaves.size());
             for (qint64 pedido : chaves) {
@@ -141,10 +141,10 @@ struct Piso {
     double executa(benchmark::State& estado) {
         banco->limpaIntegracao();
         QTemporaryDir pasta;
-        sqlite3* nativo = bd::ComoSqlite(*banco->db.ConexaoAtual()).Nativo();
+        sqlite3* nativo = bd::comoSqlite(*banco->db.conexaoAtual()).Nativo();
         return apoio_bench::segundos([&] {
             for (qsizetype i = 0; i < bytes.size(); ++i)
-                if (!rtl::GravaAtomico(pasta.filePath(QStringLiteral("piso_%1.txt").arg(i)), bytes[i],
+                if (!rtl::gravaAtomico(pasta.filePath(QStringLiteral("piso_%1.txt").arg(i)), bytes[i],
                                        rtl::Substituicao::Substitui))
                     estado.SkipWithError("o piso não gravou");
             sqlite3_exec(nativo, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -183,42 +183,42 @@ void sobrePiso(benchmark::State& estado, int marcados, int pendentes, double alv
     estado.SetItemsProcessed(estado.iterations() * marcados);
 }
 
-void ExportacaoSobrePiso(benchmark::State& estado) { sobrePiso(estado, 2000, PENDENTES, 6.0); }
-BENCHMARK(ExportacaoSobrePiso)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
+void exportacaoSobrePiso(benchmark::State& estado) { sobrePiso(estado, 2000, PENDENTES, 6.0); }
+BENCHMARK(exportacaoSobrePiso)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 
 // 20,000 ticked orders (every pending one) against 2,000, side by side: the
 // cost is linear in the orders ticked when the ratio stays near 10.
-void ExportacaoDezVezes(benchmark::State& estado) {
+void exportacaoDezVezes(benchmark::State& estado) {
     banco(PENDENTES);
     Execucao grande(PENDENTES, PENDENTES), pequena(2000, PENDENTES);
     apoio_bench::razaoIntercalada(
         estado, 10.5, [&] { return grande.executa(estado); }, [&] { return pequena.executa(estado); });
     estado.SetItemsProcessed(estado.iterations() * PENDENTES);
 }
-BENCHMARK(ExportacaoDezVezes)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(exportacaoDezVezes)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 // Ten times both: 20,000 ticked of 200,000 pending against their floor.
-void ExportacaoGrandeSobrePiso(benchmark::State& estado) { sobrePiso(estado, 20000, MUITOS_PENDENTES, 8.0); }
-BENCHMARK(ExportacaoGrandeSobrePiso)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
+void exportacaoGrandeSobrePiso(benchmark::State& estado) { sobrePiso(estado, 20000, MUITOS_PENDENTES, 8.0); }
+BENCHMARK(exportacaoGrandeSobrePiso)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 
 // The run of 2,000 ticked orders of 20,000 on a PostgreSQL server (the same
 // database copied there) against the same run on SQLite, side by side: what
 // the server's round trips add to the run.
-void ExportacaoNoServidorSobreSqlite(benchmark::State& estado) {
+void exportacaoNoServidorSobreSqlite(benchmark::State& estado) {
     banco(PENDENTES);
     static apoio_bench::ServidorBench servidor(*banco.operator->());
     Execucao execucao(2000, PENDENTES);
     const int local = banco->handle;
     const auto em = [&](int handle) {
-        banco->db.AdotaHandle(handle);
+        banco->db.adotaHandle(handle);
         return execucao.executa(estado);
     };
     apoio_bench::razaoSobrePiso(
         estado, 3.0, [&] { return em(servidor.handle); }, [&] { return em(local); });
-    banco->db.AdotaHandle(local);
+    banco->db.adotaHandle(local);
     estado.SetItemsProcessed(estado.iterations() * 2000);
 }
-BENCHMARK(ExportacaoNoServidorSobreSqlite)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
+BENCHMARK(exportacaoNoServidorSobreSqlite)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 
 }  // namespace
 

@@ -38,7 +38,7 @@ QString placa(int rota) { return QStringLiteral("B%1").arg(rota, 6, 10, QLatin1C
 struct Banco : apoio_bench::BancoBench {
     // The orders of the largest answer run on this database.
     explicit Banco(int pedidosCadastrados) {
-        apoio::CadastroRoteirizacao cadastro(db.ConexaoAtual());
+        apoio::CadastroRoteirizacao cadastro(db.conexaoAtual());
         cadastro.empresa(1, {{"RAZAO_SOCIAL", "Empresa"}, {"CNPJ", "11222333000181"}})
             .parametros(1, {{"ATUALIZAR_COORDENADAS_CLIENTE", 1}, {"ID_CATEGORIA_VIAGEM", 7}})
             .linha(QStringLiteral("KAVRO_VEN.ENTIDADE"), {{"ID_ENTIDADE", 50}, {"CPF_CNPJ", "11222333000181"}})
@@ -49,14 +49,14 @@ struct Banco : apoio_bench::BancoBench {
                              {{"NUMERO_PLACA", "'B' || substr('000000' || i, -6)"}, {"ATIVO_INATIVO", "'A'"}})
             .clientesEmSerie(500, {{"RAZAO_SOCIAL", "'Cliente ' || i"}})
             .pedidosEmSerie(pedidosCadastrados, {{"CODIGO_EMPRESA", "1"}, {"CODIGO_CLIENTE", "i % 500 + 1"}, {"SITUACAO", "'L'"}});
-        db.ConexaoAtual()->ExecutaScript(QStringLiteral("CREATE TABLE REFERENCIA (A INTEGER, B TEXT, C REAL);"
+        db.conexaoAtual()->executaScript(QStringLiteral("CREATE TABLE REFERENCIA (A INTEGER, B TEXT, C REAL);"
                                                         "ANALYZE;"));
     }
 
     // Everything an import wrote taken back, the orders' load-record columns
     // as an undo leaves them, so each import starts from the same state.
     void desfaz() {
-        db.ConexaoAtual()->ExecutaScript(QStringLiteral(
+        db.conexaoAtual()->executaScript(QStringLiteral(
             "UPDATE KAVRO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = NULL, USUARIO_INCLUSAO_ROMANEIO = NULL,"
             " DATA_INCLUSAO_ROMANEIO = NULL, ORDEM_CARREGAMENTO = NULL WHERE SEQUENCIAL_ROMANEIO IS NOT NULL;"
             "DELETE FROM KAVRO_VEN.ROMANEIO; DELETE FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO;"
@@ -82,7 +82,7 @@ struct Banco : apoio_bench::BancoBench {
             }
         }
         const QString caminho = dir.filePath(QStringLiteral("resposta_%1.txt").arg(pedidos));
-        rtl::GravaArquivoTexto(caminho, linhas);
+        rtl::gravaArquivoTexto(caminho, linhas);
         return caminho;
     }
 };
@@ -111,7 +111,7 @@ double importa(const QString& arquivo, benchmark::State& estado) {
 // The yardstick: as many rows as the answer has orders, one table, one
 // transaction, one prepared statement.
 double insereReferencia(Banco& b, int linhas = PEDIDOS) {
-    sqlite3* nativo = bd::ComoSqlite(*b.db.ConexaoAtual()).Nativo();
+    sqlite3* nativo = bd::comoSqlite(*b.db.conexaoAtual()).Nativo();
     const auto inicio = std::chrono::steady_clock::now();
     sqlite3_exec(nativo, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
@@ -128,7 +128,7 @@ double insereReferencia(Banco& b, int linhas = PEDIDOS) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
 }
 
-void ImportaRespostaPathFind(benchmark::State& estado) {
+void importaRespostaPathFind(benchmark::State& estado) {
     Banco& b = banco();
     const int pedidos = static_cast<int>(estado.range(0));
     const QString arquivo = b.resposta(pedidos);
@@ -138,7 +138,7 @@ void ImportaRespostaPathFind(benchmark::State& estado) {
     }
     estado.SetItemsProcessed(estado.iterations() * pedidos);
 }
-BENCHMARK(ImportaRespostaPathFind)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
+BENCHMARK(importaRespostaPathFind)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
 
 void InsereReferencia(benchmark::State& estado) {
     Banco& b = banco();
@@ -162,7 +162,7 @@ BENCHMARK(InsereReferencia)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseMan
 // from 10,000 to 100,000 orders says the cost follows the orders. Case and
 // floor run in every iteration, the order alternating; razao is the median
 // of the iterations' ratios.
-void RazaoImportacao(benchmark::State& estado) {
+void razaoImportacao(benchmark::State& estado) {
     const int pedidos = static_cast<int>(estado.range(0));
     Banco& b = banco(pedidos);
     const QString arquivo = b.resposta(pedidos);
@@ -178,14 +178,14 @@ void RazaoImportacao(benchmark::State& estado) {
         });
     estado.SetItemsProcessed(estado.iterations() * pedidos);
 }
-BENCHMARK(RazaoImportacao)->Arg(PEDIDOS)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseManualTime();
-BENCHMARK(RazaoImportacao)->Arg(GRANDE)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
+BENCHMARK(razaoImportacao)->Arg(PEDIDOS)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseManualTime();
+BENCHMARK(razaoImportacao)->Arg(GRANDE)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 
 // The import's peak memory above where it started, per order of the answer:
 // the answer's bytes, its lines, the orders' state and the rows waiting for
 // the commit. The same figure at 100,000 and 1,000,000 orders says it grows
 // with the orders and nothing else.
-void MemoriaImportacao(benchmark::State& estado) {
+void memoriaImportacao(benchmark::State& estado) {
     const int pedidos = static_cast<int>(estado.range(0));
     Banco& b = banco(pedidos);
     const QString arquivo = b.resposta(pedidos);
@@ -201,23 +201,23 @@ void MemoriaImportacao(benchmark::State& estado) {
         estado.counters["alvo"] = 600;
     }
 }
-BENCHMARK(MemoriaImportacao)->Arg(GRANDE)->Arg(MILHAO)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(memoriaImportacao)->Arg(GRANDE)->Arg(MILHAO)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The same import on a PostgreSQL server (the 10,000-order database copied
 // there) against the same count of rows inserted over libpq with one
 // prepared statement in one transaction: what a client of the server cannot
 // do with less. Round trips are the server's cost; the import sends its
 // rows in batches.
-void ImportacaoNoServidorSobrePiso(benchmark::State& estado) {
+void importacaoNoServidorSobrePiso(benchmark::State& estado) {
     Banco& b = banco();
     static apoio_bench::ServidorBench servidor(b);
     const QString arquivo = b.resposta(PEDIDOS);
     auto conexao = servidor.conexao();
     PGconn* pg = static_cast<bd::ConexaoPostgres&>(*conexao).Nativo();
-    conexao->ExecutaScript(QStringLiteral("CREATE TABLE IF NOT EXISTS REFERENCIA (A INTEGER, B VARCHAR2(10), C REAL)"));
+    conexao->executaScript(QStringLiteral("CREATE TABLE IF NOT EXISTS REFERENCIA (A INTEGER, B VARCHAR2(10), C REAL)"));
     PQclear(PQprepare(pg, "referencia", "INSERT INTO REFERENCIA (A, B, C) VALUES ($1, $2, $3)", 3, nullptr));
     const auto piso = [&] {
-        conexao->ExecutaScript(QStringLiteral("DELETE FROM REFERENCIA"));
+        conexao->executaScript(QStringLiteral("DELETE FROM REFERENCIA"));
         return apoio_bench::segundos([&] {
             PQclear(PQexec(pg, "BEGIN"));
             for (int i = 0; i < PEDIDOS; ++i) {
@@ -230,7 +230,7 @@ void ImportacaoNoServidorSobrePiso(benchmark::State& estado) {
             PQclear(PQexec(pg, "COMMIT"));
         });
     };
-    b.db.AdotaHandle(servidor.handle);
+    b.db.adotaHandle(servidor.handle);
     apoio_bench::razaoSobrePiso(
         estado, 10.0,
         [&] {
@@ -238,10 +238,10 @@ void ImportacaoNoServidorSobrePiso(benchmark::State& estado) {
             return importa(arquivo, estado);
         },
         piso);
-    b.db.AdotaHandle(b.handle);
+    b.db.adotaHandle(b.handle);
     estado.SetItemsProcessed(estado.iterations() * PEDIDOS);
 }
-BENCHMARK(ImportacaoNoServidorSobrePiso)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
+BENCHMARK(importacaoNoServidorSobrePiso)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 
 }  // namespace
 

@@ -18,7 +18,7 @@ constexpr int GRANDE = 10000, PEQUENO = 2500;
 
 struct Banco : apoio_bench::BancoBench {
     Banco() {
-        db.ConexaoAtual()->ExecutaScript(
+        db.conexaoAtual()->executaScript(
             QStringLiteral(
                 "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Empresa');"
                 "INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_EXPORTACAO_DADOS, FRETE_PADRAO) VALUES (1, 2, 3);"
@@ -36,7 +36,7 @@ struct Banco : apoio_bench::BancoBench {
     }
     // What an import leaves, taken away again outside the timing.
     void desfaz() {
-        db.ConexaoAtual()->ExecutaScript(QStringLiteral(
+        db.conexaoAtual()->executaScript(QStringLiteral(
             "DELETE FROM KAVRO_VEN.ROMANEIO; DELETE FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR;"
             "DELETE FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO; DELETE FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_INCONSIS;"
             "UPDATE KAVRO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = NULL, ORDEM_CARREGAMENTO = NULL"
@@ -79,21 +79,21 @@ double importa(const QString& json, benchmark::State& estado) {
     return t;
 }
 
-void ImportaRotasVisilog(benchmark::State& estado) {
+void importaRotasVisilog(benchmark::State& estado) {
     banco();
     const QString json = resposta(1, int(estado.range(0)));
     for (auto _ : estado) estado.SetIterationTime(importa(json, estado));
     estado.SetItemsProcessed(estado.iterations() * estado.range(0));
 }
-BENCHMARK(ImportaRotasVisilog)->Arg(PEQUENO)->Arg(GRANDE)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(importaRotasVisilog)->Arg(PEQUENO)->Arg(GRANDE)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-void RazaoImportacaoVisilog(benchmark::State& estado) {
+void razaoImportacaoVisilog(benchmark::State& estado) {
     banco();
     const QString grande = resposta(1, GRANDE), pequeno = resposta(GRANDE + 1, PEQUENO);
     apoio_bench::razaoIntercalada(
         estado, ALVO, [&] { return importa(grande, estado); }, [&] { return importa(pequeno, estado); });
 }
-BENCHMARK(RazaoImportacaoVisilog)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(5)
+BENCHMARK(razaoImportacaoVisilog)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

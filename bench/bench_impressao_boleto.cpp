@@ -12,14 +12,14 @@ using namespace boleto;
 
 namespace {
 
-void BoletosImpressos500Contra50(benchmark::State& state) {
+void boletosImpressos500Contra50(benchmark::State& state) {
     // Filled, laid out into pages, and the first page drawn at 96 dpi.
-    apoio_bench::MuitosContraPoucos(state, 500, 50, "boletos_por_segundo", [](TcbTitulo& t) {
+    apoio_bench::muitosContraPoucos(state, 500, 50, "boletos_por_segundo", [](TcbTitulo& t) {
         QImage pagina = relatorio::imagemDaPagina(t.boletoPreenchido()->prepara(), 0);
         benchmark::DoNotOptimize(pagina);
     });
 }
-BENCHMARK(BoletosImpressos500Contra50)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(boletosImpressos500Contra50)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

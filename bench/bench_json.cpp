@@ -39,7 +39,7 @@ struct SemNada : nlohmann::json_sax<rede::Json> {
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 };
 
-void LeituraObjetoGrande(benchmark::State& estado) {
+void leituraObjetoGrande(benchmark::State& estado) {
     const int membros = int(estado.range(0));
     const QByteArray texto = objeto(membros);
     apoio_bench::razaoSobrePiso(
@@ -59,7 +59,7 @@ void LeituraObjetoGrande(benchmark::State& estado) {
             });
         });
 }
-BENCHMARK(LeituraObjetoGrande)
+BENCHMARK(leituraObjetoGrande)
     ->Arg(64000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()

@@ -27,7 +27,7 @@ using SemSaida = apoio_bench::SaidaLogMuda;
 
 void executa(const QString& sql) {
     bd::TQuery q;
-    q.SetDatabaseName(bd::NomeBancoModulo());
+    q.SetDatabaseName(bd::nomeBancoModulo());
     q.SQL().SetText(sql);
     q.ExecSQL();
 }
@@ -113,12 +113,12 @@ struct Ambiente {
     }
 };
 
-void RazaoViagemTrafegus(benchmark::State& estado) {
+void razaoViagemTrafegus(benchmark::State& estado) {
     Ambiente a;
     apoio_bench::razaoIntercalada(
         estado, ALVO, [&] { return a.insere(951, estado); }, [&] { return a.insere(950, estado); });
 }
-BENCHMARK(RazaoViagemTrafegus)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(5)
+BENCHMARK(razaoViagemTrafegus)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 // Load record `romaneio` of company 1 with `notas` orders of one invoice of five items each.
@@ -207,12 +207,12 @@ struct AmbienteRavex {
     }
 };
 
-void RazaoViagemFaturadaRavex(benchmark::State& estado) {
+void razaoViagemFaturadaRavex(benchmark::State& estado) {
     AmbienteRavex a;
     apoio_bench::razaoIntercalada(
         estado, ALVO, [&] { return a.envia(851, estado); }, [&] { return a.envia(850, estado); });
 }
-BENCHMARK(RazaoViagemFaturadaRavex)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3)
+BENCHMARK(razaoViagemFaturadaRavex)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -24,7 +24,7 @@ namespace {
 
 constexpr int TITULOS = 200;
 
-void PdfsDeBoletoSobrePdfWriter(benchmark::State& estado) {
+void pdfsDeBoletoSobrePdfWriter(benchmark::State& estado) {
     const auto titulos = apoio_bench::Titulos(TITULOS);
     std::vector<relatorio::Documento> documentos;
     for (const auto& t : titulos) documentos.push_back(t->boletoPreenchido()->prepara());
@@ -42,7 +42,7 @@ void PdfsDeBoletoSobrePdfWriter(benchmark::State& estado) {
         return apoio_bench::segundos([&] {
             for (size_t i = 0; i < documentos.size(); ++i) {
                 const relatorio::Documento& d = documentos[i];
-                const bool gravou = rtl::GravaAtomico(
+                const bool gravou = rtl::gravaAtomico(
                     pasta.filePath(QStringLiteral("piso_%1.pdf").arg(i)),
                     [&](QIODevice& arquivo) {
                         QPdfWriter pdf(&arquivo);
@@ -65,7 +65,7 @@ void PdfsDeBoletoSobrePdfWriter(benchmark::State& estado) {
     apoio_bench::razaoSobrePiso(estado, 1.2, caso, piso);
     estado.counters["pdfs/s"] = benchmark::Counter(double(TITULOS), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(PdfsDeBoletoSobrePdfWriter)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(pdfsDeBoletoSobrePdfWriter)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 }  // namespace
 

@@ -33,7 +33,7 @@ struct Grade {
     std::unique_ptr<ui::VisaoGrade> visao;
 
     Grade() {
-        banco.db.ConexaoAtual()->ExecutaScript(QStringLiteral(
+        banco.db.conexaoAtual()->executaScript(QStringLiteral(
             "CREATE TABLE GRADE (PEDIDO INTEGER, CLIENTE INTEGER, ITENS INTEGER, NOME VARCHAR2(60),"
             " CIDADE VARCHAR2(40), UF VARCHAR2(2), PESO NUMBER, VALOR NUMBER, EMISSAO DATE, ENTREGA DATE);"
             "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 20000)"
@@ -41,7 +41,7 @@ struct Grade {
             " CASE I % 3 WHEN 0 THEN 'Campinas' WHEN 1 THEN 'Blumenau' ELSE 'Joinville' END, 'SP',"
             " 12.5 + I * 0.25, 99.9 * (I % 13), '2026-12-' || printf('%02d', I % 28 + 1) || ' 00:00:00',"
             " '2026-12-' || printf('%02d', I % 28 + 1) || ' 14:30:00' FROM N;"));
-        q.SetDatabaseName(bd::NomeBancoModulo());
+        q.SetDatabaseName(bd::nomeBancoModulo());
         q.SQL().Add(QStringLiteral("SELECT * FROM GRADE ORDER BY PEDIDO"));
         q.Open();
         modelo = std::make_unique<ui::ModeloGrade>(q);
@@ -136,7 +136,7 @@ struct Piso {
     }
 };
 
-void ExportacaoGradeSobreBiblioteca(benchmark::State& estado) {
+void exportacaoGradeSobreBiblioteca(benchmark::State& estado) {
     auto& fs = rtl::FormatSettings();
     fs.DecimalSeparator = u',';
     fs.ThousandSeparator = u'.';
@@ -152,7 +152,7 @@ void ExportacaoGradeSobreBiblioteca(benchmark::State& estado) {
         [&] { return apoio_bench::segundos([&] { piso.grava(chao); }); });
     estado.SetItemsProcessed(estado.iterations() * LINHAS * 10);
 }
-BENCHMARK(ExportacaoGradeSobreBiblioteca)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(exportacaoGradeSobreBiblioteca)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 }  // namespace
 

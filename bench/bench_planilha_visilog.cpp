@@ -48,23 +48,23 @@ apoio_bench::BancoBench& banco() {
     return b;
 }
 
-void GravaPlanilhaPedidos(benchmark::State& estado) {
+void gravaPlanilhaPedidos(benchmark::State& estado) {
     banco();
     const auto registros = pedidos(int(estado.range(0)));
     QTemporaryDir saida;
     for (auto _ : estado) estado.SetIterationTime(grava(registros, saida.path()));
     estado.SetItemsProcessed(estado.iterations() * estado.range(0));
 }
-BENCHMARK(GravaPlanilhaPedidos)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(gravaPlanilhaPedidos)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-void RazaoPlanilhaPedidos(benchmark::State& estado) {
+void razaoPlanilhaPedidos(benchmark::State& estado) {
     banco();
     const auto grande = pedidos(10000), pequeno = pedidos(1000);
     QTemporaryDir saida;
     apoio_bench::razaoIntercalada(
         estado, ALVO, [&] { return grava(grande, saida.path()); }, [&] { return grava(pequeno, saida.path()); });
 }
-BENCHMARK(RazaoPlanilhaPedidos)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(5)
+BENCHMARK(razaoPlanilhaPedidos)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

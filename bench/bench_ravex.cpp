@@ -60,7 +60,7 @@ std::vector<unsigned> comitsDe(F&& f) {
         sqlite3* db;
         std::vector<QString> diarios;
         std::vector<unsigned> comits;
-    } r{bd::BancoDoModulo().ConexaoAtual()->Nativo(), {}, {}};
+    } r{bd::bancoDoModulo().conexaoAtual()->Nativo(), {}, {}};
     for (const QString& nome : arquivosDoBanco())
         r.diarios.push_back(QString::fromUtf8(sqlite3_db_filename(r.db, nome.toLatin1().constData())) +
                             QStringLiteral("-journal"));
@@ -97,7 +97,7 @@ struct Cenario {
                    {rtl::Variant(par.endereco() + QStringLiteral("/ravex/"))});
         apoio::cadastraConsoleRavex(bd, 10, 1);
         apoio::cadastroBaseRavex(bd);
-        bd::TDatabase& db = bd::BancoDoModulo();
+        bd::TDatabase& db = bd::bancoDoModulo();
         db.StartTransaction();
         for (int p = 1; p <= PEDIDOS; ++p) {
             apoio::clienteRavex(bd, p);
@@ -111,7 +111,7 @@ struct Cenario {
     // Seconds to send the first n orders, all of them unknown to Ravex; the
     // commits the sending made.
     double envia(int n, std::vector<unsigned>* comits = nullptr) {
-        bd::TDatabase& db = bd::BancoDoModulo();
+        bd::TDatabase& db = bd::bancoDoModulo();
         db.StartTransaction();
         bd.Executa(QStringLiteral("UPDATE KAVRO_FIN.TIPO_CLIENTE SET ID_INTEGRACAO_RAVEX = NULL"));
         bd.Executa(QStringLiteral("UPDATE KAVRO_FIN.CLIENTE SET ID_INTEGRACAO_RAVEX = NULL, ID_UF_RAVEX = NULL, "
@@ -124,7 +124,7 @@ struct Cenario {
         LimpaClausulaIn(1);
         QList<qint64> pedidos;
         for (int p = 1; p <= n; ++p) pedidos << p;
-        InsereClausulaInNumeros(1, pedidos);
+        insereClausulaInNumeros(1, pedidos);
         ravex.limpa();
 
         SaidaMuda saida;
@@ -155,7 +155,7 @@ Cenario& cenario() {
 
 // The commits per order of a sending of `pedidos` orders, against the
 // service calls it makes per order (alvo); the schema files a commit writes.
-void ComitsPorPedidoRavex(benchmark::State& estado) {
+void comitsPorPedidoRavex(benchmark::State& estado) {
     const int pedidos = int(estado.range(0));
     std::vector<unsigned> comits;
     for (auto _ : estado) estado.SetIterationTime(cenario().envia(pedidos, &comits));
@@ -167,7 +167,7 @@ void ComitsPorPedidoRavex(benchmark::State& estado) {
     estado.counters["alvo"] = chamadas / pedidos;
     estado.counters["arquivos_por_comit"] = comits.empty() ? 0 : arquivos / double(comits.size());
 }
-BENCHMARK(ComitsPorPedidoRavex)->Arg(100)->Arg(PEDIDOS)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(comitsPorPedidoRavex)->Arg(100)->Arg(PEDIDOS)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // The floor of a sending: the calls the stand-in received, made again in
 // turn by a bare QNetworkAccessManager with the headers and bodies they came
@@ -181,7 +181,7 @@ struct PisoEnvio {
     bool mesmosArquivos = false;
 
     double executa(QNetworkAccessManager& gerente, const QString& base) {
-        sqlite3* db = bd::BancoDoModulo().ConexaoAtual()->Nativo();
+        sqlite3* db = bd::bancoDoModulo().conexaoAtual()->Nativo();
         std::vector<sqlite3_stmt*> insere;
         for (const QString& arquivo : arquivosDoBanco()) {
             const QByteArray tabela = arquivo.toLatin1() + ".PISO_BENCH";
@@ -230,7 +230,7 @@ struct PisoEnvio {
 };
 
 // 100 orders over their floor: 0, bare commits of one file; 1, of the same files.
-void EnvioRavexSobrePiso(benchmark::State& estado) {
+void envioRavexSobrePiso(benchmark::State& estado) {
     constexpr int pedidos = 100;
     Cenario& c = cenario();
     PisoEnvio piso;
@@ -249,13 +249,13 @@ void EnvioRavexSobrePiso(benchmark::State& estado) {
     estado.counters["comits"] = double(piso.comits.size());
     estado.counters["chamadas"] = double(piso.chamadas.size());
 }
-BENCHMARK(EnvioRavexSobrePiso)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(envioRavexSobrePiso)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
-void RazaoEnvioPedidosRavex(benchmark::State& estado) {
+void razaoEnvioPedidosRavex(benchmark::State& estado) {
     apoio_bench::razaoIntercalada(
         estado, 12, [] { return cenario().envia(1000); }, [] { return cenario().envia(100); });
 }
-BENCHMARK(RazaoEnvioPedidosRavex)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3)
+BENCHMARK(razaoEnvioPedidosRavex)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 // Route retrieval: 500 against 50 routes of 10 orders each.
@@ -279,7 +279,7 @@ struct CenarioRotas {
         apoio::veiculoRavex(bd, 501, QStringLiteral("ABC-1D23"), 1500);
         apoio::cadastroBaseRavex(bd);
         apoio::clienteRavex(bd, 1);
-        bd::TDatabase& db = bd::BancoDoModulo();
+        bd::TDatabase& db = bd::bancoDoModulo();
         db.StartTransaction();
         for (int r = 1; r <= ROTAS; ++r) {
             QByteArrayList itens;
@@ -297,7 +297,7 @@ struct CenarioRotas {
 
     // Empty load-record tables and call log, the route window where it began.
     void esvazia() {
-        bd::TDatabase& db = bd::BancoDoModulo();
+        bd::TDatabase& db = bd::bancoDoModulo();
         db.StartTransaction();
         for (const char* t : {"ROMANEIO", "RETORNO_ROTEIRIZADOR", "RETORNO_ROTEIRIZADOR_PEDIDO"})
             bd.Executa(QStringLiteral("DELETE FROM KAVRO_VEN.%1").arg(QLatin1String(t)));
@@ -345,12 +345,12 @@ CenarioRotas& cenarioRotas() {
     return *rotas;
 }
 
-void RazaoBuscaRotasRavex(benchmark::State& estado) {
+void razaoBuscaRotasRavex(benchmark::State& estado) {
     CenarioRotas& c = cenarioRotas();
     apoio_bench::razaoIntercalada(
         estado, 11, [&] { return c.busca(ROTAS); }, [&] { return c.busca(ROTAS / 10); });
 }
-BENCHMARK(RazaoBuscaRotasRavex)
+BENCHMARK(razaoBuscaRotasRavex)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1)
@@ -398,7 +398,7 @@ struct PisoRotas {
     // What the retrieval that just ran wrote.
     void captura() {
         limpa();
-        sqlite3* db = bd::BancoDoModulo().ConexaoAtual()->Nativo();
+        sqlite3* db = bd::bancoDoModulo().conexaoAtual()->Nativo();
         le(db, retornos, "SELECT * FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR ORDER BY ID_RETORNO_ROTEIRIZADOR", nullptr);
         le(db, romaneios, "SELECT * FROM KAVRO_VEN.ROMANEIO ORDER BY ID_RETORNO_ROTEIRIZADOR", nullptr);
         le(db, pedidosRetorno,
@@ -420,7 +420,7 @@ struct PisoRotas {
     }
 
     double executa() {
-        sqlite3* db = bd::BancoDoModulo().ConexaoAtual()->Nativo();
+        sqlite3* db = bd::bancoDoModulo().conexaoAtual()->Nativo();
         const QByteArray sqlRomaneio = insercao("KAVRO_VEN.ROMANEIO", romaneios);
         const QByteArray sqlPedidos = insercao("KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO", pedidosRetorno);
         const QByteArray sqlLog = insercao("KAVRO_MAT.INTEGRACAO_LOG", log);
@@ -469,7 +469,7 @@ struct PisoRotas {
 };
 
 // 50 routes of 10 orders over their floor.
-void BuscaRotasRavexSobrePiso(benchmark::State& estado) {
+void buscaRotasRavexSobrePiso(benchmark::State& estado) {
     CenarioRotas& c = cenarioRotas();
     PisoRotas piso;
     bool capturado = false;
@@ -486,7 +486,7 @@ void BuscaRotasRavexSobrePiso(benchmark::State& estado) {
     });
     estado.counters["comits"] = double(piso.comits.size());
 }
-BENCHMARK(BuscaRotasRavexSobrePiso)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(buscaRotasRavexSobrePiso)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 }  // namespace
 

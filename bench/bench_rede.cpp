@@ -77,18 +77,18 @@ double peloGerente(QNetworkAccessManager& gerente, benchmark::State& estado) {
     });
 }
 
-void ChamadasSobreGerente(benchmark::State& estado) {
+void chamadasSobreGerente(benchmark::State& estado) {
     rede::ClienteHttp cliente{rede::ConfiguracaoRede{}};
     QNetworkAccessManager gerente;
     apoio_bench::razaoSobrePiso(
         estado, ALVO, [&] { return peloCliente(cliente, estado); }, [&] { return peloGerente(gerente, estado); });
     estado.counters["chamadas/s"] = benchmark::Counter(double(CHAMADAS), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(ChamadasSobreGerente)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(chamadasSobreGerente)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 // Peak resident memory above the start while a chunked 100 MB answer is
 // refused at the 32 MB limit (pico_MB; limite_MB for comparison).
-void MemoriaRespostaSemTamanho(benchmark::State& estado) {
+void memoriaRespostaSemTamanho(benchmark::State& estado) {
     static const bool roteirizado = [] {
         // A type the peer does not compress: every byte crosses the wire.
         apoio::RespostaRoteiro r = apoio::RespostaRoteiro::texto(200, {}, "application/octet-stream");
@@ -117,7 +117,7 @@ void MemoriaRespostaSemTamanho(benchmark::State& estado) {
     estado.counters["pico_MB"] = maior / (1024 * 1024);
     estado.counters["limite_MB"] = double(rede::ConfiguracaoRede::limitePadrao) / (1024 * 1024);
 }
-BENCHMARK(MemoriaRespostaSemTamanho)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(memoriaRespostaSemTamanho)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -15,13 +15,13 @@ namespace {
 
 constexpr int TITULOS = 100'000;
 
-void PreencheCobranca(TcbCobranca& c, const QString& banco, TLayoutArquivo layout, int titulos = TITULOS) {
+void preencheCobranca(TcbCobranca& c, const QString& banco, TLayoutArquivo layout, int titulos = TITULOS) {
     c.LayoutArquivo = layout;
     c.DataArquivo = rtl::TDateTime::EncodeDateTime(2025, 2, 10, 14, 35, 7);
     c.NumeroArquivo = 42;
     TcbTitulo t;
     auto& conta = *t.Cedente->ContaBancaria;
-    conta.Banco.SetCodigo(banco);
+    conta.Banco.setCodigo(banco);
     conta.CodigoAgencia = "1234";
     conta.NumeroConta = "67890";
     conta.DigitoConta = "3";
@@ -57,7 +57,7 @@ QString Registro(int largura, std::initializer_list<std::pair<int, QString>> cam
 QString Zeros(qint64 valor, int largura) { return QString::number(valor).rightJustified(largura, u'0'); }
 
 // The bank's return of the remittance's titles, each one settled.
-void EscreveRetorno(const TcbCobranca& c, const QString& caminho) {
+void escreveRetorno(const TcbCobranca& c, const QString& caminho) {
     QStringList linhas;
     if (c.LayoutArquivo == laCNAB400) {
         const QString banco = c.Titulos[0]->Cedente->ContaBancaria->Banco.Codigo();
@@ -110,7 +110,7 @@ void EscreveRetorno(const TcbCobranca& c, const QString& caminho) {
         }
         linhas << Registro(240, {{1, "104"}, {8, "5"}}) << Registro(240, {{1, "104"}, {8, "9"}});
     }
-    rtl::GravaArquivoTexto(caminho, linhas);
+    rtl::gravaArquivoTexto(caminho, linhas);
 }
 
 // The remittance against its floor: the same bytes written as records of
@@ -121,7 +121,7 @@ void EscreveRetorno(const TcbCobranca& c, const QString& caminho) {
 void Remessa(benchmark::State& state, const char* banco, TLayoutArquivo layout) {
     QTemporaryDir pasta;
     TcbCobranca c;
-    PreencheCobranca(c, banco, layout);
+    preencheCobranca(c, banco, layout);
     c.NomeArquivo = pasta.filePath("remessa.rem");
     c.GerarRemessa();
     QFile gerado(c.NomeArquivo);
@@ -147,7 +147,7 @@ void Remessa(benchmark::State& state, const char* banco, TLayoutArquivo layout) 
 // titles of one file share their beneficiary and the parts they leave empty
 // (rtl::Compartilhado), so a title costs its own fields, its payer, its
 // object and the texts it was given.
-void MemoriaRemessa(benchmark::State& state, const char* banco, TLayoutArquivo layout) {
+void memoriaRemessa(benchmark::State& state, const char* banco, TLayoutArquivo layout) {
     const int titulos = int(state.range(0));
     QTemporaryDir pasta;
     for (auto _ : state) {
@@ -157,7 +157,7 @@ void MemoriaRemessa(benchmark::State& state, const char* banco, TLayoutArquivo l
         }
         const double inicio = apoio_bench::residente();
         TcbCobranca c;
-        PreencheCobranca(c, banco, layout, titulos);
+        preencheCobranca(c, banco, layout, titulos);
         const double lista = apoio_bench::pico() - inicio;
         c.NomeArquivo = pasta.filePath("remessa.rem");
         c.GerarRemessa();
@@ -173,8 +173,8 @@ void Retorno(benchmark::State& state, const char* banco, TLayoutArquivo layout) 
     QTemporaryDir pasta;
     {
         TcbCobranca c;
-        PreencheCobranca(c, banco, layout);
-        EscreveRetorno(c, pasta.filePath("retorno.ret"));
+        preencheCobranca(c, banco, layout);
+        escreveRetorno(c, pasta.filePath("retorno.ret"));
     }
     TcbCobranca c;
     c.NomeArquivo = pasta.filePath("retorno.ret");
@@ -202,12 +202,12 @@ BENCHMARK_CAPTURE(Remessa, 104_CNAB400, "104", laCNAB400)
     ->UseManualTime()
     ->Iterations(7);
 // One iteration each: the peak is the process's, and a million titles is minutes.
-BENCHMARK_CAPTURE(MemoriaRemessa, 341_CNAB400, "341", laCNAB400)
+BENCHMARK_CAPTURE(memoriaRemessa, 341_CNAB400, "341", laCNAB400)
     ->Arg(100'000)
     ->Arg(1'000'000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(MemoriaRemessa, 104_CNAB240, "104", laCNAB240)
+BENCHMARK_CAPTURE(memoriaRemessa, 104_CNAB240, "104", laCNAB240)
     ->Arg(100'000)
     ->Arg(1'000'000)
     ->Iterations(1)

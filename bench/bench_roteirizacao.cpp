@@ -42,8 +42,8 @@ struct Banco {
         host::criaBanco(pasta);
         host::EstadoHost::instancia().defineSenhaPapel(SENHA);
         db.SetDatabaseName(QStringLiteral("Data_Base_%1").arg(total));
-        db.AdotaHandle(host::abreSessaoHost(pasta, 1, SENHA).handle);
-        apoio::CadastroRoteirizacao cadastro(db.ConexaoAtual());
+        db.adotaHandle(host::abreSessaoHost(pasta, 1, SENHA).handle);
+        apoio::CadastroRoteirizacao cadastro(db.conexaoAtual());
         const QString antigo = QStringLiteral("DATETIME('now', 'localtime', '-' || (400 + i % 1500) || ' days')");
         cadastro.empresa(1, {{"RAZAO_SOCIAL", "Empresa"}})
             .parametros(1, {{"LAYOUT_EXPORTACAO_DADOS", 3}, {"ROTEIRIZAR_PEDIDOS", "L"},
@@ -66,7 +66,7 @@ struct Banco {
                                     {"DATA_ENTREGA", antigo}, {"DATA_FATURAMENTO", antigo}})
             .itensDosPedidos(2, {{"SEQUENCIAL_ITEM_PEDIDO", "SEQUENCIAL_PEDIDO * 2 + k"}, {"SEQUENCIAL_PRODUTO", "1"},
                                  {"QUANTIDADE", "3 + k"}, {"VALOR_UNITARIO", "9.9"}});
-        db.ConexaoAtual()->ExecutaScript(QStringLiteral("ANALYZE;"));
+        db.conexaoAtual()->executaScript(QStringLiteral("ANALYZE;"));
     }
 };
 
@@ -80,16 +80,16 @@ Banco& banco(int total) {
 // The pending list as the routing window opens it, on the database of `db`.
 void preparaPendentes(bd::TQuery& q, const QString& db) {
     q.SetDatabaseName(db);
-    q.SQL().SetText(roteirizacao::SqlListaPedidos(roteirizacao::ListaPedidos::Pendentes));
-    q.DeclaraCampoMemoria(QStringLiteral("SELECIONADO"), bd::TFieldType::ftInteger, rtl::Variant(0));
+    q.SQL().SetText(roteirizacao::sqlListaPedidos(roteirizacao::ListaPedidos::Pendentes));
+    q.declaraCampoMemoria(QStringLiteral("SELECIONADO"), bd::TFieldType::ftInteger, rtl::Variant(0));
     const rtl::TDateTime hoje = rtl::TDateTime::Date();
     q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsInteger(1);
     q.ParamByName(QStringLiteral("DATA_INICIAL")).SetAsDateTime(hoje - 30);
-    q.ParamByName(QStringLiteral("DATA_FINAL")).SetAsDateTime(roteirizacao::FimDoDia(hoje));
+    q.ParamByName(QStringLiteral("DATA_FINAL")).SetAsDateTime(roteirizacao::fimDoDia(hoje));
     q.ParamByName(QStringLiteral("ID_JANELA_ENTREGA")).SetAsInteger(0);
 }
 
-void AbrePendentes(benchmark::State& estado) {
+void abrePendentes(benchmark::State& estado) {
     Banco& b = banco(static_cast<int>(estado.range(0)));
     bd::TQuery q;
     preparaPendentes(q, b.db.DatabaseName());
@@ -127,33 +127,33 @@ QString comPosicoes(const QString& sql, QStringList& nomes) {
 // The same list on a PostgreSQL server (the 200,000 orders copied there),
 // against its query sent bare over libpq with the same values, every cell
 // of the answer read: what the layer adds on a server.
-void AbrePendentesNoServidor(benchmark::State& estado) {
+void abrePendentesNoServidor(benchmark::State& estado) {
     Banco& b = banco(200000);
     static apoio::BancoServidorTeste servidor(apoio::BancoServidorTeste::Conteudo::EsquemaHost);
     static const int handle = [&] {
         host::copiaParaServidor(b.pasta(), servidor.Endereco());
-        host::definePapelAplicacao(*bd::Conexao::Abre(servidor.EnderecoAdministrador()), SENHA);
+        host::definePapelAplicacao(*bd::Conexao::Abre(servidor.enderecoAdministrador()), SENHA);
         return host::abreSessaoHost(servidor.Endereco(), 1, SENHA).handle;
     }();
     bd::TDatabase db;
     db.SetDatabaseName(QStringLiteral("Data_Base_servidor"));
-    db.AdotaHandle(handle);
+    db.adotaHandle(handle);
     bd::TQuery q;
     preparaPendentes(q, db.DatabaseName());
 
     QStringList nomes;
-    const QString texto = bd::detalhe::TraduzComando(
-                              comPosicoes(roteirizacao::SqlListaPedidos(roteirizacao::ListaPedidos::Pendentes), nomes))
+    const QString texto = bd::detalhe::traduzComando(
+                              comPosicoes(roteirizacao::sqlListaPedidos(roteirizacao::ListaPedidos::Pendentes), nomes))
                               .Texto({});
     const QByteArray utf8 = texto.toUtf8();
     std::vector<QByteArray> valores;
     for (const QString& nome : nomes) {
         const rtl::Variant& v = q.ParamByName(nome).Value();
-        valores.push_back((v.tipo() == rtl::VarType::Date ? bd::TextoDataSql(v.toDateTime()) : v.toString()).toUtf8());
+        valores.push_back((v.tipo() == rtl::VarType::Date ? bd::textoDataSql(v.toDateTime()) : v.toString()).toUtf8());
     }
     std::vector<const char*> ponteiros;
     for (const QByteArray& v : valores) ponteiros.push_back(v.constData());
-    PGconn* pg = static_cast<bd::ConexaoPostgres&>(*db.ConexaoAtual()).Nativo();
+    PGconn* pg = static_cast<bd::ConexaoPostgres&>(*db.conexaoAtual()).Nativo();
 
     const auto modulo = [&] {
         return apoio_bench::segundos([&] {
@@ -177,12 +177,12 @@ void AbrePendentesNoServidor(benchmark::State& estado) {
     };
     apoio_bench::razaoSobrePiso(estado, 1.5, modulo, piso);
     q.Close();
-    db.LiberaHandle();
+    db.liberaHandle();
 }
 
 }  // namespace
 
-BENCHMARK(AbrePendentes)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond);
-BENCHMARK(AbrePendentesNoServidor)->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
+BENCHMARK(abrePendentes)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(abrePendentesNoServidor)->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
 
 BENCHMARK_MAIN();

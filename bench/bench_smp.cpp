@@ -110,8 +110,8 @@ QByteArray envelope(const smp::SMPModeloIntegracao& s) {
     return rede::soap::escreveEnvelope(smp::contratoSMP(), envio);
 }
 
-void EscritaSMPSobreXml(benchmark::State& estado) {
-    smp::RegistraContratoSMP();
+void escritaSMPSobreXml(benchmark::State& estado) {
+    smp::registraContratoSMP();
     const auto s = pedido(PONTOS);
     const QByteArray esperado = envelope(*s);
     const smp::OperacaoSMP& op = smp::operacaoSMP(QStringLiteral("InsereSMP"));
@@ -128,7 +128,7 @@ void EscritaSMPSobreXml(benchmark::State& estado) {
     if (xml != esperado) estado.SkipWithError("o documento mudou");
     estado.counters["pontos/s"] = benchmark::Counter(double(PONTOS), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(EscritaSMPSobreXml)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(51);
+BENCHMARK(escritaSMPSobreXml)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(51);
 
 }  // namespace
 

@@ -18,7 +18,7 @@ int TListaCamposJSON::IndexOf(const QString& chave) const {
     return -1;
 }
 
-TDeDadosParaJSON* TListaCamposJSON::Localiza(const QString& chave) const {
+TDeDadosParaJSON* TListaCamposJSON::localiza(const QString& chave) const {
     const int i = IndexOf(chave);
     return i < 0 ? nullptr : Objects(i);
 }

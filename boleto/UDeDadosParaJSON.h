@@ -31,7 +31,7 @@ public:
     TDeDadosParaJSON* Objects(int Index) const { return itens_.at(Index).second.get(); }
     int IndexOf(const QString& chave) const;
     // The entry of the first key that matches; null when none does.
-    TDeDadosParaJSON* Localiza(const QString& chave) const;
+    TDeDadosParaJSON* localiza(const QString& chave) const;
 
 private:
     std::vector<std::pair<QString, std::unique_ptr<TDeDadosParaJSON>>> itens_;

@@ -8,7 +8,7 @@
 
 namespace boleto {
 
-TConfiguracaoPix ConfiguracaoPixDe(const TEmissaoQrCode& e) {
+TConfiguracaoPix configuracaoPixDe(const TEmissaoQrCode& e) {
     TConfiguracaoPix c;
     c.ChavePIX = e.ChavePIX;
     c.RecebedorNome = e.RecebedorNome;
@@ -25,7 +25,7 @@ TConfiguracaoPix ConfiguracaoPixDe(const TEmissaoQrCode& e) {
     return c;
 }
 
-TCobranca CobrancaPixDe(const TEmissaoQrCode& e) {
+TCobranca cobrancaPixDe(const TEmissaoQrCode& e) {
     TCobranca c;
     c.CompradorDocumento = e.CompradorDocumento;
     c.CompradorNome = e.CompradorNome;
@@ -65,7 +65,7 @@ void preencheDevedor(const TCobranca& cobranca, DevedorPix& devedor) {
 // A new charge under a new txid: its payload, location and txid; empty
 // fields when the PSP refused it.
 TDadosQrCode criaCobranca(ClientePix& pix, bool (ClientePix::*criar)(const QString&)) {
-    const QString txid = NovoTxIdPix();
+    const QString txid = novoTxIdPix();
     // Without one the request would name the collection itself.
     if (txid.isEmpty())
         throw rtl::Exception(QStringLiteral("Não foi possível gerar o identificador (txid) da cobrança PIX."));
@@ -86,7 +86,7 @@ bool mesmoValor(const QString& valorPsp, double valor) {
 
 }  // namespace
 
-bool BancoComPsp(const TConfiguracaoPix& c) { return std::lround(c.CodigoBanco) == 341; }
+bool bancoComPsp(const TConfiguracaoPix& c) { return std::lround(c.CodigoBanco) == 341; }
 
 bool ConfigurarPixItau(const TConfiguracaoPix& c, ClientePix& pix, PspItau& psp) {
     pix.RecebedorNome = c.RecebedorNome;
@@ -94,7 +94,7 @@ bool ConfigurarPixItau(const TConfiguracaoPix& c, ClientePix& pix, PspItau& psp)
     pix.RecebedorCidade = c.RecebedorCidade;
     pix.RecebedorUF = c.RecebedorUF;
     bool comPsp = false;
-    if (BancoComPsp(c)) {
+    if (bancoComPsp(c)) {
         psp.ChavePIX = c.ChavePIX;
         psp.ClientID = c.ClientID;
         psp.ClientSecret = c.ClientSecret;
@@ -185,7 +185,7 @@ bool CancelarCobV(const TConfiguracaoPix& c, const TCobranca& cobranca) {
     return pix.ultimoStatus() == 404;  // a charge the PSP does not know is as good as withdrawn
 }
 
-QString NovoTxIdPix() {
+QString novoTxIdPix() {
     const QUuid guid = QUuid::createUuid();
     if (guid.isNull()) return {};
     return QString::fromLatin1(guid.toRfc4122().toHex()).toUpper();

@@ -41,11 +41,11 @@ struct TDadosQrCode {
 
 // The settings and the charge a title's EmissaoQrCode holds, its TXID and
 // idLocation as the earlier charge.
-TConfiguracaoPix ConfiguracaoPixDe(const TEmissaoQrCode& AEmissao);
-TCobranca CobrancaPixDe(const TEmissaoQrCode& AEmissao);
+TConfiguracaoPix configuracaoPixDe(const TEmissaoQrCode& AEmissao);
+TCobranca cobrancaPixDe(const TEmissaoQrCode& AEmissao);
 
 // Whether the bank has a PSP here: only 341.
-bool BancoComPsp(const TConfiguracaoPix& AConfiguracao);
+bool bancoComPsp(const TConfiguracaoPix& AConfiguracao);
 
 // Sets the receiver, environment and time-out; for bank 341 also the PSP
 // with its key and credentials (true). Other banks: no PSP, false.
@@ -66,6 +66,6 @@ TDadosQrCode QrCodeDeCobrancaExistente(const TConfiguracaoPix& AConfiguracao, co
                                        ClientePix& APix);
 
 // A new txid: a new GUID's 32 hexadecimal digits, upper case.
-QString NovoTxIdPix();
+QString novoTxIdPix();
 
 }  // namespace boleto

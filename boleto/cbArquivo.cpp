@@ -59,13 +59,13 @@ Data::operator QString() const {
 
 }  // namespace campos
 
-campos::Data DataDDMMAA(rtl::TDateTime Data) { return {Data, false}; }
+campos::Data dataDDMMAA(rtl::TDateTime Data) { return {Data, false}; }
 
-campos::Data DataDDMMAAAA(rtl::TDateTime Data) { return {Data, true}; }
+campos::Data dataDDMMAAAA(rtl::TDateTime Data) { return {Data, true}; }
 
 campos::Numero Centavos(rtl::Currency Valor, int Largura) { return {Valor.centavos(), Largura}; }
 
-QString TipoInscricao400(TTipoInscricao Tipo) {
+QString tipoInscricao400(TTipoInscricao Tipo) {
     switch (Tipo) {
     case tiPessoaFisica: return QStringLiteral("01");
     case tiPessoaJuridica: return QStringLiteral("02");
@@ -73,27 +73,27 @@ QString TipoInscricao400(TTipoInscricao Tipo) {
     }
 }
 
-QString EnderecoSacado(const TcbTitulo& ATitulo) {
+QString enderecoSacado(const TcbTitulo& ATitulo) {
     const TcbEndereco& e = ATitulo.Sacado.Endereco;
     return e.Rua + u' ' + e.Numero + u' ' + e.Complemento;
 }
 
-campos::Texto CEPSacado(const TcbTitulo& ATitulo) { return {ATitulo.Sacado.Endereco.CEP.texto(), 8, true, u'0'}; }
+campos::Texto cepSacado(const TcbTitulo& ATitulo) { return {ATitulo.Sacado.Endereco.CEP.texto(), 8, true, u'0'}; }
 
-campos::Texto EstadoSacado(const TcbTitulo& ATitulo) {
+campos::Texto estadoSacado(const TcbTitulo& ATitulo) {
     return {ATitulo.Sacado.Endereco.Estado.texto(), 2, false, u' '};
 }
 
-campos::Texto CodigoBancoTitulo(const TcbTitulo& ATitulo) {
+campos::Texto codigoBancoTitulo(const TcbTitulo& ATitulo) {
     return campos::N(ATitulo.Cedente->ContaBancaria->Banco.Codigo(), 3);
 }
 
-void ErroOcorrenciaRemessa(const TcbTitulo& ATitulo) {
+void erroOcorrenciaRemessa(const TcbTitulo& ATitulo) {
     throw rtl::Exception(QStringLiteral("Ocorrência inválida em remessa - Nosso número: %1 / Seu número: %2")
                              .arg(ATitulo.NossoNumero, ATitulo.SeuNumero));
 }
 
-void VerificaVencimentoRegistro(const TcbTitulo& ATitulo) {
+void verificaVencimentoRegistro(const TcbTitulo& ATitulo) {
     if (ATitulo.TipoOcorrencia == toRemessaRegistrar && ATitulo.DataVencimento.vazio())
         throw rtl::Exception(
             QStringLiteral("Data de vencimento não informada em remessa - Nosso número: %1 / Seu número: %2")
@@ -123,19 +123,19 @@ rtl::TDateTime LeData(const QString& Texto, int larguraAno) {
 
 }  // namespace
 
-rtl::TDateTime LeDataDDMMAA(const QString& Texto) { return LeData(Texto, 2); }
+rtl::TDateTime leDataDDMMAA(const QString& Texto) { return LeData(Texto, 2); }
 
-rtl::TDateTime LeDataDDMMAAAA(const QString& Texto) { return LeData(Texto, 4); }
+rtl::TDateTime leDataDDMMAAAA(const QString& Texto) { return LeData(Texto, 4); }
 
-rtl::TDateTime LeDataCredito(const QString& Texto, rtl::TDateTime (*Le)(const QString&)) {
+rtl::TDateTime leDataCredito(const QString& Texto, rtl::TDateTime (*Le)(const QString&)) {
     for (QChar c : Texto)
         if (c != u'0' && c != u' ') return Le(Texto);
     return {};
 }
 
-void ErroRetornoVazio() { throw rtl::Exception(QStringLiteral("O retorno está vazio. Não há dados para processar")); }
+void erroRetornoVazio() { throw rtl::Exception(QStringLiteral("O retorno está vazio. Não há dados para processar")); }
 
-void ErroRetornoDeOutroBanco(const QString& Codigo, const QString& Nome) {
+void erroRetornoDeOutroBanco(const QString& Codigo, const QString& Nome) {
     throw rtl::Exception(QStringLiteral("Este não é um retorno de cobrança do banco %1 - %2").arg(Codigo, Nome));
 }
 
@@ -155,7 +155,7 @@ void QConcatenable<boleto::arquivo::campos::Numero>::appendTo(const type& c, QCh
         v /= 10;
     } while (v);
     if (negativo) *--p = u'-';
-    boleto::AjustaTextoEm(QStringView(p, fim - p), c.largura, false, u'0', out);
+    boleto::ajustaTextoEm(QStringView(p, fim - p), c.largura, false, u'0', out);
     out += size(c);
 }
 
@@ -167,7 +167,7 @@ bool TcbCobranca::GerarRemessa() {
             QStringLiteral("Não há títulos para gerar arquivo remessa. A coleção de títulos está vazia"));
     if (TipoMovimento != tmRemessa && TipoMovimento != tmRemessaTeste) TipoMovimento = tmRemessa;
     const TcbTitulo& primeiro = *Titulos[0];
-    const auto gera = OperacaoDoBanco(primeiro.Cedente->ContaBancaria->Banco.Codigo(), &TcbClasseBanco::GerarRemessa,
+    const auto gera = operacaoDoBanco(primeiro.Cedente->ContaBancaria->Banco.Codigo(), &TcbClasseBanco::GerarRemessa,
                                       "Processamento de arquivos remessa / retorno para o banco %1 não está disponível",
                                       "A geração de arquivo remessa para o banco %1 não está disponível");
     rtl::GravadorLinhas remessa(NomeArquivo);
@@ -180,7 +180,7 @@ bool TcbCobranca::LerRetorno() {
     Titulos.Clear();
     if (!QFileInfo(NomeArquivo).isFile())
         throw rtl::Exception(QStringLiteral("O arquivo %1 não foi localizado").arg(NomeArquivo));
-    const QStringList retorno = rtl::LeArquivoTexto(NomeArquivo);
+    const QStringList retorno = rtl::leArquivoTexto(NomeArquivo);
     if (retorno.size() <= 2) return false;
 
     const QString& primeira = retorno.first();
@@ -203,7 +203,7 @@ bool TcbCobranca::LerRetorno() {
                              QStringLiteral(" não é um arquivo de retorno de cobrança com layout CNAB240 ou CNAB400"));
     }
     TipoMovimento = tmRetorno;
-    const auto le = OperacaoDoBanco(codigoBanco, &TcbClasseBanco::LerRetorno,
+    const auto le = operacaoDoBanco(codigoBanco, &TcbClasseBanco::LerRetorno,
                                     "Processamento de arquivos remessa / retorno para o banco %1 não está disponível",
                                     "O processamento de arquivo retorno do banco %1 não está disponível");
     return le(*this, retorno);

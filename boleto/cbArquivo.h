@@ -68,26 +68,26 @@ inline Repete Zeros(int n) { return {n, u'0'}; }
 }  // namespace campos
 
 // "ddmmyy" and "ddmmyyyy"; a date that is not set gives day 0 (30/12/1899).
-campos::Data DataDDMMAA(rtl::TDateTime Data);
-campos::Data DataDDMMAAAA(rtl::TDateTime Data);
+campos::Data dataDDMMAA(rtl::TDateTime Data);
+campos::Data dataDDMMAAAA(rtl::TDateTime Data);
 // Whole cents, zeros on the left, in `Largura` characters.
 campos::Numero Centavos(rtl::Currency Valor, int Largura);
 // "01" pessoa física, "02" pessoa jurídica, "03" other.
-QString TipoInscricao400(TTipoInscricao Tipo);
+QString tipoInscricao400(TTipoInscricao Tipo);
 // The payer's street, number and complement as one text.
-QString EnderecoSacado(const TcbTitulo& ATitulo);
+QString enderecoSacado(const TcbTitulo& ATitulo);
 // The postal code left-aligned in 8 characters, zeros on the right.
-campos::Texto CEPSacado(const TcbTitulo& ATitulo);
+campos::Texto cepSacado(const TcbTitulo& ATitulo);
 // The state right-aligned in 2 characters, blanks on the left.
-campos::Texto EstadoSacado(const TcbTitulo& ATitulo);
+campos::Texto estadoSacado(const TcbTitulo& ATitulo);
 // The title's bank code as three digits.
-campos::Texto CodigoBancoTitulo(const TcbTitulo& ATitulo);
+campos::Texto codigoBancoTitulo(const TcbTitulo& ATitulo);
 
 // "Ocorrência inválida em remessa - ..." for the title.
-[[noreturn]] void ErroOcorrenciaRemessa(const TcbTitulo& ATitulo);
+[[noreturn]] void erroOcorrenciaRemessa(const TcbTitulo& ATitulo);
 // A registration must carry its due date: the bank would read day 0 as a
 // real date.
-void VerificaVencimentoRegistro(const TcbTitulo& ATitulo);
+void verificaVencimentoRegistro(const TcbTitulo& ATitulo);
 
 // ---- reading
 
@@ -99,26 +99,26 @@ int Inteiro(const QString& Texto);
 // Digits of whole cents as an amount.
 rtl::Currency Valor(const QString& Texto);
 // Day, month and two-digit year: above 69 is 19xx, else 20xx.
-rtl::TDateTime LeDataDDMMAA(const QString& Texto);
-rtl::TDateTime LeDataDDMMAAAA(const QString& Texto);
+rtl::TDateTime leDataDDMMAA(const QString& Texto);
+rtl::TDateTime leDataDDMMAAAA(const QString& Texto);
 // A credit date: a field of zeros or blanks is "not set".
-rtl::TDateTime LeDataCredito(const QString& Texto, rtl::TDateTime (*Le)(const QString&));
+rtl::TDateTime leDataCredito(const QString& Texto, rtl::TDateTime (*Le)(const QString&));
 
-[[noreturn]] void ErroRetornoVazio();
-[[noreturn]] void ErroRetornoDeOutroBanco(const QString& Codigo, const QString& Nome);
+[[noreturn]] void erroRetornoVazio();
+[[noreturn]] void erroRetornoDeOutroBanco(const QString& Codigo, const QString& Nome);
 
 // ---- the banks' file operations
 
 // Bank 341's CNAB400 files, which bank 653 shares under its own code and name.
-bool GerarRemessaLayout341(TcbCobranca& ACobranca, rtl::GravadorLinhas& Remessa, const QString& CodigoBanco,
+bool gerarRemessaLayout341(TcbCobranca& ACobranca, rtl::GravadorLinhas& Remessa, const QString& CodigoBanco,
                            const QString& NomeBanco);
-bool LerRetornoLayout341(TcbCobranca& ACobranca, const QStringList& Retorno, const QString& CodigoBanco,
+bool lerRetornoLayout341(TcbCobranca& ACobranca, const QStringList& Retorno, const QString& CodigoBanco,
                          const QString& NomeBanco);
 
 // Bank 104: CNAB240 or CNAB400 by the collection's layout when writing and by
 // the first line's length when reading.
-bool GerarRemessa104(TcbCobranca& ACobranca, rtl::GravadorLinhas& Remessa);
-bool LerRetorno104(TcbCobranca& ACobranca, const QStringList& Retorno);
+bool gerarRemessa104(TcbCobranca& ACobranca, rtl::GravadorLinhas& Remessa);
+bool lerRetorno104(TcbCobranca& ACobranca, const QStringList& Retorno);
 
 }  // namespace boleto::arquivo
 
@@ -129,7 +129,7 @@ struct QConcatenable<boleto::arquivo::campos::Texto> {
     enum { ExactSize = true };
     static qsizetype size(const type& c) { return c.largura > 0 ? c.largura : 0; }
     static void appendTo(const type& c, QChar*& out) {
-        boleto::AjustaTextoEm(c.texto, c.largura, c.esquerda, c.preenchimento, out);
+        boleto::ajustaTextoEm(c.texto, c.largura, c.esquerda, c.preenchimento, out);
         out += size(c);
     }
 };

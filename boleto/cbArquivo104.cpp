@@ -22,7 +22,7 @@ campos::Numero Numero(int valor, int largura) { return {valor, largura}; }
 
 // ---------------------------------------------------------------- CNAB240
 
-QString TipoInscricao240(TTipoInscricao tipo, QChar outro) {
+QString tipoInscricao240(TTipoInscricao tipo, QChar outro) {
     switch (tipo) {
     case tiPessoaFisica: return QStringLiteral("1");
     case tiPessoaJuridica: return QStringLiteral("2");
@@ -32,14 +32,14 @@ QString TipoInscricao240(TTipoInscricao tipo, QChar outro) {
 
 // Agency, its digit, account, its digit and the digit of agency and account
 // together, as the file header, the lot header and segment P carry them.
-QString AgenciaConta(const TcbContaBancaria& conta) {
+QString agenciaConta(const TcbContaBancaria& conta) {
     const QString agencia = N(conta.CodigoAgencia, 5);
     const QString numero = N(conta.NumeroConta, 12);
     return agencia % N(conta.DigitoAgencia, 1) % numero % N(conta.DigitoConta, 1) %
            DigitoModulo11(agencia % numero, 9, false);
 }
 
-QString CodigoMovimento(const TcbTitulo& t) {
+QString codigoMovimento(const TcbTitulo& t) {
     switch (t.TipoOcorrencia) {
     case toRemessaRegistrar: return QStringLiteral("01");
     case toRemessaBaixar: return QStringLiteral("02");
@@ -52,11 +52,11 @@ QString CodigoMovimento(const TcbTitulo& t) {
     case toRemessaCancelarInstrucaoProtesto: return QStringLiteral("10");
     case toRemessaDispensarJuros:
     case toRemessaAlterarNomeEnderecoSacado: return QStringLiteral("31");
-    default: ErroOcorrenciaRemessa(t);
+    default: erroOcorrenciaRemessa(t);
     }
 }
 
-QString CodigoEmissao(const TcbTitulo& t) {
+QString codigoEmissao(const TcbTitulo& t) {
     switch (t.EmissaoBoleto) {
     case ebBancoEmite: return QStringLiteral("11");
     case ebClienteEmite: return QStringLiteral("22");
@@ -68,7 +68,7 @@ QString CodigoEmissao(const TcbTitulo& t) {
             .arg(t.NossoNumero, t.SeuNumero));
 }
 
-QString CodigoEspecie240(TEspecieDocumento e) {
+QString codigoEspecie240(TEspecieDocumento e) {
     switch (e) {
     case edApoliceSeguro: return QStringLiteral("20");
     case edCheque: return QStringLiteral("01");
@@ -98,10 +98,10 @@ QString CodigoEspecie240(TEspecieDocumento e) {
 
 // Interest or discount: code, date (zeros when not set) and amount; the
 // "none" code with zeros when there is no amount.
-QString Encargo(rtl::Currency valor, rtl::TDateTime data, QChar nenhum) {
+QString encargo(rtl::Currency valor, rtl::TDateTime data, QChar nenhum) {
     if (valor <= rtl::Currency()) return nenhum % Zeros(8) % Zeros(15);
     if (data.vazio()) return u'1' % Zeros(8) % Centavos(valor, 15);
-    return u'1' % DataDDMMAAAA(data) % Centavos(valor, 15);
+    return u'1' % dataDDMMAAAA(data) % Centavos(valor, 15);
 }
 
 // Protest or write-off: code and the whole days after the due date; a
@@ -118,59 +118,59 @@ QString Prazo(const TcbTitulo& t, rtl::TDateTime data, int largura, QChar nenhum
     return u'1' % Numero(dias, largura);
 }
 
-void VerificaBanco240(const TcbTitulo& t) {
-    if (CodigoBancoTitulo(t) != CODIGO)
+void verificaBanco240(const TcbTitulo& t) {
+    if (codigoBancoTitulo(t) != CODIGO)
         throw rtl::Exception(QStringLiteral("O título (Nosso Número: %1) não pertence ao banco %2 (%3)")
                                  .arg(t.NossoNumero, CODIGO, Nome()));
 }
 
-QString CabecalhoArquivo240(const TcbCobranca& c) {
+QString cabecalhoArquivo240(const TcbCobranca& c) {
     const TcbTitulo& t = *c.Titulos[0];
     const QString teste = c.TipoMovimento == tmRemessaTeste ? QStringLiteral("REMESSA-TESTE") : QString();
-    return CODIGO % "0000" % "0" % Brancos(9) % TipoInscricao240(t.Cedente->TipoInscricao, u'3') %
+    return CODIGO % "0000" % "0" % Brancos(9) % tipoInscricao240(t.Cedente->TipoInscricao, u'3') %
            N(t.Cedente->NumeroCPFCGC, 14) % N(t.Cedente->CodigoCedente, 16) % Brancos(4) %
-           AgenciaConta(*t.Cedente->ContaBancaria) % E(t.Cedente->Nome, 30) % E(u"CAIXA ECONOMICA FEDERAL", 30) %
-           Brancos(10) % "1" % DataDDMMAAAA(c.DataArquivo) %
+           agenciaConta(*t.Cedente->ContaBancaria) % E(t.Cedente->Nome, 30) % E(u"CAIXA ECONOMICA FEDERAL", 30) %
+           Brancos(10) % "1" % dataDDMMAAAA(c.DataArquivo) %
            rtl::FormatDateTime(QStringLiteral("hhmmss"), c.DataArquivo) % Numero(c.NumeroArquivo, 6) % "030" %
            Zeros(5) % Brancos(20) % E(teste, 20) % Brancos(29);
 }
 
-QString CabecalhoLote240(const TcbCobranca& c) {
+QString cabecalhoLote240(const TcbCobranca& c) {
     const TcbTitulo& t = *c.Titulos[0];
     return CODIGO % "0001" % "1" % "R" % "01" % "00" % "020" % Brancos(1) %
-           TipoInscricao240(t.Cedente->TipoInscricao, u'3') % N(t.Cedente->NumeroCPFCGC, 15) %
-           N(t.Cedente->CodigoCedente, 16) % Brancos(4) % AgenciaConta(*t.Cedente->ContaBancaria) % E(t.Cedente->Nome, 30) %
-           Brancos(80) % Numero(c.NumeroArquivo, 8) % DataDDMMAAAA(c.DataArquivo) % Brancos(41);
+           tipoInscricao240(t.Cedente->TipoInscricao, u'3') % N(t.Cedente->NumeroCPFCGC, 15) %
+           N(t.Cedente->CodigoCedente, 16) % Brancos(4) % agenciaConta(*t.Cedente->ContaBancaria) % E(t.Cedente->Nome, 30) %
+           Brancos(80) % Numero(c.NumeroArquivo, 8) % dataDDMMAAAA(c.DataArquivo) % Brancos(41);
 }
 
-QString SegmentoP(const TcbTitulo& t, int registro, const QString& movimento) {
+QString segmentoP(const TcbTitulo& t, int registro, const QString& movimento) {
     return CODIGO % "0001" % "3" % Numero(registro, 5) % "P" % Brancos(1) % movimento %
-           AgenciaConta(*t.Cedente->ContaBancaria) % Brancos(9) % N(t.NossoNumero, 11) % "111" % CodigoEmissao(t) %
-           N(t.SeuNumero, 11) % Brancos(4) % DataDDMMAAAA(t.DataVencimento) % Centavos(t.ValorDocumento, 15) %
-           Zeros(5) % Brancos(1) % CodigoEspecie240(t.EspecieDocumento) % (t.AceiteDocumento == adSim ? u'A' : u'N') %
-           DataDDMMAAAA(t.DataDocumento) % Encargo(t.ValorMoraJuros, t.DataMoraJuros, u'4') %
-           Encargo(t.ValorDesconto, t.DataDesconto, u'0') % Centavos(t.ValorIOF, 15) % Centavos(t.ValorAbatimento, 15) %
+           agenciaConta(*t.Cedente->ContaBancaria) % Brancos(9) % N(t.NossoNumero, 11) % "111" % codigoEmissao(t) %
+           N(t.SeuNumero, 11) % Brancos(4) % dataDDMMAAAA(t.DataVencimento) % Centavos(t.ValorDocumento, 15) %
+           Zeros(5) % Brancos(1) % codigoEspecie240(t.EspecieDocumento) % (t.AceiteDocumento == adSim ? u'A' : u'N') %
+           dataDDMMAAAA(t.DataDocumento) % encargo(t.ValorMoraJuros, t.DataMoraJuros, u'4') %
+           encargo(t.ValorDesconto, t.DataDesconto, u'0') % Centavos(t.ValorIOF, 15) % Centavos(t.ValorAbatimento, 15) %
            E(t.SeuNumero, 25) % Prazo(t, t.DataProtesto, 2, u'3', "protesto") %
            Prazo(t, t.DataBaixa, 3, u'2', "baixa") % "09" % Brancos(11);
 }
 
-QString SegmentoQ(const TcbTitulo& t, int registro, const QString& movimento) {
+QString segmentoQ(const TcbTitulo& t, int registro, const QString& movimento) {
     return CODIGO % "0001" % "3" % Numero(registro, 5) % "Q" % Brancos(1) % movimento %
-           TipoInscricao240(t.Sacado.TipoInscricao, u'9') % N(t.Sacado.NumeroCPFCGC, 15) % E(t.Sacado.Nome, 40) %
-           E(EnderecoSacado(t), 40) % E(t.Sacado.Endereco.Bairro, 15) % CEPSacado(t) % E(t.Sacado.Endereco.Cidade, 15) %
-           EstadoSacado(t) % "0" % Zeros(15) % Brancos(71);
+           tipoInscricao240(t.Sacado.TipoInscricao, u'9') % N(t.Sacado.NumeroCPFCGC, 15) % E(t.Sacado.Nome, 40) %
+           E(enderecoSacado(t), 40) % E(t.Sacado.Endereco.Bairro, 15) % cepSacado(t) % E(t.Sacado.Endereco.Cidade, 15) %
+           estadoSacado(t) % "0" % Zeros(15) % Brancos(71);
 }
 
 bool GerarRemessaCNAB240(TcbCobranca& c, rtl::GravadorLinhas& remessa) {
     if (c.Titulos.Count() == 0) throw rtl::Exception(QStringLiteral("Não há títulos para gerar remessa"));
-    VerificaBanco240(*c.Titulos[0]);
-    remessa << CabecalhoArquivo240(c) << CabecalhoLote240(c);
+    verificaBanco240(*c.Titulos[0]);
+    remessa << cabecalhoArquivo240(c) << cabecalhoLote240(c);
     for (int i = 0; i < c.Titulos.Count(); ++i) {
         const TcbTitulo& t = *c.Titulos[i];
-        VerificaBanco240(t);
-        const QString movimento = CodigoMovimento(t);
-        VerificaVencimentoRegistro(t);
-        remessa << SegmentoP(t, 2 * i + 1, movimento) << SegmentoQ(t, 2 * i + 2, movimento);
+        verificaBanco240(t);
+        const QString movimento = codigoMovimento(t);
+        verificaVencimentoRegistro(t);
+        remessa << segmentoP(t, 2 * i + 1, movimento) << segmentoQ(t, 2 * i + 2, movimento);
     }
     remessa << CODIGO % "0001" % "5" % Brancos(9) % Numero(remessa.size(), 6) % Zeros(6) % Zeros(17) % Brancos(23) %
                    Zeros(6) % Zeros(17) % Brancos(31) % Brancos(117);
@@ -181,38 +181,38 @@ bool GerarRemessaCNAB240(TcbCobranca& c, rtl::GravadorLinhas& remessa) {
 
 // ---------------------------------------------------------------- CNAB400
 
-QString Cabecalho400(const TcbCobranca& c) {
+QString cabecalho400(const TcbCobranca& c) {
     const TcbTitulo& t = *c.Titulos[0];
     const TcbContaBancaria& conta = *t.Cedente->ContaBancaria;
     return "01REMESSA01" % E(u"COBRANCA", 15) % N(conta.CodigoAgencia, 4) % N(conta.NumeroConta, 11) %
-           E(conta.DigitoConta, 1) % Brancos(4) % E(t.Cedente->Nome, 30) % CodigoBancoTitulo(t) %
-           E(u"C ECON FEDERAL", 15) % DataDDMMAA(c.DataArquivo) % Brancos(289) % Numero(c.NumeroArquivo, 5) % "000001";
+           E(conta.DigitoConta, 1) % Brancos(4) % E(t.Cedente->Nome, 30) % codigoBancoTitulo(t) %
+           E(u"C ECON FEDERAL", 15) % dataDDMMAA(c.DataArquivo) % Brancos(289) % Numero(c.NumeroArquivo, 5) % "000001";
 }
 
-QString Detalhe400(const TcbTitulo& t, int registro) {
+QString detalhe400(const TcbTitulo& t, int registro) {
     const TcbContaBancaria& conta = *t.Cedente->ContaBancaria;
-    return u'1' % TipoInscricao400(t.Cedente->TipoInscricao) % N(t.Cedente->NumeroCPFCGC, 14) %
+    return u'1' % tipoInscricao400(t.Cedente->TipoInscricao) % N(t.Cedente->NumeroCPFCGC, 14) %
            N(conta.CodigoAgencia, 4) % N(conta.NumeroConta, 11) % E(conta.DigitoConta, 1) % Brancos(2) % "00" %
            E(t.SeuNumero, 25) % N(t.NossoNumero, 10) % N(t.CalcularDigitoNossoNumero(), 1) % Brancos(3) %
            E(t.Instrucoes.join(QStringLiteral("\r\n")), 30) % N(t.Carteira, 2) % "01" % E(t.SeuNumero, 10) %
-           DataDDMMAA(t.DataVencimento) % Centavos(t.ValorDocumento, 13) % CodigoBancoTitulo(t) % Zeros(5) % "09" %
-           "N" % DataDDMMAA(t.DataDocumento) % Brancos(4) % Zeros(58) % TipoInscricao400(t.Sacado.TipoInscricao) %
-           N(t.Sacado.NumeroCPFCGC, 14) % E(t.Sacado.Nome, 40) % E(EnderecoSacado(t), 40) %
-           E(t.Sacado.Endereco.Bairro, 12) % CEPSacado(t) % E(t.Sacado.Endereco.Cidade, 15) % EstadoSacado(t) %
+           dataDDMMAA(t.DataVencimento) % Centavos(t.ValorDocumento, 13) % codigoBancoTitulo(t) % Zeros(5) % "09" %
+           "N" % dataDDMMAA(t.DataDocumento) % Brancos(4) % Zeros(58) % tipoInscricao400(t.Sacado.TipoInscricao) %
+           N(t.Sacado.NumeroCPFCGC, 14) % E(t.Sacado.Nome, 40) % E(enderecoSacado(t), 40) %
+           E(t.Sacado.Endereco.Bairro, 12) % cepSacado(t) % E(t.Sacado.Endereco.Cidade, 15) % estadoSacado(t) %
            Zeros(16) % Brancos(22) % "0000" % "1" % Numero(registro, 6);
 }
 
 bool GerarRemessaCNAB400(TcbCobranca& c, rtl::GravadorLinhas& remessa) {
-    remessa << Cabecalho400(c);
+    remessa << cabecalho400(c);
     for (int i = 0; i < c.Titulos.Count(); ++i) {
         const TcbTitulo& t = *c.Titulos[i];
-        if (CodigoBancoTitulo(t) != CODIGO)
+        if (codigoBancoTitulo(t) != CODIGO)
             throw rtl::Exception(QStringLiteral("Titulo não pertence ao banco %1 - %2").arg(CODIGO, Nome()));
         // This layout only registers titles: any other command would reach
         // the bank as a new registration.
-        if (t.TipoOcorrencia != toRemessaRegistrar) ErroOcorrenciaRemessa(t);
-        VerificaVencimentoRegistro(t);
-        remessa << Detalhe400(t, i + 2);
+        if (t.TipoOcorrencia != toRemessaRegistrar) erroOcorrenciaRemessa(t);
+        verificaVencimentoRegistro(t);
+        remessa << detalhe400(t, i + 2);
     }
     remessa << u'9' % Brancos(393) % Numero(c.Titulos.Count() + 2, 6);
     return true;
@@ -220,13 +220,13 @@ bool GerarRemessaCNAB400(TcbCobranca& c, rtl::GravadorLinhas& remessa) {
 
 // ---------------------------------------------------------------- returns
 
-TTipoInscricao Inscricao(const QString& campo, const char* fisica, const char* juridica) {
+TTipoInscricao inscricao(const QString& campo, const char* fisica, const char* juridica) {
     if (campo == QLatin1String(fisica)) return tiPessoaFisica;
     if (campo == QLatin1String(juridica)) return tiPessoaJuridica;
     return tiOutro;
 }
 
-TTipoOcorrencia OcorrenciaRetorno240(int codigo) {
+TTipoOcorrencia ocorrenciaRetorno240(int codigo) {
     switch (codigo) {
     case 2: return toRetornoRegistroConfirmado;
     case 3:
@@ -254,7 +254,7 @@ TTipoOcorrencia OcorrenciaRetorno240(int codigo) {
     }
 }
 
-TTipoOcorrencia OcorrenciaRetorno400(int codigo) {
+TTipoOcorrencia ocorrenciaRetorno400(int codigo) {
     if ((codigo >= 6 && codigo <= 12) || codigo == 30) return toRetornoDadosAlterados;
     switch (codigo) {
     case 1: return toRetornoRegistroConfirmado;
@@ -280,9 +280,9 @@ TTipoOcorrencia OcorrenciaRetorno400(int codigo) {
     }
 }
 
-void VerificaPrimeiraLinha(TcbCobranca& c, const QStringList& retorno, int largura) {
+void verificaPrimeiraLinha(TcbCobranca& c, const QStringList& retorno, int largura) {
     c.Titulos.Clear();
-    if (retorno.isEmpty()) ErroRetornoVazio();
+    if (retorno.isEmpty()) erroRetornoVazio();
     const int tamanho = int(retorno.first().size());
     if (tamanho != largura) {
         c.LayoutArquivo = laOutro;
@@ -293,18 +293,18 @@ void VerificaPrimeiraLinha(TcbCobranca& c, const QStringList& retorno, int largu
 }
 
 void LerRetornoCNAB240(TcbCobranca& c, const QStringList& retorno) {
-    VerificaPrimeiraLinha(c, retorno, 240);
+    verificaPrimeiraLinha(c, retorno, 240);
     const QString& arquivo = retorno.first();
     if (Campo(arquivo, 143, 143) != u"2")
         throw rtl::Exception(c.NomeArquivo +
                              QStringLiteral(" não é um arquivo de retorno de cobrança com layout CNAB240"));
-    if (Campo(arquivo, 1, 3) != CODIGO) ErroRetornoDeOutroBanco(CODIGO, Nome());
+    if (Campo(arquivo, 1, 3) != CODIGO) erroRetornoDeOutroBanco(CODIGO, Nome());
     if (Campo(arquivo, 8, 8) != u"0")
         throw rtl::Exception(QStringLiteral(
             "Este não é um registro HEADER válido para arquivo de retorno de cobrança com layout CNAB240"));
     // The file's beneficiary, which every title shares until one changes it.
     rtl::Compartilhado<TcbCedente> cedente;
-    cedente->TipoInscricao = Inscricao(Campo(arquivo, 18, 18), "1", "2");
+    cedente->TipoInscricao = inscricao(Campo(arquivo, 18, 18), "1", "2");
     cedente->NumeroCPFCGC = Campo(arquivo, 19, 32);
     cedente->CodigoCedente = Campo(arquivo, 33, 48);
     auto& conta = *cedente->ContaBancaria;
@@ -313,11 +313,11 @@ void LerRetornoCNAB240(TcbCobranca& c, const QStringList& retorno) {
     conta.NumeroConta = Campo(arquivo, 59, 70);
     conta.DigitoConta = Campo(arquivo, 71, 71);
     cedente->Nome = Campo(arquivo, 73, 102).trimmed();
-    conta.Banco.SetCodigo(Campo(arquivo, 1, 3));
+    conta.Banco.setCodigo(Campo(arquivo, 1, 3));
 
     const QString lote = retorno.size() > 1 ? retorno[1] : QString();
     if (Campo(lote, 9, 11) != u"T01") throw rtl::Exception(QStringLiteral("Este não é um lote de retorno de cobrança"));
-    c.DataArquivo = LeDataDDMMAAAA(Campo(lote, 192, 199));
+    c.DataArquivo = leDataDDMMAAAA(Campo(lote, 192, 199));
     c.NumeroArquivo = Inteiro(Campo(lote, 184, 191).trimmed());
 
     const int fim = int(retorno.size()) - 2;  // the lot and file trailers
@@ -330,12 +330,12 @@ void LerRetornoCNAB240(TcbCobranca& c, const QStringList& retorno) {
         bool leu = false;
         if (Campo(retorno[i], 14, 14) == u"T") {
             const QString& l = retorno[i++];
-            t.TipoOcorrencia = OcorrenciaRetorno240(Inteiro(Campo(l, 16, 17)));
+            t.TipoOcorrencia = ocorrenciaRetorno240(Inteiro(Campo(l, 16, 17)));
             t.NossoNumero = Campo(l, 47, 56);
             t.SeuNumero = Campo(l, 59, 69);
-            t.DataVencimento = LeDataDDMMAAAA(Campo(l, 74, 81));
+            t.DataVencimento = leDataDDMMAAAA(Campo(l, 74, 81));
             t.ValorDocumento = Valor(Campo(l, 82, 96));
-            t.Sacado.TipoInscricao = Inscricao(Campo(l, 133, 133), "1", "2");
+            t.Sacado.TipoInscricao = inscricao(Campo(l, 133, 133), "1", "2");
             t.Sacado.NumeroCPFCGC = Campo(l, 134, 148);
             t.Sacado.Nome = Campo(l, 149, 188).trimmed();
             t.ValorDespesaCobranca = Valor(Campo(l, 199, 213));
@@ -350,7 +350,7 @@ void LerRetornoCNAB240(TcbCobranca& c, const QStringList& retorno) {
             t.ValorIOF = Valor(Campo(l, 63, 77));
             t.ValorOutrasDespesas = Valor(Campo(l, 108, 122).trimmed());
             t.ValorOutrosCreditos = Valor(Campo(l, 123, 137).trimmed());
-            t.DataCredito = LeDataCredito(Campo(l, 146, 153), LeDataDDMMAAAA);
+            t.DataCredito = leDataCredito(Campo(l, 146, 153), leDataDDMMAAAA);
             leu = true;
         }
         if (leu)
@@ -361,24 +361,24 @@ void LerRetornoCNAB240(TcbCobranca& c, const QStringList& retorno) {
 }
 
 void LerRetornoCNAB400(TcbCobranca& c, const QStringList& retorno) {
-    VerificaPrimeiraLinha(c, retorno, 400);
+    verificaPrimeiraLinha(c, retorno, 400);
     const QString& cabecalho = retorno.first();
     if (Campo(cabecalho, 1, 19) != u"02RETORNO01COBRANCA")
         throw rtl::Exception(c.NomeArquivo +
                              QStringLiteral(" não é um arquivo de retorno de cobrança com layout CNAB400"));
     const QString codigo = Campo(cabecalho, 77, 79);
-    if (codigo != CODIGO) ErroRetornoDeOutroBanco(CODIGO, Nome());
+    if (codigo != CODIGO) erroRetornoDeOutroBanco(CODIGO, Nome());
     const QString nomeCedente = Campo(cabecalho, 47, 76).trimmed();
-    c.DataArquivo = LeDataDDMMAA(Campo(cabecalho, 95, 100));
+    c.DataArquivo = leDataDDMMAA(Campo(cabecalho, 95, 100));
     c.NumeroArquivo = Inteiro(Campo(cabecalho, 390, 394).trimmed());
 
     for (int i = 1; i < retorno.size() - 1; ++i) {
         const QString& l = retorno[i];
         if (!l.startsWith(u'1')) continue;
         TcbTitulo t;
-        t.Cedente->TipoInscricao = Inscricao(Campo(l, 2, 3), "01", "02");
+        t.Cedente->TipoInscricao = inscricao(Campo(l, 2, 3), "01", "02");
         t.Cedente->NumeroCPFCGC = Campo(l, 4, 17);
-        t.Cedente->ContaBancaria->Banco.SetCodigo(codigo);
+        t.Cedente->ContaBancaria->Banco.setCodigo(codigo);
         t.Cedente->Nome = nomeCedente;
         t.SeuNumero = Campo(l, 38, 62);
         t.ValorDocumento = Valor(Campo(l, 153, 165));
@@ -392,10 +392,10 @@ void LerRetornoCNAB400(TcbCobranca& c, const QStringList& retorno) {
         t.Cedente->ContaBancaria->NumeroConta = Campo(l, 22, 32);
         t.Cedente->ContaBancaria->DigitoConta = Campo(l, 33, 33);
         t.MotivoRejeicaoComando = Campo(l, 80, 82);
-        t.TipoOcorrencia = OcorrenciaRetorno400(Inteiro(t.MotivoRejeicaoComando));
+        t.TipoOcorrencia = ocorrenciaRetorno400(Inteiro(t.MotivoRejeicaoComando));
         t.Carteira = Campo(l, 107, 108);
         t.ValorDespesaCobranca = Valor(Campo(l, 176, 188));
-        t.DataCredito = LeDataCredito(Campo(l, 294, 299), LeDataDDMMAA);
+        t.DataCredito = leDataCredito(Campo(l, 294, 299), leDataDDMMAA);
         t.Sacado.Nome = Campo(l, 325, 354);
         c.Titulos.Add(t);
     }
@@ -403,7 +403,7 @@ void LerRetornoCNAB400(TcbCobranca& c, const QStringList& retorno) {
 
 }  // namespace
 
-bool GerarRemessa104(TcbCobranca& ACobranca, rtl::GravadorLinhas& Remessa) {
+bool gerarRemessa104(TcbCobranca& ACobranca, rtl::GravadorLinhas& Remessa) {
     switch (ACobranca.LayoutArquivo) {
     case laCNAB240: return GerarRemessaCNAB240(ACobranca, Remessa);
     case laCNAB400: return GerarRemessaCNAB400(ACobranca, Remessa);
@@ -411,8 +411,8 @@ bool GerarRemessa104(TcbCobranca& ACobranca, rtl::GravadorLinhas& Remessa) {
     }
 }
 
-bool LerRetorno104(TcbCobranca& ACobranca, const QStringList& Retorno) {
-    if (Retorno.isEmpty()) ErroRetornoVazio();
+bool lerRetorno104(TcbCobranca& ACobranca, const QStringList& Retorno) {
+    if (Retorno.isEmpty()) erroRetornoVazio();
     const int tamanho = int(Retorno.first().size());
     if (tamanho == 240) {
         ACobranca.LayoutArquivo = laCNAB240;

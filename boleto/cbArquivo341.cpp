@@ -13,7 +13,7 @@ using campos::E;
 using campos::N;
 using campos::Zeros;
 
-QString CodigoComando(const TcbTitulo& t) {
+QString codigoComando(const TcbTitulo& t) {
     switch (t.TipoOcorrencia) {
     case toRemessaRegistrar: return QStringLiteral("01");
     case toRemessaBaixar: return QStringLiteral("02");
@@ -24,11 +24,11 @@ QString CodigoComando(const TcbTitulo& t) {
     case toRemessaCancelarInstrucaoProtesto: return QStringLiteral("18");
     case toRemessaDispensarJuros: return QStringLiteral("47");
     case toRemessaAlterarNumeroControle: return QStringLiteral("08");
-    default: ErroOcorrenciaRemessa(t);
+    default: erroOcorrenciaRemessa(t);
     }
 }
 
-QString CodigoEspecie(TEspecieDocumento e) {
+QString codigoEspecie(TEspecieDocumento e) {
     switch (e) {
     case edContrato: return QStringLiteral("06");
     case edCosseguros: return QStringLiteral("07");
@@ -47,7 +47,7 @@ QString CodigoEspecie(TEspecieDocumento e) {
     }
 }
 
-TTipoOcorrencia OcorrenciaRetorno(int codigo) {
+TTipoOcorrencia ocorrenciaRetorno(int codigo) {
     auto entre = [codigo](int de, int ate) { return codigo >= de && codigo <= ate; };
     if (entre(26, 30) || codigo == 33 || entre(36, 44) || codigo == 48 || entre(51, 56)) return toRetornoDebitoTarifas;
     switch (codigo) {
@@ -74,7 +74,7 @@ TTipoOcorrencia OcorrenciaRetorno(int codigo) {
     }
 }
 
-TEspecieDocumento EspecieRetorno(const QString& campo) {
+TEspecieDocumento especieRetorno(const QString& campo) {
     if (campo.trimmed().isEmpty()) return edOutros;
     switch (Inteiro(campo)) {
     case 1: return edDuplicataMercantil;
@@ -95,28 +95,28 @@ QString Cabecalho(const TcbCobranca& c) {
     const TcbTitulo& t = *c.Titulos[0];
     const TcbContaBancaria& conta = *t.Cedente->ContaBancaria;
     return "01REMESSA01" % E(u"COBRANCA", 15) % N(conta.CodigoAgencia, 4) % "00" % N(conta.NumeroConta, 5) %
-           E(conta.DigitoConta, 1) % Brancos(8) % E(t.Cedente->Nome, 30) % CodigoBancoTitulo(t) %
-           E(conta.Banco.Nome(), 15) % DataDDMMAA(c.DataArquivo) % Brancos(294) % "000001";
+           E(conta.DigitoConta, 1) % Brancos(8) % E(t.Cedente->Nome, 30) % codigoBancoTitulo(t) %
+           E(conta.Banco.Nome(), 15) % dataDDMMAA(c.DataArquivo) % Brancos(294) % "000001";
 }
 
 QString Detalhe(const TcbTitulo& t, int registro) {
     const TcbContaBancaria& conta = *t.Cedente->ContaBancaria;
-    const QString comando = CodigoComando(t);
-    VerificaVencimentoRegistro(t);
-    const QString desconto = t.DataDesconto.vazio() ? QStringLiteral("000000") : DataDDMMAA(t.DataDesconto);
-    return u'1' % TipoInscricao400(t.Cedente->TipoInscricao) % N(t.Cedente->NumeroCPFCGC, 14) %
+    const QString comando = codigoComando(t);
+    verificaVencimentoRegistro(t);
+    const QString desconto = t.DataDesconto.vazio() ? QStringLiteral("000000") : dataDDMMAA(t.DataDesconto);
+    return u'1' % tipoInscricao400(t.Cedente->TipoInscricao) % N(t.Cedente->NumeroCPFCGC, 14) %
            N(conta.CodigoAgencia, 4) % "00" % N(conta.NumeroConta, 5) % E(conta.DigitoConta, 1) % Brancos(8) %
            E(t.SeuNumero, 25) % N(t.NossoNumero, 8) % Zeros(13) % N(t.Carteira, 3) % Brancos(21) % u'I' % comando %
-           E(t.NumeroDocumento, 10) % DataDDMMAA(t.DataVencimento) % Centavos(t.ValorDocumento, 13) %
-           CodigoBancoTitulo(t) % "00000" % CodigoEspecie(t.EspecieDocumento) %
-           (t.AceiteDocumento == adSim ? u'A' : u'N') % DataDDMMAA(t.DataDocumento) % Brancos(4) %
+           E(t.NumeroDocumento, 10) % dataDDMMAA(t.DataVencimento) % Centavos(t.ValorDocumento, 13) %
+           codigoBancoTitulo(t) % "00000" % codigoEspecie(t.EspecieDocumento) %
+           (t.AceiteDocumento == adSim ? u'A' : u'N') % dataDDMMAA(t.DataDocumento) % Brancos(4) %
            Centavos(t.ValorMoraJuros, 13) % desconto % Centavos(t.ValorDesconto, 13) % Centavos(t.ValorIOF, 13) %
-           Centavos(t.ValorAbatimento, 13) % TipoInscricao400(t.Sacado.TipoInscricao) % N(t.Sacado.NumeroCPFCGC, 14) %
-           E(t.Sacado.Nome, 30) % Brancos(10) % E(EnderecoSacado(t), 40) % E(t.Sacado.Endereco.Bairro, 12) %
-           CEPSacado(t) % E(t.Sacado.Endereco.Cidade, 15) % EstadoSacado(t) % Brancos(43) % campos::Numero{registro, 6};
+           Centavos(t.ValorAbatimento, 13) % tipoInscricao400(t.Sacado.TipoInscricao) % N(t.Sacado.NumeroCPFCGC, 14) %
+           E(t.Sacado.Nome, 30) % Brancos(10) % E(enderecoSacado(t), 40) % E(t.Sacado.Endereco.Bairro, 12) %
+           cepSacado(t) % E(t.Sacado.Endereco.Cidade, 15) % estadoSacado(t) % Brancos(43) % campos::Numero{registro, 6};
 }
 
-TTipoInscricao InscricaoRetorno(const QString& campo) {
+TTipoInscricao inscricaoRetorno(const QString& campo) {
     if (campo == u"01") return tiPessoaFisica;
     if (campo == u"02") return tiPessoaJuridica;
     return tiOutro;
@@ -124,12 +124,12 @@ TTipoInscricao InscricaoRetorno(const QString& campo) {
 
 }  // namespace
 
-bool GerarRemessaLayout341(TcbCobranca& ACobranca, rtl::GravadorLinhas& Remessa, const QString& CodigoBanco,
+bool gerarRemessaLayout341(TcbCobranca& ACobranca, rtl::GravadorLinhas& Remessa, const QString& CodigoBanco,
                            const QString& NomeBanco) {
     Remessa << Cabecalho(ACobranca);
     for (int i = 0; i < ACobranca.Titulos.Count(); ++i) {
         const TcbTitulo& t = *ACobranca.Titulos[i];
-        if (CodigoBancoTitulo(t) != CodigoBanco)
+        if (codigoBancoTitulo(t) != CodigoBanco)
             throw rtl::Exception(QStringLiteral("Titulo não pertence ao banco %1 - %2").arg(CodigoBanco, NomeBanco));
         Remessa << Detalhe(t, i + 2);
     }
@@ -137,17 +137,17 @@ bool GerarRemessaLayout341(TcbCobranca& ACobranca, rtl::GravadorLinhas& Remessa,
     return true;
 }
 
-bool LerRetornoLayout341(TcbCobranca& ACobranca, const QStringList& Retorno, const QString& CodigoBanco,
+bool lerRetornoLayout341(TcbCobranca& ACobranca, const QStringList& Retorno, const QString& CodigoBanco,
                          const QString& NomeBanco) {
     ACobranca.Titulos.Clear();
-    if (Retorno.isEmpty()) ErroRetornoVazio();
+    if (Retorno.isEmpty()) erroRetornoVazio();
     const QString& cabecalho = Retorno.first();
     if (Campo(cabecalho, 1, 19) != u"02RETORNO01COBRANCA")
         throw rtl::Exception(ACobranca.NomeArquivo + QStringLiteral(" não é um arquivo de retorno de cobrança"));
     const QString codigo = Campo(cabecalho, 77, 79);
-    if (codigo != CodigoBanco) ErroRetornoDeOutroBanco(CodigoBanco, NomeBanco);
+    if (codigo != CodigoBanco) erroRetornoDeOutroBanco(CodigoBanco, NomeBanco);
     const QString nomeCedente = Campo(cabecalho, 47, 76).trimmed();
-    ACobranca.DataArquivo = LeDataDDMMAA(Campo(cabecalho, 95, 100));
+    ACobranca.DataArquivo = leDataDDMMAA(Campo(cabecalho, 95, 100));
     ACobranca.NumeroArquivo = Inteiro(Campo(cabecalho, 109, 113).trimmed());
 
     for (int i = 1; i < Retorno.size() - 1; ++i) {
@@ -158,9 +158,9 @@ bool LerRetornoLayout341(TcbCobranca& ACobranca, const QStringList& Retorno, con
         TcbTitulo t;
         TcbCedente& cedente = *t.Cedente;
         TcbContaBancaria& conta = *cedente.ContaBancaria;
-        cedente.TipoInscricao = InscricaoRetorno(Campo(linha, 2, 3));
+        cedente.TipoInscricao = inscricaoRetorno(Campo(linha, 2, 3));
         cedente.NumeroCPFCGC = Campo(linha, 4, 17);
-        conta.Banco.SetCodigo(codigo);
+        conta.Banco.setCodigo(codigo);
         conta.CodigoAgencia = Campo(linha, 18, 21);
         conta.NumeroConta = Campo(linha, 24, 28);
         cedente.CodigoCedente = conta.NumeroConta;
@@ -170,16 +170,16 @@ bool LerRetornoLayout341(TcbCobranca& ACobranca, const QStringList& Retorno, con
         t.SeuNumero = Campo(linha, 38, 62);
         t.NossoNumero = Campo(linha, 63, 70);
         t.Carteira = Campo(linha, 83, 85);
-        t.TipoOcorrencia = OcorrenciaRetorno(Inteiro(Campo(linha, 109, 110)));
+        t.TipoOcorrencia = ocorrenciaRetorno(Inteiro(Campo(linha, 109, 110)));
         t.ValorDocumento = Valor(Campo(linha, 153, 165));
-        t.EspecieDocumento = EspecieRetorno(Campo(linha, 174, 175));
+        t.EspecieDocumento = especieRetorno(Campo(linha, 174, 175));
         t.ValorDespesaCobranca = Valor(Campo(linha, 176, 188));
         t.ValorIOF = Valor(Campo(linha, 215, 227));
         t.ValorAbatimento = Valor(Campo(linha, 228, 240));
         t.ValorDesconto = Valor(Campo(linha, 241, 253));
         t.ValorMoraJuros = Valor(Campo(linha, 267, 279));
         t.ValorOutrosCreditos = Valor(Campo(linha, 280, 292).trimmed());
-        t.DataCredito = LeDataCredito(Campo(linha, 296, 301), LeDataDDMMAA);
+        t.DataCredito = leDataCredito(Campo(linha, 296, 301), leDataDDMMAA);
         t.Sacado.TipoInscricao = tiOutro;
         t.Sacado.Nome = Campo(linha, 325, 354);
         ACobranca.Titulos.Add(t);

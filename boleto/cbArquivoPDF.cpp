@@ -45,7 +45,7 @@ QImage monocromatica(const QImage& imagem) {
 // and a link or anything else planted under its name is refused: the save
 // would write through a link to its target.
 QString gravaPdfPrivado(const relatorio::Documento& paginas, const QString& nome) {
-    const QString caminho = rtl::PastaPrivada() + u'/' + nome;
+    const QString caminho = rtl::pastaPrivada() + u'/' + nome;
     struct stat st;
     if (::lstat(QFile::encodeName(caminho).constData(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_uid != ::getuid()))
         throw rtl::Exception(

@@ -28,7 +28,7 @@ public:
 
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
-        AAgenciaCodigoCedente = Agencia(t, 4) + u'/' + Cedente(t, 11) + u'-' + t.Cedente->DigitoCodigoCedente;
+        AAgenciaCodigoCedente = agencia(t, 4) + u'/' + Cedente(t, 11) + u'-' + t.Cedente->DigitoCodigoCedente;
         ANossoNumero = NN(t, 8) + u'-' + t.CalcularDigitoNossoNumero();
         ACarteira = Carteira(t, 2);
         AEspecieDocumento = QStringLiteral("DM");
@@ -40,7 +40,7 @@ public:
     static int DigitoAsbace1(const QString& chave) {
         int soma = 0, peso = 2;
         for (int i = chave.size() - 1; i >= 0; --i) {
-            int produto = ValorDigito(chave[i]) * peso;
+            int produto = valorDigito(chave[i]) * peso;
             if (produto > 9) produto -= 9;
             soma += produto;
             peso = peso == 2 ? 1 : 2;
@@ -53,10 +53,10 @@ public:
     // of 1 raises the first digit by one, and the second is taken again.
     static QString DigitosAsbace(const QString& chave) {
         int d1 = DigitoAsbace1(chave);
-        int r = RestoModulo11(chave + QString::number(d1), 7);
+        int r = restoModulo11(chave + QString::number(d1), 7);
         if (r == 1) {
             d1 = (d1 + 1) % 10;
-            r = RestoModulo11(chave + QString::number(d1), 7);
+            r = restoModulo11(chave + QString::number(d1), 7);
         }
         const int d2 = r == 0 ? 0 : 11 - r;
         return QString::number(d1) + QString::number(d2);
@@ -65,6 +65,6 @@ public:
 
 }  // namespace
 
-TcbClasseBanco ClasseBanco021() { return regras::DescreveClasseBanco<TcbBanco021>(); }
+TcbClasseBanco classeBanco021() { return regras::descreveClasseBanco<TcbBanco021>(); }
 
 }  // namespace boleto

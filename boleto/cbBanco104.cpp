@@ -28,7 +28,7 @@ public:
 
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
-        AAgenciaCodigoCedente = Agencia(t, 4) + u'/' + (t.Cedente->Cedente7posicoes ? Cedente(t, 7) : Cedente(t, 6)) +
+        AAgenciaCodigoCedente = agencia(t, 4) + u'/' + (t.Cedente->Cedente7posicoes ? Cedente(t, 7) : Cedente(t, 6)) +
                                 u'-' + t.Cedente->DigitoCodigoCedente;
         ANossoNumero = NN(t, 17) + u'-' + t.CalcularDigitoNossoNumero();
         ACarteira = E(t.Carteira, 2);
@@ -37,11 +37,11 @@ public:
     }
 
     static bool GerarRemessa(TcbCobranca& ACobranca, rtl::GravadorLinhas& Remessa) {
-        return arquivo::GerarRemessa104(ACobranca, Remessa);
+        return arquivo::gerarRemessa104(ACobranca, Remessa);
     }
 
     static bool LerRetorno(TcbCobranca& ACobranca, const QStringList& Retorno) {
-        return arquivo::LerRetorno104(ACobranca, Retorno);
+        return arquivo::lerRetorno104(ACobranca, Retorno);
     }
 
 private:
@@ -76,6 +76,6 @@ private:
 
 }  // namespace
 
-TcbClasseBanco ClasseBanco104() { return regras::DescreveClasseBanco<TcbBanco104>(); }
+TcbClasseBanco classeBanco104() { return regras::descreveClasseBanco<TcbBanco104>(); }
 
 }  // namespace boleto

@@ -17,15 +17,15 @@ public:
     static QString CalcularDigitoNossoNumero(const TcbTitulo& t) {
         const QString& correspondente = Conta(t).BancoCorrespondente;
         if (correspondente == "320")
-            return DigitoModulo11P(Carteira(t, 2) + N(Conta(t).CodigoAgenciaCorrespondente, 2) + NN(t, 9));
-        if (correspondente == "422") return DigitoModulo11P(Carteira(t, 2) + NossoNumeroSafra(t));
-        return DigitoModulo11P(Carteira(t, 2) + NN(t, 11));
+            return digitoModulo11P(Carteira(t, 2) + N(Conta(t).CodigoAgenciaCorrespondente, 2) + NN(t, 9));
+        if (correspondente == "422") return digitoModulo11P(Carteira(t, 2) + nossoNumeroSafra(t));
+        return digitoModulo11P(Carteira(t, 2) + NN(t, 11));
     }
 
     static QString GetCampoLivreCodigoBarra(const TcbTitulo& t) {
         const QString& correspondente = Conta(t).BancoCorrespondente;
-        const QString inicio = Agencia(t, 4) + Carteira(t, 2);
-        if (correspondente == "422") return inicio + NossoNumeroSafra(t) + N(Conta(t).NumeroConta, 7) + u'0';
+        const QString inicio = agencia(t, 4) + Carteira(t, 2);
+        if (correspondente == "422") return inicio + nossoNumeroSafra(t) + N(Conta(t).NumeroConta, 7) + u'0';
         if (correspondente == "229" || correspondente == "707")
             return inicio + NN(t, 11) + Cedente(t, 7) + u'0';
         return inicio + NN(t, 11) + N(Conta(t).NumeroConta, 7) + u'0';
@@ -34,16 +34,16 @@ public:
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
         const QString& correspondente = Conta(t).BancoCorrespondente;
-        AAgenciaCodigoCedente = Agencia(t, 4) + u'-' + Conta(t).DigitoAgencia + u'/' + N7(t.Cedente->CodigoCedente) +
+        AAgenciaCodigoCedente = agencia(t, 4) + u'-' + Conta(t).DigitoAgencia + u'/' + N7(t.Cedente->CodigoCedente) +
                                 u'-' + t.Cedente->DigitoCodigoCedente;
         AEspecieDocumento = QStringLiteral("DM");
         if (correspondente.isEmpty() && Conta(t).NossoNumeroRegraPadrao == 1) {
             ANossoNumero = Carteira(t, 3) + u'/' + N(t.NossoNumero.left(4), 4) + u'/' + NN(t, 7) + u'-' +
                            t.CalcularDigitoNossoNumero();
             ACarteira = Carteira(t, 3);
-            UsoBancoSePreenchido(t, 7, AUsoBanco);
+            usoBancoSePreenchido(t, 7, AUsoBanco);
         } else if (correspondente == "422") {
-            ANossoNumero = Carteira(t, 2) + u'/' + NossoNumeroSafra(t) + u'-' + t.CalcularDigitoNossoNumero();
+            ANossoNumero = Carteira(t, 2) + u'/' + nossoNumeroSafra(t) + u'-' + t.CalcularDigitoNossoNumero();
             ACarteira = Carteira(t, 2);
             const QString uso = Conta(t).UsoBanco.trimmed();
             AUsoBanco = uso.isEmpty() ? QStringLiteral("CIP130") : uso;
@@ -58,7 +58,7 @@ private:
     // Safra's number inside Bradesco's: year, nosso número(8) and its
     // modulo-11 digit. The year is the document's, else the processing
     // date's, else today's, so a slip printed again keeps its number.
-    static QString NossoNumeroSafra(const TcbTitulo& t) {
+    static QString nossoNumeroSafra(const TcbTitulo& t) {
         const rtl::TDateTime data = !t.DataDocumento.vazio()       ? t.DataDocumento
                                     : !t.DataProcessamento.vazio() ? t.DataProcessamento
                                                                    : rtl::TDateTime::Now();
@@ -71,6 +71,6 @@ private:
 
 }  // namespace
 
-TcbClasseBanco ClasseBanco237() { return regras::DescreveClasseBanco<TcbBanco237>(); }
+TcbClasseBanco classeBanco237() { return regras::descreveClasseBanco<TcbBanco237>(); }
 
 }  // namespace boleto

@@ -24,7 +24,7 @@ public:
 
     static QString GetCampoLivreCodigoBarra(const TcbTitulo& t) {
         if (t.CobrancaRegistrada != 0)
-            return NN(t, 10) + CalcularDigitoNossoNumero(t) + Agencia(t, 4) + N(Conta(t).NumeroConta, LarguraConta(t)) +
+            return NN(t, 10) + CalcularDigitoNossoNumero(t) + agencia(t, 4) + N(Conta(t).NumeroConta, larguraConta(t)) +
                    Conta(t).DigitoConta + "001";
         return Cedente(t, 7) + N(t.NossoNumero.left(std::max<int>(0, t.NossoNumero.size() - 3)), 13) +
                N(t.DataJuliana, 4) + u'2';
@@ -34,11 +34,11 @@ public:
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
         AEspecieDocumento.clear();
         if (t.CobrancaRegistrada != 1) return;
-        if (LarguraConta(t) == 6)
-            AAgenciaCodigoCedente = Agencia(t, 4) + u'/' + N(Conta(t).NumeroConta, 6) + u'-' + Conta(t).DigitoConta;
+        if (larguraConta(t) == 6)
+            AAgenciaCodigoCedente = agencia(t, 4) + u'/' + N(Conta(t).NumeroConta, 6) + u'-' + Conta(t).DigitoConta;
         else
             AAgenciaCodigoCedente =
-                Agencia(t, 4) + u'/' + N(Conta(t).NumeroConta, 5) + u'-' + N(Conta(t).DigitoConta, 2);
+                agencia(t, 4) + u'/' + N(Conta(t).NumeroConta, 5) + u'-' + N(Conta(t).DigitoConta, 2);
         ANossoNumero = NN(t, 10) + u'-' + t.CalcularDigitoNossoNumero();
         AUsoBanco = Conta(t).UsoBanco.trimmed();
     }
@@ -51,13 +51,13 @@ public:
 
 private:
     // Accounts with correspondent 637 and a one-character digit have six digits.
-    static int LarguraConta(const TcbTitulo& t) {
+    static int larguraConta(const TcbTitulo& t) {
         return Conta(t).BancoCorrespondente == "637" && Conta(t).DigitoConta.size() == 1 ? 6 : 5;
     }
 };
 
 }  // namespace
 
-TcbClasseBanco ClasseBanco399() { return regras::DescreveClasseBanco<TcbBanco399>(); }
+TcbClasseBanco classeBanco399() { return regras::descreveClasseBanco<TcbBanco399>(); }
 
 }  // namespace boleto

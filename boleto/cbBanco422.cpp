@@ -16,13 +16,13 @@ public:
     static QString CalcularDigitoNossoNumero(const TcbTitulo& t) { return Modulo11Pesos(NN(t, 8), 9, false); }
 
     static QString GetCampoLivreCodigoBarra(const TcbTitulo& t) {
-        return u'7' + Agencia(t, 5) + N(Conta(t).NumeroConta, 8) + N(t.Cedente->DigitoCodigoCedente, 1) + NN(t, 8) +
+        return u'7' + agencia(t, 5) + N(Conta(t).NumeroConta, 8) + N(t.Cedente->DigitoCodigoCedente, 1) + NN(t, 8) +
                N(CalcularDigitoNossoNumero(t), 1) + u'2';
     }
 
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
-        AAgenciaCodigoCedente = Agencia(t, 5) + u'/' + Cedente(t, 8) + u'-' + N(t.Cedente->DigitoCodigoCedente, 1);
+        AAgenciaCodigoCedente = agencia(t, 5) + u'/' + Cedente(t, 8) + u'-' + N(t.Cedente->DigitoCodigoCedente, 1);
         ANossoNumero = NN(t, 8) + u'-' + t.CalcularDigitoNossoNumero();
         ACarteira = Carteira(t, 2);
         AEspecieDocumento = QStringLiteral("DM");
@@ -32,6 +32,6 @@ public:
 
 }  // namespace
 
-TcbClasseBanco ClasseBanco422() { return regras::DescreveClasseBanco<TcbBanco422>(); }
+TcbClasseBanco classeBanco422() { return regras::descreveClasseBanco<TcbBanco422>(); }
 
 }  // namespace boleto

@@ -15,17 +15,17 @@ public:
 
     // The complement to 10 of the weighted sum modulo 10, or 0.
     static QString CalcularDigitoNossoNumero(const TcbTitulo& t) {
-        const int m = Modulo10Ponderado(Agencia(t, 4) + Contrato(t) + NN(t, 7)).toInt();
+        const int m = Modulo10Ponderado(agencia(t, 4) + Contrato(t) + NN(t, 7)).toInt();
         return QString::number(m == 0 ? 0 : 10 - m);
     }
 
     static QString GetCampoLivreCodigoBarra(const TcbTitulo& t) {
-        return u'0' + Agencia(t, 3) + Contrato(t) + NN(t, 7) + N(CalcularDigitoNossoNumero(t), 1) + "000";
+        return u'0' + agencia(t, 3) + Contrato(t) + NN(t, 7) + N(CalcularDigitoNossoNumero(t), 1) + "000";
     }
 
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
-        AAgenciaCodigoCedente = Agencia(t, 4) + u' ' + N(Conta(t).TipoConta, 2) + u'.' + N(Conta(t).NumeroConta, 7) +
+        AAgenciaCodigoCedente = agencia(t, 4) + u' ' + N(Conta(t).TipoConta, 2) + u'.' + N(Conta(t).NumeroConta, 7) +
                                 u'-' + Conta(t).DigitoConta;
         ANossoNumero = NN(t, 7) + u'-' + t.CalcularDigitoNossoNumero();
         ACarteira = QStringLiteral("CV");
@@ -41,6 +41,6 @@ private:
 
 }  // namespace
 
-TcbClasseBanco ClasseBanco453() { return regras::DescreveClasseBanco<TcbBanco453>(); }
+TcbClasseBanco classeBanco453() { return regras::descreveClasseBanco<TcbBanco453>(); }
 
 }  // namespace boleto

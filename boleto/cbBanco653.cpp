@@ -21,7 +21,7 @@ public:
 
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
-        AAgenciaCodigoCedente = Agencia(t, 4) + u'/' + Cedente(t, 9) + u'-' + t.Cedente->DigitoCodigoCedente;
+        AAgenciaCodigoCedente = agencia(t, 4) + u'/' + Cedente(t, 9) + u'-' + t.Cedente->DigitoCodigoCedente;
         ANossoNumero = NN(t, 8);
         ACarteira = Carteira(t, 3);
         AEspecieDocumento = QStringLiteral("DM");
@@ -29,16 +29,16 @@ public:
     }
 
     static bool GerarRemessa(TcbCobranca& ACobranca, rtl::GravadorLinhas& Remessa) {
-        return arquivo::GerarRemessaLayout341(ACobranca, Remessa, Codigo, GetNomeBanco());
+        return arquivo::gerarRemessaLayout341(ACobranca, Remessa, Codigo, GetNomeBanco());
     }
 
     static bool LerRetorno(TcbCobranca& ACobranca, const QStringList& Retorno) {
-        return arquivo::LerRetornoLayout341(ACobranca, Retorno, Codigo, GetNomeBanco());
+        return arquivo::lerRetornoLayout341(ACobranca, Retorno, Codigo, GetNomeBanco());
     }
 };
 
 }  // namespace
 
-TcbClasseBanco ClasseBanco653() { return regras::DescreveClasseBanco<TcbBanco653>(); }
+TcbClasseBanco classeBanco653() { return regras::descreveClasseBanco<TcbBanco653>(); }
 
 }  // namespace boleto

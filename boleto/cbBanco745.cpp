@@ -17,12 +17,12 @@ public:
     static QString CalcularDigitoNossoNumero(const TcbTitulo& t) { return DigitoModulo11Base9(NN(t, 11)); }
 
     static QString GetCampoLivreCodigoBarra(const TcbTitulo& t) {
-        return u'3' + Carteira(t, 3) + Convenio(t) + NN(t, 11) + CalcularDigitoNossoNumero(t);
+        return u'3' + Carteira(t, 3) + convenio(t) + NN(t, 11) + CalcularDigitoNossoNumero(t);
     }
 
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
-        AAgenciaCodigoCedente = Agencia(t, 4) + u'/' + Convenio(t);
+        AAgenciaCodigoCedente = agencia(t, 4) + u'/' + convenio(t);
         ANossoNumero = NN(t, 10) + u'-' + t.CalcularDigitoNossoNumero();
         if (t.EspecieDocumento == edDuplicataMercantil) AEspecieDocumento = QStringLiteral("DM");
         else if (t.EspecieDocumento == edDuplicataMercantialIndicacao) AEspecieDocumento = QStringLiteral("DMI");
@@ -30,11 +30,11 @@ public:
     }
 
 private:
-    static QString Convenio(const TcbTitulo& t) { return N(t.Cedente->CodigoConvenio.trimmed(), 9); }
+    static QString convenio(const TcbTitulo& t) { return N(t.Cedente->CodigoConvenio.trimmed(), 9); }
 };
 
 }  // namespace
 
-TcbClasseBanco ClasseBanco745() { return regras::DescreveClasseBanco<TcbBanco745>(); }
+TcbClasseBanco classeBanco745() { return regras::descreveClasseBanco<TcbBanco745>(); }
 
 }  // namespace boleto

@@ -2,15 +2,15 @@
 
 namespace boleto {
 
-std::vector<TcbClasseBanco> ClassesBancosDoModulo() {
+std::vector<TcbClasseBanco> classesBancosDoModulo() {
     return {
-        ClasseBanco707(), ClasseBanco237(), ClasseBanco001(), ClasseBanco004(), ClasseBanco275(),
-        ClasseBanco356(), ClasseBanco033(), ClasseBanco341(), ClasseBanco453(), ClasseBanco422(),
-        ClasseBanco399(), ClasseBanco479(), ClasseBanco409(), ClasseBanco347(), ClasseBanco653(),
-        ClasseBanco745(), ClasseBanco748(), ClasseBanco756(), ClasseBanco104(), ClasseBanco246(),
-        ClasseBanco212(), ClasseBanco643(), ClasseBanco224(), ClasseBanco021(), ClasseBanco604(),
-        ClasseBanco329(), ClasseBanco457(), ClasseBanco094(), ClasseBanco274(), ClasseBanco594(),
-        ClasseBanco133(),
+        classeBanco707(), classeBanco237(), classeBanco001(), classeBanco004(), classeBanco275(),
+        classeBanco356(), classeBanco033(), classeBanco341(), classeBanco453(), classeBanco422(),
+        classeBanco399(), classeBanco479(), classeBanco409(), classeBanco347(), classeBanco653(),
+        classeBanco745(), classeBanco748(), classeBanco756(), classeBanco104(), classeBanco246(),
+        classeBanco212(), classeBanco643(), classeBanco224(), classeBanco021(), classeBanco604(),
+        classeBanco329(), classeBanco457(), classeBanco094(), classeBanco274(), classeBanco594(),
+        classeBanco133(),
     };
 }
 

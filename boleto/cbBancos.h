@@ -8,39 +8,39 @@
 // that rule (cbBancosModulo*.cpp).
 namespace boleto {
 
-TcbClasseBanco ClasseBanco001();
-TcbClasseBanco ClasseBanco004();
-TcbClasseBanco ClasseBanco021();
-TcbClasseBanco ClasseBanco033();
-TcbClasseBanco ClasseBanco094();
-TcbClasseBanco ClasseBanco104();
-TcbClasseBanco ClasseBanco133();
-TcbClasseBanco ClasseBanco212();
-TcbClasseBanco ClasseBanco224();
-TcbClasseBanco ClasseBanco237();
-TcbClasseBanco ClasseBanco246();
-TcbClasseBanco ClasseBanco274();
-TcbClasseBanco ClasseBanco275();
-TcbClasseBanco ClasseBanco329();
-TcbClasseBanco ClasseBanco341();
-TcbClasseBanco ClasseBanco347();
-TcbClasseBanco ClasseBanco356();
-TcbClasseBanco ClasseBanco399();
-TcbClasseBanco ClasseBanco409();
-TcbClasseBanco ClasseBanco422();
-TcbClasseBanco ClasseBanco453();
-TcbClasseBanco ClasseBanco457();
-TcbClasseBanco ClasseBanco479();
-TcbClasseBanco ClasseBanco594();
-TcbClasseBanco ClasseBanco604();
-TcbClasseBanco ClasseBanco643();
-TcbClasseBanco ClasseBanco653();
-TcbClasseBanco ClasseBanco707();
-TcbClasseBanco ClasseBanco745();
-TcbClasseBanco ClasseBanco748();
-TcbClasseBanco ClasseBanco756();
+TcbClasseBanco classeBanco001();
+TcbClasseBanco classeBanco004();
+TcbClasseBanco classeBanco021();
+TcbClasseBanco classeBanco033();
+TcbClasseBanco classeBanco094();
+TcbClasseBanco classeBanco104();
+TcbClasseBanco classeBanco133();
+TcbClasseBanco classeBanco212();
+TcbClasseBanco classeBanco224();
+TcbClasseBanco classeBanco237();
+TcbClasseBanco classeBanco246();
+TcbClasseBanco classeBanco274();
+TcbClasseBanco classeBanco275();
+TcbClasseBanco classeBanco329();
+TcbClasseBanco classeBanco341();
+TcbClasseBanco classeBanco347();
+TcbClasseBanco classeBanco356();
+TcbClasseBanco classeBanco399();
+TcbClasseBanco classeBanco409();
+TcbClasseBanco classeBanco422();
+TcbClasseBanco classeBanco453();
+TcbClasseBanco classeBanco457();
+TcbClasseBanco classeBanco479();
+TcbClasseBanco classeBanco594();
+TcbClasseBanco classeBanco604();
+TcbClasseBanco classeBanco643();
+TcbClasseBanco classeBanco653();
+TcbClasseBanco classeBanco707();
+TcbClasseBanco classeBanco745();
+TcbClasseBanco classeBanco748();
+TcbClasseBanco classeBanco756();
 
 // All of them in the order the registry takes them at load.
-std::vector<TcbClasseBanco> ClassesBancosDoModulo();
+std::vector<TcbClasseBanco> classesBancosDoModulo();
 
 }  // namespace boleto

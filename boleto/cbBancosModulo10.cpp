@@ -16,18 +16,18 @@ public:
     static QString GetNomeBanco() { return QStringLiteral("ABC do Brasil"); }
 
     static QString CalcularDigitoNossoNumero(const TcbTitulo& t) {
-        return DigitoModulo10(Agencia(t, 4) + Carteira(t, 3) + NN(t, 10));
+        return DigitoModulo10(agencia(t, 4) + Carteira(t, 3) + NN(t, 10));
     }
 
     static QString GetCampoLivreCodigoBarra(const TcbTitulo& t) {
-        return Agencia(t, 4) + Carteira(t, 3) + N(t.Cedente->CodigoConvenio, 7) + NN(t, 10) +
+        return agencia(t, 4) + Carteira(t, 3) + N(t.Cedente->CodigoConvenio, 7) + NN(t, 10) +
                CalcularDigitoNossoNumero(t);
     }
 
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
-        AAgenciaCodigoCedente = Agencia(t, 5) + u'/' + Cedente(t, 8) + t.Cedente->DigitoCodigoCedente;
-        ANossoNumero = Agencia(t, 4) + N(Conta(t).DigitoAgencia, 1) + u'/' + Carteira(t, 3) + u'/' + NN(t, 10) + u'-' +
+        AAgenciaCodigoCedente = agencia(t, 5) + u'/' + Cedente(t, 8) + t.Cedente->DigitoCodigoCedente;
+        ANossoNumero = agencia(t, 4) + N(Conta(t).DigitoAgencia, 1) + u'/' + Carteira(t, 3) + u'/' + NN(t, 10) + u'-' +
                        t.CalcularDigitoNossoNumero();
         ACarteira = Carteira(t, 3);
         AEspecieDocumento = QStringLiteral("DM");
@@ -50,9 +50,9 @@ public:
 
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
-        AAgenciaCodigoCedente = Agencia(t, 4) + u'-' + Conta(t).DigitoAgencia + u'/' + Cedente(t, 7) + u'-' +
+        AAgenciaCodigoCedente = agencia(t, 4) + u'-' + Conta(t).DigitoAgencia + u'/' + Cedente(t, 7) + u'-' +
                                 t.Cedente->DigitoCodigoCedente;
-        ANossoNumero = Agencia(t, 4) + Conta(t).DigitoAgencia + u'/' + Carteira(t, 3) + u'/' + NN(t, 10) + u'-' +
+        ANossoNumero = agencia(t, 4) + Conta(t).DigitoAgencia + u'/' + Carteira(t, 3) + u'/' + NN(t, 10) + u'-' +
                        t.CalcularDigitoNossoNumero();
         ACarteira = Carteira(t, 3);
         AEspecieDocumento = QStringLiteral("DM");
@@ -68,8 +68,8 @@ public:
 
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
-        AAgenciaCodigoCedente = Agencia(t, 4) + u'/' + Cedente(t, 7);
-        ANossoNumero = Agencia(t, 4) + u'/' + Carteira(t, 3) + u'/' + NN(t, 10) + t.CalcularDigitoNossoNumero();
+        AAgenciaCodigoCedente = agencia(t, 4) + u'/' + Cedente(t, 7);
+        ANossoNumero = agencia(t, 4) + u'/' + Carteira(t, 3) + u'/' + NN(t, 10) + t.CalcularDigitoNossoNumero();
         ACarteira = Carteira(t, 3);
         AEspecieDocumento = QStringLiteral("DM");
         AUsoBanco = Conta(t).UsoBanco;
@@ -85,8 +85,8 @@ public:
 
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
-        AAgenciaCodigoCedente = Agencia(t, 4) + u'/' + Cedente(t, 9) + t.Cedente->DigitoCodigoCedente;
-        ANossoNumero = Agencia(t, 4) + u'/' + Carteira(t, 3) + u'/' + NN(t, 10) + u'-' + t.CalcularDigitoNossoNumero();
+        AAgenciaCodigoCedente = agencia(t, 4) + u'/' + Cedente(t, 9) + t.Cedente->DigitoCodigoCedente;
+        ANossoNumero = agencia(t, 4) + u'/' + Carteira(t, 3) + u'/' + NN(t, 10) + u'-' + t.CalcularDigitoNossoNumero();
         ACarteira = Carteira(t, 3);
         AEspecieDocumento = QStringLiteral("DM");
         AUsoBanco = Conta(t).UsoBanco;
@@ -101,9 +101,9 @@ public:
 
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
-        AAgenciaCodigoCedente = Agencia(t, 4) + N(Conta(t).DigitoAgencia, 1) + u'/' + Cedente(t, 8) +
+        AAgenciaCodigoCedente = agencia(t, 4) + N(Conta(t).DigitoAgencia, 1) + u'/' + Cedente(t, 8) +
                                 N(t.Cedente->DigitoCodigoCedente, 1);
-        ANossoNumero = Agencia(t, 4) + N(Conta(t).DigitoAgencia, 1) + u'/' + Carteira(t, 3) + u'/' + NN(t, 10) + u'-' +
+        ANossoNumero = agencia(t, 4) + N(Conta(t).DigitoAgencia, 1) + u'/' + Carteira(t, 3) + u'/' + NN(t, 10) + u'-' +
                        t.CalcularDigitoNossoNumero();
         ACarteira = Carteira(t, 3);
         AEspecieDocumento = QStringLiteral("DM");
@@ -117,17 +117,17 @@ public:
 
     static QString GetNomeBanco() { return QStringLiteral("ASA SCD."); }
 
-    static constexpr auto FormatarBoleto = &TextosBoletoNossoNumeroOnze;
+    static constexpr auto FormatarBoleto = &textosBoletoNossoNumeroOnze;
 };
 
 }  // namespace
 
-TcbClasseBanco ClasseBanco707() { return regras::DescreveClasseBanco<TcbBanco707>(); }
-TcbClasseBanco ClasseBanco246() { return regras::DescreveClasseBanco<TcbBanco246>(); }
-TcbClasseBanco ClasseBanco212() { return regras::DescreveClasseBanco<TcbBanco212>(); }
-TcbClasseBanco ClasseBanco643() { return regras::DescreveClasseBanco<TcbBanco643>(); }
-TcbClasseBanco ClasseBanco224() { return regras::DescreveClasseBanco<TcbBanco224>(); }
-TcbClasseBanco ClasseBanco604() { return regras::DescreveClasseBanco<TcbBanco604>(); }
-TcbClasseBanco ClasseBanco594() { return regras::DescreveClasseBanco<TcbBanco594>(); }
+TcbClasseBanco classeBanco707() { return regras::descreveClasseBanco<TcbBanco707>(); }
+TcbClasseBanco classeBanco246() { return regras::descreveClasseBanco<TcbBanco246>(); }
+TcbClasseBanco classeBanco212() { return regras::descreveClasseBanco<TcbBanco212>(); }
+TcbClasseBanco classeBanco643() { return regras::descreveClasseBanco<TcbBanco643>(); }
+TcbClasseBanco classeBanco224() { return regras::descreveClasseBanco<TcbBanco224>(); }
+TcbClasseBanco classeBanco604() { return regras::descreveClasseBanco<TcbBanco604>(); }
+TcbClasseBanco classeBanco594() { return regras::descreveClasseBanco<TcbBanco594>(); }
 
 }  // namespace boleto

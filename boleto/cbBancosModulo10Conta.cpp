@@ -16,16 +16,16 @@ public:
     static QString GetNomeBanco() { return QStringLiteral("Banco Real S.A."); }
 
     static QString CalcularDigitoNossoNumero(const TcbTitulo& t) {
-        return DigitoModulo10(NN(t, 15) + Agencia(t, 4) + N(Conta(t).NumeroConta, 7));
+        return DigitoModulo10(NN(t, 15) + agencia(t, 4) + N(Conta(t).NumeroConta, 7));
     }
 
     static QString GetCampoLivreCodigoBarra(const TcbTitulo& t) {
-        return Agencia(t, 4) + N(Conta(t).NumeroConta, 7) + N(Conta(t).DigitoConta, 1) + NN(t, 13);
+        return agencia(t, 4) + N(Conta(t).NumeroConta, 7) + N(Conta(t).DigitoConta, 1) + NN(t, 13);
     }
 
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
-        AAgenciaCodigoCedente = Agencia(t, 4) + u'/' + N(Conta(t).NumeroConta, 7) + u'-' + Conta(t).DigitoConta;
+        AAgenciaCodigoCedente = agencia(t, 4) + u'/' + N(Conta(t).NumeroConta, 7) + u'-' + Conta(t).DigitoConta;
         ANossoNumero = NN(t, 15) + u'-' + t.CalcularDigitoNossoNumero();
         ACarteira = Carteira(t, 1);
         AEspecieDocumento.clear();
@@ -40,14 +40,14 @@ public:
     static QString GetNomeBanco() { return QStringLiteral("Banco Real ABN AMRO"); }
 
     static QString GetCampoLivreCodigoBarra(const TcbTitulo& t) {
-        const QString agenciaConta = Agencia(t, 4) + N(Conta(t).NumeroConta, 7);
+        const QString agenciaConta = agencia(t, 4) + N(Conta(t).NumeroConta, 7);
         return agenciaConta + DigitoModulo10(NN(t, 13) + agenciaConta) + NN(t, 13);
     }
 
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
-        const QString agenciaConta = Agencia(t, 4) + N(Conta(t).NumeroConta, 7);
-        AAgenciaCodigoCedente = Agencia(t, 4) + u'/' + N(Conta(t).NumeroConta, 7) + u'-' +
+        const QString agenciaConta = agencia(t, 4) + N(Conta(t).NumeroConta, 7);
+        AAgenciaCodigoCedente = agencia(t, 4) + u'/' + N(Conta(t).NumeroConta, 7) + u'-' +
                                 DigitoModulo10(NN(t, 7) + agenciaConta);
         ANossoNumero = NN(t, 7);
         ACarteira = Carteira(t, 2);
@@ -66,12 +66,12 @@ public:
     static QString CalcularDigitoNossoNumero(const TcbTitulo& t) { return DigitoModulo11Base9(Carteira(t, 2) + NN(t, 6)); }
 
     static QString GetCampoLivreCodigoBarra(const TcbTitulo& t) {
-        return Agencia(t, 4) + Cedente(t, 7) + DigitoDoCampo(t) + NN(t, 13);
+        return agencia(t, 4) + Cedente(t, 7) + digitoDoCampo(t) + NN(t, 13);
     }
 
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
-        AAgenciaCodigoCedente = Agencia(t, 4) + u'.' + Cedente(t, 7) + u'.' + DigitoDoCampo(t);
+        AAgenciaCodigoCedente = agencia(t, 4) + u'.' + Cedente(t, 7) + u'.' + digitoDoCampo(t);
         ANossoNumero = NN(t, 13);
         ACarteira = E(t.Carteira, 2);
         switch (t.EspecieDocumento) {
@@ -85,15 +85,15 @@ public:
     }
 
 private:
-    static QString DigitoDoCampo(const TcbTitulo& t) {
-        return DigitoModulo10(NN(t, 13) + Agencia(t, 4) + Cedente(t, 7));
+    static QString digitoDoCampo(const TcbTitulo& t) {
+        return DigitoModulo10(NN(t, 13) + agencia(t, 4) + Cedente(t, 7));
     }
 };
 
 }  // namespace
 
-TcbClasseBanco ClasseBanco275() { return regras::DescreveClasseBanco<TcbBanco275>(); }
-TcbClasseBanco ClasseBanco356() { return regras::DescreveClasseBanco<TcbBanco356>(); }
-TcbClasseBanco ClasseBanco347() { return regras::DescreveClasseBanco<TcbBanco347>(); }
+TcbClasseBanco classeBanco275() { return regras::descreveClasseBanco<TcbBanco275>(); }
+TcbClasseBanco classeBanco356() { return regras::descreveClasseBanco<TcbBanco356>(); }
+TcbClasseBanco classeBanco347() { return regras::descreveClasseBanco<TcbBanco347>(); }
 
 }  // namespace boleto

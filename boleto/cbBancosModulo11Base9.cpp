@@ -18,13 +18,13 @@ public:
     static QString CalcularDigitoNossoNumero(const TcbTitulo& t) { return DigitoModulo11Base9(NossoNumero(t)); }
 
     static QString GetCampoLivreCodigoBarra(const TcbTitulo& t) {
-        if (ConvenioDeSete(t)) return "000000" + NN(t, 17) + Carteira(t, 2);
-        return NN(t, 11) + Agencia(t, 4) + Cedente(t, 8) + Carteira(t, 2);
+        if (convenioDeSete(t)) return "000000" + NN(t, 17) + Carteira(t, 2);
+        return NN(t, 11) + agencia(t, 4) + Cedente(t, 8) + Carteira(t, 2);
     }
 
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
-        AAgenciaCodigoCedente = Agencia(t, 4) + u'-' + Conta(t).DigitoAgencia + u'/' + Cedente(t, 8) + u'-' +
+        AAgenciaCodigoCedente = agencia(t, 4) + u'-' + Conta(t).DigitoAgencia + u'/' + Cedente(t, 8) + u'-' +
                                 t.Cedente->DigitoCodigoCedente;
         ANossoNumero = NossoNumero(t);
         if (Conta(t).ImprimirDigitoBoleto == 1) ANossoNumero += u'-' + t.CalcularDigitoNossoNumero();
@@ -35,8 +35,8 @@ public:
 
 private:
     // Agreements of seven digits number their titles with 17 digits.
-    static bool ConvenioDeSete(const TcbTitulo& t) { return t.Cedente->CodigoConvenio.size() == 7; }
-    static QString NossoNumero(const TcbTitulo& t) { return ConvenioDeSete(t) ? NN(t, 17) : NN(t, 11); }
+    static bool convenioDeSete(const TcbTitulo& t) { return t.Cedente->CodigoConvenio.size() == 7; }
+    static QString NossoNumero(const TcbTitulo& t) { return convenioDeSete(t) ? NN(t, 17) : NN(t, 11); }
 };
 
 class TcbBanco004 {
@@ -49,13 +49,13 @@ public:
     static QString CalcularDigitoNossoNumero(const TcbTitulo& t) { return DigitoModulo11Base9(NN(t, 7)); }
 
     static QString GetCampoLivreCodigoBarra(const TcbTitulo& t) {
-        return Agencia(t, 4) + N(Conta(t).NumeroConta, 7) + N(Conta(t).DigitoConta, 1) + NN(t, 7) +
+        return agencia(t, 4) + N(Conta(t).NumeroConta, 7) + N(Conta(t).DigitoConta, 1) + NN(t, 7) +
                N(CalcularDigitoNossoNumero(t), 1) + Carteira(t, 2) + "000";
     }
 
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
-        AAgenciaCodigoCedente = Agencia(t, 4) + u'-' + Conta(t).DigitoAgencia + u'/' + Cedente(t, 7) + u'-' +
+        AAgenciaCodigoCedente = agencia(t, 4) + u'-' + Conta(t).DigitoAgencia + u'/' + Cedente(t, 7) + u'-' +
                                 t.Cedente->DigitoCodigoCedente;
         ANossoNumero = NN(t, 7) + u'-' + t.CalcularDigitoNossoNumero();
         ACarteira = Carteira(t, 2);
@@ -74,13 +74,13 @@ public:
     static QString CalcularDigitoNossoNumero(const TcbTitulo& t) { return DigitoModulo11Base9(NossoNumero(t)); }
 
     static QString GetCampoLivreCodigoBarra(const TcbTitulo& t) {
-        const QString numero = NumeroLongo(t) ? NN(t, 12) : "00000" + NN(t, 7);
+        const QString numero = numeroLongo(t) ? NN(t, 12) : "00000" + NN(t, 7);
         return u'9' + Cedente(t, 7) + numero + CalcularDigitoNossoNumero(t) + u'0' + Carteira(t, 3);
     }
 
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
-        AAgenciaCodigoCedente = Agencia(t, 4) + u'/' + Cedente(t, t.Cedente->CodigoCedente.size() > 7 ? 9 : 7);
+        AAgenciaCodigoCedente = agencia(t, 4) + u'/' + Cedente(t, t.Cedente->CodigoCedente.size() > 7 ? 9 : 7);
         ANossoNumero = NossoNumero(t) + u'-' + t.CalcularDigitoNossoNumero();
         ACarteira = Carteira(t, 3);
         AEspecieDocumento = QStringLiteral("DM");
@@ -88,8 +88,8 @@ public:
     }
 
 private:
-    static bool NumeroLongo(const TcbTitulo& t) { return t.NossoNumero.size() > 7; }
-    static QString NossoNumero(const TcbTitulo& t) { return NumeroLongo(t) ? NN(t, 12) : NN(t, 7); }
+    static bool numeroLongo(const TcbTitulo& t) { return t.NossoNumero.size() > 7; }
+    static QString NossoNumero(const TcbTitulo& t) { return numeroLongo(t) ? NN(t, 12) : NN(t, 7); }
 };
 
 class TcbBanco409 {
@@ -103,7 +103,7 @@ public:
 
     static QString GetCampoLivreCodigoBarra(const TcbTitulo& t) {
         const QString nnComDigito = NN(t, 10) + CalcularDigitoNossoNumero(t);
-        return "04" + AnoMesDia(t.DataVencimento) + Agencia(t, 4) + N(Conta(t).DigitoAgencia, 1) + nnComDigito +
+        return "04" + anoMesDia(t.DataVencimento) + agencia(t, 4) + N(Conta(t).DigitoAgencia, 1) + nnComDigito +
                DigitoModulo11Base9(u'1' + nnComDigito);
     }
 
@@ -120,7 +120,7 @@ public:
     }
 
 private:
-    static QString AnoMesDia(rtl::TDateTime data) {
+    static QString anoMesDia(rtl::TDateTime data) {
         int ano = 0, mes = 0, dia = 0;
         data.DecodeDate(ano, mes, dia);
         return QStringLiteral("%1%2%3")
@@ -155,10 +155,10 @@ public:
 
 }  // namespace
 
-TcbClasseBanco ClasseBanco001() { return regras::DescreveClasseBanco<TcbBanco001>(); }
-TcbClasseBanco ClasseBanco004() { return regras::DescreveClasseBanco<TcbBanco004>(); }
-TcbClasseBanco ClasseBanco033() { return regras::DescreveClasseBanco<TcbBanco033>(); }
-TcbClasseBanco ClasseBanco409() { return regras::DescreveClasseBanco<TcbBanco409>(); }
-TcbClasseBanco ClasseBanco479() { return regras::DescreveClasseBanco<TcbBanco479>(); }
+TcbClasseBanco classeBanco001() { return regras::descreveClasseBanco<TcbBanco001>(); }
+TcbClasseBanco classeBanco004() { return regras::descreveClasseBanco<TcbBanco004>(); }
+TcbClasseBanco classeBanco033() { return regras::descreveClasseBanco<TcbBanco033>(); }
+TcbClasseBanco classeBanco409() { return regras::descreveClasseBanco<TcbBanco409>(); }
+TcbClasseBanco classeBanco479() { return regras::descreveClasseBanco<TcbBanco479>(); }
 
 }  // namespace boleto

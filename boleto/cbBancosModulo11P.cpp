@@ -15,13 +15,13 @@ public:
 
     static QString GetNomeBanco() { return QStringLiteral("QI SCD"); }
 
-    static QString CalcularDigitoNossoNumero(const TcbTitulo& t) { return DigitoModulo11P(Carteira(t, 2) + NN(t, 11)); }
+    static QString CalcularDigitoNossoNumero(const TcbTitulo& t) { return digitoModulo11P(Carteira(t, 2) + NN(t, 11)); }
 
     static QString GetCampoLivreCodigoBarra(const TcbTitulo& t) {
-        return Agencia(t, 4) + Carteira(t, 2) + NN(t, 11) + N(Conta(t).NumeroConta, 7) + u'0';
+        return agencia(t, 4) + Carteira(t, 2) + NN(t, 11) + N(Conta(t).NumeroConta, 7) + u'0';
     }
 
-    static constexpr auto FormatarBoleto = &TextosBoletoNossoNumeroOnze;
+    static constexpr auto FormatarBoleto = &textosBoletoNossoNumeroOnze;
 };
 
 // 457, 274 and 133 share 329's rules and print the same slip texts.
@@ -33,7 +33,7 @@ public:
 
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
-        AAgenciaCodigoCedente = Agencia(t, 4) + u'-' + Conta(t).DigitoAgencia + u'/' + N7(t.Cedente->CodigoCedente) +
+        AAgenciaCodigoCedente = agencia(t, 4) + u'-' + Conta(t).DigitoAgencia + u'/' + N7(t.Cedente->CodigoCedente) +
                                 u'-' + t.Cedente->DigitoCodigoCedente;
         ANossoNumero = Carteira(t, 2) + u'/' + NN(t, 11) + u'-' + t.CalcularDigitoNossoNumero();
         ACarteira = Carteira(t, 2);
@@ -61,7 +61,7 @@ public:
 
     static QString GetNomeBanco() { return QStringLiteral("Banco FINAXIS"); }
 
-    static QString CalcularDigitoNossoNumero(const TcbTitulo& t) { return DigitoModulo11P(Carteira(t, 2) + NN(t, 10)); }
+    static QString CalcularDigitoNossoNumero(const TcbTitulo& t) { return digitoModulo11P(Carteira(t, 2) + NN(t, 10)); }
 
     static QString GetCampoLivreCodigoBarra(const TcbTitulo& t) {
         return Cedente(t, 12) + NN(t, 10) + Carteira(t, 2) + u'3';
@@ -69,21 +69,21 @@ public:
 
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
-        AAgenciaCodigoCedente = Agencia(t, 4) + u'-' + Conta(t).DigitoAgencia + u'/' + N7(t.Cedente->CodigoCedente) +
+        AAgenciaCodigoCedente = agencia(t, 4) + u'-' + Conta(t).DigitoAgencia + u'/' + N7(t.Cedente->CodigoCedente) +
                                 u'-' + t.Cedente->DigitoCodigoCedente;
         ANossoNumero = N(t.NossoNumero.left(10), 10) + u'-' + t.CalcularDigitoNossoNumero();
         ACarteira = Carteira(t, 2);
         AEspecieDocumento = QStringLiteral("DM");
-        UsoBancoSePreenchido(t, 7, AUsoBanco);
+        usoBancoSePreenchido(t, 7, AUsoBanco);
     }
 };
 
 }  // namespace
 
-TcbClasseBanco ClasseBanco329() { return regras::DescreveClasseBanco<TcbBanco329>(); }
-TcbClasseBanco ClasseBanco457() { return regras::DescreveClasseBanco<TcbBanco457>(); }
-TcbClasseBanco ClasseBanco274() { return regras::DescreveClasseBanco<TcbBanco274>(); }
-TcbClasseBanco ClasseBanco133() { return regras::DescreveClasseBanco<TcbBanco133>(); }
-TcbClasseBanco ClasseBanco094() { return regras::DescreveClasseBanco<TcbBanco094>(); }
+TcbClasseBanco classeBanco329() { return regras::descreveClasseBanco<TcbBanco329>(); }
+TcbClasseBanco classeBanco457() { return regras::descreveClasseBanco<TcbBanco457>(); }
+TcbClasseBanco classeBanco274() { return regras::descreveClasseBanco<TcbBanco274>(); }
+TcbClasseBanco classeBanco133() { return regras::descreveClasseBanco<TcbBanco133>(); }
+TcbClasseBanco classeBanco094() { return regras::descreveClasseBanco<TcbBanco094>(); }
 
 }  // namespace boleto

@@ -42,11 +42,11 @@ QString valorDoTitulo(const TcbTitulo& t) {
 }  // namespace
 
 std::unique_ptr<TcbCobCodBar> TcbTitulo::CodigoBarra() {
-    const QString codigoBanco = CodigoBancoDoTitulo(*this);
+    const QString codigoBanco = codigoBancoDoTitulo(*this);
     const QString fator = fatorDoTitulo(*this);
     const QString valor = valorDoTitulo(*this);
 
-    const auto campoLivreDoBanco = OperacaoDoBanco(
+    const auto campoLivreDoBanco = operacaoDoBanco(
         std::as_const(Cedente)->ContaBancaria->Banco.Codigo(), &TcbClasseBanco::GetCampoLivreCodigoBarra,
         "Os boletos para o banco %1 não estão disponíveis",
         "A geração de código de barras para títulos do banco %1 não está disponível", codigoBanco);

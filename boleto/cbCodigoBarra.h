@@ -31,6 +31,6 @@ private:
 };
 
 // The bank field of a title's bar code; titles of bank 229 carry 237.
-QString CodigoBancoDoTitulo(const TcbTitulo& ATitulo);
+QString codigoBancoDoTitulo(const TcbTitulo& ATitulo);
 
 }  // namespace boleto

@@ -6,7 +6,7 @@
 
 namespace boleto {
 
-int ValorDigito(QChar c) {
+int valorDigito(QChar c) {
     const char16_t u = c.unicode();
     if (u < '0' || u > '9')
         throw rtl::EConvertError(QStringLiteral("'%1' não é um valor inteiro válido").arg(c));
@@ -16,7 +16,7 @@ int ValorDigito(QChar c) {
 QString DigitoModulo10(const QString& Texto) {
     int soma = 0, peso = 2;
     for (int i = Texto.size() - 1; i >= 0; --i) {
-        const int produto = ValorDigito(Texto[i]) * peso;
+        const int produto = valorDigito(Texto[i]) * peso;
         soma += produto / 10 + produto % 10;
         peso = peso == 2 ? 1 : 2;
     }
@@ -24,17 +24,17 @@ QString DigitoModulo10(const QString& Texto) {
     return QString::number(resto == 0 ? 0 : 10 - resto);
 }
 
-int RestoModulo11(const QString& Texto, int Base) {
+int restoModulo11(const QString& Texto, int Base) {
     int soma = 0, peso = 2;
     for (int i = Texto.size() - 1; i >= 0; --i) {
-        soma += ValorDigito(Texto[i]) * peso;
+        soma += valorDigito(Texto[i]) * peso;
         peso = peso >= Base ? 2 : peso + 1;
     }
     return soma % 11;
 }
 
 QString DigitoModulo11(const QString& Texto, int Base, bool RestoBruto) {
-    const int r = RestoModulo11(Texto, Base);
+    const int r = restoModulo11(Texto, Base);
     if (RestoBruto) return QString::number(r);
     const int d = 11 - r;
     return QString::number(d > 9 ? 0 : d);
@@ -46,13 +46,13 @@ QString Modulo10Ponderado(const QString& Texto) {
     // 0 for the first digit, then 1, 9, 7, 3 over and over.
     static constexpr int ciclo[] = {1, 9, 7, 3};
     int soma = 0;
-    for (int i = 1; i < Texto.size(); ++i) soma += ValorDigito(Texto[i]) * ciclo[(i - 1) % 4];
-    if (!Texto.isEmpty()) ValorDigito(Texto[0]);
+    for (int i = 1; i < Texto.size(); ++i) soma += valorDigito(Texto[i]) * ciclo[(i - 1) % 4];
+    if (!Texto.isEmpty()) valorDigito(Texto[0]);
     return QString::number(soma % 10);
 }
 
 QString Modulo11Pesos(const QString& Texto, int Base, bool RestoBruto) {
-    const int r = RestoModulo11(Texto, Base);
+    const int r = restoModulo11(Texto, Base);
     if (RestoBruto) return QString::number(r);
     if (r == 0) return QStringLiteral("1");
     if (r == 1) return QStringLiteral("0");

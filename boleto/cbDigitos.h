@@ -27,9 +27,9 @@ QString Modulo11Pesos(const QString& Texto, int Base, bool RestoBruto);
 QString FatorVencimento(rtl::TDateTime Data);
 
 // The weighted sum modulo 11 behind the modulo-11 digits.
-int RestoModulo11(const QString& Texto, int Base);
+int restoModulo11(const QString& Texto, int Base);
 
 // The value of one digit of a check-digit input.
-int ValorDigito(QChar c);
+int valorDigito(QChar c);
 
 }  // namespace boleto

@@ -69,7 +69,7 @@ public:
             imagemBarras_ = barras->Imagem();
         }
         if (m_ == Modelo::Geral && t_.EmissaoQrCode->Gerar == 1 && !t_.QRCodePix->QrCode.isEmpty())
-            qrCode_ = ImagemQRCode(t_.QRCodePix->QrCode.toUtf8(), QSize(123, 97));
+            qrCode_ = imagemQRCode(t_.QRCodePix->QrCode.toUtf8(), QSize(123, 97));
         b_.QRBandComprovanteEntrega.ativa = t_.ImprimeComprovanteEntrega == aSim;
         b_.QRFichaRegistro.ativa = t_.ImprimeFichaRegistro == tSim;
         for (ParteBoleto p : PartesBoleto)
@@ -93,7 +93,7 @@ private:
         ACarteira_ = t_.Carteira;
         if (t_.NossoNumero.isEmpty() || rtl::StrToFloat(t_.NossoNumero) == 0)
             throw rtl::Exception(QStringLiteral("Nosso Número em branco ou Inválido (") + t_.NossoNumero + QStringLiteral(")!"));
-        if (const TcbClasseBanco* classe = LocalizaClasseBanco(codigo_); classe && classe->FormatarBoleto)
+        if (const TcbClasseBanco* classe = localizaClasseBanco(codigo_); classe && classe->FormatarBoleto)
             classe->FormatarBoleto(t_, AAgenciaCodigoCedente_, ANossoNumero_, ACarteira_, AEspecieDocumento_, AUsoBanco_);
     }
 
@@ -131,7 +131,7 @@ private:
 
     template <class T = Texto>
     T* campo(const char* radical, ParteBoleto p) const {
-        return b_.procura<T>(QString::fromLatin1(radical) + SufixoParte(p));
+        return b_.procura<T>(QString::fromLatin1(radical) + sufixoParte(p));
     }
     void poe(const char* radical, ParteBoleto p, const QString& texto) {
         if (Texto* x = campo(radical, p)) x->texto = texto;
@@ -247,7 +247,7 @@ private:
         Texto* endereco = campo("txtEnderecoCedente", p);
         if (!endereco || !inferior(p) || !campoNome) return;
         const bool comEndereco = !c.EnderecoCedente.isEmpty() && !(m_ == Modelo::B021 && p == ParteBoleto::FichaCompensacao);
-        const PosicaoCedente pos = PosicaoDoCedente(p, comEndereco);
+        const PosicaoCedente pos = posicaoDoCedente(p, comEndereco);
         const double direita = campoNome->x + campoNome->largura;
         campoNome->y = pos.topoNome;
         campoNome->x = pos.esquerdaNome;
@@ -389,7 +389,7 @@ private:
         }
         if (m_ == Modelo::B021 && inferior(p))
             if (Texto* chave = b_.procura<Texto>(QStringLiteral("txtChaveASBACE") +
-                                                 (p == ParteBoleto::ReciboPagador ? QStringLiteral("1") : SufixoParte(p))))
+                                                 (p == ParteBoleto::ReciboPagador ? QStringLiteral("1") : sufixoParte(p))))
                 chave->texto = QStringLiteral("CHAVE ASBACE: ") + t_.ChaveASBACE;
         if (p == ParteBoleto::ReciboPagador) reciboDoPagador();
     }

@@ -10,7 +10,7 @@ using relatorio::Alinhamento;
 using relatorio::Faixa;
 using relatorio::Fonte;
 
-QString SufixoParte(ParteBoleto parte) {
+QString sufixoParte(ParteBoleto parte) {
     switch (parte) {
         case ParteBoleto::ComprovanteEntrega: return QStringLiteral("Entrega");
         case ParteBoleto::ReciboPagador: return {};
@@ -20,7 +20,7 @@ QString SufixoParte(ParteBoleto parte) {
     return {};
 }
 
-PosicaoCedente PosicaoDoCedente(ParteBoleto parte, bool comEndereco) {
+PosicaoCedente posicaoDoCedente(ParteBoleto parte, bool comEndereco) {
     switch (parte) {
         case ParteBoleto::ReciboPagador: return comEndereco ? PosicaoCedente{61, 74, 48, 63} : PosicaoCedente{71, 74, 8, 61};
         case ParteBoleto::FichaRegistro: return comEndereco ? PosicaoCedente{59, 72, 48, 61} : PosicaoCedente{68, 72, 8, 59};
@@ -58,7 +58,7 @@ constexpr LogoGeral LogosGerais[] = {
 class Desenhista {
 public:
     Desenhista(LayoutBoleto& layout, Faixa& faixa, ParteBoleto parte)
-        : l_(layout), f_(faixa), parte_(parte), suf_(SufixoParte(parte)) {}
+        : l_(layout), f_(faixa), parte_(parte), suf_(sufixoParte(parte)) {}
 
     QString nome(const char* radical) const { return QString::fromLatin1(radical) + suf_; }
 
@@ -91,7 +91,7 @@ public:
     }
     // A logo at the band's top left, under the bank-name label.
     void logotipo(const QString& n, const char* codigo, double x = 2) {
-        imagem(n, QRectF(x, 2, LarguraLogotipo, AlturaLogotipo), LogotipoBanco(QString::fromLatin1(codigo)));
+        imagem(n, QRectF(x, 2, LarguraLogotipo, AlturaLogotipo), logotipoBanco(QString::fromLatin1(codigo)));
         l_.logotipos_[int(parte_)] << n;
         l_.logotipoPorBanco_[int(parte_)].insert(QString::fromLatin1(codigo), n);
     }
@@ -281,7 +281,7 @@ void gradeInferior(LayoutBoleto& l, Modelo m, ParteBoleto parte) {
     d.horizontal(y(59));
 
     // Beneficiary, placed as without an address until the filling says.
-    const PosicaoCedente pos = PosicaoDoCedente(parte, false);
+    const PosicaoCedente pos = posicaoDoCedente(parte, false);
     d.rotulo(d.nome("lblNomeCedente"), 2, pos.topoRotulo, 44, antigo ? QStringLiteral("Cedente") : QStringLiteral("Beneficiário"));
     d.valor("txtNomeCedente", pos.esquerdaNome, pos.topoNome, 502 - pos.esquerdaNome, QStringLiteral("Nome do Beneficiário"));
     if (!antigo) {
@@ -450,7 +450,7 @@ QString LayoutBoleto::logotipoDoBanco(ParteBoleto parte, const QString& codigo) 
 }
 
 bool LayoutBoleto::bandDetalheBeforePrint(relatorio::Faixa&) {
-    RedesenhaCodigoBarras(imagem(QStringLiteral("imgCodigoBarras3")));
+    redesenhaCodigoBarras(imagem(QStringLiteral("imgCodigoBarras3")));
     return true;
 }
 
@@ -475,7 +475,7 @@ TBoleto104::TBoleto104() : LayoutBoleto(390, 380) {
 
 TBoletoSemRegistro::TBoletoSemRegistro() : LayoutBoleto(388, 378) { monta(*this, Modelo::SemRegistro, 383); }
 
-void RedesenhaCodigoBarras(relatorio::Imagem& imagem) {
+void redesenhaCodigoBarras(relatorio::Imagem& imagem) {
     const QImage& barras = imagem.imagem;
     const QSize caixa(int(std::lround(imagem.largura)), int(std::lround(imagem.altura)));
     if (barras.isNull() || caixa.isEmpty() || barras.size() == caixa) return;

@@ -18,14 +18,14 @@ inline constexpr ParteBoleto PartesBoleto[] = {ParteBoleto::ComprovanteEntrega, 
                                                ParteBoleto::FichaRegistro, ParteBoleto::FichaCompensacao};
 
 // What a field's stem takes in the band: "Entrega", "", "2" or "3".
-QString SufixoParte(ParteBoleto parte);
+QString sufixoParte(ParteBoleto parte);
 
 // Where the beneficiary's name, address and caption go in a lower band, with
 // or without the address line (tops and left edge in band pixels).
 struct PosicaoCedente {
     int topoNome, topoEndereco, esquerdaNome, topoRotulo;
 };
-PosicaoCedente PosicaoDoCedente(ParteBoleto parte, bool comEndereco);
+PosicaoCedente posicaoDoCedente(ParteBoleto parte, bool comEndereco);
 
 // What the four layouts share: page, bands, look-up of elements by name and
 // the logo pictures of the design.
@@ -100,6 +100,6 @@ public:
 // The bar code picture redrawn to fill its box's height, its bars at their
 // own widths from the left edge, so that every narrow bar stays one whole
 // pixel at 96 dpi.
-void RedesenhaCodigoBarras(relatorio::Imagem& imagem);
+void redesenhaCodigoBarras(relatorio::Imagem& imagem);
 
 }  // namespace boleto

@@ -61,7 +61,7 @@ QImage desenha(const Marca& m) {
 
 }  // namespace
 
-QImage LogotipoBanco(const QString& codigo) {
+QImage logotipoBanco(const QString& codigo) {
     static QMutex trava;
     static QHash<QString, QImage> desenhados;
     QMutexLocker guarda(&trava);

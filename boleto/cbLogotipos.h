@@ -13,6 +13,6 @@ inline constexpr int AlturaLogotipo = 32;
 
 // The picture of the bank with that three-digit code; a null image for a
 // code the layouts have no logo for. Drawn once per bank, then shared.
-QImage LogotipoBanco(const QString& codigo);
+QImage logotipoBanco(const QString& codigo);
 
 }  // namespace boleto

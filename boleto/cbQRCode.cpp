@@ -9,7 +9,7 @@
 
 namespace boleto {
 
-QImage ImagemQRCode(const QByteArray& dados, QSize caixa) {
+QImage imagemQRCode(const QByteArray& dados, QSize caixa) {
     if (dados.isEmpty() || caixa.isEmpty()) return {};
     std::unique_ptr<QRcode, decltype(&QRcode_free)> qr(
         QRcode_encodeData(int(dados.size()), reinterpret_cast<const unsigned char*>(dados.constData()), 0, QR_ECLEVEL_M),

@@ -10,6 +10,6 @@ namespace boleto {
 // quiet zone of four modules. Modules are whole pixels at 96 dpi; the picture
 // is drawn at four times that so print stays sharp. Null for no bytes; an
 // error when the bytes do not fit a QR code.
-QImage ImagemQRCode(const QByteArray& dados, QSize caixa);
+QImage imagemQRCode(const QByteArray& dados, QSize caixa);
 
 }  // namespace boleto

@@ -27,7 +27,7 @@ Registro& registro() {
     // Filled once, with the module's banks in their fixed order.
     static Registro r = [] {
         Registro novo;
-        for (const TcbClasseBanco& c : ClassesBancosDoModulo()) novo.registra(c);
+        for (const TcbClasseBanco& c : classesBancosDoModulo()) novo.registra(c);
         return novo;
     }();
     return r;
@@ -38,17 +38,17 @@ const bool registradoNaCarga = (registro(), true);
 
 }  // namespace
 
-QString CodigoBusca(const QString& Codigo) { return AjustaTexto(Codigo, 3, false, u'0'); }
+QString codigoBusca(const QString& Codigo) { return AjustaTexto(Codigo, 3, false, u'0'); }
 
-const TcbClasseBanco* LocalizaClasseBanco(const QString& Codigo) {
+const TcbClasseBanco* localizaClasseBanco(const QString& Codigo) {
     const Registro& r = registro();
-    const auto it = r.porNome.constFind(QStringLiteral("TcbBanco") + CodigoBusca(Codigo));
+    const auto it = r.porNome.constFind(QStringLiteral("TcbBanco") + codigoBusca(Codigo));
     return it == r.porNome.cend() ? nullptr : &r.classes[*it];
 }
 
-void RegistraClasseBanco(const TcbClasseBanco& AClasse) { registro().registra(AClasse); }
+void registraClasseBanco(const TcbClasseBanco& AClasse) { registro().registra(AClasse); }
 
-std::vector<QString> ClassesBancoRegistradas() {
+std::vector<QString> classesBancoRegistradas() {
     std::vector<QString> nomes;
     for (const auto& c : registro().classes) nomes.push_back(c.NomeClasse);
     return nomes;

@@ -31,32 +31,32 @@ struct TcbClasseBanco {
 
 // The class registered for the code (1 and 001 find the same one); null
 // when no bank class has that name. Only registered bank classes are found.
-const TcbClasseBanco* LocalizaClasseBanco(const QString& Codigo);
+const TcbClasseBanco* localizaClasseBanco(const QString& Codigo);
 
 // The code as the registry looks it up: three digits, zeros on the left.
-QString CodigoBusca(const QString& Codigo);
+QString codigoBusca(const QString& Codigo);
 
 // Adds a bank class; the module's banks are registered when it loads.
 // A name already registered is refused.
-void RegistraClasseBanco(const TcbClasseBanco& AClasse);
+void registraClasseBanco(const TcbClasseBanco& AClasse);
 
 // The registered classes, in the order they were registered.
-std::vector<QString> ClassesBancoRegistradas();
+std::vector<QString> classesBancoRegistradas();
 
 // An operation of a bank reached through the registry, or the caller's
 // messages: "%1" is the code quoted (the looked-up one unless given).
 template <typename Operacao>
-Operacao OperacaoDoBanco(const QString& Codigo, Operacao TcbClasseBanco::*operacao, const char* semClasse,
+Operacao operacaoDoBanco(const QString& Codigo, Operacao TcbClasseBanco::*operacao, const char* semClasse,
                          const char* semOperacao, const QString& CodigoMensagem = {});
 
 // Raises the general error with the message filled with the code.
 [[noreturn]] void ErroRegistro(const char* mensagem, const QString& codigo);
 
 template <typename Operacao>
-Operacao OperacaoDoBanco(const QString& Codigo, Operacao TcbClasseBanco::*operacao, const char* semClasse,
+Operacao operacaoDoBanco(const QString& Codigo, Operacao TcbClasseBanco::*operacao, const char* semClasse,
                          const char* semOperacao, const QString& CodigoMensagem) {
-    const QString mensagem = CodigoMensagem.isEmpty() ? CodigoBusca(Codigo) : CodigoMensagem;
-    const TcbClasseBanco* classe = LocalizaClasseBanco(Codigo);
+    const QString mensagem = CodigoMensagem.isEmpty() ? codigoBusca(Codigo) : CodigoMensagem;
+    const TcbClasseBanco* classe = localizaClasseBanco(Codigo);
     if (!classe) ErroRegistro(semClasse, mensagem);
     Operacao op = classe->*operacao;
     if (!op) ErroRegistro(semOperacao, mensagem);

@@ -21,18 +21,18 @@ inline QString E(const QString& s, int largura) { return AjustaTexto(s, largura,
 inline QString N7(const QString& s) { return N(s, std::max<int>(7, s.size())); }
 
 inline const TcbContaBancaria& Conta(const TcbTitulo& t) { return *t.Cedente->ContaBancaria; }
-inline QString Agencia(const TcbTitulo& t, int largura) { return N(Conta(t).CodigoAgencia, largura); }
+inline QString agencia(const TcbTitulo& t, int largura) { return N(Conta(t).CodigoAgencia, largura); }
 inline QString Cedente(const TcbTitulo& t, int largura) { return N(t.Cedente->CodigoCedente, largura); }
 inline QString Carteira(const TcbTitulo& t, int largura) { return N(t.Carteira, largura); }
 inline QString NN(const TcbTitulo& t, int largura) { return N(t.NossoNumero, largura); }
 // Bank use when its trimmed text is not empty, else the text the caller had.
-inline void UsoBancoSePreenchido(const TcbTitulo& t, int largura, QString& AUsoBanco) {
+inline void usoBancoSePreenchido(const TcbTitulo& t, int largura, QString& AUsoBanco) {
     if (!Conta(t).UsoBanco.trimmed().isEmpty()) AUsoBanco = N(Conta(t).UsoBanco, largura);
 }
 
 // Modulo 11 with weights up to 7 where a remainder of 1 is the letter P.
-inline QString DigitoModulo11P(const QString& entrada) {
-    const int r = RestoModulo11(entrada, 7);
+inline QString digitoModulo11P(const QString& entrada) {
+    const int r = restoModulo11(entrada, 7);
     if (r == 1) return QStringLiteral("P");
     if (r == 0) return QStringLiteral("0");
     return QString::number(11 - r);
@@ -40,13 +40,13 @@ inline QString DigitoModulo11P(const QString& entrada) {
 
 // Slip texts of 329 and 594: agency / beneficiary code - digit, the first 11
 // characters of the nosso número - DV, carteira(3), bank use(7) when given.
-inline void TextosBoletoNossoNumeroOnze(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
+inline void textosBoletoNossoNumeroOnze(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                         QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
-    AAgenciaCodigoCedente = Agencia(t, 4) + u'/' + N7(t.Cedente->CodigoCedente) + u'-' + t.Cedente->DigitoCodigoCedente;
+    AAgenciaCodigoCedente = agencia(t, 4) + u'/' + N7(t.Cedente->CodigoCedente) + u'-' + t.Cedente->DigitoCodigoCedente;
     ANossoNumero = N(t.NossoNumero.left(11), 11) + u'-' + t.CalcularDigitoNossoNumero();
     ACarteira = Carteira(t, 3);
     AEspecieDocumento = QStringLiteral("DM");
-    UsoBancoSePreenchido(t, 7, AUsoBanco);
+    usoBancoSePreenchido(t, 7, AUsoBanco);
 }
 
 // What a bank without remittance and return files answers.
@@ -64,7 +64,7 @@ constexpr Arquivos arquivosDe() {
 
 // The registry's view of a bank class B: its name and what it publishes.
 template <class B>
-TcbClasseBanco DescreveClasseBanco() {
+TcbClasseBanco descreveClasseBanco() {
     TcbClasseBanco c;
     c.NomeClasse = QStringLiteral("TcbBanco") + QLatin1String(B::Codigo);
     // A bank may name a shared routine in place of its own (a pointer member).

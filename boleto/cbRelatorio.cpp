@@ -8,7 +8,7 @@ namespace boleto {
 
 namespace {
 
-QString TextoOcorrencia(TTipoOcorrencia o) {
+QString textoOcorrencia(TTipoOcorrencia o) {
     switch (o) {
     case toRemessaRegistrar: return QStringLiteral("Registrar o título no banco");
     case toRemessaBaixar: return QStringLiteral("Baixar o título no banco");
@@ -82,9 +82,9 @@ QString TextoOcorrencia(TTipoOcorrencia o) {
 
 QString Data(rtl::TDateTime d) { return rtl::DateToStr(d); }
 QString Valor(rtl::Currency v) { return rtl::FormatCurr(QStringLiteral("#,##0.00"), v); }
-bool Presente(rtl::Currency v) { return v > rtl::Currency(); }
+bool presente(rtl::Currency v) { return v > rtl::Currency(); }
 
-void LinhasDaPessoa(QStringList& r, const TcbPessoa& p) {
+void linhasDaPessoa(QStringList& r, const TcbPessoa& p) {
     switch (p.TipoInscricao) {
     case tiPessoaFisica:
         r << " Nome / CPF      : " + p.Nome + " / " + AplicaMascara("!###\\.###\\.###\\.###\\-##;0; ", p.NumeroCPFCGC);
@@ -106,7 +106,7 @@ void LinhasDaPessoa(QStringList& r, const TcbPessoa& p) {
                  c.CodigoAgencia.trimmed() + " / " + c.NumeroConta.trimmed() + "-" + c.DigitoConta.trimmed();
 }
 
-void LinhasDoTitulo(QStringList& r, const TcbTitulo& t) {
+void linhasDoTitulo(QStringList& r, const TcbTitulo& t) {
     auto seTexto = [&r](const char* rotulo, const QString& texto) {
         if (!texto.trimmed().isEmpty()) r << QString::fromUtf8(rotulo) + texto;
     };
@@ -114,10 +114,10 @@ void LinhasDoTitulo(QStringList& r, const TcbTitulo& t) {
         if (!d.vazio()) r << QString::fromUtf8(rotulo) + Data(d);
     };
     auto seValor = [&r](const char* rotulo, rtl::Currency v) {
-        if (Presente(v)) r << QString::fromUtf8(rotulo) + Valor(v);
+        if (presente(v)) r << QString::fromUtf8(rotulo) + Valor(v);
     };
 
-    r << QString() << "Tipo ocorrência  : " + TextoOcorrencia(t.TipoOcorrencia);
+    r << QString() << "Tipo ocorrência  : " + textoOcorrencia(t.TipoOcorrencia);
     seTexto("Motivo rejeição  : ", t.MotivoRejeicaoComando);
     seTexto("Seu número       : ", t.SeuNumero);
     if (!t.NossoNumero.trimmed().isEmpty())
@@ -133,13 +133,13 @@ void LinhasDoTitulo(QStringList& r, const TcbTitulo& t) {
     seValor("Despesa cobrança : ", t.ValorDespesaCobranca);
     seData("Abatimento até   : ", t.DataAbatimento);
     seValor("Valor abatimento : ", t.ValorAbatimento);
-    if (Presente(t.ValorDesconto)) {
+    if (presente(t.ValorDesconto)) {
         if (!t.DataDesconto.vazio())
             r << "Desconto até     : " + Data(t.DataDesconto) << "Vr. desconto/dia : " + Valor(t.ValorDesconto);
         else
             r << "Valor desconto   : " + Valor(t.ValorDesconto);
     }
-    if (Presente(t.ValorMoraJuros)) {
+    if (presente(t.ValorMoraJuros)) {
         if (!t.DataMoraJuros.vazio())
             r << "Juros a partir de: " + Data(t.DataMoraJuros) << "Valor juros/dia  : " + Valor(t.ValorMoraJuros);
         else
@@ -155,17 +155,17 @@ void LinhasDoTitulo(QStringList& r, const TcbTitulo& t) {
     seData("Baixar em        : ", t.DataBaixa);
 
     r << "CEDENTE";
-    LinhasDaPessoa(r, *t.Cedente);
+    linhasDaPessoa(r, *t.Cedente);
     if (!(t.Cedente->CodigoCedente.trimmed() + t.Cedente->DigitoCodigoCedente).trimmed().isEmpty())
         r << " Código cedente  : " + t.Cedente->CodigoCedente.trimmed() + "-" + t.Cedente->DigitoCodigoCedente.trimmed();
     r << "SACADO";
-    LinhasDaPessoa(r, t.Sacado);
+    linhasDaPessoa(r, t.Sacado);
     const QString instrucoes = t.Instrucoes.join(u'\n');
     if (!instrucoes.trimmed().isEmpty()) r << "<INSTRUÇÕES>     :" << instrucoes;
     r << QString() << QString(80, u'-');
 }
 
-QString TextoLayout(TLayoutArquivo l) {
+QString textoLayout(TLayoutArquivo l) {
     switch (l) {
     case laCNAB240: return QStringLiteral("CNAB240");
     case laCNAB400: return QStringLiteral("CNAB400");
@@ -173,7 +173,7 @@ QString TextoLayout(TLayoutArquivo l) {
     }
 }
 
-QString TextoMovimento(TTipoMovimento m) {
+QString textoMovimento(TTipoMovimento m) {
     switch (m) {
     case tmRemessa: return QStringLiteral("Remessa");
     case tmRetorno: return QStringLiteral("Retorno");
@@ -191,10 +191,10 @@ QStringList TcbCobranca::GerarRelatorio() const {
     r << "Nome do arquivo  : " + NomeArquivo;
     r << "Número do arquivo: " + QString::number(NumeroArquivo);
     r << "Data do arquivo  : " + rtl::DateTimeToStr(DataArquivo);
-    r << "Layout do arquivo: " + TextoLayout(LayoutArquivo);
-    r << "Tipo de movimento: " + TextoMovimento(TipoMovimento);
+    r << "Layout do arquivo: " + textoLayout(LayoutArquivo);
+    r << "Tipo de movimento: " + textoMovimento(TipoMovimento);
     r << QString() << QString(80, u'=');
-    for (int i = 0; i < Titulos.Count(); ++i) LinhasDoTitulo(r, *Titulos[i]);
+    for (int i = 0; i < Titulos.Count(); ++i) linhasDoTitulo(r, *Titulos[i]);
     return r;
 }
 

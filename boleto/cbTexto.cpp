@@ -45,7 +45,7 @@ namespace {
 // A character of the field when the text is Latin-1 without 'ß' (the one
 // whose capital is two letters): its capital through caractereDeCampo. -1
 // for any other character, which takes the general path.
-constexpr int CampoLatin1(char16_t u) {
+constexpr int campoLatin1(char16_t u) {
     if (u >= 'a' && u <= 'z') return u - 32;
     if (u < 0x80) return caractereDeCampo(QChar(u)).unicode();
     if (u > 0xFF || u == 0xDF) return -1;
@@ -56,7 +56,7 @@ constexpr int CampoLatin1(char16_t u) {
 struct TabelaLatin1 {
     int16_t v[256];
     constexpr TabelaLatin1() : v() {
-        for (int c = 0; c < 256; ++c) v[c] = static_cast<int16_t>(CampoLatin1(char16_t(c)));
+        for (int c = 0; c < 256; ++c) v[c] = static_cast<int16_t>(campoLatin1(char16_t(c)));
     }
 };
 constexpr TabelaLatin1 LATIN1;
@@ -75,7 +75,7 @@ void ajustaGeral(QStringView Texto, int Tamanho, bool AlinharEsquerda, QChar Pre
 
 }  // namespace
 
-void AjustaTextoEm(QStringView Texto, int Tamanho, bool AlinharEsquerda, QChar Preenchimento, QChar* destino) {
+void ajustaTextoEm(QStringView Texto, int Tamanho, bool AlinharEsquerda, QChar Preenchimento, QChar* destino) {
     if (Tamanho <= 0) return;
     if (!digitoOuLetraAscii(Preenchimento)) Preenchimento = u' ';
     Preenchimento = Preenchimento.toUpper();
@@ -103,7 +103,7 @@ void AjustaTextoEm(QStringView Texto, int Tamanho, bool AlinharEsquerda, QChar P
 QString AjustaTexto(const QString& Texto, int Tamanho, bool AlinharEsquerda, QChar Preenchimento) {
     if (Tamanho <= 0) return {};
     QString campo(Tamanho, Qt::Uninitialized);
-    AjustaTextoEm(Texto, Tamanho, AlinharEsquerda, Preenchimento, campo.data());
+    ajustaTextoEm(Texto, Tamanho, AlinharEsquerda, Preenchimento, campo.data());
     return campo;
 }
 

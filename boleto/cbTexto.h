@@ -15,7 +15,7 @@ QString AjustaTexto(const QString& Texto, int Tamanho, bool AlinharEsquerda, QCh
 // The same field written over the `Tamanho` characters at `destino` (none
 // when Tamanho is below one): bank files build their records field by field
 // without a text per field.
-void AjustaTextoEm(QStringView Texto, int Tamanho, bool AlinharEsquerda, QChar Preenchimento, QChar* destino);
+void ajustaTextoEm(QStringView Texto, int Tamanho, bool AlinharEsquerda, QChar Preenchimento, QChar* destino);
 
 // The text through an edit mask: "mask;save literals;blank". Input positions
 // are 0 L A C (required) and 9 # l a c (optional); '\' makes the next

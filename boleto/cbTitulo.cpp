@@ -10,7 +10,7 @@
 
 namespace boleto {
 
-void TcbBanco::SetCodigo(const QString& Valor) {
+void TcbBanco::setCodigo(const QString& Valor) {
     const QString codigo = AjustaTexto(Valor, 3, false, u'0');
     codigo_ = codigo == "000" ? QString() : codigo;
 }
@@ -20,7 +20,7 @@ QString TcbBanco::Digito() const {
 }
 
 QString TcbBanco::Nome() const {
-    return OperacaoDoBanco(codigo_, &TcbClasseBanco::GetNomeBanco, "O banco %1 não está disponível",
+    return operacaoDoBanco(codigo_, &TcbClasseBanco::GetNomeBanco, "O banco %1 não está disponível",
                            "O nome do banco %1 não está disponível")();
 }
 
@@ -32,17 +32,17 @@ void TcbTitulo::Assign(const TcbTitulo& ATitulo) {
     static_cast<TcbDadosTitulo&>(*this) = ATitulo;
 }
 
-QString CodigoBancoDoTitulo(const TcbTitulo& ATitulo) {
+QString codigoBancoDoTitulo(const TcbTitulo& ATitulo) {
     // Titles of bank 229 go out under Bradesco's code.
-    const QString codigo = CodigoBusca(ATitulo.Cedente->ContaBancaria->Banco.Codigo());
+    const QString codigo = codigoBusca(ATitulo.Cedente->ContaBancaria->Banco.Codigo());
     return codigo == "229" ? QStringLiteral("237") : codigo;
 }
 
 QString TcbTitulo::CalcularDigitoNossoNumero() const {
-    const auto calcula = OperacaoDoBanco(
+    const auto calcula = operacaoDoBanco(
         Cedente->ContaBancaria->Banco.Codigo(), &TcbClasseBanco::CalcularDigitoNossoNumero,
         "Os boletos para o banco %1 não estão disponíveis",
-        "O cálculo do dígito do nosso número para o banco %1 não está disponível", CodigoBancoDoTitulo(*this));
+        "O cálculo do dígito do nosso número para o banco %1 não está disponível", codigoBancoDoTitulo(*this));
     return calcula(*this);
 }
 
@@ -68,8 +68,8 @@ bool semCobrancaPedida(TcbTitulo& t) {
 const TQrCodePIX& TcbTitulo::GerarCobrancaImediataPix() {
     if (semCobrancaPedida(*this)) return *std::as_const(QRCodePix);
     const TEmissaoQrCode& emissao = *std::as_const(EmissaoQrCode);
-    const TConfiguracaoPix configuracao = ConfiguracaoPixDe(emissao);
-    const TCobranca cobranca = CobrancaPixDe(emissao);
+    const TConfiguracaoPix configuracao = configuracaoPixDe(emissao);
+    const TCobranca cobranca = cobrancaPixDe(emissao);
     QRCodePix->QrCode.clear();
     EmissaoQrCode->TXID.clear();
     guardaQrCode(*QRCodePix, EmitirQrCodeCob(configuracao, cobranca));
@@ -79,14 +79,14 @@ const TQrCodePIX& TcbTitulo::GerarCobrancaImediataPix() {
 const TQrCodePIX& TcbTitulo::GerarCobrancaPix() {
     if (semCobrancaPedida(*this)) return *std::as_const(QRCodePix);
     const TEmissaoQrCode& emissao = *std::as_const(EmissaoQrCode);
-    const TConfiguracaoPix configuracao = ConfiguracaoPixDe(emissao);
-    TCobranca cobranca = CobrancaPixDe(emissao);
+    const TConfiguracaoPix configuracao = configuracaoPixDe(emissao);
+    TCobranca cobranca = cobrancaPixDe(emissao);
     cobranca.TempoExpiracao = 0;
     cobranca.AlterarValor = false;
     cobranca.QR_IDLOCATION.clear();
     // The earlier charge must be gone before a new one is made, or the title
     // would have two payable charges.
-    if (!cobranca.QR_TXID.isEmpty() && BancoComPsp(configuracao)) {
+    if (!cobranca.QR_TXID.isEmpty() && bancoComPsp(configuracao)) {
         QString motivo;
         bool retirada = false;
         try {

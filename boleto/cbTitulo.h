@@ -110,13 +110,13 @@ class TcbBanco {
 public:
     // Three digits; "0", "000" and an empty text leave the code empty.
     const QString& Codigo() const { return codigo_; }
-    void SetCodigo(const QString& Valor);
+    void setCodigo(const QString& Valor);
     // The bank's code digit (modulo 11, weights up to 9); empty for no code.
     QString Digito() const;
     // The name the bank's class gives, through the registry.
     QString Nome() const;
 
-    void Assign(const TcbBanco& ABanco) { SetCodigo(ABanco.Codigo()); }
+    void Assign(const TcbBanco& ABanco) { setCodigo(ABanco.Codigo()); }
 
 private:
     QString codigo_;

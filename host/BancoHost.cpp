@@ -41,7 +41,7 @@ QString script(const QString& recurso) {
 }
 
 void executa(bd::Conexao& c, const QString& sql, const QList<QPair<int, QString>>& valores = {}) {
-    auto cmd = c.AbreCursor(sql);
+    auto cmd = c.abreCursor(sql);
     for (const auto& [i, v] : valores) {
         const QByteArray u = v.toUtf8();
         cmd->ligaTexto(i, u.constData(), u.size());
@@ -130,7 +130,7 @@ QString texto(bd::ConexaoSqlite& c, const QString& sql) {
 }  // namespace
 
 void configuraDiario(bd::Conexao& conexao) {
-    bd::ConexaoSqlite& c = bd::ComoSqlite(conexao);
+    bd::ConexaoSqlite& c = bd::comoSqlite(conexao);
     for (const QString& esquema : QStringList{QStringLiteral("main")} + bd::Conexao::Esquemas()) {
         // Leaving WAL needs the file to itself: it fails while another
         // connection still has it open in that mode.
@@ -150,16 +150,16 @@ namespace {
 // Tables each session sees only its own rows of.
 void criaTabelasDeSessao(bd::Conexao& c) {
     const bd::Motor m = c.motor();
-    c.ExecutaScript(bd::DdlTabelaSessao(m, QStringLiteral("KAVRO"), QStringLiteral("KAVRO_SESSION"),
+    c.executaScript(bd::ddlTabelaSessao(m, QStringLiteral("KAVRO"), QStringLiteral("KAVRO_SESSION"),
                                         {{QStringLiteral("name"), QStringLiteral("VARCHAR2")},
                                          {QStringLiteral("c_value"), QStringLiteral("VARCHAR2")},
                                          {QStringLiteral("n_value"), QStringLiteral("NUMBER")}}));
-    c.ExecutaScript(bd::DdlTabelaSessao(m, QStringLiteral("KAVRO"), QStringLiteral("CLAUSULA_IN"),
+    c.executaScript(bd::ddlTabelaSessao(m, QStringLiteral("KAVRO"), QStringLiteral("CLAUSULA_IN"),
                                         {{QStringLiteral("CHAVE"), QStringLiteral("INTEGER")},
                                          {QStringLiteral("NUMERO"), QStringLiteral("NUMBER")},
                                          {QStringLiteral("DATA"), QStringLiteral("DATE")},
                                          {QStringLiteral("CARACTER"), QStringLiteral("VARCHAR2")}}));
-    c.ExecutaScript(bd::DdlTabelaSessao(m, QStringLiteral("KAVRO_FIS"), QStringLiteral("INCONSISTENCIA_CONTABILIZACAO"),
+    c.executaScript(bd::ddlTabelaSessao(m, QStringLiteral("KAVRO_FIS"), QStringLiteral("INCONSISTENCIA_CONTABILIZACAO"),
                                         {{QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("NUMBER")},
                                          {QStringLiteral("DATA"), QStringLiteral("DATE")},
                                          {QStringLiteral("CHAVE"), QStringLiteral("NUMBER")},
@@ -198,25 +198,25 @@ void criaBancoServidor(const QString& endereco) {
     bd::TransacaoGuard transacao(conexao);
     bd::Executa(c, QStringLiteral("SELECT pg_advisory_xact_lock(74658)"));
     for (const QString& esquema : bd::Conexao::Esquemas())
-        c.ExecutaScript(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(esquema));
-    bd::InstalaObjetosDoMotor(c);
-    c.ExecutaScript(script(QStringLiteral(":/esquema/servidor.sql")));
+        c.executaScript(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(esquema));
+    bd::instalaObjetosDoMotor(c);
+    c.executaScript(script(QStringLiteral(":/esquema/servidor.sql")));
     QString visoes;
     for (const QString& esquema : bd::Conexao::Esquemas()) {
         const QString texto = comSequenciasDoServidor(script(QStringLiteral(":/esquema/%1.sql").arg(esquema)));
-        c.ExecutaScript(texto);
+        c.executaScript(texto);
         static const QRegularExpression visao(QStringLiteral("CREATE\\s+VIEW[^;]*;"),
                                               QRegularExpression::CaseInsensitiveOption);
         for (auto it = visao.globalMatch(texto); it.hasNext();) visoes += it.next().captured(0) + u'\n';
     }
     for (const ColunaAcrescentada& a : COLUNAS_ACRESCENTADAS)
-        c.ExecutaScript(QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN IF NOT EXISTS %3 %4")
+        c.executaScript(QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN IF NOT EXISTS %3 %4")
                             .arg(QLatin1String(a.esquema), QLatin1String(a.tabela), QLatin1String(a.coluna),
                                  QLatin1String(a.tipo)));
-    c.ExecutaScript(visoes);  // again: a view of every column sees the columns added since
+    c.executaScript(visoes);  // again: a view of every column sees the columns added since
     criaTabelasDeSessao(c);
     // The ERP's users: one role with the rights, every account a member.
-    c.ExecutaScript(
+    c.executaScript(
         QStringLiteral(
             "DO $$ BEGIN CREATE ROLE %1 NOLOGIN; EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$")
             .arg(QLatin1String(PAPEL_USUARIOS)));
@@ -228,7 +228,7 @@ void criaBancoServidor(const QString& endereco) {
                  << QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %1 TO %2")
                         .arg(esquema, QLatin1String(PAPEL_USUARIOS));
     direitos << QStringLiteral("GRANT SELECT ON DUAL TO %1").arg(QLatin1String(PAPEL_USUARIOS));
-    c.ExecutaScript(direitos.join(QStringLiteral(";\n")));
+    c.executaScript(direitos.join(QStringLiteral(";\n")));
     transacao.Commit();
 }
 
@@ -281,7 +281,7 @@ void copiaParaServidor(const QString& pasta, const QString& endereco) {
     for (const QString& esquema : bd::Conexao::Esquemas()) {
         QStringList tabelas;
         {
-            auto lista = origem.AbreCursor(
+            auto lista = origem.abreCursor(
                 QStringLiteral(
                     "SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name NOT LIKE '%\\_SESSAO' ESCAPE '\\' "
                     "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name")
@@ -307,7 +307,7 @@ void copiaParaServidor(const QString& pasta, const QString& endereco) {
             for (int i = 0; i < n; ++i) nomes << QString::fromUtf8(sqlite3_column_name(st, i));
             const QString lista = nomes.join(u',');
             // Through a copy of the table's own: COPY cannot skip the rows already there.
-            destino->ExecutaScript(QStringLiteral("DROP TABLE IF EXISTS pg_temp.kavro_copia; "
+            destino->executaScript(QStringLiteral("DROP TABLE IF EXISTS pg_temp.kavro_copia; "
                                                   "CREATE TEMP TABLE kavro_copia (LIKE %1.%2)")
                                        .arg(esquema, tabela));
             PGresult* r =
@@ -341,23 +341,23 @@ void copiaParaServidor(const QString& pasta, const QString& endereco) {
             }
             PQclear(r);
             while ((r = PQgetResult(pg))) PQclear(r);
-            destino->ExecutaScript(QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %3 FROM pg_temp.kavro_copia "
+            destino->executaScript(QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %3 FROM pg_temp.kavro_copia "
                                                   "ON CONFLICT DO NOTHING; DROP TABLE pg_temp.kavro_copia")
                                        .arg(esquema, tabela, lista));
         }
     }
-    auto sequencias = origem.AbreCursor(QStringLiteral("SELECT NOME, ULTIMO FROM main.SEQUENCIA WHERE ULTIMO > 0"));
+    auto sequencias = origem.abreCursor(QStringLiteral("SELECT NOME, ULTIMO FROM main.SEQUENCIA WHERE ULTIMO > 0"));
     while (sequencias->proxima())
         bd::Executa(
             *destino,
             QStringLiteral("SELECT setval(?1, GREATEST(?2, (SELECT last_value FROM %1)))").arg(sequencias->texto(0)),
             {rtl::Variant(sequencias->texto(0)), rtl::Variant(sequencias->inteiro(1))});
-    destino->ExecutaScript(QStringLiteral("ANALYZE"));
+    destino->executaScript(QStringLiteral("ANALYZE"));
     transacao.Commit();
 }
 
 void criaBanco(const QString& endereco) {
-    if (bd::Conexao::EnderecoDeServidor(endereco)) return criaBancoServidor(endereco);
+    if (bd::Conexao::enderecoDeServidor(endereco)) return criaBancoServidor(endereco);
     const QString& pasta = endereco;
     instalaVfsPrivado();
     if (!QFileInfo::exists(pasta)) {
@@ -381,9 +381,9 @@ void criaBanco(const QString& endereco) {
     configuraDiario(c);
     c.StartTransaction();
     try {
-        c.ExecutaScript(script(QStringLiteral(":/esquema/principal.sql")));
+        c.executaScript(script(QStringLiteral(":/esquema/principal.sql")));
         for (const QString& esquema : bd::Conexao::Esquemas())
-            c.ExecutaScript(script(QStringLiteral(":/esquema/%1.sql").arg(esquema)));
+            c.executaScript(script(QStringLiteral(":/esquema/%1.sql").arg(esquema)));
         acrescentaColunas(c);
         criaTabelasDeSessao(c);
         c.Commit();
@@ -395,11 +395,11 @@ void criaBanco(const QString& endereco) {
 
 void semeiaDemonstracao(const QString& endereco) {
     criaBanco(endereco);
-    if (bd::Conexao::EnderecoDeServidor(endereco)) return semeiaServidor(endereco);
+    if (bd::Conexao::enderecoDeServidor(endereco)) return semeiaServidor(endereco);
     bd::ConexaoSqlite c(endereco);
     c.StartTransaction();
     try {
-        c.ExecutaScript(script(QStringLiteral(":/dados/demonstracao.sql")));
+        c.executaScript(script(QStringLiteral(":/dados/demonstracao.sql")));
         c.Commit();
     } catch (...) {
         c.Rollback();
@@ -409,7 +409,7 @@ void semeiaDemonstracao(const QString& endereco) {
 
 void instalaFuncoesHost() {
     instalaVfsPrivado();
-    static const int gancho = bd::Sessao::Default().AdicionaAoConectar([](bd::Conexao& c) {
+    static const int gancho = bd::Sessao::Default().adicionaAoConectar([](bd::Conexao& c) {
         if (c.motor() == bd::Motor::PostgreSQL) {
             // The server has its functions; the session gets the clock the host runs on.
             EstadoHost::instancia().aplicaRelogio(c);
@@ -419,7 +419,7 @@ void instalaFuncoesHost() {
         registraFuncoesHost(c);
     });
     (void)gancho;
-    bd::Sessao::Default().DefineVerificacaoLogin(verificaLogin);
+    bd::Sessao::Default().defineVerificacaoLogin(verificaLogin);
 }
 
 namespace {
@@ -459,7 +459,7 @@ bd::Configuracao iniciaInstalacao(const QString& endereco, bool demonstracao) {
         semeiaDemonstracao(endereco);
     else
         criaBanco(endereco);
-    const bool servidor = bd::Conexao::EnderecoDeServidor(endereco);
+    const bool servidor = bd::Conexao::enderecoDeServidor(endereco);
     const bool novaSenha = config.senhaPapel.isEmpty();
     if (novaSenha || (!servidor && config.pastaBanco != endereco)) {
         if (novaSenha) config.senhaPapel = novaSenhaPapel();
@@ -477,9 +477,9 @@ SessaoHost abreSessaoHost(const QString& endereco, int empresa, const QString& s
     instalaFuncoesHost();
     auto& sessao = bd::Sessao::Default();
     SessaoHost s;
-    s.handle = sessao.AbreConexao(endereco);
+    s.handle = sessao.abreConexao(endereco);
     try {
-        auto c = sessao.ConexaoDoHandle(s.handle);
+        auto c = sessao.conexaoDoHandle(s.handle);
         if (c->motor() == bd::Motor::SQLite) {
             // Kept per database file: every schema gets it, not only the main
             // one. The cache is a server's buffer pool: a large import would
@@ -492,19 +492,19 @@ SessaoHost abreSessaoHost(const QString& endereco, int empresa, const QString& s
         executa(*c, QStringLiteral("SELECT \"KAVRO.SET_NLS_PARAMETERS\"()"));
         executa(*c, QStringLiteral("SELECT \"KAVRO.PKG_KAVRO.SET_EMPRESA\"(?1)"), {{1, QString::number(empresa)}});
     } catch (...) {
-        sessao.FechaConexao(s.handle);
+        sessao.fechaConexao(s.handle);
         throw;
     }
     return s;
 }
 
 QString usuarioDaSessao(int handle) {
-    return bd::Valor(*bd::Sessao::Default().ConexaoDoHandle(handle), QStringLiteral("SELECT USER FROM DUAL"))
+    return bd::Valor(*bd::Sessao::Default().conexaoDoHandle(handle), QStringLiteral("SELECT USER FROM DUAL"))
         .toString();
 }
 
 void escreveParametrosSessao(int handle, const std::vector<std::pair<QString, QString>>& parametros) {
-    auto c = bd::Sessao::Default().ConexaoDoHandle(handle);
+    auto c = bd::Sessao::Default().conexaoDoHandle(handle);
     int ordem = 0;
     for (const auto& [nome, valor] : parametros)
         executa(*c, QStringLiteral("INSERT INTO KAVRO.KAVRO_SESSION (name, c_value, n_value) VALUES (?1, ?2, ?3)"),

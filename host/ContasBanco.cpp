@@ -71,10 +71,10 @@ void defineRole(bd::ConexaoPostgres& conexao, const QString& nome, const QString
         !bd::Valor(conexao, QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?1"), {rtl::Variant(nome)})
              .isNullOrEmpty();
     const QString login = bloqueada ? QStringLiteral("NOLOGIN") : QStringLiteral("LOGIN");
-    conexao.ExecutaScript(
+    conexao.executaScript(
         (existe ? QStringLiteral("ALTER ROLE %1 %2 PASSWORD %3") : QStringLiteral("CREATE ROLE %1 %2 PASSWORD %3"))
             .arg(papel, login, segredo));
-    conexao.ExecutaScript(QStringLiteral("GRANT %1 TO %2").arg(QLatin1String(PAPEL_USUARIOS), papel));
+    conexao.executaScript(QStringLiteral("GRANT %1 TO %2").arg(QLatin1String(PAPEL_USUARIOS), papel));
 }
 
 }  // namespace
@@ -87,14 +87,14 @@ void defineConta(bd::Conexao& conexao, const QString& usuario, const QString& se
     const QByteArray digest = resumo(senha, sal, ITERACOES);
     const QString sql = QStringLiteral("INSERT OR REPLACE INTO main.CONTA_BANCO (USUARIO, SAL, RESUMO_SENHA, ITERACOES, "
                                        "BLOQUEADA) VALUES (?1, ?2, ?3, ?4, ?5)");
-    bd::Comando cmd = bd::ComoSqlite(conexao).Prepara(sql);
+    bd::Comando cmd = bd::comoSqlite(conexao).Prepara(sql);
     const QByteArray nome = usuario.trimmed().toUpper().toUtf8();
     sqlite3_bind_text(cmd.stmt(), 1, nome.constData(), nome.size(), SQLITE_TRANSIENT);
     sqlite3_bind_blob(cmd.stmt(), 2, sal.constData(), sal.size(), SQLITE_TRANSIENT);
     sqlite3_bind_blob(cmd.stmt(), 3, digest.constData(), digest.size(), SQLITE_TRANSIENT);
     sqlite3_bind_int(cmd.stmt(), 4, ITERACOES);
     sqlite3_bind_int(cmd.stmt(), 5, bloqueada ? 1 : 0);
-    if (sqlite3_step(cmd.stmt()) != SQLITE_DONE) bd::ComoSqlite(conexao).Falha(sql);
+    if (sqlite3_step(cmd.stmt()) != SQLITE_DONE) bd::comoSqlite(conexao).Falha(sql);
 }
 
 void verificaLogin(bd::Conexao& conexao, const QString& usuario, const QString& senha) {
@@ -103,7 +103,7 @@ void verificaLogin(bd::Conexao& conexao, const QString& usuario, const QString& 
     if (EstadoHost::instancia().registraChamada({QStringLiteral("LOGIN"), {nome}}, falha)) throw bd::EDatabaseError(falha);
     const QString sql =
         QStringLiteral("SELECT SAL, RESUMO_SENHA, ITERACOES, BLOQUEADA FROM main.CONTA_BANCO WHERE USUARIO = ?1");
-    bd::ConexaoSqlite& sqlite = bd::ComoSqlite(conexao);
+    bd::ConexaoSqlite& sqlite = bd::comoSqlite(conexao);
     bd::Comando cmd = sqlite.Prepara(sql);
     const QByteArray u = nome.toUtf8();
     sqlite3_bind_text(cmd.stmt(), 1, u.constData(), u.size(), SQLITE_TRANSIENT);

@@ -31,7 +31,7 @@ void EstadoHost::defineDeslocamentoRelogio(qint64 segundos) {
         deslocamento_ = segundos;
     }
     // A server's sessions keep the clock with them: the open ones get it now.
-    for (const auto& c : bd::Sessao::Default().Conexoes()) aplicaRelogio(*c);
+    for (const auto& c : bd::Sessao::Default().conexoes()) aplicaRelogio(*c);
 }
 
 void EstadoHost::defineRelogioFixo(const QDateTime& instante) {
@@ -39,11 +39,11 @@ void EstadoHost::defineRelogioFixo(const QDateTime& instante) {
         std::lock_guard l(mutex_);
         relogioFixo_ = instante;
     }
-    for (const auto& c : bd::Sessao::Default().Conexoes()) aplicaRelogio(*c);
+    for (const auto& c : bd::Sessao::Default().conexoes()) aplicaRelogio(*c);
 }
 
 void EstadoHost::aplicaRelogio(bd::Conexao& c) const {
-    if (!c.Aberta() || c.motor() != bd::Motor::PostgreSQL) return;
+    if (!c.aberta() || c.motor() != bd::Motor::PostgreSQL) return;
     QString fixo;
     qint64 segundos;
     {
@@ -570,7 +570,7 @@ void liberaSessao(void* p) { delete static_cast<EstadoSessao*>(p); }
 }  // namespace
 
 void registraFuncoesHost(bd::Conexao& conexao) {
-    bd::ConexaoSqlite& sqlite = bd::ComoSqlite(conexao);
+    bd::ConexaoSqlite& sqlite = bd::comoSqlite(conexao);
     sqlite3* db = sqlite.Nativo();
     auto* s = new EstadoSessao;
     s->db = db;

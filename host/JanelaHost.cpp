@@ -56,7 +56,7 @@ JanelaHost::JanelaHost(ModuloCarregado& modulo, const QString& pastaBanco, int e
     auto* central = new QWidget(this);
     auto* caixa = new QVBoxLayout(central);
     auto* dados = new QFormLayout;
-    dados->addRow(QStringLiteral("Banco de dados:"), new QLabel(bd::Conexao::EnderecoVisivel(pastaBanco)));
+    dados->addRow(QStringLiteral("Banco de dados:"), new QLabel(bd::Conexao::enderecoVisivel(pastaBanco)));
     dados->addRow(QStringLiteral("Usuário:"), new QLabel(EstadoHost::instancia().usuario()));
     dados->addRow(QStringLiteral("Empresa:"), new QLabel(QString::number(empresa)));
     caixa->addLayout(dados);
@@ -99,7 +99,7 @@ void JanelaHost::inicia(const QString& programa, const QStringList& argumentos) 
 // The exports catch nothing: what escapes them is the host's to show.
 void JanelaHost::abre(bool modal) {
     try {
-        modulo_.AbreRoteirizacao(modal);
+        modulo_.abreRoteirizacao(modal);
     } catch (const rtl::Exception& e) {
         QMessageBox::critical(this, QStringLiteral("Kavro ERP"), e.Message());
     } catch (const std::exception& e) {

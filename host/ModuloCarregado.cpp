@@ -42,7 +42,7 @@ ModuloCarregado::~ModuloCarregado() {
 }
 
 void ModuloCarregado::DBSync(int handle) { dbSync_(0, handle, 0); }
-void ModuloCarregado::AbreRoteirizacao(bool modal) { abre_(0, modal ? 1 : 0); }
+void ModuloCarregado::abreRoteirizacao(bool modal) { abre_(0, modal ? 1 : 0); }
 void ModuloCarregado::LibExit() {
     liberado_ = true;
     libExit_();

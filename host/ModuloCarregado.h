@@ -14,7 +14,7 @@ public:
     ModuloCarregado& operator=(const ModuloCarregado&) = delete;
 
     void DBSync(int handle);
-    void AbreRoteirizacao(bool modal);
+    void abreRoteirizacao(bool modal);
     void LibExit();
     bool liberado() const { return liberado_; }
 

@@ -32,7 +32,7 @@ int abrePrivado(sqlite3_vfs* v, const char* nome, sqlite3_file* f, int flags, in
 
 }  // namespace
 
-sqlite3_vfs VfsSobre(sqlite3_vfs* base, const char* nome, int tamanhoArquivo,
+sqlite3_vfs vfsSobre(sqlite3_vfs* base, const char* nome, int tamanhoArquivo,
                      int (*abre)(sqlite3_vfs*, const char*, sqlite3_file*, int, int*)) {
     sqlite3_vfs v{};
     v.iVersion = 2;
@@ -60,7 +60,7 @@ void instalaVfsPrivado() {
     static sqlite3_vfs privado;
     static const bool instalado = [] {
         sqlite3_vfs* base = sqlite3_vfs_find(nullptr);
-        privado = VfsSobre(base, "kavro-privado", base->szOsFile, abrePrivado);
+        privado = vfsSobre(base, "kavro-privado", base->szOsFile, abrePrivado);
         return sqlite3_vfs_register(&privado, 1) == SQLITE_OK;
     }();
     (void)instalado;

@@ -15,7 +15,7 @@ void instalaVfsPrivado();
 
 // A file system over `real` (kept in pAppData) that hands every call to it
 // but the opening, which is `abre`'s; its files take `tamanhoArquivo` bytes.
-sqlite3_vfs VfsSobre(sqlite3_vfs* real, const char* nome, int tamanhoArquivo,
+sqlite3_vfs vfsSobre(sqlite3_vfs* real, const char* nome, int tamanhoArquivo,
                      int (*abre)(sqlite3_vfs*, const char*, sqlite3_file*, int, int*));
 
 }  // namespace host

@@ -61,13 +61,13 @@ int executa(QApplication& app) {
         pasta = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
                     .filePath(QStringLiteral("kavro/demonstracao"));
     if (pasta.isEmpty()) pasta = anterior.pastaBanco;
-    if (pasta.isEmpty() || (servidor && !bd::Conexao::EnderecoDeServidor(pasta))) {
+    if (pasta.isEmpty() || (servidor && !bd::Conexao::enderecoDeServidor(pasta))) {
         std::fprintf(stderr, servidor ? "Informe --banco postgresql://... ou [banco] servidor e base.\n"
                                       : "Informe --banco PASTA ou --demonstracao.\n");
         return 2;
     }
     // On a server the demonstration's files (export folders, answers) stay in the user's folder.
-    const QString raiz = !bd::Conexao::EnderecoDeServidor(pasta)
+    const QString raiz = !bd::Conexao::enderecoDeServidor(pasta)
                              ? pasta
                              : QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
                                    .filePath(QStringLiteral("kavro/demonstracao-servidor"));
@@ -78,7 +78,7 @@ int executa(QApplication& app) {
         // answers are.
         const host::ArquivosDemonstracao arquivos = host::preparaDemonstracao(pasta, raiz);
         std::fprintf(stderr, "Respostas dos roteirizadores em %s\n", qPrintable(arquivos.pastaRetornos));
-        if (!bd::Conexao::EnderecoDeServidor(pasta)) pasta = QDir(pasta).absolutePath();
+        if (!bd::Conexao::enderecoDeServidor(pasta)) pasta = QDir(pasta).absolutePath();
         QDir::setCurrent(arquivos.pastaRetornos);
     }
 
@@ -109,7 +109,7 @@ int executa(QApplication& app) {
     janela.show();
     const int resultado = app.exec();
     modulo.LibExit();
-    bd::Sessao::Default().FechaConexao(sessao.handle);
+    bd::Sessao::Default().fechaConexao(sessao.handle);
     return resultado;
 }
 
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
         setenv("LC_ALL", "pt_BR.UTF-8", 1);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kavro-host"));
-    rtl::CarregaTraducoesQt();
+    rtl::carregaTraducoesQt();
     try {
         return executa(app);
     } catch (const rtl::Exception& e) {

@@ -36,25 +36,25 @@ void InicializaBiblioteca() {
     rtl::FormatSettings().ShortDateFormat = QStringLiteral("dd/mm/yyyy");
 }
 
-void FinalizaBiblioteca() {
+void finalizaBiblioteca() {
     // At process exit the application may be gone already: windows cannot be
     // freed without it, and the process takes everything with it anyway.
     if (!qApp) {
         (void)aplicacao().release();
         return;
     }
-    LiberaBiblioteca();
+    liberaBiblioteca();
 }
 
 // A library loaded again after LibExit may be the same image the process
 // kept (the loader does not always unmap it), so its load step did not run
 // again: the first call after a reload runs it.
-void GaranteInicializada() {
+void garanteInicializada() {
     if (!aplicacao()) InicializaBiblioteca();
 }
 
-void SincronizaBanco(int Handle) {
-    GaranteInicializada();
+void sincronizaBanco(int Handle) {
+    garanteInicializada();
     ui::Aplicacao& app = *aplicacao();
     app.janelaOculta();
     app.defineTratadorExcecoes([](const std::exception& e) {
@@ -64,27 +64,27 @@ void SincronizaBanco(int Handle) {
     bd::TDatabase& db = DataModule_Library->Database1;
     db.CloseDataSets();
     db.Close();
-    db.AdotaHandle(Handle);
+    db.adotaHandle(Handle);
 
     const QString linhas = LeParametrosSessaoBDE();
 
-    db.LiberaHandle();
+    db.liberaHandle();
     db.SetParams(linhas.split(u'\n', Qt::SkipEmptyParts));
-    db.AdotaHandle(Handle);
+    db.adotaHandle(Handle);
 
     int idioma = 1;
     if (!rtl::TryStrToInt(db.Param(QStringLiteral("LANGUAGE")), idioma)) idioma = 1;
     DataModule_Library->siLangDispatcher_Main.defineIdiomaAtivo(idioma);
 }
 
-bool RelogiosMuitoDiferentes(double servidor, double local) {
+bool relogiosMuitoDiferentes(double servidor, double local) {
     // Whole milliseconds, so that exactly 3 hours is not lost to rounding.
     constexpr int64_t TRES_HORAS_MS = 3LL * 60 * 60 * 1000;
     const int64_t diferenca = std::llround((servidor - local) * 86400000.0);
     return diferenca > TRES_HORAS_MS || diferenca < -TRES_HORAS_MS;
 }
 
-void LiberaBiblioteca() {
+void liberaBiblioteca() {
     auto& app = aplicacao();
     if (!app) return;
     // Windows still open would use what is freed next.

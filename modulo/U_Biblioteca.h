@@ -7,19 +7,19 @@ class QDialog;
 // At load: the module's application object and its module-wide instances.
 void InicializaBiblioteca();
 // At unload: whatever the host left (it should have called LibExit).
-void FinalizaBiblioteca();
+void finalizaBiblioteca();
 
 // The start-up block again when a reload found the library already released.
-void GaranteInicializada();
+void garanteInicializada();
 
 // DBSync: adopts the host's connection, takes its parameters and language.
-void SincronizaBanco(int Handle);
+void sincronizaBanco(int Handle);
 // Shows a window the export created: modal after the server-clock check, or
 // without waiting. A modal window is freed here; a modeless one when closed.
 // It is the window half of this unit (modulo/janelas).
 void ExibeFormularioRoteirizacao(QDialog* Form, bool Modal);
 // LibExit: closes the windows still open, frees the shared instances.
-void LiberaBiblioteca();
+void liberaBiblioteca();
 
 // The clock check: server and local more than 3 hours apart either way.
-bool RelogiosMuitoDiferentes(double servidor, double local);
+bool relogiosMuitoDiferentes(double servidor, double local);

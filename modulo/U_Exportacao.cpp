@@ -18,23 +18,23 @@ namespace {
 __attribute__((constructor)) void carregaModulo() {
     // The slip component's bank classes are registered from load on, and
     // its slips go to the screen and the printers.
-    (void)boleto::ClassesBancoRegistradas();
+    (void)boleto::classesBancoRegistradas();
     boleto::instalaSaidaJanelas();
     InicializaBiblioteca();
 }
 
-__attribute__((destructor)) void descarregaModulo() { FinalizaBiblioteca(); }
+__attribute__((destructor)) void descarregaModulo() { finalizaBiblioteca(); }
 
 }  // namespace
 
 // The host calls these on its user-interface thread; they catch nothing, so a
 // failure reaches the host.
-EXPORTA void DBSync(int32_t, int32_t handle, int32_t) { SincronizaBanco(handle); }
+EXPORTA void DBSync(int32_t, int32_t handle, int32_t) { sincronizaBanco(handle); }
 
 EXPORTA void Ex_F_IntegracaoPedidosRoteirizacao(int32_t, uint8_t modal) {
-    GaranteInicializada();
+    garanteInicializada();
     F_IntegracaoPedidosRoteirizacao = new TF_IntegracaoPedidosRoteirizacao();
     ExibeFormularioRoteirizacao(F_IntegracaoPedidosRoteirizacao, modal != 0);
 }
 
-EXPORTA void LibExit() { LiberaBiblioteca(); }
+EXPORTA void LibExit() { liberaBiblioteca(); }

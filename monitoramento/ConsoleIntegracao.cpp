@@ -101,13 +101,13 @@ struct ConsoleIntegracao::EntradaLog {
 };
 
 ConsoleIntegracao::ConsoleIntegracao(SaidaLog& saida) : saida_(saida) {
-    bd::ConsultaNoModulo(
+    bd::consultaNoModulo(
         Q_Parametros,
         QStringLiteral(
             "SELECT LAYOUT_INTEGRACAO, ID_API_CARGA_PATHFIND, ID_API_CARGA_TRAFEGUS, CODIGO_PGR_PADRAO, ID_API_RAVEX,\n"
             "       ID_EMPRESA_RAVEX, ID_EMBARCADOR_RAVEX, ID_API_APISUL, CNPJ_EMBARCADOR_APISULLOG\n"
             "FROM KAVRO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :codigo_empresa"));
-    bd::ConsultaNoModulo(
+    bd::consultaNoModulo(
         Q_Romaneio,
         QStringLiteral(
             "SELECT COALESCE(R.ID_VIAGEM_TRAFEGUS, 0) AS id_viagem_trafegus,\n"
@@ -130,7 +130,7 @@ ConsoleIntegracao::ConsoleIntegracao(SaidaLog& saida) : saida_(saida) {
             "LEFT JOIN KAVRO_VEN.ENTIDADE EM ON EM.ID_ENTIDADE = F.ID_ENTIDADE\n"
             "WHERE R.CODIGO_EMPRESA = :codigo_empresa AND R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio\n"
             "ORDER BY P.SEQUENCIAL_PEDIDO"));
-    bd::ConsultaNoModulo(
+    bd::consultaNoModulo(
         Q_ValidaStatusRomaneio,
         QStringLiteral(
             "SELECT COALESCE(STATUS_MONITORAMENTO, 0) AS STATUS_MONITORAMENTO,\n"
@@ -142,13 +142,13 @@ ConsoleIntegracao::ConsoleIntegracao(SaidaLog& saida) : saida_(saida) {
             "            ELSE ID_INTEGRACAO_APISUL END AS AnoSMP\n"
             "FROM KAVRO_VEN.ROMANEIO\n"
             "WHERE CODIGO_EMPRESA = :codigo_empresa AND SEQUENCIAL_ROMANEIO = :sequencial_romaneio"));
-    bd::ConsultaNoModulo(
+    bd::consultaNoModulo(
         Q_ValidaRotaIdRomaneio,
         QStringLiteral("SELECT SEQUENCIAL_PEDIDO FROM KAVRO_VEN.PEDIDO\n"
                        "WHERE CODIGO_EMPRESA = :codigo_empresa AND SEQUENCIAL_ROMANEIO = :sequencial_romaneio\n"
                        "  AND ROTA_MONITORAMENTO_ID IS NULL\n"
                        "ORDER BY SEQUENCIAL_PEDIDO"));
-    bd::ConsultaNoModulo(
+    bd::consultaNoModulo(
         Q_ValidaRotaMonitoramentoPOI,
         QStringLiteral("SELECT DISTINCT ROTA_MONITORAMENTO_POI, ROTA_MONITORAMENTO_ID FROM KAVRO_VEN.PEDIDO\n"
                        "WHERE CODIGO_EMPRESA = :codigo_empresa AND SEQUENCIAL_ROMANEIO = :sequencial_romaneio\n"
@@ -159,7 +159,7 @@ ConsoleIntegracao::ConsoleIntegracao(SaidaLog& saida) : saida_(saida) {
         "FROM KAVRO_MAT.INTEGRACAO_API A\n"
         "JOIN KAVRO_MAT.INTEGRACAO_RECURSO R ON R.ID_INTEGRACAO_API = A.ID_INTEGRACAO_API\n"
         "WHERE A.ID_INTEGRACAO_API = :id_integracao_api AND UPPER(R.NOME_RECURSO) = UPPER(:nome_recurso)");
-    bd::ConsultaNoModulo(
+    bd::consultaNoModulo(
         Q_ParametrosIntegracao,
         QStringLiteral("SELECT A.ID_INTEGRACAO_API AS id_integracao_api, A.NOME AS integracao,\n"
                        "       NULLIF(TRIM(A.DOMINIO), '') AS operador, NULLIF(TRIM(A.USUARIO), '') AS usuario,\n"
@@ -174,7 +174,7 @@ ConsoleIntegracao::ConsoleIntegracao(SaidaLog& saida) : saida_(saida) {
     const QString ponteiro = QStringLiteral(
         "SUBSTR(R.PONTEIRO_INTEGRACAO, 7, 4) || '-' || SUBSTR(R.PONTEIRO_INTEGRACAO, 4, 2) || '-' ||\n"
         "SUBSTR(R.PONTEIRO_INTEGRACAO, 1, 2) || ' ' || SUBSTR(R.PONTEIRO_INTEGRACAO, 12, 8)");
-    bd::ConsultaNoModulo(
+    bd::consultaNoModulo(
         Q_ValidaToken,
         QStringLiteral(
             "SELECT A.NOME AS integracao, UPPER(R.NOME_RECURSO) AS nome_recurso, NULLIF(TRIM(A.TOKEN), '') AS token,\n"
@@ -497,7 +497,7 @@ void ConsoleIntegracao::solicitaToken(double AIdAPI, const QString& ARecurso, co
 
         UnidadeChamada unidade;
         bd::TQuery atualiza;
-        bd::ConsultaNoModulo(
+        bd::consultaNoModulo(
             atualiza,
             QStringLiteral(
                 "UPDATE KAVRO_MAT.INTEGRACAO_API SET TOKEN = :token WHERE ID_INTEGRACAO_API = :id_integracao_api"));
@@ -527,7 +527,7 @@ void ConsoleIntegracao::solicitaToken(double AIdAPI, const QString& ARecurso, co
 // ---------------------------------------------------------------------------
 // The frame of a resource call
 
-ConsoleIntegracao::UnidadeChamada::UnidadeChamada() : banco_(bd::BancoDoModulo()) {
+ConsoleIntegracao::UnidadeChamada::UnidadeChamada() : banco_(bd::bancoDoModulo()) {
     if (banco_.InTransaction()) return;  // a route retrieval's: its own commit decides
     banco_.StartTransaction();
     iniciou_ = true;
@@ -729,7 +729,7 @@ void ConsoleIntegracao::gravaLogInterno(const QString& Recurso, int Operacao, do
 void ConsoleIntegracao::escreveLog(const EntradaLog& e) {
     const double id = sequencia(QStringLiteral("KAVRO_MAT.SQ_INTEGRACAO_LOG"));
     bd::TQuery insere;
-    bd::ConsultaNoModulo(
+    bd::consultaNoModulo(
         insere,
         QStringLiteral(
             "INSERT INTO KAVRO_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, "
@@ -750,7 +750,7 @@ void ConsoleIntegracao::escreveLog(const EntradaLog& e) {
     insere.ExecSQL();
     if (!e.movePonteiro) return;
     bd::TQuery ponteiro;
-    bd::ConsultaNoModulo(
+    bd::consultaNoModulo(
         ponteiro, QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = :ponteiro_integracao\n"
                                  "WHERE ID_INTEGRACAO_RECURSO = :id_integracao_recurso"));
     ponteiro.ParamByName(QStringLiteral("ponteiro_integracao")).SetAsString(e.timestamp);
@@ -759,7 +759,7 @@ void ConsoleIntegracao::escreveLog(const EntradaLog& e) {
 }
 
 ConsoleIntegracao::TransacaoRetorno::TransacaoRetorno(ConsoleIntegracao& console) : console_(console) {
-    guarda_.emplace(bd::BancoDoModulo());
+    guarda_.emplace(bd::bancoDoModulo());
     console_.pendentes_ = new std::vector<EntradaLog>();
 }
 

@@ -43,7 +43,7 @@ IntegracaoMonitoramentoViagens::IntegracaoMonitoramentoViagens(SaidaLog& saida)
       Q_ValidaRotaMonitoramentoPOI(console_.pontosRota()),
       Q_ParametrosIntegracao(console_.recursoAtual()),
       Q_ValidaToken(console_.validadeToken()),
-      mmRequest(apisul_.requisicao),
+      ultimaRequisicao(apisul_.requisicao),
       HTTPRIO(apisul_.clienteSoap) {}
 
 IntegracaoMonitoramentoViagens::~IntegracaoMonitoramentoViagens() = default;

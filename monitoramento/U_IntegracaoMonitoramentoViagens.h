@@ -68,7 +68,7 @@ public:
     bd::TQuery &Q_Parametros, &Q_Romaneio, &Q_ValidaStatusRomaneio, &Q_ValidaRotaIdRomaneio,
         &Q_ValidaRotaMonitoramentoPOI;
     const bd::TQuery &Q_ParametrosIntegracao, &Q_ValidaToken;
-    QString& mmRequest;  // the hidden memo's text
+    QString& ultimaRequisicao;  // the hidden memo's text
     std::shared_ptr<rede::soap::ClienteSoap>& HTTPRIO;
     rede::ClienteHttp& restClient() { return console_.cliente(); }
 

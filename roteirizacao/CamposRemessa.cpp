@@ -38,24 +38,24 @@ QString FormataCampo(const QString& Texto, QChar Tipo, int Tamanho, bool Corta) 
 
 namespace roteirizacao {
 
-QString SemQuebras(const QString& texto) {
+QString semQuebras(const QString& texto) {
     QString r = texto;
     for (QChar& c : r)
         if (c == u'\r' || c == u'\n' || c == u'\t') c = u' ';
     return r;
 }
 
-QString CampoDelimitado(const QString& texto) {
+QString campoDelimitado(const QString& texto) {
     QString r = texto;
     for (QChar& c : r)
         if (c == u';' || c.unicode() < 0x20 || c.unicode() == 0x7F) c = u' ';
     return r;
 }
 
-QString LinhaDelimitada(const QStringList& campos) {
+QString linhaDelimitada(const QStringList& campos) {
     QStringList limpos;
     limpos.reserve(campos.size());
-    for (const QString& c : campos) limpos << CampoDelimitado(c);
+    for (const QString& c : campos) limpos << campoDelimitado(c);
     return limpos.join(u';');
 }
 

@@ -18,14 +18,14 @@ QString FormataCampo(const QString& Texto, QChar Tipo, int Tamanho, bool Corta =
 namespace roteirizacao {
 
 // Carriage returns, line feeds and tabs as blanks.
-QString SemQuebras(const QString& texto);
+QString semQuebras(const QString& texto);
 
 // A field of the ";"-separated router files, which know no quoting: a ";"
 // or a control character inside it becomes a blank, so the fields after it
 // keep their place.
-QString CampoDelimitado(const QString& texto);
-// The fields joined by ";", each through CampoDelimitado.
-QString LinhaDelimitada(const QStringList& campos);
+QString campoDelimitado(const QString& texto);
+// The fields joined by ";", each through campoDelimitado.
+QString linhaDelimitada(const QStringList& campos);
 
 // A column of the query's current row through FormataCampo; with `limpa`
 // the text first loses its accents and symbols (RemoveAcentos).

@@ -12,7 +12,7 @@ ECampoResposta::ECampoResposta(QString campo, const QString& mensagem)
     : rtl::EConvertError(mensagem), campo_(std::move(campo)) {}
 ECampoResposta::~ECampoResposta() = default;
 
-qint64 InteiroDaResposta(QStringView bruto, const QString& campo, qint64 maximo, NaoNumero naoNumero) {
+qint64 inteiroDaResposta(QStringView bruto, const QString& campo, qint64 maximo, NaoNumero naoNumero) {
     const QStringView texto = bruto.trimmed();
     qsizetype i = texto.startsWith(u'-') ? 1 : 0;
     const bool digitos = texto.size() > i && std::all_of(texto.begin() + i, texto.end(),
@@ -25,21 +25,21 @@ qint64 InteiroDaResposta(QStringView bruto, const QString& campo, qint64 maximo,
             if (n > maximo)
                 throw ECampoResposta(campo, QStringLiteral("'%1' está fora do intervalo permitido (até %2 em valor "
                                                            "absoluto)")
-                                                .arg(ValorCitado(texto))
+                                                .arg(valorCitado(texto))
                                                 .arg(maximo));
         }
         return texto.startsWith(u'-') ? -n : n;
     }
     double real = 0;
     if (naoNumero == NaoNumero::Inteiro || rtl::TryStrToFloat(texto.toString(), real))
-        throw ECampoResposta(campo, QStringLiteral("'%1' não é um valor inteiro válido").arg(ValorCitado(texto)));
-    throw ECampoResposta(campo, QStringLiteral("'%1' não é um valor numérico válido").arg(ValorCitado(texto)));
+        throw ECampoResposta(campo, QStringLiteral("'%1' não é um valor inteiro válido").arg(valorCitado(texto)));
+    throw ECampoResposta(campo, QStringLiteral("'%1' não é um valor numérico válido").arg(valorCitado(texto)));
 }
 
-double RealDaResposta(QStringView texto, const QString& campo) {
+double realDaResposta(QStringView texto, const QString& campo) {
     double valor = 0;
     if (!rtl::TryStrToFloat(texto.toString(), valor) || !std::isfinite(valor))
-        throw ECampoResposta(campo, QStringLiteral("'%1' não é um valor numérico válido").arg(ValorCitado(texto.trimmed())));
+        throw ECampoResposta(campo, QStringLiteral("'%1' não é um valor numérico válido").arg(valorCitado(texto.trimmed())));
     return valor;
 }
 
@@ -74,16 +74,16 @@ bool coordenadaValida(QStringView texto, double limite) {
 void recusaCoordenada(int linha, const QString& quem, const QString& oQue, QStringView texto, double limite) {
     // One pass: the quoted texts come from the file and are not read again.
     throw rtl::Exception(QStringLiteral("Linha %1, %2: %3 '%4' não é um número entre -%5 e %5.")
-                             .arg(QString::number(linha), quem, oQue, ValorCitado(texto), QString::number(limite)));
+                             .arg(QString::number(linha), quem, oQue, valorCitado(texto), QString::number(limite)));
 }
 
 }  // namespace detalhe
 
-QString RotaCitada(QStringView placa) { return QStringLiteral("rota da placa \"%1\"").arg(ValorCitado(placa)); }
+QString rotaCitada(QStringView placa) { return QStringLiteral("rota da placa \"%1\"").arg(valorCitado(placa)); }
 
-QString PedidoCitado(qint64 pedido) { return QStringLiteral("pedido %1").arg(pedido); }
+QString pedidoCitado(qint64 pedido) { return QStringLiteral("pedido %1").arg(pedido); }
 
-QString ErroNaLinha(int linha, const ECampoResposta& erro) {
+QString erroNaLinha(int linha, const ECampoResposta& erro) {
     return QStringLiteral("Linha %1, campo \"%2\": %3").arg(linha).arg(erro.campo(), erro.Message());
 }
 

@@ -12,7 +12,7 @@
 
 namespace roteirizacao {
 
-using rtl::ValorCitado;
+using rtl::valorCitado;
 
 // A field of an answer that does not convert. Message() is the conversion's
 // own text; campo() names the field, so the import can name it with its line.
@@ -42,7 +42,7 @@ enum class NaoNumero { Numerico, Inteiro };
 // um valor inteiro válido", anything else that is not a number as "não é um
 // valor numérico válido" (or "inteiro"), digits beyond the range as "fora do
 // intervalo".
-qint64 InteiroDaResposta(QStringView texto, const QString& campo, qint64 maximo,
+qint64 inteiroDaResposta(QStringView texto, const QString& campo, qint64 maximo,
                          NaoNumero naoNumero = NaoNumero::Numerico);
 
 namespace detalhe {
@@ -58,31 +58,31 @@ QString citacao(const Quem& quem) {
 }  // namespace detalhe
 
 // Values the router cannot mean refuse the import with rtl::Exception
-// naming the line and `quem` (the route or the order: RotaCitada,
-// PedidoCitado; or a function that gives it, called only for the refusal,
+// naming the line and `quem` (the route or the order: rotaCitada,
+// pedidoCitado; or a function that gives it, called only for the refusal,
 // since most lines pass): a negative distance, toll, count or loading order...
 template <class Quem>
-void ExigeNaoNegativo(int linha, const Quem& quem, const QString& oQue, double valor) {
+void exigeNaoNegativo(int linha, const Quem& quem, const QString& oQue, double valor) {
     if (!(valor >= 0)) detalhe::recusaNegativo(linha, detalhe::citacao(quem), oQue, valor);
 }
 // ... and a coordinate that is not a number within ±limite (90 latitude, 180
 // longitude). An empty coordinate passes: it keeps the stored one.
 template <class Quem>
-void ExigeCoordenada(int linha, const Quem& quem, const QString& oQue, QStringView texto, double limite) {
+void exigeCoordenada(int linha, const Quem& quem, const QString& oQue, QStringView texto, double limite) {
     if (!detalhe::coordenadaValida(texto, limite))
         detalhe::recusaCoordenada(linha, detalhe::citacao(quem), oQue, texto, limite);
 }
-QString RotaCitada(QStringView placa);
-QString PedidoCitado(qint64 pedido);
+QString rotaCitada(QStringView placa);
+QString pedidoCitado(qint64 pedido);
 
 // A line of an answer that carries nothing: skipped by the imports.
-inline bool LinhaEmBranco(QStringView linha) { return linha.trimmed().isEmpty(); }
+inline bool linhaEmBranco(QStringView linha) { return linha.trimmed().isEmpty(); }
 // The text an import shows for a field that stopped it at line `linha`.
-QString ErroNaLinha(int linha, const ECampoResposta& erro);
+QString erroNaLinha(int linha, const ECampoResposta& erro);
 
 // A decimal number field (distance, toll), read with the module's separator;
 // a text that does not convert raises ECampoResposta with the conversion's
 // message.
-double RealDaResposta(QStringView texto, const QString& campo);
+double realDaResposta(QStringView texto, const QString& campo);
 
 }  // namespace roteirizacao

@@ -35,7 +35,7 @@ QString doLocal(const char* coluna) {
 // The street loses its cedillas and tildes as the name does.
 QString doLocalSemCedilha(const char* coluna) {
     const QString valor = doLocal(coluna);
-    return qstrcmp(coluna, "ENDERECO") == 0 ? SemCedilhaETil(valor) : valor;
+    return qstrcmp(coluna, "ENDERECO") == 0 ? semCedilhaETil(valor) : valor;
 }
 
 // The client's coordinates, the location's only where the client has none.
@@ -55,7 +55,7 @@ QString textoFormatoOracle(const QString& expressao) {
 
 }  // namespace
 
-QString SqlProdutos() {
+QString sqlProdutos() {
     return QStringLiteral(
         "SELECT 0 AS SELECIONADO, G.CODIGO_GRUPO, G.DESCRICAO AS GRUPO, G.CODIGO_FAMILIA, F.DESCRICAO AS FAMILIA\n"
         "FROM KAVRO_MAT.GRUPO G\n"
@@ -64,7 +64,7 @@ QString SqlProdutos() {
         "ORDER BY G.CODIGO_FAMILIA, G.CODIGO_GRUPO");
 }
 
-QString SqlCargaInicialCliente() {
+QString sqlCargaInicialCliente() {
     return QStringLiteral(
                "WITH PEDIDOS_PERIODO AS (\n%1\n  UNION ALL\n%2),\n"
                "CLIENTES_PERIODO AS (\n"
@@ -78,10 +78,10 @@ QString SqlCargaInicialCliente() {
                "WHERE %4\n"
                "ORDER BY RAZAO_SOCIAL, C.CODIGO_CLIENTE, ENDERECO")
         .arg(pedidosPorData("DATA_FATURAMENTO", true), pedidosPorData("DATA_EMISSAO", false),
-             ColunasRegistroCliente(doLocalSemCedilha, doCliente), EstadoNoPais(doLocal("UF")));
+             colunasRegistroCliente(doLocalSemCedilha, doCliente), estadoNoPais(doLocal("UF")));
 }
 
-QString SqlCargaInicialProduto() {
+QString sqlCargaInicialProduto() {
     return QStringLiteral(
                "SELECT DISTINCT PR.CODIGO_PRODUTO, PR.SEQUENCIAL_LINHA,\n"
                "       SUBSTR(PR.DESCRICAO, 1, 30) AS DESCRICAO,\n"
@@ -104,7 +104,7 @@ int GravaFamiliasGruposSelecionados(bd::TQuery& lista) {
     LimpaClausulaIn(4);
     if (!lista.Active() || lista.IsEmpty()) return 0;
     bd::TQuery familia;
-    bd::ConsultaNoModulo(familia, QStringLiteral("INSERT INTO KAVRO.CLAUSULA_IN (CHAVE, NUMERO, CARACTER) "
+    bd::consultaNoModulo(familia, QStringLiteral("INSERT INTO KAVRO.CLAUSULA_IN (CHAVE, NUMERO, CARACTER) "
                                                  "VALUES (3, :FAMILIA, :GRUPO)"));
     int gravados = 0;
     for (lista.First(); !lista.Eof(); lista.Next()) {
@@ -126,7 +126,7 @@ int GravaVeiculosSelecionados(bd::TQuery& lista) {
     QList<qint64> veiculos;
     for (lista.First(); !lista.Eof(); lista.Next())
         if (marcada(lista)) veiculos << lista.FieldByName(QStringLiteral("CODIGO")).AsLargeInt();
-    InsereClausulaInNumeros(2, veiculos);
+    insereClausulaInNumeros(2, veiculos);
     return static_cast<int>(veiculos.size());
 }
 

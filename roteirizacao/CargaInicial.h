@@ -13,7 +13,7 @@ namespace roteirizacao {
 // qryProdutos: the active product groups with their family, by family and
 // group code. Columns SELECIONADO (0), CODIGO_GRUPO, GRUPO, CODIGO_FAMILIA,
 // FAMILIA.
-QString SqlProdutos();
+QString sqlProdutos();
 
 // Q_CargaIinicialCliente (parameters DATA_FATURAMENTO_INICIAL,
 // DATA_FATURAMENTO_FINAL, CODIGO_EMPRESA): the delivery clients of the
@@ -21,12 +21,12 @@ QString SqlProdutos();
 // filter "F") or issue date lies in the period; one row per delivery
 // location of the client, or its own address when it has none. The columns
 // of the client file.
-QString SqlCargaInicialCliente();
+QString sqlCargaInicialCliente();
 
 // qryCargaInicialProduto: the active products whose material's family and
 // group are one of the pairs stored by GravaFamiliasGruposSelecionados, by
 // description. The columns of the product file.
-QString SqlCargaInicialProduto();
+QString sqlCargaInicialProduto();
 
 // Clears keys 3 and 4 of KAVRO.CLAUSULA_IN and stores, for each ticked row of
 // the product list, its CODIGO_FAMILIA under key 3 and its CODIGO_GRUPO under

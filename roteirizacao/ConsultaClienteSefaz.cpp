@@ -24,7 +24,7 @@ QString comFinaisCrLf(const QString& texto) {
 
 }  // namespace
 
-const DesfechoConsultaSefaz& DesfechoDaConsulta(int resultado) {
+const DesfechoConsultaSefaz& desfechoDaConsulta(int resultado) {
     static const DesfechoConsultaSefaz habilitado{CONSULTA_AUTOMATICA, false, QStringLiteral("H"),
                                                   QStringLiteral("HABILITADO"), QStringLiteral("Green")};
     static const DesfechoConsultaSefaz bloqueado{CONSULTA_AUTOMATICA, true, QStringLiteral("B"),
@@ -44,13 +44,13 @@ const DesfechoConsultaSefaz& DesfechoDaConsulta(int resultado) {
     }
 }
 
-const DesfechoConsultaSefaz& DesfechoPessoaFisica() {
+const DesfechoConsultaSefaz& desfechoPessoaFisica() {
     static const DesfechoConsultaSefaz pessoa{QString(), false, QStringLiteral("H"), QStringLiteral("HABILITADO"),
                                               QStringLiteral("Green")};
     return pessoa;
 }
 
-QString TextoClienteConsulta(qint64 codigoCliente, const QString& representante) {
+QString textoClienteConsulta(qint64 codigoCliente, const QString& representante) {
     return QString::number(codigoCliente).rightJustified(8, QLatin1Char(' ')) + QLatin1Char('-') + representante;
 }
 
@@ -93,7 +93,7 @@ void AtualizaSituacaoSintegra(qint64 sequencialPedido, const QString& situacao) 
     q.ExecSQL();
 }
 
-bool LiberaPedidoSemSintegra() {
+bool liberaPedidoSemSintegra() {
     bd::ConsultaModulo q(QStringLiteral(
         "SELECT F.LIBERA_PEDIDO_SEM_SINTEGRA FROM KAVRO_RH.FUNCIONARIO F "
         "WHERE F.USERNAME = (SELECT TRIM(USER) FROM DUAL)"));

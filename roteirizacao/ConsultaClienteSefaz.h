@@ -18,13 +18,13 @@ struct DesfechoConsultaSefaz {
     QString cor;               // the row's colour
 };
 // rtl::Exception for any other result.
-const DesfechoConsultaSefaz& DesfechoDaConsulta(int resultado);
+const DesfechoConsultaSefaz& desfechoDaConsulta(int resultado);
 
 // A person needs no query: enabled at once, with no occurrence.
-const DesfechoConsultaSefaz& DesfechoPessoaFisica();
+const DesfechoConsultaSefaz& desfechoPessoaFisica();
 
 // The result list's "Cliente": the code right-aligned in 8, "-", the representative.
-QString TextoClienteConsulta(qint64 codigoCliente, const QString& representante);
+QString textoClienteConsulta(qint64 codigoCliente, const QString& representante);
 
 // One occurrence of the automatic check in the client's history, committed.
 // The answer is kept as ARQUIVO, its lines ended by CR LF, and named after the
@@ -38,6 +38,6 @@ void AtualizaSituacaoSintegra(qint64 sequencialPedido, const QString& situacao);
 
 // Whether the session user's employee row lets orders go without the check
 // (libera_pedido_sem_sintegra 1); no row is no.
-bool LiberaPedidoSemSintegra();
+bool liberaPedidoSemSintegra();
 
 }  // namespace roteirizacao

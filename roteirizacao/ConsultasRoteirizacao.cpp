@@ -49,7 +49,7 @@ QString total(const QString& expressao, const char* nome) {
 
 }  // namespace
 
-QString ExpressaoVolumesItem() {
+QString expressaoVolumesItem() {
     return QStringLiteral(
                "CASE WHEN I.EXPEDIDO = 1 THEN %1"
                " WHEN PR.TIPO_UNIDADE_MEDIDA = 'U' THEN COALESCE(I.QUANTIDADE, 1)"
@@ -59,7 +59,7 @@ QString ExpressaoVolumesItem() {
         .arg(ouQuantidade(QStringLiteral("QUANTIDADE_EXPEDIDO")), PESO_MEDIO);
 }
 
-QString ExpressaoPesoItem() {
+QString expressaoPesoItem() {
     return QStringLiteral(
                "CASE WHEN I.EXPEDIDO = 1 AND COALESCE(I.MODO_EMBARQUE, 'B') <> 'B' THEN %1"
                " WHEN PR.TIPO_UNIDADE_MEDIDA = 'U' THEN I.QUANTIDADE * %2"
@@ -67,7 +67,7 @@ QString ExpressaoPesoItem() {
         .arg(ouQuantidade(QStringLiteral("QUANTIDADE_PESO")), PESO_MEDIO);
 }
 
-QString ExpressaoValorItem() {
+QString expressaoValorItem() {
     const QString unidadeKg = QStringLiteral("PR.TIPO_UNIDADE_MEDIDA = 'U' AND %1 = 'KG'").arg(UNIDADE_PESO);
     return QStringLiteral(
                "COALESCE(ROUND(CASE WHEN I.EXPEDIDO = 1 THEN"
@@ -84,7 +84,7 @@ QString ExpressaoValorItem() {
              ouQuantidade(QStringLiteral("QUANTIDADE_PESO")));
 }
 
-QString SqlListaPedidos(ListaPedidos lista) {
+QString sqlListaPedidos(ListaPedidos lista) {
     const bool pendentes = lista == ListaPedidos::Pendentes;
     const bool enviados = lista == ListaPedidos::Enviados;
 
@@ -102,8 +102,8 @@ QString SqlListaPedidos(ListaPedidos lista) {
             << QStringLiteral("SUBSTR(COALESCE(P.OBSERVACAO_PEDIDO, C.NOME_FANTAZIA), 1, 20) AS OBSERVACAO_PEDIDO")
             << QStringLiteral("CASE WHEN P.HORA_INICIAL IS NULL OR P.HORA_FINAL IS NULL THEN 20"
                               " ELSE P.HORA_FINAL - P.HORA_INICIAL END AS TEMPO_SERVICO")
-            << total(ExpressaoVolumesItem(), "TOTAL_QTDE") << total(ExpressaoPesoItem(), "TOTAL_PESO")
-            << total(ExpressaoValorItem(), "VALOR_TOTAL")
+            << total(expressaoVolumesItem(), "TOTAL_QTDE") << total(expressaoPesoItem(), "TOTAL_PESO")
+            << total(expressaoValorItem(), "VALOR_TOTAL")
             << QStringLiteral("C.CODIGO_CLIENTE") << QStringLiteral("C.RAZAO_SOCIAL")
             << QStringLiteral("C.NOME_FANTAZIA");
     if (pendentes)
@@ -175,7 +175,7 @@ QString SqlListaPedidos(ListaPedidos lista) {
     return sql.join(QLatin1Char('\n'));
 }
 
-QString SqlEmpresas() {
+QString sqlEmpresas() {
     // The code as Oracle's format '09' writes it: a sign position and two digits.
     return QStringLiteral(
         "SELECT E.CODIGO_EMPRESA,\n"
@@ -185,11 +185,11 @@ QString SqlEmpresas() {
         "ORDER BY 2");
 }
 
-QString SqlParametros() {
+QString sqlParametros() {
     return QStringLiteral("SELECT * FROM KAVRO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA");
 }
 
-QString SqlRetornos() {
+QString sqlRetornos() {
     return QStringLiteral(
         "SELECT R.CODIGO_EMPRESA, R.ID_RETORNO_ROTEIRIZADOR, R.DATA_IMPORTACAO,\n"
         "       CASE R.SITUACAO WHEN 'P' THEN 'Pendente' WHEN 'F' THEN 'Finalizado' END AS SITUACAODESC,\n"
@@ -200,7 +200,7 @@ QString SqlRetornos() {
         "ORDER BY R.ID_RETORNO_ROTEIRIZADOR");
 }
 
-QString SqlVeiculos() {
+QString sqlVeiculos() {
     return QStringLiteral(
         "SELECT 0 AS SELECIONADO, E.CODIGO_EQUIPAMENTO AS CODIGO, E.NUMERO_PLACA, E.UF_PLACA,\n"
         "       M.DESCRICAO AS MODELO, PR.DESCRICAO AS PROPRIETARIO, D.DESCRICAO AS DENOMINACAO,\n"
@@ -212,7 +212,7 @@ QString SqlVeiculos() {
         "WHERE E.CODIGO_EQUIPAMENTO IS NOT NULL AND E.ATIVO_INATIVO = 'A'");
 }
 
-rtl::TDateTime FimDoDia(rtl::TDateTime dia) {
+rtl::TDateTime fimDoDia(rtl::TDateTime dia) {
     return dia.data() + rtl::TDateTime::EncodeTime(23, 59, 59).dias();
 }
 

@@ -17,7 +17,7 @@ const QString CARREGAMENTO_INICIADO = QStringLiteral("CARREGAMENTO_INICIADO");
 // The switch's statements in one transaction, committed; any error rolls
 // them all back.
 void executaTroca(qint64 romaneio, std::initializer_list<QString> instrucoes) {
-    bd::TransacaoGuard transacao(bd::BancoDoModulo());
+    bd::TransacaoGuard transacao(bd::bancoDoModulo());
     for (const QString& sql : instrucoes) {
         bd::ConsultaModulo q(sql);
         q.ParamByName(ROMANEIO).SetAsLargeInt(romaneio);
@@ -48,7 +48,7 @@ void troca(bd::TQuery& romaneios, int nova, int anterior, const TrocaCrossDockin
 
 }  // namespace
 
-QString SqlRomaneiosDoRetorno() {
+QString sqlRomaneiosDoRetorno() {
     return QStringLiteral(
         "SELECT R.SEQUENCIAL_ROMANEIO, R.DATA_SAIDA, R.HORA_SAIDA, E.NUMERO_PLACA,\n"
         "       M.DESCRICAO AS MODELO, PR.DESCRICAO AS PROPRIETARIO, R.ID_INTEGRACAO_RAVEX,\n"
@@ -68,7 +68,7 @@ QString SqlRomaneiosDoRetorno() {
         "ORDER BY R.SEQUENCIAL_ROMANEIO");
 }
 
-QString SqlPedidosDoRetorno() {
+QString sqlPedidosDoRetorno() {
     return QStringLiteral(
                "SELECT P.SEQUENCIAL_PEDIDO, P.DATA_EMISSAO, C.RAZAO_SOCIAL,\n"
                "       COALESCE((SELECT SUM(%1) FROM KAVRO_VEN.ITEM_PEDIDO I\n"
@@ -80,7 +80,7 @@ QString SqlPedidosDoRetorno() {
                "LEFT JOIN KAVRO_FIN.CLIENTE C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE\n"
                "WHERE RP.ID_RETORNO_ROTEIRIZADOR = :id_retorno_roteirizador\n"
                "ORDER BY P.SEQUENCIAL_ROMANEIO, P.ORDEM_CARREGAMENTO NULLS LAST, P.SEQUENCIAL_PEDIDO")
-        .arg(ExpressaoValorItem());
+        .arg(expressaoValorItem());
 }
 
 void LigaCrossDocking(qint64 romaneio) {
@@ -105,7 +105,7 @@ void DesligaCrossDocking(qint64 romaneio) {
                                  "WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO")});
 }
 
-bool AplicaMarcacaoCrossDocking(bd::TQuery& romaneios, int anterior, const TrocaCrossDocking& trocaCrossDocking) {
+bool aplicaMarcacaoCrossDocking(bd::TQuery& romaneios, int anterior, const TrocaCrossDocking& trocaCrossDocking) {
     if (iniciado(romaneios)) {
         marca(romaneios, anterior);
         return false;
@@ -114,7 +114,7 @@ bool AplicaMarcacaoCrossDocking(bd::TQuery& romaneios, int anterior, const Troca
     return true;
 }
 
-void AplicaMarcacaoEmMassa(bd::TQuery& romaneios, MarcacaoEmMassa acao, const TrocaCrossDocking& trocaCrossDocking) {
+void aplicaMarcacaoEmMassa(bd::TQuery& romaneios, MarcacaoEmMassa acao, const TrocaCrossDocking& trocaCrossDocking) {
     if (!romaneios.Active() || romaneios.IsEmpty()) return;
     const int posicao = romaneios.RecNo();
     struct Volta {

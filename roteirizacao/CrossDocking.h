@@ -18,12 +18,12 @@ namespace roteirizacao {
 // MODELO, PROPRIETARIO, ID_INTEGRACAO_RAVEX, CROSS_DOCKING (0 when empty) and
 // CARREGAMENTO_INICIADO (the lot rows of the record's order items). Parameter
 // id_retorno_roteirizador.
-QString SqlRomaneiosDoRetorno();
+QString sqlRomaneiosDoRetorno();
 // The answer's orders: SEQUENCIAL_PEDIDO, DATA_EMISSAO, RAZAO_SOCIAL, VALOR,
 // ORDEM_CARREGAMENTO, SEQUENCIAL_ROMANEIO, ID_INTEGRACAO_RAVEX, ordered by
 // load record, loading order and order number. Parameter
 // id_retorno_roteirizador.
-QString SqlPedidosDoRetorno();
+QString sqlPedidosDoRetorno();
 
 // On: the record's flag 1 and each order's loading order taken from its
 // delivery order (an order without one keeps its loading order). Off: the
@@ -43,7 +43,7 @@ using TrocaCrossDocking = std::function<void(qint64 romaneio, bool ligar)>;
 // `anterior` and the answer is false. Otherwise a tick of 1 switches on, any
 // other switches off. A failing switch puts the tick back before the error
 // goes on.
-bool AplicaMarcacaoCrossDocking(bd::TQuery& romaneios, int anterior, const TrocaCrossDocking& troca);
+bool aplicaMarcacaoCrossDocking(bd::TQuery& romaneios, int anterior, const TrocaCrossDocking& troca);
 
 enum class MarcacaoEmMassa { SelecionarTodos, DesmarcarTodos, InverterSelecao };
 
@@ -52,6 +52,6 @@ enum class MarcacaoEmMassa { SelecionarTodos, DesmarcarTodos, InverterSelecao };
 // ("Inverter Seleção" changes every one). Each switch is committed on its
 // own: a failure stops the walk with the earlier switches kept and the
 // failing row's tick as it was. The cursor ends where it started.
-void AplicaMarcacaoEmMassa(bd::TQuery& romaneios, MarcacaoEmMassa acao, const TrocaCrossDocking& troca);
+void aplicaMarcacaoEmMassa(bd::TQuery& romaneios, MarcacaoEmMassa acao, const TrocaCrossDocking& troca);
 
 }  // namespace roteirizacao

@@ -8,7 +8,7 @@
 
 namespace roteirizacao {
 
-void ExecutaExportacao(const QString& oQue, std::initializer_list<bd::TQuery*> consultas,
+void executaExportacao(const QString& oQue, std::initializer_list<bd::TQuery*> consultas,
                        ProgressoExportacao& progresso, const std::function<void()>& corpo) {
     struct Fecha {
         std::initializer_list<bd::TQuery*> consultas;
@@ -32,14 +32,14 @@ void ExecutaExportacao(const QString& oQue, std::initializer_list<bd::TQuery*> c
     rtl::Abort();
 }
 
-void AbreConsultaEmpresa(bd::TQuery& consulta, int CodigoEmpresa, bool comEmpresa) {
+void abreConsultaEmpresa(bd::TQuery& consulta, int CodigoEmpresa, bool comEmpresa) {
     consulta.Close();
     if (comEmpresa) consulta.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(CodigoEmpresa);
     consulta.Open();
 }
 
 ItensDosPedidos::ItensDosPedidos(bd::TQuery& Itens, int CodigoEmpresa) : itens_(Itens) {
-    AbreConsultaEmpresa(Itens, CodigoEmpresa);
+    abreConsultaEmpresa(Itens, CodigoEmpresa);
     const bd::TField& pedido = Itens.FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO"));
     faixas_.reserve(Itens.RecordCount());
     int linha = 0;
@@ -58,7 +58,7 @@ void ItensDosPedidos::percorre(const bd::TQuery& pedido, const std::function<voi
     }
 }
 
-void GravaLinhasConsulta(bd::TQuery& consulta, ArquivoRemessa& arquivo, ProgressoExportacao& progresso,
+void gravaLinhasConsulta(bd::TQuery& consulta, ArquivoRemessa& arquivo, ProgressoExportacao& progresso,
                          const std::function<QString(const bd::TQuery&)>& linha) {
     progresso.rotulo(QStringLiteral("..."));
     progresso.maximo(consulta.RecordCount());

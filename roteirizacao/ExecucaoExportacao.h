@@ -22,11 +22,11 @@ class ArquivoRemessa;
 // <oQue>! " + line break + "Ocorreu o seguinte erro: " + the error's text,
 // after which the panel is hidden and the silent abort ends the operation,
 // so that no caller records orders without a complete file.
-void ExecutaExportacao(const QString& oQue, std::initializer_list<bd::TQuery*> consultas,
+void executaExportacao(const QString& oQue, std::initializer_list<bd::TQuery*> consultas,
                        ProgressoExportacao& progresso, const std::function<void()>& corpo);
 
 // Closes the query, sets CODIGO_EMPRESA (as a number) when asked, opens it.
-void AbreConsultaEmpresa(bd::TQuery& consulta, int CodigoEmpresa, bool comEmpresa = true);
+void abreConsultaEmpresa(bd::TQuery& consulta, int CodigoEmpresa, bool comEmpresa = true);
 
 // The items of every order of a run, read by one run of the item query
 // (closed, its CODIGO_EMPRESA set, opened), whose rows come by order: one
@@ -49,7 +49,7 @@ private:
 // The rows of an open query, each written as a record by `linha`, with the
 // progress of the frame: label "...", maximum the record count, then
 // "Gerando arquivo <name>..." and the position before each row.
-void GravaLinhasConsulta(bd::TQuery& consulta, ArquivoRemessa& arquivo, ProgressoExportacao& progresso,
+void gravaLinhasConsulta(bd::TQuery& consulta, ArquivoRemessa& arquivo, ProgressoExportacao& progresso,
                          const std::function<QString(const bd::TQuery&)>& linha);
 
 }  // namespace roteirizacao

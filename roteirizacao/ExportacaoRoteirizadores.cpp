@@ -50,10 +50,10 @@ void gravaEAtualiza(const FonteExportacao& fonte, const std::vector<Registro>& p
 // ticks under key 1 for the writers' queries; none ticked is refused.
 template <class Registro, class DaLinha>
 std::vector<Registro> registrosComChaves(const FonteExportacao& fonte, DaLinha daLinha) {
-    ExigeCaminhoExportacao(fonte.caminho, fonte.progresso);
+    exigeCaminhoExportacao(fonte.caminho, fonte.progresso);
     std::vector<Registro> registros;
     percorreMarcadas(fonte.lista, [&] { registros.push_back(daLinha(fonte.lista)); });
-    if (GravaPedidosMarcados(fonte.lista) == 0) {
+    if (gravaPedidosMarcados(fonte.lista) == 0) {
         fonte.progresso.mensagem(TipoMensagem::Erro, SEM_PEDIDO);
         fonte.progresso.esconde();
         rtl::Abort();
@@ -87,16 +87,16 @@ void exportaVisilog(const FonteExportacao& fonte, bool reenvio) {
 
 }  // namespace
 
-int GravaPedidosMarcados(bd::TQuery& lista) {
+int gravaPedidosMarcados(bd::TQuery& lista) {
     // All in one statement and one commit: an insert of its own per ticked
     // order would be a commit, with its disk syncs, each.
     QList<qint64> pedidos;
     percorreMarcadas(lista, [&] { pedidos << lista.FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).AsLargeInt(); });
-    SubstituiClausulaInNumeros(1, pedidos);
+    substituiClausulaInNumeros(1, pedidos);
     return static_cast<int>(pedidos.size());
 }
 
-void ExportaGenerica(const FonteExportacao& fonte) {
+void exportaGenerica(const FonteExportacao& fonte) {
     RegistrosRoteirizador registros;
     percorreMarcadas(fonte.lista, [&] { registros.adicionaLinha(fonte.lista); });
     if (registros.pedidos.empty()) return;
@@ -111,7 +111,7 @@ void ExportaGenerica(const FonteExportacao& fonte) {
 }
 
 void ExportaPathFind(const FonteExportacao& fonte) {
-    const auto pedidos = registrosComChaves<TPedidoRoteirizador>(fonte, PedidoRoteirizadorDaLinha);
+    const auto pedidos = registrosComChaves<TPedidoRoteirizador>(fonte, pedidoRoteirizadorDaLinha);
     const ConsultasRemessa& q = fonte.consultas;
     ArquivosDaExecucao arquivos;
     arquivos.adiciona(ExportaClientesPathFind(fonte.caminho, fonte.codigoEmpresa, q.cliente, fonte.progresso));
@@ -122,8 +122,8 @@ void ExportaPathFind(const FonteExportacao& fonte) {
     arquivos.mantem();
 }
 
-void ExportaRoadnet(const FonteExportacao& fonte) {
-    const auto pedidos = registrosComChaves<TPedidoRoadnet>(fonte, PedidoRoadnetDaLinha);
+void exportaRoadnet(const FonteExportacao& fonte) {
+    const auto pedidos = registrosComChaves<TPedidoRoadnet>(fonte, pedidoRoadnetDaLinha);
     const ConsultasRemessa& q = fonte.consultas;
     ArquivosDaExecucao arquivos;
     // No product file.
@@ -135,6 +135,6 @@ void ExportaRoadnet(const FonteExportacao& fonte) {
 }
 
 void ExportaVisilog(const FonteExportacao& fonte) { exportaVisilog(fonte, false); }
-void ReenviaVisilog(const FonteExportacao& fonte) { exportaVisilog(fonte, true); }
+void reenviaVisilog(const FonteExportacao& fonte) { exportaVisilog(fonte, true); }
 
 }  // namespace roteirizacao

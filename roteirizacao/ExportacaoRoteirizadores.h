@@ -44,17 +44,17 @@ using ExecucaoExportacao = void (*)(const FonteExportacao&);
 // write from the records and refuse an empty folder in their writers. The
 // folder ends with the whole set of a run and its records, or with nothing
 // of it.
-void ExportaGenerica(const FonteExportacao& fonte);
+void exportaGenerica(const FonteExportacao& fonte);
 void ExportaPathFind(const FonteExportacao& fonte);
-void ExportaRoadnet(const FonteExportacao& fonte);
+void exportaRoadnet(const FonteExportacao& fonte);
 // Clients not sent yet (or marked "P") go with the orders.
 void ExportaVisilog(const FonteExportacao& fonte);
 // Every client of the orders goes again.
-void ReenviaVisilog(const FonteExportacao& fonte);
+void reenviaVisilog(const FonteExportacao& fonte);
 
 // Every ticked row of the list (SELECIONADO = 1) under key 1 of
 // KAVRO.CLAUSULA_IN, after clearing the key, in one commit; the number
 // stored. The walk leaves the list after its last row.
-int GravaPedidosMarcados(bd::TQuery& lista);
+int gravaPedidosMarcados(bd::TQuery& lista);
 
 }  // namespace roteirizacao

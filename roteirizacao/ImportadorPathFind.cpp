@@ -124,11 +124,11 @@ ResultadoImportacao ImportadorPathFind::importa(const QString& caminho, qint64 c
         QList<QByteArrayView> linhas = rtl::divideLinhasBytes(conteudo);
         const auto textoDaLinha = [&linhas](qsizetype n) { return rtl::deWindows1252(linhas[n]); };
 
-        if (const auto recusada = RecusaCabecalhoPathFind(linhas.isEmpty() ? QString() : textoDaLinha(0)))
+        if (const auto recusada = recusaCabecalhoPathFind(linhas.isEmpty() ? QString() : textoDaLinha(0)))
             return recusa(DesfechoImportacao::Recusada, TipoMensagem::Informacao, *recusada);
 
-        bd::TransacaoGuard transacao(bd::BancoDoModulo());
-        instrucoesPathFind_ = std::make_unique<InstrucoesPathFind>(bd::BancoDoModulo().ConexaoAtual());
+        bd::TransacaoGuard transacao(bd::bancoDoModulo());
+        instrucoesPathFind_ = std::make_unique<InstrucoesPathFind>(bd::bancoDoModulo().conexaoAtual());
 
         Estado e;
         e.empresa = empresa;
@@ -140,7 +140,7 @@ ResultadoImportacao ImportadorPathFind::importa(const QString& caminho, qint64 c
             qryParametros.Open();
             e.atualizaCoordenadas = valorOuNulo(qryParametros, 0).toInt() == 1;
         }
-        e.idRetorno = insereRetorno(empresa, NomeArquivoSemPasta(caminho));
+        e.idRetorno = insereRetorno(empresa, nomeArquivoSemPasta(caminho));
 
         // The orders the answer names, read in one go; a number that does
         // not convert stops the import at its own line below.
@@ -153,13 +153,13 @@ ResultadoImportacao ImportadorPathFind::importa(const QString& caminho, qint64 c
         for (qsizetype n = 0; n < linhas.size(); ++n) {
             const QString linha = textoDaLinha(n);
             Registro& r = registros[static_cast<size_t>(n)];
-            if (LinhaEmBranco(linha)) r = Branco;
-            else if (EhCabecalhoPathFind(linha)) r = EhPolylinePathFind(linha) ? CabecalhoPolyline : Cabecalho;
-            else if (EhPolylinePathFind(linha)) r = Polyline;
+            if (linhaEmBranco(linha)) r = Branco;
+            else if (ehCabecalhoPathFind(linha)) r = ehPolylinePathFind(linha) ? CabecalhoPolyline : Cabecalho;
+            else if (ehPolylinePathFind(linha)) r = Polyline;
             else r = Pedido;
             if (r == Cabecalho || r == CabecalhoPolyline) ++rotas;
             if (r != Pedido) continue;
-            if (const auto pedido = NumeroPedidoPathFind(linha, monitorada)) pedidos.append(*pedido);
+            if (const auto pedido = numeroPedidoPathFind(linha, monitorada)) pedidos.append(*pedido);
         }
         andamento.inicia(rotas);
         carregaPedidos(pedidos);
@@ -181,7 +181,7 @@ ResultadoImportacao ImportadorPathFind::importa(const QString& caminho, qint64 c
                     lePedido(e, linha);
                 }
             } catch (const ECampoResposta& erro) {
-                throw rtl::Exception(ErroNaLinha(static_cast<int>(n + 1), erro));
+                throw rtl::Exception(erroNaLinha(static_cast<int>(n + 1), erro));
             }
         }
         andamento.conclui();
@@ -212,16 +212,16 @@ ResultadoImportacao ImportadorPathFind::importa(const QString& caminho, qint64 c
 void ImportadorPathFind::leCabecalho(Estado& e, QStringView linha) {
     iniciaRota();
     e.romaneio = proximaChave(QStringLiteral("KAVRO_VEN.SQ_ROMANEIO"));
-    const CabecalhoPathFind cabecalho = LeCabecalhoPathFind(linha);
+    const CabecalhoPathFind cabecalho = leCabecalhoPathFind(linha);
     e.placa = cabecalho.placa;
     placaRota_ = e.placa;
     const double entregas = static_cast<double>(cabecalho.entregas);
     const double distancia = cabecalho.distancia;
     const double pedagio = cabecalho.pedagio;
-    const auto rota = [&e] { return RotaCitada(e.placa); };
-    ExigeNaoNegativo(e.linha, rota, QStringLiteral("entregas"), entregas);
-    ExigeNaoNegativo(e.linha, rota, QStringLiteral("distância"), distancia);
-    ExigeNaoNegativo(e.linha, rota, QStringLiteral("pedágio"), pedagio);
+    const auto rota = [&e] { return rotaCitada(e.placa); };
+    exigeNaoNegativo(e.linha, rota, QStringLiteral("entregas"), entregas);
+    exigeNaoNegativo(e.linha, rota, QStringLiteral("distância"), distancia);
+    exigeNaoNegativo(e.linha, rota, QStringLiteral("pedágio"), pedagio);
     e.veiculo = codigoVeiculo(e.romaneio, e.empresa, e.placa);
 
     insereRomaneioDoArquivo(e.romaneio, e.empresa, e.veiculo, distancia, pedagio);
@@ -232,22 +232,22 @@ void ImportadorPathFind::leCabecalho(Estado& e, QStringView linha) {
 }
 
 void ImportadorPathFind::gravaPolyline(double romaneio, QStringView linha) {
-    gravaPolylineRomaneio(romaneio, PolylinePathFind(linha));
+    gravaPolylineRomaneio(romaneio, polylinePathFind(linha));
 }
 
 void ImportadorPathFind::lePedido(Estado& e, QStringView linha) {
-    PedidoPathFind lido = LePedidoPathFind(linha, e.monitorada);
+    PedidoPathFind lido = lePedidoPathFind(linha, e.monitorada);
     const double pedido = static_cast<double>(lido.pedido);
     const double cliente = static_cast<double>(lido.cliente);
     const QStringView ordem = lido.ordem;
     const QStringView placaPedido = lido.placa;
     const QStringView latitude = lido.latitude;
     const QStringView longitude = lido.longitude;
-    const auto citado = [&lido] { return PedidoCitado(lido.pedido); };
+    const auto citado = [&lido] { return pedidoCitado(lido.pedido); };
     if (!ordem.isEmpty())
-        ExigeNaoNegativo(e.linha, citado, QStringLiteral("ordem de carregamento"), static_cast<double>(lido.numeroOrdem));
-    ExigeCoordenada(e.linha, citado, QStringLiteral("latitude"), latitude, 90);
-    ExigeCoordenada(e.linha, citado, QStringLiteral("longitude"), longitude, 180);
+        exigeNaoNegativo(e.linha, citado, QStringLiteral("ordem de carregamento"), static_cast<double>(lido.numeroOrdem));
+    exigeCoordenada(e.linha, citado, QStringLiteral("latitude"), latitude, 90);
+    exigeCoordenada(e.linha, citado, QStringLiteral("longitude"), longitude, 180);
     RotaMonitoramento rota;
     if (e.monitorada) {
         rota.grava = true;
@@ -354,9 +354,9 @@ void ImportadorPathFind::lancaDespesaPedagio(double romaneio, int veiculo, int e
         .inteiro(static_cast<qint64>(romaneio))
         .inteiro(veiculo)
         .real(distancia)
-        .texto(bd::TextoDataSql(data.data()))
+        .texto(bd::textoDataSql(data.data()))
         .real(entregas)
-        .texto(bd::TextoDataSql(data))
+        .texto(bd::textoDataSql(data))
         .real(pedagio);
 }
 
@@ -381,7 +381,7 @@ void ImportadorPathFind::gravaPedagios(int empresa) {
     } catch (const bd::EDatabaseError& erro) {
         // A database that cannot store (read-only, full) fails the import
         // with its text; it is no refusal of the route.
-        if (erro.FalhaDoArmazenamento()) throw;
+        if (erro.falhaDoArmazenamento()) throw;
         registraInconsistencia(i.primeiroRomaneio, 0, erro.Message(), empresa, i.primeiraPlaca);
     } catch (const rtl::Exception& erro) {
         registraInconsistencia(i.primeiroRomaneio, 0, erro.Message(), empresa, i.primeiraPlaca);

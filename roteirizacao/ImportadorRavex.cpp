@@ -11,7 +11,7 @@ namespace roteirizacao {
 
 namespace {
 
-std::shared_ptr<bd::Conexao> conexao() { return bd::BancoDoModulo().ConexaoAtual(); }
+std::shared_ptr<bd::Conexao> conexao() { return bd::bancoDoModulo().conexaoAtual(); }
 
 }  // namespace
 
@@ -89,7 +89,7 @@ void ImportadorRavex::inconsistenciaRegistrada(const InconsistenciaRota& i) {
         .ligaInteiro(2, i.romaneio)
         .ligaTexto(3, i.descricao)
         .ligaInteiro(4, i.codigoEmpresa)
-        .ligaTexto(5, bd::TextoDataSql(i.data))
+        .ligaTexto(5, bd::textoDataSql(i.data))
         .ligaInteiro(6, i.pedido)
         .ligaTexto(7, i.placa)
         .executa();

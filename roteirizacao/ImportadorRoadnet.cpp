@@ -16,29 +16,29 @@
 
 namespace roteirizacao {
 
-QStringList LinhasRespostaRoadnet(const QByteArray& conteudo) {
+QStringList linhasRespostaRoadnet(const QByteArray& conteudo) {
     QStringList linhas = rtl::divideLinhas(rtl::deWindows1252(conteudo));
     // Blank lines (a last line break, say) carry no order.
-    linhas.removeIf([](const QString& l) { return LinhaEmBranco(l); });
+    linhas.removeIf([](const QString& l) { return linhaEmBranco(l); });
     return linhas;
 }
 
-LinhaRoadnet LeLinhaRoadnet(const QString& texto) {
+LinhaRoadnet leLinhaRoadnet(const QString& texto) {
     QStringList campos = texto.split(u';');
     for (QString& c : campos) c = c.trimmed();
     while (campos.size() < 6) campos << QString();
     LinhaRoadnet l;
     l.placa = campos[0];
-    l.distancia = RealDaResposta(QString(campos[1]).replace(u',', u'.'), QStringLiteral("distância"));
+    l.distancia = realDaResposta(QString(campos[1]).replace(u',', u'.'), QStringLiteral("distância"));
     // ORDEM_CARREGAMENTO and ORDEM_ENTREGA are NUMBER(6).
     l.ordem = static_cast<int>(
-        InteiroDaResposta(campos[2], QStringLiteral("sequência"), maximoDigitos(6), NaoNumero::Inteiro));
+        inteiroDaResposta(campos[2], QStringLiteral("sequência"), maximoDigitos(6), NaoNumero::Inteiro));
     const QStringList data = campos[3].split(u'-');
     if (data.size() != 3)
-        throw rtl::EConvertError(QStringLiteral("'%1' não é uma data válida").arg(ValorCitado(campos[3])));
+        throw rtl::EConvertError(QStringLiteral("'%1' não é uma data válida").arg(valorCitado(campos[3])));
     rtl::TDateTime::EncodeDate(rtl::StrToInt(data[0]), rtl::StrToInt(data[1]), rtl::StrToInt(data[2]));
-    l.pedido = InteiroDaResposta(campos[4], QStringLiteral("pedido"), maximoDigitos(15));
-    l.rota = InteiroDaResposta(campos[5], QStringLiteral("rota"), maximoDigitos(15));
+    l.pedido = inteiroDaResposta(campos[4], QStringLiteral("pedido"), maximoDigitos(15));
+    l.rota = inteiroDaResposta(campos[5], QStringLiteral("rota"), maximoDigitos(15));
     return l;
 }
 
@@ -77,35 +77,35 @@ ResultadoImportacao ImportadorRoadnet::importa(const QString& caminho, qint64 co
         // Blank lines (a last line break, say) carry no order; the others keep
         // their numbers for the messages.
         const QStringList linhas = rtl::divideLinhas(rtl::deWindows1252(conteudo));
-        if (std::all_of(linhas.begin(), linhas.end(), [](const QString& l) { return LinhaEmBranco(l); }))
+        if (std::all_of(linhas.begin(), linhas.end(), [](const QString& l) { return linhaEmBranco(l); }))
             throw rtl::Exception(QStringLiteral("O arquivo selecionado está vazio."));
 
-        bd::TransacaoGuard transacao(bd::BancoDoModulo());
+        bd::TransacaoGuard transacao(bd::bancoDoModulo());
         Estado e;
         e.empresa = empresa;
-        e.idRetorno = insereRetorno(empresa, NomeArquivoSemPasta(caminho));
+        e.idRetorno = insereRetorno(empresa, nomeArquivoSemPasta(caminho));
         std::vector<LinhaRoadnet> lidas;
         lidas.reserve(linhas.size());
         QList<qint64> pedidos;
         qsizetype rotas = 0;  // as the lines below open them
         for (qsizetype n = 0; n < linhas.size(); ++n) {
-            if (LinhaEmBranco(linhas[n])) continue;
+            if (linhaEmBranco(linhas[n])) continue;
             const int numero = static_cast<int>(n + 1);
             try {
-                lidas.push_back(LeLinhaRoadnet(linhas[n]));
+                lidas.push_back(leLinhaRoadnet(linhas[n]));
             } catch (const ECampoResposta& erro) {
-                throw rtl::Exception(ErroNaLinha(numero, erro));
+                throw rtl::Exception(erroNaLinha(numero, erro));
             }
             const LinhaRoadnet& l = lidas.back();
-            ExigeNaoNegativo(numero, QStringLiteral("rota %1 (placa \"%2\")").arg(l.rota).arg(ValorCitado(l.placa)),
+            exigeNaoNegativo(numero, QStringLiteral("rota %1 (placa \"%2\")").arg(l.rota).arg(valorCitado(l.placa)),
                              QStringLiteral("distância"), l.distancia);
-            ExigeNaoNegativo(numero, PedidoCitado(l.pedido), QStringLiteral("sequência"), l.ordem);
+            exigeNaoNegativo(numero, pedidoCitado(l.pedido), QStringLiteral("sequência"), l.ordem);
             pedidos.append(lidas.back().pedido);
             if (lidas.size() == 1 || l.rota != lidas[lidas.size() - 2].rota) ++rotas;
         }
         andamento.inicia(rotas);
         carregaPedidos(pedidos);
-        bd::Instrucao ordem(bd::BancoDoModulo().ConexaoAtual(),
+        bd::Instrucao ordem(bd::bancoDoModulo().conexaoAtual(),
                             QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET ORDEM_CARREGAMENTO = ?1, ORDEM_ENTREGA = ?1 "
                                            "WHERE SEQUENCIAL_PEDIDO = ?2"));
         e.ordem = &ordem;

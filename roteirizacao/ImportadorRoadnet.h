@@ -19,7 +19,7 @@ namespace roteirizacao {
 
 // The lines of the answer that carry an order: decoded, split at any line
 // end, blank lines left out.
-QStringList LinhasRespostaRoadnet(const QByteArray& conteudo);
+QStringList linhasRespostaRoadnet(const QByteArray& conteudo);
 
 struct LinhaRoadnet {
     QString placa;
@@ -32,7 +32,7 @@ struct LinhaRoadnet {
 // integer one not within its column, raises ECampoResposta (CamposResposta.h),
 // a date that is none the conversion's error. Numbers are read with a point
 // whatever the module's separator: the caller sets it (the import does).
-LinhaRoadnet LeLinhaRoadnet(const QString& texto);
+LinhaRoadnet leLinhaRoadnet(const QString& texto);
 
 }  // namespace roteirizacao
 

@@ -54,7 +54,7 @@ qint64 numero(const Json& objeto, const char* membro, const QString& onde) {
 
 }  // namespace
 
-std::vector<RotaVisilog> LeRotasVisilog(const QString& texto_) {
+std::vector<RotaVisilog> leRotasVisilog(const QString& texto_) {
     const Json rotas = rede::leJson(texto_);
     if (!rotas.is_array())
         throw rtl::Exception(QStringLiteral("A resposta do serviço de rotas não é uma lista de rotas."));
@@ -96,7 +96,7 @@ using roteirizacao::RotaVisilog;
 
 namespace {
 
-std::shared_ptr<bd::Conexao> conexao() { return bd::BancoDoModulo().ConexaoAtual(); }
+std::shared_ptr<bd::Conexao> conexao() { return bd::bancoDoModulo().conexaoAtual(); }
 
 }  // namespace
 
@@ -117,7 +117,7 @@ void ImportadorVisilog::inconsistenciaRegistrada(const InconsistenciaRota& i) {
         .ligaInteiro(3, i.pedido)
         .ligaTexto(4, i.descricao)
         .ligaInteiro(5, i.codigoEmpresa)
-        .ligaTexto(6, bd::TextoDataSql(rtl::TDateTime(std::floor(i.data.dias()))))
+        .ligaTexto(6, bd::textoDataSql(rtl::TDateTime(std::floor(i.data.dias()))))
         .ligaTexto(7, i.placa)
         .executa();
 }
@@ -147,7 +147,7 @@ void ImportadorVisilog::listaInconsistenciasGravadas() {
             else linhas.inteiro(q.inteiro(c));
         }
     }
-    qryInconsistencias.AbreLinhas(linhas, {QStringLiteral("ID_INCONSISTENCIA"), QStringLiteral("SEQUENCIAL_ROMANEIO"),
+    qryInconsistencias.abreLinhas(linhas, {QStringLiteral("ID_INCONSISTENCIA"), QStringLiteral("SEQUENCIAL_ROMANEIO"),
                                            QStringLiteral("SEQUENCIAL_PEDIDO"), QStringLiteral("DESCRICAO_INCONSISTENCIA"),
                                            QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("DATA_IMPORTACAO"),
                                            QStringLiteral("PLACA")});
@@ -158,10 +158,10 @@ ResultadoImportacao ImportadorVisilog::importa(const QString& arquivoJSon, qint6
     ProgressoRotas andamento(progresso);
     try {
         iniciaImportacao(false);
-        const std::vector<RotaVisilog> rotas = roteirizacao::LeRotasVisilog(arquivoJSon);
+        const std::vector<RotaVisilog> rotas = roteirizacao::leRotasVisilog(arquivoJSon);
         andamento.inicia(static_cast<qsizetype>(rotas.size()));
 
-        bd::TransacaoGuard transacao(bd::BancoDoModulo());
+        bd::TransacaoGuard transacao(bd::bancoDoModulo());
         const double idRetorno = insereRetorno(empresa, QStringLiteral("WSVisilog.txt"));
         QList<qint64> todos;
         for (const RotaVisilog& r : rotas)

@@ -29,7 +29,7 @@ struct RotaVisilog {
 // reason; a top level that is not an array, a route or order of another
 // shape, or a sequence whose loading order would not fit the column's six
 // digits, is refused naming what is wrong.
-std::vector<RotaVisilog> LeRotasVisilog(const QString& texto);
+std::vector<RotaVisilog> leRotasVisilog(const QString& texto);
 
 }  // namespace roteirizacao
 

@@ -29,45 +29,45 @@ constexpr LayoutPedido MONITORADO{44, 46, 47, 61, 71, 85, 105, 114, 116, 125, 35
 
 }  // namespace
 
-bool EhCabecalhoPathFind(QStringView linha) { return vistaCampo(linha, 1, 7) == QLatin1String("HEADER"); }
-bool EhPolylinePathFind(QStringView linha) { return linha.left(16).contains(QLatin1String("POLY")); }
+bool ehCabecalhoPathFind(QStringView linha) { return vistaCampo(linha, 1, 7) == QLatin1String("HEADER"); }
+bool ehPolylinePathFind(QStringView linha) { return linha.left(16).contains(QLatin1String("POLY")); }
 
-std::optional<QString> RecusaRespostaPathFind(const QStringList& linhas) {
+std::optional<QString> recusaRespostaPathFind(const QStringList& linhas) {
     // An empty file has no header either.
-    return RecusaCabecalhoPathFind(linhas.isEmpty() ? QStringView() : QStringView(linhas.first()));
+    return recusaCabecalhoPathFind(linhas.isEmpty() ? QStringView() : QStringView(linhas.first()));
 }
 
-std::optional<QString> RecusaCabecalhoPathFind(QStringView primeira) {
+std::optional<QString> recusaCabecalhoPathFind(QStringView primeira) {
     const QString recusa = QStringLiteral("Não foi possível importar o arquivo!\n");
     if (primeira.size() != TAMANHO_CABECALHO)
         return recusa + QStringLiteral("O arquivo selecionado não é válido. Cabeçalho com tamanho diferente de 90");
-    if (!EhCabecalhoPathFind(primeira))
+    if (!ehCabecalhoPathFind(primeira))
         return recusa +
                QStringLiteral("O arquivo selecionado não é um arquivo de retorno. Cabeçalho não inicia como HEADER");
     return std::nullopt;
 }
 
-CabecalhoPathFind LeCabecalhoPathFind(QStringView linha) {
+CabecalhoPathFind leCabecalhoPathFind(QStringView linha) {
     CabecalhoPathFind c;
     c.placa = campo(linha, 8, 15);
-    c.entregas = InteiroDaResposta(vistaCampo(linha, 25, 26), QStringLiteral("entregas"), MAXIMO_ENTREGAS);
-    c.distancia = RealDaResposta(vistaCampo(linha, 76, 83), QStringLiteral("distância"));
+    c.entregas = inteiroDaResposta(vistaCampo(linha, 25, 26), QStringLiteral("entregas"), MAXIMO_ENTREGAS);
+    c.distancia = realDaResposta(vistaCampo(linha, 76, 83), QStringLiteral("distância"));
     const QStringView textoPedagio = vistaCampo(linha, 84, 90);
-    c.pedagio = textoPedagio.isEmpty() ? 0 : RealDaResposta(textoPedagio, QStringLiteral("pedágio"));
+    c.pedagio = textoPedagio.isEmpty() ? 0 : realDaResposta(textoPedagio, QStringLiteral("pedágio"));
     return c;
 }
 
-QString PolylinePathFind(QStringView linha) { return linha.mid(16).toString(); }
+QString polylinePathFind(QStringView linha) { return linha.mid(16).toString(); }
 
-PedidoPathFind LePedidoPathFind(QStringView linha, bool monitorada) {
+PedidoPathFind lePedidoPathFind(QStringView linha, bool monitorada) {
     const LayoutPedido& l = monitorada ? MONITORADO : CLASSICO;
     PedidoPathFind p;
-    p.pedido = InteiroDaResposta(vistaCampo(linha, l.pedidoDe, l.pedidoAte), QStringLiteral("pedido"), MAXIMO_PEDIDO);
+    p.pedido = inteiroDaResposta(vistaCampo(linha, l.pedidoDe, l.pedidoAte), QStringLiteral("pedido"), MAXIMO_PEDIDO);
     p.cliente =
-        InteiroDaResposta(vistaCampo(linha, l.clienteDe, l.clienteAte), QStringLiteral("cliente"), MAXIMO_CLIENTE);
+        inteiroDaResposta(vistaCampo(linha, l.clienteDe, l.clienteAte), QStringLiteral("cliente"), MAXIMO_CLIENTE);
     p.ordem = vistaCampo(linha, l.ordemDe, l.ordemAte);
     if (!p.ordem.isEmpty())
-        p.numeroOrdem = InteiroDaResposta(p.ordem, QStringLiteral("ordem de carregamento"), MAXIMO_ORDEM);
+        p.numeroOrdem = inteiroDaResposta(p.ordem, QStringLiteral("ordem de carregamento"), MAXIMO_ORDEM);
     p.placa = vistaCampo(linha, l.placaDe, l.placaAte);
     p.latitude = vistaCampo(linha, l.latDe, l.latAte);
     p.longitude = vistaCampo(linha, l.lonDe, l.lonAte);
@@ -79,10 +79,10 @@ PedidoPathFind LePedidoPathFind(QStringView linha, bool monitorada) {
     return p;
 }
 
-std::optional<qint64> NumeroPedidoPathFind(QStringView linha, bool monitorada) {
+std::optional<qint64> numeroPedidoPathFind(QStringView linha, bool monitorada) {
     const LayoutPedido& l = monitorada ? MONITORADO : CLASSICO;
     try {
-        return InteiroDaResposta(vistaCampo(linha, l.pedidoDe, l.pedidoAte), QString(), MAXIMO_PEDIDO);
+        return inteiroDaResposta(vistaCampo(linha, l.pedidoDe, l.pedidoAte), QString(), MAXIMO_PEDIDO);
     } catch (const ECampoResposta&) {
         return std::nullopt;  // refused when the line itself is read
     }

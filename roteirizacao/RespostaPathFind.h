@@ -15,15 +15,15 @@
 namespace roteirizacao {
 
 // A header record opens a route; a polyline record names its positions.
-bool EhCabecalhoPathFind(QStringView linha);
-bool EhPolylinePathFind(QStringView linha);
+bool ehCabecalhoPathFind(QStringView linha);
+bool ehPolylinePathFind(QStringView linha);
 
 // Why the answer is refused before anything is read: its first line is not a
 // header of 90 characters ("Não foi possível importar o arquivo!" and the
 // reason); none when it is one.
-std::optional<QString> RecusaRespostaPathFind(const QStringList& linhas);
+std::optional<QString> recusaRespostaPathFind(const QStringList& linhas);
 // The same by the answer's first line (empty for an empty answer).
-std::optional<QString> RecusaCabecalhoPathFind(QStringView primeira);
+std::optional<QString> recusaCabecalhoPathFind(QStringView primeira);
 
 struct CabecalhoPathFind {
     QString placa;
@@ -32,10 +32,10 @@ struct CabecalhoPathFind {
     double pedagio = 0;  // 0 when the field is blank
 };
 // A field that does not convert raises ECampoResposta (CamposResposta.h).
-CabecalhoPathFind LeCabecalhoPathFind(QStringView linha);
+CabecalhoPathFind leCabecalhoPathFind(QStringView linha);
 
 // The route's polyline: the record from position 17 on.
-QString PolylinePathFind(QStringView linha);
+QString polylinePathFind(QStringView linha);
 
 // An order record. The texts are views into the line, trimmed.
 struct PedidoPathFind {
@@ -48,8 +48,8 @@ struct PedidoPathFind {
     QString codigoRota, idRota, poiRota;
 };
 // A number field that is not an integer of its column raises ECampoResposta.
-PedidoPathFind LePedidoPathFind(QStringView linha, bool monitorada);
+PedidoPathFind lePedidoPathFind(QStringView linha, bool monitorada);
 // The order number of an order record, when it converts as a whole number.
-std::optional<qint64> NumeroPedidoPathFind(QStringView linha, bool monitorada);
+std::optional<qint64> numeroPedidoPathFind(QStringView linha, bool monitorada);
 
 }  // namespace roteirizacao

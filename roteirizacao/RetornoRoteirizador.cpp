@@ -10,9 +10,9 @@
 
 namespace roteirizacao {
 
-void DesfazRetornoImportado(const rtl::Variant& id) {
+void desfazRetornoImportado(const rtl::Variant& id) {
     try {
-        bd::TransacaoGuard transacao(bd::BancoDoModulo());
+        bd::TransacaoGuard transacao(bd::bancoDoModulo());
         bd::ConsultaModulo qryDesfazerRoteirizador(
             QStringLiteral("SELECT \"KAVRO_VEN.PKG_ROMANEIO.DESFAZER_ROTEIRIZADOS\"(:P_ID_RETORNO_ROTEIRIZADOR)"));
         qryDesfazerRoteirizador.ParamByName(QStringLiteral("P_ID_RETORNO_ROTEIRIZADOR")).SetValue(id);
@@ -23,7 +23,7 @@ void DesfazRetornoImportado(const rtl::Variant& id) {
     }
 }
 
-QString NomeArquivoVisualizado(const QString& nomeArmazenado) {
+QString nomeArquivoVisualizado(const QString& nomeArmazenado) {
     // Stored names may carry either kind of separator.
     QString nome = nomeArmazenado.mid(nomeArmazenado.lastIndexOf(QRegularExpression(QStringLiteral("[/\\\\]"))) + 1)
                        .trimmed();
@@ -31,11 +31,11 @@ QString NomeArquivoVisualizado(const QString& nomeArmazenado) {
     return nome;
 }
 
-std::optional<QString> GravaArquivoVisualizado(qint64 idRetorno, const QString& nomeArmazenado) {
-    const std::optional<QByteArray> conteudo = ArquivoDoRetorno(static_cast<double>(idRetorno));
+std::optional<QString> gravaArquivoVisualizado(qint64 idRetorno, const QString& nomeArmazenado) {
+    const std::optional<QByteArray> conteudo = arquivoDoRetorno(static_cast<double>(idRetorno));
     if (!conteudo) return std::nullopt;
     // The routers write Windows-1252; the desktop's editors read UTF-8.
-    return rtl::GravaArquivoPrivado(NomeArquivoVisualizado(nomeArmazenado), rtl::deWindows1252(*conteudo).toUtf8());
+    return rtl::gravaArquivoPrivado(nomeArquivoVisualizado(nomeArmazenado), rtl::deWindows1252(*conteudo).toUtf8());
 }
 
 }  // namespace roteirizacao

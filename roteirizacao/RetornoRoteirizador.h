@@ -10,15 +10,15 @@ namespace roteirizacao {
 
 // Runs the host's undo of the return in one transaction. The procedure's
 // refusal raises nothing: whether the return is still there tells.
-void DesfazRetornoImportado(const rtl::Variant& idRetorno);
+void desfazRetornoImportado(const rtl::Variant& idRetorno);
 
 // The name the viewed answer gets in the private folder: the stored name
 // without any folder part.
-QString NomeArquivoVisualizado(const QString& nomeArmazenado);
+QString nomeArquivoVisualizado(const QString& nomeArmazenado);
 // The answer stored with the return (Windows-1252, as the router wrote it),
 // written in UTF-8 into the user's private folder under
-// NomeArquivoVisualizado; the file's path, none when the return has no
+// nomeArquivoVisualizado; the file's path, none when the return has no
 // stored answer.
-std::optional<QString> GravaArquivoVisualizado(qint64 idRetorno, const QString& nomeArmazenado);
+std::optional<QString> gravaArquivoVisualizado(qint64 idRetorno, const QString& nomeArmazenado);
 
 }  // namespace roteirizacao

@@ -11,9 +11,9 @@ using L = LayoutRoteirizador;
 // return and no initial loads.
 constexpr DescricaoRoteirizador ROTEIRIZADORES[] = {
     {L::Nenhum, nullptr, false, false, false, false, ExportaPathFind, ExportaPathFind, R::Nenhum, true},
-    {L::Generico, "Integração Pedidos Roteirizador", false, false, false, false, ExportaGenerica, ExportaGenerica,
+    {L::Generico, "Integração Pedidos Roteirizador", false, false, false, false, exportaGenerica, exportaGenerica,
      R::Nenhum, true},
-    {L::Visilog, "Integração Pedidos - Visilog", true, false, false, false, ExportaVisilog, ReenviaVisilog, R::Visilog,
+    {L::Visilog, "Integração Pedidos - Visilog", true, false, false, false, ExportaVisilog, reenviaVisilog, R::Visilog,
      true},
     {L::PathFind, "Integração Pedidos Pathfind", true, true, false, false, ExportaPathFind, ExportaPathFind,
      R::ArquivoPathFind, true},
@@ -22,19 +22,19 @@ constexpr DescricaoRoteirizador ROTEIRIZADORES[] = {
     {L::Rest, "Integração Pedidos Ravex 2.0", true, true, true, false, ExportaPathFind, ExportaPathFind, R::Rest,
      false},
     // Roadnet's sent orders are regenerated as PathFind's.
-    {L::Roadnet, "Integração Pedidos Roadnet", true, true, false, true, ExportaRoadnet, ExportaPathFind,
+    {L::Roadnet, "Integração Pedidos Roadnet", true, true, false, true, exportaRoadnet, ExportaPathFind,
      R::ArquivoRoadnet, true},
 };
 
 }  // namespace
 
-const DescricaoRoteirizador& DescricaoDoLayout(int layout) {
+const DescricaoRoteirizador& descricaoDoLayout(int layout) {
     for (const DescricaoRoteirizador& d : ROTEIRIZADORES)
         if (static_cast<int>(d.layout) == layout) return d;
     return ROTEIRIZADORES[0];
 }
 
-QString TextoLayoutIndisponivel(int layout) {
+QString textoLayoutIndisponivel(int layout) {
     return QStringLiteral("OPERAÇÃO NÃO PERMITIDA! A integração do layout %1 ainda não está disponível nesta versão "
                           "do módulo.")
         .arg(layout);

@@ -43,9 +43,9 @@ struct DescricaoRoteirizador {
 
 // The row of a LAYOUT_EXPORTACAO_DADOS; a code of no router (0 when there is
 // no settings row) gets the row of Nenhum.
-const DescricaoRoteirizador& DescricaoDoLayout(int layout);
+const DescricaoRoteirizador& descricaoDoLayout(int layout);
 
 // The refusal of a layout's export or return that this version does not do yet.
-QString TextoLayoutIndisponivel(int layout);
+QString textoLayoutIndisponivel(int layout);
 
 }  // namespace roteirizacao

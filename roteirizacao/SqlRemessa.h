@@ -6,10 +6,10 @@ namespace roteirizacao {
 
 // The number `expressao` as text with `casas` decimals and a decimal point
 // (Oracle's "FM9999999999999D00"); null stays null.
-QString TextoDecimal(const QString& expressao, int casas);
+QString textoDecimal(const QString& expressao, int casas);
 
 // The condition every remittance query puts on its rows: the value is one of
 // the keys stored under `chave` of the IN-list table.
-QString NaClausulaIn(const QString& coluna, int chave);
+QString naClausulaIn(const QString& coluna, int chave);
 
 }  // namespace roteirizacao

@@ -45,7 +45,7 @@ void ArquivoRemessa::grava() {
     // A file that appeared meanwhile under the chosen name keeps it, and this
     // one takes the next free name.
     for (int tentativa = 0; tentativa < 100; ++tentativa) {
-        if (rtl::GravaAtomico(nome_, conteudo_, rtl::Substituicao::NuncaSubstitui,
+        if (rtl::gravaAtomico(nome_, conteudo_, rtl::Substituicao::NuncaSubstitui,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                   QFileDevice::ReadOther))
             return;

@@ -30,14 +30,14 @@ const QString MENSAGEM_SEM_CAMINHO = QStringLiteral(
     "OPERAÇÃO NÃO PERMITIDA! É necessário configurar o \"Caminho Arquivo Exportação\" nos Parâmetros Venda aba "
     "\"Roteirização\". Por favor verifique.");
 
-void ExigeCaminhoExportacao(const QString& Caminho, ProgressoExportacao& progresso) {
+void exigeCaminhoExportacao(const QString& Caminho, ProgressoExportacao& progresso) {
     if (!Caminho.trimmed().isEmpty()) return;
     progresso.mensagem(TipoMensagem::Erro, MENSAGEM_SEM_CAMINHO);
     progresso.esconde();
     rtl::Abort();
 }
 
-QString NomeArquivoGenerico(const QString& prefixo, rtl::TDateTime servidor, const QString& extensao) {
+QString nomeArquivoGenerico(const QString& prefixo, rtl::TDateTime servidor, const QString& extensao) {
     QString data = rtl::DateTimeToStr(servidor);
     data.remove(u'/').remove(u':').replace(u' ', u'_');
     return prefixo + data + extensao;
@@ -48,17 +48,17 @@ namespace {
 template <class Registro, class Linha>
 QString gravaGenerico(const std::vector<Registro>& registros, const QString& prefixo, const QString& Caminho,
                       ProgressoExportacao& progresso, Linha linha) {
-    ExigeCaminhoExportacao(Caminho, progresso);
+    exigeCaminhoExportacao(Caminho, progresso);
     progresso.rotulo(QStringLiteral("..."));
     progresso.maximo(static_cast<int>(registros.size()));
-    const QString nome = NomeArquivoGenerico(prefixo, DataHoraServidor());
+    const QString nome = nomeArquivoGenerico(prefixo, DataHoraServidor());
     progresso.rotulo(QStringLiteral("Gerando Arquivo ") + nome + QStringLiteral("..."));
     QStringList linhas;
     for (size_t i = 0; i < registros.size(); ++i) {
         progresso.posicao(static_cast<int>(i));
         linhas << linha(registros[i]);
     }
-    rtl::GravaArquivoTexto(QDir(Caminho).filePath(nome), linhas);
+    rtl::gravaArquivoTexto(QDir(Caminho).filePath(nome), linhas);
     return nome;
 }
 

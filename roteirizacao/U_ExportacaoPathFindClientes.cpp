@@ -20,7 +20,7 @@ QString doEndereco(const char* coluna) {
 
 }  // namespace
 
-QString ColunasRegistroCliente(const std::function<QString(const char*)>& endereco,
+QString colunasRegistroCliente(const std::function<QString(const char*)>& endereco,
                                const std::function<QString(const char*)>& coordenada) {
     const QString rua = QStringLiteral("TRIM(COALESCE(%1, ''))").arg(endereco("ENDERECO"));
     const QString numero = QStringLiteral("TRIM(COALESCE(%1, ''))").arg(endereco("NUMERO"));
@@ -47,18 +47,18 @@ QString ColunasRegistroCliente(const std::function<QString(const char*)>& endere
                "       '0000' AS HORA_FINAL,\n"
                "       SUBSTR(REPLACE(REPLACE(REPLACE(C.CGC, '.', ''), '/', ''), '-', ''), 1, 14) AS CNPJ")
         .arg(enderecoCompleto, endereco("CIDADE"), endereco("BAIRRO"), endereco("UF"), endereco("CEP"),
-             coordenada("LATITUDE"), coordenada("LONGITUDE"), SemCedilhaETil(QStringLiteral("C.RAZAO_SOCIAL")));
+             coordenada("LATITUDE"), coordenada("LONGITUDE"), semCedilhaETil(QStringLiteral("C.RAZAO_SOCIAL")));
 }
 
-QString SemCedilhaETil(const QString& texto) {
+QString semCedilhaETil(const QString& texto) {
     return QStringLiteral("REPLACE(REPLACE(REPLACE(%1, 'Ç', 'C'), 'Ã', 'A'), 'Õ', 'O')").arg(texto);
 }
 
-QString EstadoNoPais(const QString& uf) {
+QString estadoNoPais(const QString& uf) {
     return QStringLiteral("COALESCE(%1, '') <> '' AND UPPER(%1) <> 'EX'").arg(uf);
 }
 
-QString SqlRemessaCliente() {
+QString sqlRemessaCliente() {
     // The record is built once per client and delivery place, not once per
     // order: a client has many orders in a run.
     return QStringLiteral(
@@ -73,11 +73,11 @@ QString SqlRemessaCliente() {
                "LEFT JOIN KAVRO_FIN.TIPO_CADASTRO TC ON TC.CODIGO_TIPO_CADASTRO = C.CODIGO_TIPO_CADASTRO\n"
                "WHERE %3\n"
                "ORDER BY RAZAO_SOCIAL, C.CODIGO_CLIENTE, ENDERECO")
-        .arg(ColunasRegistroCliente(doEndereco, doEndereco), NaClausulaIn(QStringLiteral("P.SEQUENCIAL_PEDIDO"), 1),
-             EstadoNoPais(doEndereco("UF")));
+        .arg(colunasRegistroCliente(doEndereco, doEndereco), naClausulaIn(QStringLiteral("P.SEQUENCIAL_PEDIDO"), 1),
+             estadoNoPais(doEndereco("UF")));
 }
 
-QString RegistroClientePathFind(const bd::TQuery& q, bool virgulaDecimal) {
+QString registroClientePathFind(const bd::TQuery& q, bool virgulaDecimal) {
     const auto coordenada = [&](const char* coluna) {
         const QString texto = q.FieldByName(QString::fromLatin1(coluna)).AsString();
         return FormataCampo(virgulaDecimal ? SubstituiTexto(texto, QStringLiteral("."), QStringLiteral(",")) : texto,
@@ -92,14 +92,14 @@ QString RegistroClientePathFind(const bd::TQuery& q, bool virgulaDecimal) {
            Campo(q, "CNPJ", u'A', 14);
 }
 
-QString GravaArquivoClientes(const QString& Caminho, int CodigoEmpresa, bd::TQuery& Consulta,
+QString gravaArquivoClientes(const QString& Caminho, int CodigoEmpresa, bd::TQuery& Consulta,
                              ProgressoExportacao& progresso, bool virgulaDecimal) {
     QString nome;
-    ExecutaExportacao(QStringLiteral("clientes"), {&Consulta}, progresso, [&] {
-        AbreConsultaEmpresa(Consulta, CodigoEmpresa);
+    executaExportacao(QStringLiteral("clientes"), {&Consulta}, progresso, [&] {
+        abreConsultaEmpresa(Consulta, CodigoEmpresa);
         ArquivoRemessa arquivo(Caminho, QStringLiteral("REMESSA_CLIENTE"));
-        GravaLinhasConsulta(Consulta, arquivo, progresso,
-                            [virgulaDecimal](const bd::TQuery& q) { return RegistroClientePathFind(q, virgulaDecimal); });
+        gravaLinhasConsulta(Consulta, arquivo, progresso,
+                            [virgulaDecimal](const bd::TQuery& q) { return registroClientePathFind(q, virgulaDecimal); });
         nome = arquivo.nome();
     });
     return nome;
@@ -109,5 +109,5 @@ QString GravaArquivoClientes(const QString& Caminho, int CodigoEmpresa, bd::TQue
 
 QString ExportaClientesPathFind(const QString& Caminho, int CodigoEmpresa, bd::TQuery& Consulta,
                                 roteirizacao::ProgressoExportacao& progresso) {
-    return roteirizacao::GravaArquivoClientes(Caminho, CodigoEmpresa, Consulta, progresso, false);
+    return roteirizacao::gravaArquivoClientes(Caminho, CodigoEmpresa, Consulta, progresso, false);
 }

@@ -21,22 +21,22 @@ namespace roteirizacao {
 // The client file of both layouts: the query opened for the company, one
 // record per row (with `virgulaDecimal`, coordinates with a decimal comma);
 // the file's name. On failure: the writer's message, then the silent abort.
-QString GravaArquivoClientes(const QString& Caminho, int CodigoEmpresa, bd::TQuery& Consulta,
+QString gravaArquivoClientes(const QString& Caminho, int CodigoEmpresa, bd::TQuery& Consulta,
                              ProgressoExportacao& progresso, bool virgulaDecimal);
 // The columns of a client file's rows, C being the client and TC its
 // registration type: the address's columns come from `endereco(column)`,
 // the coordinates from `coordenada(column)` (SQL expressions).
-QString ColunasRegistroCliente(const std::function<QString(const char*)>& endereco,
+QString colunasRegistroCliente(const std::function<QString(const char*)>& endereco,
                                const std::function<QString(const char*)>& coordenada);
 // SQL: the text with "Ç", "Ã", "Õ" as "C", "A", "O".
-QString SemCedilhaETil(const QString& texto);
+QString semCedilhaETil(const QString& texto);
 // The rows a client file takes: a state that is set and not "EX" (abroad),
 // in any case.
-QString EstadoNoPais(const QString& uf);
+QString estadoNoPais(const QString& uf);
 // qryRemessaCliente: the clients of the ticked orders (key 1) of the company
 // CODIGO_EMPRESA, the delivery location's address where the order names one.
-QString SqlRemessaCliente();
+QString sqlRemessaCliente();
 // The record of the query's current row; with `virgulaDecimal` the
 // coordinates carry a decimal comma (every "." becomes ",").
-QString RegistroClientePathFind(const bd::TQuery& consulta, bool virgulaDecimal = false);
+QString registroClientePathFind(const bd::TQuery& consulta, bool virgulaDecimal = false);
 }  // namespace roteirizacao

@@ -28,7 +28,7 @@ QString volumesItemEmbarcado() {
 }
 
 QString pesoCco() {
-    return QStringLiteral("CASE WHEN PR.TIPO_CLASSIFICACAO = 'CCO' THEN %1 ELSE 0 END").arg(ExpressaoPesoItem());
+    return QStringLiteral("CASE WHEN PR.TIPO_CLASSIFICACAO = 'CCO' THEN %1 ELSE 0 END").arg(expressaoPesoItem());
 }
 
 QString semAcentosMaiusculos(const QString& coluna) {
@@ -37,7 +37,7 @@ QString semAcentosMaiusculos(const QString& coluna) {
 
 }  // namespace
 
-QString SqlRemessaPedido() {
+QString sqlRemessaPedido() {
     const QString data = QStringLiteral("COALESCE(P.DATA_ENTREGA, P.DATA_EMISSAO)");
     return QStringLiteral(
                "WITH ITENS AS (\n"
@@ -67,14 +67,14 @@ QString SqlRemessaPedido() {
                "LEFT JOIN KAVRO_FIN.REPRESENTANTE R ON R.CODIGO_REPRESENTANTE = P.CODIGO_REPRESENTANTE\n"
                "WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
                "ORDER BY CODIGO_CLIENTE, P.SEQUENCIAL_PEDIDO")
-        .arg(ExpressaoValorItem(), ExpressaoVolumesItem(), ExpressaoPesoItem(), pesoCco(),
-             NaClausulaIn(QStringLiteral("I.SEQUENCIAL_PEDIDO"), 1), data,
+        .arg(expressaoValorItem(), expressaoVolumesItem(), expressaoPesoItem(), pesoCco(),
+             naClausulaIn(QStringLiteral("I.SEQUENCIAL_PEDIDO"), 1), data,
              semAcentosMaiusculos(QStringLiteral("R.RAZAO_SOCIAL")),
-             TextoDecimal(QStringLiteral("COALESCE(T.VALOR_TOTAL, 0)"), 2), TextoDecimal(QStringLiteral("T.TOTAL_QTDE"), 2))
-        .arg(TextoDecimal(QStringLiteral("T.TOTAL_PESO"), 3));
+             textoDecimal(QStringLiteral("COALESCE(T.VALOR_TOTAL, 0)"), 2), textoDecimal(QStringLiteral("T.TOTAL_QTDE"), 2))
+        .arg(textoDecimal(QStringLiteral("T.TOTAL_PESO"), 3));
 }
 
-QString SqlRemessaItensPedido() {
+QString sqlRemessaItensPedido() {
     return QStringLiteral(
                "SELECT I.SEQUENCIAL_PEDIDO, PR.CODIGO_PRODUTO,\n"
                "       %1 AS QUANTIDADE_CAIXA,\n"
@@ -87,12 +87,12 @@ QString SqlRemessaItensPedido() {
                "LEFT JOIN KAVRO_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"
                "WHERE %5\n"
                "ORDER BY I.SEQUENCIAL_PEDIDO, PR.CODIGO_PRODUTO NULLS LAST, I.SEQUENCIAL_ITEM_PEDIDO")
-        .arg(TextoDecimal(QStringLiteral("ROUND(%1)").arg(volumesItemEmbarcado()), 2),
-             TextoDecimal(ExpressaoPesoItem(), 3), ExpressaoValorItem(), pesoCco(),
-             NaClausulaIn(QStringLiteral("I.SEQUENCIAL_PEDIDO"), 1));
+        .arg(textoDecimal(QStringLiteral("ROUND(%1)").arg(volumesItemEmbarcado()), 2),
+             textoDecimal(expressaoPesoItem(), 3), expressaoValorItem(), pesoCco(),
+             naClausulaIn(QStringLiteral("I.SEQUENCIAL_PEDIDO"), 1));
 }
 
-QString PartePedidoPathFind(const bd::TQuery& q) {
+QString partePedidoPathFind(const bd::TQuery& q) {
     RegistroFixo r(q, 118);
     r.preenchimento(u'A', 15)
         .preenchimento(u'A', 1)
@@ -110,7 +110,7 @@ QString PartePedidoPathFind(const bd::TQuery& q) {
     return std::move(r.texto());
 }
 
-QString ParteItemPathFind(const bd::TQuery& q) {
+QString parteItemPathFind(const bd::TQuery& q) {
     RegistroFixo r(q, 68);
     r.campo(QStringLiteral("CODIGO_PRODUTO"), u'A', 15)
         .campo(QStringLiteral("PESO_BRUTO"), u'N', 15)
@@ -126,13 +126,13 @@ QString ExportaPedidosPathFind(const QString& Caminho, int CodigoEmpresa, bd::TQ
                                roteirizacao::ProgressoExportacao& progresso) {
     using namespace roteirizacao;
     QString nome;
-    ExecutaExportacao(QStringLiteral("pedidos"), {&Pedidos, &Itens}, progresso, [&] {
-        AbreConsultaEmpresa(Pedidos, CodigoEmpresa);
+    executaExportacao(QStringLiteral("pedidos"), {&Pedidos, &Itens}, progresso, [&] {
+        abreConsultaEmpresa(Pedidos, CodigoEmpresa);
         ArquivoRemessa arquivo(Caminho, QStringLiteral("REMESSA_PEDIDO"));
         ItensDosPedidos itens(Itens, CodigoEmpresa);
-        GravaLinhasConsulta(Pedidos, arquivo, progresso, [&](const bd::TQuery& pedido) {
-            QString linha = PartePedidoPathFind(pedido);
-            itens.percorre(pedido, [&](const bd::TQuery& item) { linha += ParteItemPathFind(item); });
+        gravaLinhasConsulta(Pedidos, arquivo, progresso, [&](const bd::TQuery& pedido) {
+            QString linha = partePedidoPathFind(pedido);
+            itens.percorre(pedido, [&](const bd::TQuery& item) { linha += parteItemPathFind(item); });
             return linha;  // the line ends also for an order whose items are gone
         });
         nome = arquivo.nome();

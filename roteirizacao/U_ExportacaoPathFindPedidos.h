@@ -21,10 +21,10 @@ QString ExportaPedidosPathFind(const QString& Caminho, int CodigoEmpresa, bd::TQ
 namespace roteirizacao {
 // qryRemessaPedido: the ticked orders (key 1) of the company CODIGO_EMPRESA
 // that have items, with their totals; by client and order.
-QString SqlRemessaPedido();
+QString sqlRemessaPedido();
 // qryRemessaItensPedido: the items of the ticked orders (key 1) of the
 // company CODIGO_EMPRESA, by order and, within one, by product.
-QString SqlRemessaItensPedido();
-QString PartePedidoPathFind(const bd::TQuery& pedido);
-QString ParteItemPathFind(const bd::TQuery& item);
+QString sqlRemessaItensPedido();
+QString partePedidoPathFind(const bd::TQuery& pedido);
+QString parteItemPathFind(const bd::TQuery& item);
 }  // namespace roteirizacao

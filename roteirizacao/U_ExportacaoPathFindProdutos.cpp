@@ -8,7 +8,7 @@
 
 namespace roteirizacao {
 
-QString SqlRemessaProduto() {
+QString sqlRemessaProduto() {
     // Weights as text with two decimals and a decimal point.
     return QStringLiteral(
                "SELECT PR.CODIGO_PRODUTO, PR.SEQUENCIAL_LINHA,\n"
@@ -26,11 +26,11 @@ QString SqlRemessaProduto() {
                "         PR.DESCRICAO, PR.QUANTIDADE_CAIXA, PR.PESO_BRUTO, PR.PESO_LIQUIDO,\n"
                "         I.QUANTIDADE, I.QUANTIDADE_EXPEDIDO, I.QUANTIDADE_PESO\n"
                "ORDER BY P.SEQUENCIAL_PEDIDO, PR.DESCRICAO, PR.SEQUENCIAL_PRODUTO")
-        .arg(NaClausulaIn(QStringLiteral("P.SEQUENCIAL_PEDIDO"), 1), TextoDecimal(QStringLiteral("PR.QUANTIDADE_CAIXA"), 2),
-             TextoDecimal(QStringLiteral("PR.PESO_BRUTO"), 2), TextoDecimal(QStringLiteral("PR.PESO_LIQUIDO"), 2));
+        .arg(naClausulaIn(QStringLiteral("P.SEQUENCIAL_PEDIDO"), 1), textoDecimal(QStringLiteral("PR.QUANTIDADE_CAIXA"), 2),
+             textoDecimal(QStringLiteral("PR.PESO_BRUTO"), 2), textoDecimal(QStringLiteral("PR.PESO_LIQUIDO"), 2));
 }
 
-QString RegistroProdutoPathFind(const bd::TQuery& q) {
+QString registroProdutoPathFind(const bd::TQuery& q) {
     RegistroFixo r(q, 153);
     r.campo(QStringLiteral("CODIGO_PRODUTO"), u'A', 15)
         .campo(QStringLiteral("SEQUENCIAL_LINHA"), u'A', 10)
@@ -51,10 +51,10 @@ QString ExportaProdutosPathFind(const QString& Caminho, int CodigoEmpresa, bool 
                                 roteirizacao::ProgressoExportacao& progresso) {
     using namespace roteirizacao;
     QString nome;
-    ExecutaExportacao(QStringLiteral("produtos"), {&Consulta}, progresso, [&] {
-        AbreConsultaEmpresa(Consulta, CodigoEmpresa, !CargaInicial);
+    executaExportacao(QStringLiteral("produtos"), {&Consulta}, progresso, [&] {
+        abreConsultaEmpresa(Consulta, CodigoEmpresa, !CargaInicial);
         ArquivoRemessa arquivo(Caminho, QStringLiteral("REMESSA_PRODUTO"));
-        GravaLinhasConsulta(Consulta, arquivo, progresso, RegistroProdutoPathFind);
+        gravaLinhasConsulta(Consulta, arquivo, progresso, registroProdutoPathFind);
         nome = arquivo.nome();
         progresso.esconde();
         if (CargaInicial) progresso.mensagem(roteirizacao::TipoMensagem::Informacao, QStringLiteral("Arquivo gerado com sucesso!"));

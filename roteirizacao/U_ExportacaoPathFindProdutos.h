@@ -21,6 +21,6 @@ QString ExportaProdutosPathFind(const QString& Caminho, int CodigoEmpresa, bool 
 namespace roteirizacao {
 // qryRemessaProduto: the active products of the items of the ticked orders
 // (key 1) of the company CODIGO_EMPRESA.
-QString SqlRemessaProduto();
-QString RegistroProdutoPathFind(const bd::TQuery& consulta);
+QString sqlRemessaProduto();
+QString registroProdutoPathFind(const bd::TQuery& consulta);
 }  // namespace roteirizacao

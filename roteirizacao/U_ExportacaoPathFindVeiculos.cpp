@@ -10,7 +10,7 @@
 
 namespace roteirizacao {
 
-QString SqlRemessaVeiculo() {
+QString sqlRemessaVeiculo() {
     // Capacities with two implied decimals: 12000 is written 1200000.
     return QStringLiteral(
                "SELECT REPLACE(E.NUMERO_PLACA, ' ', '') AS NUMERO_PLACA,\n"
@@ -22,11 +22,11 @@ QString SqlRemessaVeiculo() {
                "WHERE %1\n"
                "  AND E.ATIVO_INATIVO = 'A'\n"
                "ORDER BY NUMERO_PLACA, E.CODIGO_EQUIPAMENTO")
-        .arg(NaClausulaIn(QStringLiteral("E.CODIGO_EQUIPAMENTO"), 2), TextoDecimal(QStringLiteral("E.CAPACIDADE_CARGA"), 2),
-             TextoDecimal(QStringLiteral("E.CAPACIDADE_M3"), 2));
+        .arg(naClausulaIn(QStringLiteral("E.CODIGO_EQUIPAMENTO"), 2), textoDecimal(QStringLiteral("E.CAPACIDADE_CARGA"), 2),
+             textoDecimal(QStringLiteral("E.CAPACIDADE_M3"), 2));
 }
 
-QString RegistroVeiculoPathFind(const bd::TQuery& q) {
+QString registroVeiculoPathFind(const bd::TQuery& q) {
     return Campo(q, "NUMERO_PLACA", u'A', 20) % Campo(q, "CODIGO", u'N', 15) % Campo(q, "SITUACAO", u'N', 3) %
            Campo(q, "CAPACIDADE_CARGA", u'N', 9) % Preenchimento(u'N', 4) % Preenchimento(u'N', 3) %
            Preenchimento(u'N', 7) % Campo(q, "CAPACIDADE_M3", u'N', 10);
@@ -37,10 +37,10 @@ QString RegistroVeiculoPathFind(const bd::TQuery& q) {
 void ExportaVeiculosPathFind(const QString& Caminho, int /*CodigoEmpresa*/, bd::TQuery& Consulta,
                              roteirizacao::ProgressoExportacao& progresso) {
     using namespace roteirizacao;
-    ExecutaExportacao(QStringLiteral("veículos"), {&Consulta}, progresso, [&] {
-        AbreConsultaEmpresa(Consulta, 0, false);
+    executaExportacao(QStringLiteral("veículos"), {&Consulta}, progresso, [&] {
+        abreConsultaEmpresa(Consulta, 0, false);
         ArquivoRemessa arquivo(Caminho, QStringLiteral("REMESSA_VEICULO"));
-        GravaLinhasConsulta(Consulta, arquivo, progresso, RegistroVeiculoPathFind);
+        gravaLinhasConsulta(Consulta, arquivo, progresso, registroVeiculoPathFind);
         progresso.esconde();
         progresso.mensagem(roteirizacao::TipoMensagem::Informacao, QStringLiteral("Arquivo gerado com sucesso!"));
     });

@@ -18,6 +18,6 @@ void ExportaVeiculosPathFind(const QString& Caminho, int CodigoEmpresa, bd::TQue
 
 namespace roteirizacao {
 // qryRemessaVeiculo: the active vehicles stored under key 2, by plate.
-QString SqlRemessaVeiculo();
-QString RegistroVeiculoPathFind(const bd::TQuery& consulta);
+QString sqlRemessaVeiculo();
+QString registroVeiculoPathFind(const bd::TQuery& consulta);
 }  // namespace roteirizacao

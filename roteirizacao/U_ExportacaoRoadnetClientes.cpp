@@ -5,7 +5,7 @@
 
 QString ExportaClientesRoadnet(const QString& Caminho, int CodigoEmpresa, bd::TQuery& Consulta,
                                roteirizacao::ProgressoExportacao& progresso) {
-    const QString nome = roteirizacao::GravaArquivoClientes(Caminho, CodigoEmpresa, Consulta, progresso, true);
+    const QString nome = roteirizacao::gravaArquivoClientes(Caminho, CodigoEmpresa, Consulta, progresso, true);
     progresso.mensagem(roteirizacao::TipoMensagem::Informacao, QStringLiteral("Arquivo gerado com sucesso!"));
     return nome;
 }

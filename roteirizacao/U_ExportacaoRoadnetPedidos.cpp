@@ -25,14 +25,14 @@ QString pesoCco(const bd::TQuery& q) {
 
 }  // namespace
 
-QString LinhaPedidoRoadnet(const bd::TQuery& q) {
-    return LinhaDelimitada({texto(q, "SEQUENCIAL_PEDIDO"), texto(q, "CODIGO_CLIENTE"), texto(q, "CODIGO_REPRESENTANTE"),
+QString linhaPedidoRoadnet(const bd::TQuery& q) {
+    return linhaDelimitada({texto(q, "SEQUENCIAL_PEDIDO"), texto(q, "CODIGO_CLIENTE"), texto(q, "CODIGO_REPRESENTANTE"),
                             texto(q, "NOME_REPRESENTANTE"), comVirgula(q, "TOTAL_PESO"), pesoCco(q),
                             comVirgula(q, "TOTAL_QTDE")});
 }
 
-QString LinhaItemRoadnet(const bd::TQuery& q, int numero) {
-    return LinhaDelimitada({texto(q, "SEQUENCIAL_PEDIDO"), texto(q, "CODIGO_PRODUTO"), comVirgula(q, "PESO_BRUTO"),
+QString linhaItemRoadnet(const bd::TQuery& q, int numero) {
+    return linhaDelimitada({texto(q, "SEQUENCIAL_PEDIDO"), texto(q, "CODIGO_PRODUTO"), comVirgula(q, "PESO_BRUTO"),
                             pesoCco(q), comVirgula(q, "QUANTIDADE_CAIXA"), QString::number(numero)});
 }
 
@@ -42,15 +42,15 @@ QString ExportaPedidosRoadnet(const QString& Caminho, int CodigoEmpresa, bd::TQu
                               roteirizacao::ProgressoExportacao& progresso) {
     using namespace roteirizacao;
     QString nome;
-    ExecutaExportacao(QStringLiteral("pedidos"), {&Pedidos, &Itens}, progresso, [&] {
-        AbreConsultaEmpresa(Pedidos, CodigoEmpresa);
+    executaExportacao(QStringLiteral("pedidos"), {&Pedidos, &Itens}, progresso, [&] {
+        abreConsultaEmpresa(Pedidos, CodigoEmpresa);
         ArquivoRemessa arquivoPedidos(Caminho, QStringLiteral("Pedido"));
         ArquivoRemessa arquivoItens(Caminho, QStringLiteral("Produto"));
         ItensDosPedidos itens(Itens, CodigoEmpresa);
         int numeroItem = 1;
-        GravaLinhasConsulta(Pedidos, arquivoPedidos, progresso, [&](const bd::TQuery& pedido) {
-            itens.percorre(pedido, [&](const bd::TQuery& item) { arquivoItens.adiciona(LinhaItemRoadnet(item, numeroItem++)); });
-            return LinhaPedidoRoadnet(pedido);
+        gravaLinhasConsulta(Pedidos, arquivoPedidos, progresso, [&](const bd::TQuery& pedido) {
+            itens.percorre(pedido, [&](const bd::TQuery& item) { arquivoItens.adiciona(linhaItemRoadnet(item, numeroItem++)); });
+            return linhaPedidoRoadnet(pedido);
         });
         nome = arquivoPedidos.nome();
         arquivoItens.grava();

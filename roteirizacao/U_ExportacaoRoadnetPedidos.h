@@ -21,8 +21,8 @@ QString ExportaPedidosRoadnet(const QString& Caminho, int CodigoEmpresa, bd::TQu
 
 namespace roteirizacao {
 // The order query's current row as its "Pedido" line.
-QString LinhaPedidoRoadnet(const bd::TQuery& pedido);
+QString linhaPedidoRoadnet(const bd::TQuery& pedido);
 // The item query's current row as its "Produto" line, `numero` its place in
 // the file.
-QString LinhaItemRoadnet(const bd::TQuery& item, int numero);
+QString linhaItemRoadnet(const bd::TQuery& item, int numero);
 }  // namespace roteirizacao

@@ -8,12 +8,12 @@
 void ExportaProdutosRoadnet(const QString& Caminho, int CodigoEmpresa, bool CargaInicial, bd::TQuery& Consulta,
                             roteirizacao::ProgressoExportacao& progresso) {
     using namespace roteirizacao;
-    ExecutaExportacao(QStringLiteral("produtos"), {&Consulta}, progresso, [&] {
-        AbreConsultaEmpresa(Consulta, CodigoEmpresa, !CargaInicial);
+    executaExportacao(QStringLiteral("produtos"), {&Consulta}, progresso, [&] {
+        abreConsultaEmpresa(Consulta, CodigoEmpresa, !CargaInicial);
         ArquivoRemessa arquivo(Caminho, QStringLiteral("REMESSA_PRODUTO"));
-        GravaLinhasConsulta(Consulta, arquivo, progresso, [](const bd::TQuery& q) {
+        gravaLinhasConsulta(Consulta, arquivo, progresso, [](const bd::TQuery& q) {
             // The line ends with the separator after the description.
-            return LinhaDelimitada({q.FieldByName(QStringLiteral("CODIGO_PRODUTO")).AsString(),
+            return linhaDelimitada({q.FieldByName(QStringLiteral("CODIGO_PRODUTO")).AsString(),
                                     q.FieldByName(QStringLiteral("DESCRICAO")).AsString(), QString()});
         });
         progresso.esconde();

@@ -123,10 +123,10 @@ template <class Registro>
 QString gravaPlanilha(const std::vector<Registro>& registros, const QString& prefixo, const QString& nomePlanilha,
                       const std::vector<ColunaPlanilha<Registro>>& colunas, const QString& Caminho,
                       ProgressoExportacao& progresso) {
-    ExigeCaminhoExportacao(Caminho, progresso);
+    exigeCaminhoExportacao(Caminho, progresso);
     progresso.rotulo(QStringLiteral("..."));
     progresso.maximo(static_cast<int>(registros.size()));
-    const QString nome = NomeArquivoGenerico(prefixo, DataHoraServidor(), QStringLiteral(".xls"));
+    const QString nome = nomeArquivoGenerico(prefixo, DataHoraServidor(), QStringLiteral(".xls"));
     progresso.rotulo(QStringLiteral("Gerando Arquivo ") + nome + QStringLiteral("..."));
     const QString caminho = QDir(Caminho).filePath(nome);
     if (QFileInfo::exists(caminho) && !progresso.pergunta(TipoMensagem::Aviso, SOBRESCREVE)) semPlanilha(progresso);
@@ -158,7 +158,7 @@ QString gravaPlanilha(const std::vector<Registro>& registros, const QString& pre
 }
 
 QString texto(const bd::TQuery& lista, const char* coluna, int tamanho = -1) {
-    const QString t = SemQuebras(lista.FieldByName(QString::fromLatin1(coluna)).AsString());
+    const QString t = semQuebras(lista.FieldByName(QString::fromLatin1(coluna)).AsString());
     return tamanho < 0 ? t : t.left(tamanho);
 }
 
@@ -168,7 +168,7 @@ double numero(const bd::TQuery& lista, const char* coluna) {
 
 }  // namespace
 
-TPedidoRastreador PedidoRastreadorDaLinha(const bd::TQuery& lista) {
+TPedidoRastreador pedidoRastreadorDaLinha(const bd::TQuery& lista) {
     TPedidoRastreador p;
     p.Documento = texto(lista, "SEQUENCIAL_PEDIDO");
     p.CNPJCliente = texto(lista, "CODIGO_CLIENTE");
@@ -190,7 +190,7 @@ TPedidoRastreador PedidoRastreadorDaLinha(const bd::TQuery& lista) {
     return p;
 }
 
-TClienteRastreador ClienteRastreadorDaLinha(const bd::TQuery& lista, const QString& IDEntrada) {
+TClienteRastreador clienteRastreadorDaLinha(const bd::TQuery& lista, const QString& IDEntrada) {
     TClienteRastreador c;
     c.IDEntrada = IDEntrada;
     c.CNPJ = texto(lista, "CODIGO_CLIENTE");
@@ -223,7 +223,7 @@ QString RegistrosRastreador::situacaoIntegrada(qint64 cliente, bool& temLinha) {
 }
 
 void RegistrosRastreador::adicionaLinha(const bd::TQuery& lista) {
-    pedidos.push_back(PedidoRastreadorDaLinha(lista));
+    pedidos.push_back(pedidoRastreadorDaLinha(lista));
     const QString codigo = pedidos.back().CNPJCliente;
     if (codigos_.contains(codigo)) return;
     codigos_.insert(codigo);
@@ -235,7 +235,7 @@ void RegistrosRastreador::adicionaLinha(const bd::TQuery& lista) {
         if (!temLinha) entrada = QStringLiteral("I");
         else if (situacao != QLatin1String("P")) return;
     }
-    clientes.push_back(ClienteRastreadorDaLinha(lista, entrada));
+    clientes.push_back(clienteRastreadorDaLinha(lista, entrada));
 }
 
 }  // namespace roteirizacao

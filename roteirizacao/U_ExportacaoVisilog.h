@@ -28,8 +28,8 @@ QString GravaArquivoRemessa(const std::vector<TClienteRastreador>& clientes, con
 
 namespace roteirizacao {
 
-TPedidoRastreador PedidoRastreadorDaLinha(const bd::TQuery& lista);
-TClienteRastreador ClienteRastreadorDaLinha(const bd::TQuery& lista, const QString& IDEntrada);
+TPedidoRastreador pedidoRastreadorDaLinha(const bd::TQuery& lista);
+TClienteRastreador clienteRastreadorDaLinha(const bd::TQuery& lista, const QString& IDEntrada);
 
 // The records of one run: an order per ticked row in the walk's order, and
 // each client code once. On the pending list a client goes only when it has

@@ -19,7 +19,7 @@ using roteirizacao::TipoMensagem;
 
 namespace {
 
-std::shared_ptr<bd::Conexao> conexaoDoModulo() { return bd::BancoDoModulo().ConexaoAtual(); }
+std::shared_ptr<bd::Conexao> conexaoDoModulo() { return bd::bancoDoModulo().conexaoAtual(); }
 
 // A loading order as the row's next value: none, a whole number, or a text
 // that is none (which the column, a number, refuses).
@@ -35,9 +35,9 @@ bd::LinhasMemoria& ligaOrdem(bd::LinhasMemoria& linhas, const rtl::Variant& orde
 
 }  // namespace
 
-QString NomeArquivoSemPasta(const QString& caminho) { return QFileInfo(caminho).fileName(); }
+QString nomeArquivoSemPasta(const QString& caminho) { return QFileInfo(caminho).fileName(); }
 
-std::optional<QByteArray> ArquivoDoRetorno(double idRetorno) {
+std::optional<QByteArray> arquivoDoRetorno(double idRetorno) {
     bd::Instrucao arquivo(conexaoDoModulo(), QStringLiteral("SELECT ARQUIVO FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR "
                                                             "WHERE ID_RETORNO_ROTEIRIZADOR = ?1"));
     arquivo.ligaInteiro(1, static_cast<qint64>(idRetorno));
@@ -111,7 +111,7 @@ struct ImportacaoRotasBase::Instrucoes {
 };
 
 ImportacaoRotasBase::ImportacaoRotasBase() {
-    bd::ConsultaNoModulo(qryVeiculo_,
+    bd::consultaNoModulo(qryVeiculo_,
             QStringLiteral("SELECT E.CODIGO_EQUIPAMENTO, E.NUMERO_PLACA FROM KAVRO_FRO.EQUIPAMENTO E "
                            "LEFT JOIN KAVRO_FRO.MODELO M ON M.CODIGO_MODELO = E.CODIGO_MODELO "
                            "WHERE E.ATIVO_INATIVO = 'A' ORDER BY E.CODIGO_EQUIPAMENTO"));
@@ -149,7 +149,7 @@ ImportacaoRotasBase::Instrucoes& ImportacaoRotasBase::instrucoes() {
 void ImportacaoRotasBase::iniciaImportacao(bool limpaChave2) {
     // Outside the import's transaction, and kept whatever the import does:
     // one statement, so one commit for both keys when none is open.
-    if (limpaChave2) LimpaClausulasIn({1, 2});
+    if (limpaChave2) limpaClausulasIn({1, 2});
     else LimpaClausulaIn(1);
     inconsistencias_.clear();
     veiculos_.clear();
@@ -173,7 +173,7 @@ QByteArray ImportacaoRotasBase::leArquivoResposta(const QString& caminho) {
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::ReadOnly))
         throw rtl::Exception(
-            QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(caminho, rtl::MotivoDoArquivo(arquivo)));
+            QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(caminho, rtl::motivoDoArquivo(arquivo)));
     return arquivo.readAll();
 }
 
@@ -318,9 +318,9 @@ void ImportacaoRotasBase::gravaPendentes() {
     }
     if (rotaIniciada_) {
         LimpaClausulaIn(3);
-        InsereClausulaInNumeros(3, pedidosDaRota_);
+        insereClausulaInNumeros(3, pedidosDaRota_);
     }
-    InsereClausulaInNumeros(2, romaneiosNovos_);
+    insereClausulaInNumeros(2, romaneiosNovos_);
     romaneiosNovos_.clear();
 }
 
@@ -354,9 +354,9 @@ void ImportacaoRotasBase::mostraInconsistencias() {
             .inteiro(i.pedido)
             .texto(i.descricao.left(250))
             .inteiro(i.codigoEmpresa)
-            .texto(bd::TextoDataSql(i.data))
+            .texto(bd::textoDataSql(i.data))
             .texto(i.placa);
-    qryInconsistencias.AbreLinhas(linhas, {QStringLiteral("ID_INCONSISTENCIA"), QStringLiteral("SEQUENCIAL_ROMANEIO"),
+    qryInconsistencias.abreLinhas(linhas, {QStringLiteral("ID_INCONSISTENCIA"), QStringLiteral("SEQUENCIAL_ROMANEIO"),
                                            QStringLiteral("SEQUENCIAL_PEDIDO"), QStringLiteral("DESCRICAO_INCONSISTENCIA"),
                                            QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("DATA_IMPORTACAO"),
                                            QStringLiteral("PLACA")});
@@ -515,14 +515,14 @@ void ImportacaoRotasBase::gravaArquivoRetorno(double idRetorno, const QByteArray
 void ImportacaoRotasBase::AjustaOrdemPedidos() {
     // One block for every load record: it commits or fails as a whole, not
     // record by record.
-    bd::TransacaoGuard transacao(bd::BancoDoModulo());
+    bd::TransacaoGuard transacao(bd::bancoDoModulo());
     ajustaSequencia();
     transacao.Commit();
 }
 
 void ImportacaoRotasBase::ajustaSequencia() {
     bd::TQuery q;
-    bd::ConsultaNoModulo(q, QStringLiteral("SELECT \"KAVRO_VEN.PKG_ROMANEIO.AJUSTA_SEQUENCIA_PEDIDOS\"(NUMERO) "
+    bd::consultaNoModulo(q, QStringLiteral("SELECT \"KAVRO_VEN.PKG_ROMANEIO.AJUSTA_SEQUENCIA_PEDIDOS\"(NUMERO) "
                               "FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 2 ORDER BY NUMERO"));
     q.ExecSQL();
 }
@@ -539,7 +539,7 @@ void etapaAParte(ResultadoImportacao& r, EtapaImportacao etapa, const QString& a
     bd::PontoSalvamentoGuard ponto(conexao, QStringLiteral("ETAPA_IMPORTACAO"));
     try {
         faz();
-        ponto.Release();
+        ponto.release();
     } catch (const rtl::Exception& e) {
         if (!conexao->InTransaction()) throw;
         ponto.Rollback();

@@ -294,7 +294,7 @@ private:
 };
 
 // The file name of a path, without its folders.
-QString NomeArquivoSemPasta(const QString& caminho);
+QString nomeArquivoSemPasta(const QString& caminho);
 // The answer stored with a return, byte for byte; none when ARQUIVO is null
 // or the return is gone.
-std::optional<QByteArray> ArquivoDoRetorno(double idRetorno);
+std::optional<QByteArray> arquivoDoRetorno(double idRetorno);

@@ -19,7 +19,7 @@ const QString BRANCO = QStringLiteral(" ");
 const QString NUMERO_GENERICO = QStringLiteral("000000000.000000");
 
 QString texto(const bd::TQuery& lista, const char* coluna) {
-    return roteirizacao::SemQuebras(lista.FieldByName(QString::fromLatin1(coluna)).AsString());
+    return roteirizacao::semQuebras(lista.FieldByName(QString::fromLatin1(coluna)).AsString());
 }
 
 QString numero(const bd::TQuery& lista, const char* coluna) {
@@ -34,7 +34,7 @@ void atualizaOuInsere(bd::Instrucao& atualiza, bd::Instrucao& insere) {
 
 }  // namespace
 
-TPedidoRoteirizador PedidoRoteirizadorDaLinha(const bd::TQuery& lista) {
+TPedidoRoteirizador pedidoRoteirizadorDaLinha(const bd::TQuery& lista) {
     TPedidoRoteirizador p;
     p.idCliente = PreencheEsquerda(texto(lista, "CODIGO_CLIENTE"), BRANCO, 15);
     p.numeroPedido = PreencheEsquerda(texto(lista, "SEQUENCIAL_PEDIDO"), BRANCO, 15);
@@ -46,7 +46,7 @@ TPedidoRoteirizador PedidoRoteirizadorDaLinha(const bd::TQuery& lista) {
     return p;
 }
 
-TClienteRoteirizador ClienteRoteirizadorDaLinha(const bd::TQuery& lista) {
+TClienteRoteirizador clienteRoteirizadorDaLinha(const bd::TQuery& lista) {
     TClienteRoteirizador c;
     c.id = PreencheEsquerda(texto(lista, "CODIGO_CLIENTE"), BRANCO, 15);
     c.nome = PreencheDireita(texto(lista, "RAZAO_SOCIAL"), BRANCO, 60);
@@ -59,7 +59,7 @@ TClienteRoteirizador ClienteRoteirizadorDaLinha(const bd::TQuery& lista) {
     return c;
 }
 
-TPedidoRoadnet PedidoRoadnetDaLinha(const bd::TQuery& lista) {
+TPedidoRoadnet pedidoRoadnetDaLinha(const bd::TQuery& lista) {
     TPedidoRoadnet p;
     p.numeroPedido = PreencheEsquerda(texto(lista, "SEQUENCIAL_PEDIDO"), BRANCO, 15);
     p.codigoCliente = texto(lista, "CODIGO_CLIENTE");
@@ -75,8 +75,8 @@ TPedidoRoadnet PedidoRoadnetDaLinha(const bd::TQuery& lista) {
 }
 
 void RegistrosRoteirizador::adicionaLinha(const bd::TQuery& lista) {
-    pedidos.push_back(PedidoRoteirizadorDaLinha(lista));
-    TClienteRoteirizador cliente = ClienteRoteirizadorDaLinha(lista);
+    pedidos.push_back(pedidoRoteirizadorDaLinha(lista));
+    TClienteRoteirizador cliente = clienteRoteirizadorDaLinha(lista);
     if (codigosClientes.contains(cliente.id)) return;
     codigosClientes.insert(cliente.id);
     clientes.push_back(std::move(cliente));
@@ -85,7 +85,7 @@ void RegistrosRoteirizador::adicionaLinha(const bd::TQuery& lista) {
 void GravaPedidoIntegracao(const std::vector<PedidoIntegrado>& pedidos, const QString& NomeArquivo) {
     // The run's records are one commit: each commit over the schema files
     // costs its disk syncs, and a failure leaves none of the run recorded.
-    bd::TransacaoGuard transacao(bd::BancoDoModulo());
+    bd::TransacaoGuard transacao(bd::bancoDoModulo());
     // Every record draws its key, in list order. An order that comes twice
     // keeps its first record's key (its row exists from that record on) and
     // takes its last record's values, as record after record would leave it.
@@ -123,7 +123,7 @@ void GravaPedidoIntegracao(const std::vector<PedidoIntegrado>& pedidos, const QS
         // The existing rows updated, then the missing ones inserted: one
         // statement each for the whole run.
         const QString nome = NomeArquivo.left(100);
-        bd::Instrucao(bd::NomeBancoModulo(),
+        bd::Instrucao(bd::nomeBancoModulo(),
                       QStringLiteral("UPDATE KAVRO_VEN.PEDIDO_INTEGRACAO\n"
                                      "   SET SITUACAO_PEDIDO = L.C1, SITUACAO_INTEGRACAO = L.C2, NOME_ARQUIVO = ?2\n"
                                      "  FROM kavro_linhas(?1) AS L\n"
@@ -132,7 +132,7 @@ void GravaPedidoIntegracao(const std::vector<PedidoIntegrado>& pedidos, const QS
             .ligaTexto(2, nome)
             .executa();
         bd::Instrucao(
-            bd::NomeBancoModulo(),
+            bd::nomeBancoModulo(),
             QStringLiteral(
                 "INSERT INTO KAVRO_VEN.PEDIDO_INTEGRACAO\n"
                 "  (ID_PEDIDO_INTEGRACAO, SEQUENCIAL_PEDIDO, SITUACAO_PEDIDO, SITUACAO_INTEGRACAO, NOME_ARQUIVO)\n"
@@ -146,17 +146,17 @@ void GravaPedidoIntegracao(const std::vector<PedidoIntegrado>& pedidos, const QS
 }
 
 void GravaClienteIntegracao(const std::vector<TClienteRastreador>& clientes, const QString& NomeArquivo) {
-    bd::Instrucao atualiza(bd::NomeBancoModulo(), QStringLiteral(
+    bd::Instrucao atualiza(bd::nomeBancoModulo(), QStringLiteral(
         "UPDATE KAVRO_VEN.CLIENTE_INTEGRACAO\n"
         "   SET SITUACAO_INTEGRACAO = ?2, NOME_ARQUIVO = ?3\n"
         " WHERE CODIGO_CLIENTE = ?1"));
-    bd::Instrucao insere(bd::NomeBancoModulo(), QStringLiteral(
+    bd::Instrucao insere(bd::nomeBancoModulo(), QStringLiteral(
         "INSERT INTO KAVRO_VEN.CLIENTE_INTEGRACAO\n"
         "  (ID_CLIENTE_INTEGRACAO, CODIGO_CLIENTE, SITUACAO_INTEGRACAO, NOME_ARQUIVO)\n"
         "VALUES (?4, ?1, ?2, ?3)"));
     atualiza.ligaTexto(3, NomeArquivo);
     insere.ligaTexto(3, NomeArquivo);
-    bd::TransacaoGuard transacao(bd::BancoDoModulo());  // one commit, as the orders'
+    bd::TransacaoGuard transacao(bd::bancoDoModulo());  // one commit, as the orders'
     SequenciaModulo sequencia(QStringLiteral("KAVRO_VEN.SQ_CLIENTE_INTEGRACAO"));
     for (const TClienteRastreador& c : clientes) {
         const qint64 chave = sequencia.proximaChave();

@@ -133,13 +133,13 @@ struct PedidoIntegrado {
     QString situacaoPedido;
     QString situacaoIntegracao;
 };
-inline PedidoIntegrado DadosIntegracao(const TPedidoRoteirizador& p) {
+inline PedidoIntegrado dadosIntegracao(const TPedidoRoteirizador& p) {
     return {p.numeroPedido, p.situacaoPedido, p.situacaoIntegracao};
 }
-inline PedidoIntegrado DadosIntegracao(const TPedidoRoadnet& p) {
+inline PedidoIntegrado dadosIntegracao(const TPedidoRoadnet& p) {
     return {p.numeroPedido, p.situacaoPedido, p.situacaoIntegracao};
 }
-inline PedidoIntegrado DadosIntegracao(const TPedidoRastreador& p) {
+inline PedidoIntegrado dadosIntegracao(const TPedidoRastreador& p) {
     return {p.Documento, p.situacaoPedido, p.situacaoIntegracao};
 }
 
@@ -157,10 +157,10 @@ struct RegistrosRoteirizador {
 };
 
 // The records of the generic layout from a row of the pending or sent list.
-TPedidoRoteirizador PedidoRoteirizadorDaLinha(const bd::TQuery& lista);
-TClienteRoteirizador ClienteRoteirizadorDaLinha(const bd::TQuery& lista);
+TPedidoRoteirizador pedidoRoteirizadorDaLinha(const bd::TQuery& lista);
+TClienteRoteirizador clienteRoteirizadorDaLinha(const bd::TQuery& lista);
 // The Roadnet record of a row of the pending list.
-TPedidoRoadnet PedidoRoadnetDaLinha(const bd::TQuery& lista);
+TPedidoRoadnet pedidoRoadnetDaLinha(const bd::TQuery& lista);
 
 // One row per order, in list order: a new key is drawn from
 // KAVRO_VEN.SQ_PEDIDO_INTEGRACAO (also when the row exists), then the order's
@@ -172,7 +172,7 @@ template <class Registro>
 void GravaPedidoIntegracao(const std::vector<Registro>& pedidos, const QString& NomeArquivo) {
     std::vector<PedidoIntegrado> dados;
     dados.reserve(pedidos.size());
-    for (const Registro& p : pedidos) dados.push_back(DadosIntegracao(p));
+    for (const Registro& p : pedidos) dados.push_back(dadosIntegracao(p));
     GravaPedidoIntegracao(dados, NomeArquivo);
 }
 

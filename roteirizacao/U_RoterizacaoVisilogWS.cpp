@@ -122,7 +122,7 @@ const rede::soap::Contrato& contratoRotasVisilog() {
 
 QString acaoRotasVisilog(const QString& operacao) { return nsServico + operacao; }
 
-void RegistraContratoRotasVisilog() {
+void registraContratoRotasVisilog() {
     getRotasOp();
     deletePedidosLoteOp();
     getRotasPerOp();
@@ -131,7 +131,7 @@ void RegistraContratoRotasVisilog() {
 
 std::shared_ptr<VisiLog_Rotas_PRO_WSSoap> ObtemServicoRotasVisilog(bool UseWSDL, const QString& Addr,
                                                                    std::shared_ptr<rede::soap::ClienteSoap> HTTPRIO) {
-    RegistraContratoRotasVisilog();
+    registraContratoRotasVisilog();
     const ConfiguracaoVisilog configuracao = ConfiguracaoVisilog::le();
     QString endereco = Addr;
     if (endereco.isEmpty()) {
@@ -149,7 +149,7 @@ std::shared_ptr<VisiLog_Rotas_PRO_WSSoap> ObtemServicoRotasVisilog(bool UseWSDL,
     return std::make_shared<ServicoRotasVisilog>(std::move(HTTPRIO), UseWSDL, endereco);
 }
 
-QString LoginVisilog(const QString& conta, const QString& local, const QString& senha, const QString& usuario) {
+QString loginVisilog(const QString& conta, const QString& local, const QString& senha, const QString& usuario) {
     static const QRegularExpression numero(QStringLiteral("^[0-9]{1,18}$")), tresDigitos(QStringLiteral("^[0-9]{3}$"));
     if (!numero.match(conta).hasMatch() || !tresDigitos.match(local).hasMatch())
         throw rtl::Exception(QStringLiteral("A conta e o local do serviço de rotas Visilog não estão configurados: a "
@@ -162,7 +162,7 @@ QString LoginVisilog(const QString& conta, const QString& local, const QString& 
     return QString::fromUtf8(rede::textoJson(rede::Json::array({autenticacao})));
 }
 
-QString RotasDaResposta(const QString& resposta) {
+QString rotasDaResposta(const QString& resposta) {
     return resposta.startsWith(u'T') ? resposta.mid(2) : resposta;
 }
 

@@ -52,17 +52,17 @@ const rede::soap::Contrato& contratoRotasVisilog();
 QString acaoRotasVisilog(const QString& operacao);  // "http://tempuri.org/" + operation
 
 // Builds the tables once; the module's load step may call it.
-void RegistraContratoRotasVisilog();
+void registraContratoRotasVisilog();
 
 // The login text SeacAut: [{"AUT_CONTA":<account>,"AUT_LOCAL":"<location>",
 // "AUT_SENHA":"…","AUT_USUARIO":"…"}], members in that order, no blanks, the
 // strings JSON-escaped. An account that is not a whole number or a location
 // that is not three digits is refused: the service would not know the
 // installation.
-QString LoginVisilog(const QString& conta, const QString& local, const QString& senha, const QString& usuario);
+QString loginVisilog(const QString& conta, const QString& local, const QString& senha, const QString& usuario);
 
 // The route list in an answer: without its first two characters when it
 // starts with "T", else as it came.
-QString RotasDaResposta(const QString& resposta);
+QString rotasDaResposta(const QString& resposta);
 
 }  // namespace visilog

@@ -112,8 +112,8 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open() {
     TParametrosPesquisa& p = parametrosPesquisa;
     Query.Close();
     // The tick lives in memory only; without multiple selection there is none.
-    Query.LimpaCamposMemoria();
-    if (p.utilizaMultiplasSelecao) Query.DeclaraCampoMemoria(SEL, bd::TFieldType::ftInteger, rtl::Variant(0));
+    Query.limpaCamposMemoria();
+    if (p.utilizaMultiplasSelecao) Query.declaraCampoMemoria(SEL, bd::TFieldType::ftInteger, rtl::Variant(0));
     campoAtivo_.clear();
     reabre(linhasBase());
     QString ativo = p.nomeCampoAtivo;
@@ -146,8 +146,8 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open() {
         if (p.utilizaMultiplasSelecao && Query.RecordCount() != 1) {
             const int coluna = p.ResultField.toInt();
             for (int l = 0; l < Query.RecordCount(); ++l)
-                if (Query.ValorEm(l, Query.FieldByName(SEL).Index()).toInt() == 1)
-                    textos << Query.ValorEm(l, coluna).toString();
+                if (Query.valorEm(l, Query.FieldByName(SEL).Index()).toInt() == 1)
+                    textos << Query.valorEm(l, coluna).toString();
         } else {
             for (int c = 0; c < Query.FieldCount(); ++c) textos << Query.Fields(c).AsString();
         }

@@ -64,7 +64,7 @@ double TNumEdit::Value() const {
 
 QString TNumEdit::textoFixo(double valor) const { return rtl::FormatFloat(mascara(decimais_, false), valor); }
 
-QString TNumEdit::TextoSemFoco() const { return rtl::FormatFloat(mascara(decimais_, mostraSeparador_), Value()); }
+QString TNumEdit::textoSemFoco() const { return rtl::FormatFloat(mascara(decimais_, mostraSeparador_), Value()); }
 
 void TNumEdit::selecionaTudoSeFocado() {
     if (hasFocus()) selectAll();
@@ -299,5 +299,5 @@ void TNumEdit::paintEvent(QPaintEvent* evento) {
     else flags |= Qt::AlignLeft;
     pintor.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
     pintor.setFont(font());
-    pintor.drawText((h & Qt::AlignHCenter) ? area : texto, flags, TextoSemFoco());
+    pintor.drawText((h & Qt::AlignHCenter) ? area : texto, flags, textoSemFoco());
 }

@@ -34,7 +34,7 @@ public:
     void setMinValue(double minimo) { minimo_ = minimo; }
 
     // The text drawn while the control has no focus.
-    QString TextoSemFoco() const;
+    QString textoSemFoco() const;
 
 Q_SIGNALS:
     // The focus tried to leave with the value out of range; it stays.

@@ -15,7 +15,7 @@
 #include "plataforma/ui/Progresso.h"
 
 TPesquisaBase::TPesquisaBase(QWidget* dono) : QDialog(dono ? dono : ui::janelaDoModulo()) {
-    Query.SetDatabaseName(bd::NomeBancoModulo());
+    Query.SetDatabaseName(bd::nomeBancoModulo());
     PopupMenu1 = new QMenu(this);
     Localizar1 = PopupMenu1->addAction(QStringLiteral("&Localizar"));
     Localizar1->setShortcut(Qt::Key_F3);

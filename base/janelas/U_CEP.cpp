@@ -84,7 +84,7 @@ void TF_CEP::recriaCDS() {
 }
 
 void TF_CEP::B_LocalizaClick() {
-    const std::vector<LinhaCep> linhas = busca_.LocalizaEnderecos(edtEnd->text(), edtBairro->text(), edtMunic->text(),
+    const std::vector<LinhaCep> linhas = busca_.localizaEnderecos(edtEnd->text(), edtBairro->text(), edtMunic->text(),
                                                                   edtUf->text(), spnLimite->value());
     recriaCDS();
     // The service's texts as plain text, cut to the table's field sizes.

@@ -100,7 +100,7 @@ void TF_Erro::mostraErro(const QString& mensagem, const QString& tecnica) {
     QString texto;
     {
         bd::TQuery q;
-        q.SetDatabaseName(bd::NomeBancoModulo());
+        q.SetDatabaseName(bd::nomeBancoModulo());
         q.SQL().Add(QStringLiteral("SELECT \"KAVRO.PKG_ERRO.mensagem_erro\"(:MENSAGEM) AS mensagem FROM DUAL"));
         q.ParamByName(QStringLiteral("MENSAGEM")).SetAsString(mensagem);
         q.Open();
@@ -119,7 +119,7 @@ namespace {
 // A statement of the accounting package on the module's connection.
 void executaNoBanco(const QString& sql) {
     bd::TQuery q;
-    q.SetDatabaseName(bd::NomeBancoModulo());
+    q.SetDatabaseName(bd::nomeBancoModulo());
     q.SQL().Add(sql);
     q.ExecSQL();
 }

@@ -89,13 +89,13 @@ bool TF_ExpedicaoLogin::FormKeyDown(QKeyEvent* tecla) {
 
 QStringList TF_ExpedicaoLogin::parametrosDoLogin(const QString& usuario, const QString& senha) const {
     QStringList params;
-    const bd::TDatabase* alias = bd::Sessao::Default().FindDatabase(bd::NomeBancoModulo());
+    const bd::TDatabase* alias = bd::Sessao::Default().FindDatabase(bd::nomeBancoModulo());
     if (alias) {
         for (const QString& linha : alias->Params())
             if (!nomeDe(linha, USER_NAME) && !nomeDe(linha, PASSWORD)) params << linha;
         // The module's connection adopted from the host names no database: it is that connection's.
         if (alias->Param(SERVER_NAME).trimmed().isEmpty() && alias->Connected())
-            params << SERVER_NAME + QLatin1Char('=') + alias->ConexaoAtual()->Endereco();
+            params << SERVER_NAME + QLatin1Char('=') + alias->conexaoAtual()->Endereco();
     }
     params << USER_NAME + QLatin1Char('=') + usuario << PASSWORD + QLatin1Char('=') + senha;
     return params;

@@ -23,7 +23,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     adicionaBotao(B_Imprime);
     colocaNoConteudo(cxGridInconsistencia);
 
-    Q_Inconsistencia.SetDatabaseName(bd::NomeBancoModulo());
+    Q_Inconsistencia.SetDatabaseName(bd::nomeBancoModulo());
     Q_Inconsistencia.SQL().Add(QStringLiteral("SELECT I.*, SUBSTR(I.DESCRICAO_ERRO, 1, 250) AS DESCRICAO"));
     Q_Inconsistencia.SQL().Add(QStringLiteral("FROM KAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO I"));
     Q_Inconsistencia.SQL().Add(QStringLiteral("ORDER BY I.DATA, I.ESPECIE"));
@@ -135,7 +135,7 @@ bool TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint() {
     return true;
 }
 
-relatorio::Documento TF_ProcessarContabilizacaoInconsistencia::PreparaRelatorio() {
+relatorio::Documento TF_ProcessarContabilizacaoInconsistencia::preparaRelatorio() {
     linhasRelatorio_ = std::make_unique<relatorio::FonteDadosLista>(
         relatorio::FonteDadosLista::daConsulta(Q_Inconsistencia));
     Relatorio->fonteDados = linhasRelatorio_.get();
@@ -144,5 +144,5 @@ relatorio::Documento TF_ProcessarContabilizacaoInconsistencia::PreparaRelatorio(
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick() {
     // Straight to the default printer; with none installed, a clear error.
-    ui::imprime(PreparaRelatorio());
+    ui::imprime(preparaRelatorio());
 }

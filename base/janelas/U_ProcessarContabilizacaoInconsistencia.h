@@ -35,7 +35,7 @@ public:
     QString sPeriodoContabil;
 
     // The report's pages over the rows the query holds now.
-    relatorio::Documento PreparaRelatorio();
+    relatorio::Documento preparaRelatorio();
 
     void B_ImprimeClick();
 

@@ -19,7 +19,7 @@ struct Pagador {
 
 void preencheCedente(boleto::TcbTitulo& t, const QString& banco) {
     auto& conta = *t.Cedente->ContaBancaria;
-    conta.Banco.SetCodigo(banco);
+    conta.Banco.setCodigo(banco);
     conta.CodigoAgencia = QStringLiteral("0912");
     conta.DigitoAgencia = QStringLiteral("3");
     conta.NumeroConta = QStringLiteral("45871");

@@ -9,7 +9,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kavro-boletos"));
-    rtl::CarregaTraducoesQt();
+    rtl::carregaTraducoesQt();
     QCommandLineParser opcoes;
     opcoes.addHelpOption();
     opcoes.addOption({QStringLiteral("pasta"), QStringLiteral("Pasta da demonstração."), QStringLiteral("pasta")});

@@ -26,7 +26,7 @@ struct Pedido {
 // The orders an answer may route: closed, neither cancelled nor refused, in
 // no load record, by number. The coordinates are the delivery place's.
 QList<Pedido> pedidosRoteaveis(bd::Conexao& c, int empresa) {
-    auto cmd = c.AbreCursor(QStringLiteral(
+    auto cmd = c.abreCursor(QStringLiteral(
         "SELECT P.SEQUENCIAL_PEDIDO, COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE), "
         "COALESCE(L.LATITUDE, C.LATITUDE), COALESCE(L.LONGITUDE, C.LONGITUDE) FROM KAVRO_VEN.PEDIDO P "
         "LEFT JOIN KAVRO_FIN.LOCAL_ENTREGA L ON L.SEQUENCIAL_LOCAL_ENTREGA = P.SEQUENCIAL_LOCAL_ENTREGA "
@@ -109,7 +109,7 @@ void grava(const QString& caminho, const QStringList& linhas) {
     QSaveFile f(caminho);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw rtl::Exception(
-            QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(QDir::toNativeSeparators(caminho), rtl::MotivoDoArquivo(f)));
+            QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(QDir::toNativeSeparators(caminho), rtl::motivoDoArquivo(f)));
 }
 
 void criaPasta(const QString& pasta) {
@@ -145,7 +145,7 @@ ArquivosDemonstracao preparaDemonstracao(const QString& enderecoBanco, const QSt
     // folder, keeping its own name ("serra-azul").
     {
         auto cmd =
-            c.AbreCursor(QStringLiteral("SELECT CODIGO_EMPRESA, CAMINHO_GRAVACAO_ARQUIVO_EXP FROM KAVRO_VEN.PARAMETROS "
+            c.abreCursor(QStringLiteral("SELECT CODIGO_EMPRESA, CAMINHO_GRAVACAO_ARQUIVO_EXP FROM KAVRO_VEN.PARAMETROS "
                                         "WHERE CAMINHO_GRAVACAO_ARQUIVO_EXP IS NOT NULL ORDER BY CODIGO_EMPRESA"));
         QList<std::pair<int, QString>> pastas;
         while (cmd->proxima())

@@ -18,7 +18,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kavro-monitoramento"));
-    rtl::CarregaTraducoesQt();
+    rtl::carregaTraducoesQt();
     QCommandLineParser opcoes;
     opcoes.addHelpOption();
     opcoes.addOption({QStringLiteral("banco"), QStringLiteral("Pasta do banco de dados."), QStringLiteral("pasta")});
@@ -37,13 +37,13 @@ int main(int argc, char** argv) {
         {
             bd::TDatabase banco;
             banco.SetDatabaseName(QStringLiteral("Data_Base"));
-            banco.AdotaHandle(sessao.handle);
+            banco.adotaHandle(sessao.handle);
             host::JanelaMonitoramento janela;
             janela.show();
             resultado = app.exec();
-            banco.LiberaHandle();
+            banco.liberaHandle();
         }
-        bd::Sessao::Default().FechaConexao(sessao.handle);
+        bd::Sessao::Default().fechaConexao(sessao.handle);
         return resultado;
     } catch (const rtl::Exception& e) {
         QMessageBox::critical(nullptr, QStringLiteral("Kavro ERP"), e.Message());

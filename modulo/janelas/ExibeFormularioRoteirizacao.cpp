@@ -21,7 +21,7 @@ void ExibeFormularioRoteirizacao(QDialog* Form, bool Modal) {
     } libera{form};
     const rtl::TDateTime servidor = DataHoraServidor();
     const rtl::TDateTime local = rtl::TDateTime::Now();
-    if (RelogiosMuitoDiferentes(servidor.dias(), local.dias())) {
+    if (relogiosMuitoDiferentes(servidor.dias(), local.dias())) {
         ui::dialogos().aviso(QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
         return;
     }

@@ -156,7 +156,7 @@ const rede::soap::Contrato& contratoSMP() {
     return c;
 }
 
-void RegistraContratoSMP() {
+void registraContratoSMP() {
 #define SMP_REGISTRA(Nome, Ns, Base) Nome##2 ::descritorClasse();
     SMP_CONTRATOS(SMP_REGISTRA)
 #undef SMP_REGISTRA
@@ -274,7 +274,7 @@ QString servidorConfigurado() {
 
 std::shared_ptr<ISMP> ObterServicoSMP(bool UsarWSDL, const QString& Endereco,
                                       std::shared_ptr<rede::soap::ClienteSoap> ClienteSOAP) {
-    RegistraContratoSMP();
+    registraContratoSMP();
     QString endereco = Endereco;
     if (endereco.isEmpty()) {
         QString servidor = servidorConfigurado();

@@ -305,6 +305,6 @@ const std::vector<OperacaoSMP>& operacoesSMP();  // in the contract's order
 const OperacaoSMP& operacaoSMP(const QString& nome);
 
 // Builds every table once; the module's load step calls it.
-void RegistraContratoSMP();
+void registraContratoSMP();
 
 }  // namespace smp

@@ -40,7 +40,7 @@ void linhasDe(const std::vector<smp::RetornoMensagem2*>& mensagens, bool rotulad
 // The request ended: the load record can be sent again.
 void liberaRomaneio(double romaneio) {
     bd::TQuery libera;
-    bd::ConsultaNoModulo(
+    bd::consultaNoModulo(
         libera, QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 0, ID_INTEGRACAO_APISUL = NULL\n"
                                "WHERE SEQUENCIAL_ROMANEIO = :sequencial_romaneio"));
     libera.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(romaneio);
@@ -51,7 +51,7 @@ void liberaRomaneio(double romaneio) {
 // text can be megabytes long.
 QString falhaDoServico(const QString& mensagem) {
     constexpr qsizetype LIMITE_MASCARA = 4096;
-    return rtl::ValorCitado(mascaraSegredos(mensagem.left(LIMITE_MASCARA)));
+    return rtl::valorCitado(mascaraSegredos(mensagem.left(LIMITE_MASCARA)));
 }
 
 // Where the query and the cancellation say what came of their call.
@@ -93,7 +93,7 @@ std::vector<std::unique_ptr<T>> umSo(std::unique_ptr<T> item) {
 }  // namespace
 
 SolicitacaoSmp::SolicitacaoSmp(ConsoleIntegracao& console) : console_(console) {
-    bd::ConsultaNoModulo(
+    bd::consultaNoModulo(
         Q_RomaneioApisul,
         QStringLiteral(
             "SELECT R.DATA_SAIDA, R.HORARIO_SAIDA, R.OBSERVACOES, R.ID_TIPO_OPERACAO_TRANSP,\n"
@@ -106,7 +106,7 @@ SolicitacaoSmp::SolicitacaoSmp(ConsoleIntegracao& console) : console_(console) {
             "LEFT JOIN KAVRO_MAT.ESTADO UF ON UF.UF = E.UF\n"
             "WHERE R.CODIGO_EMPRESA = :codigo_empresa AND R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio"));
     // One row per plate the load record has, tractor first.
-    bd::ConsultaNoModulo(
+    bd::consultaNoModulo(
         Q_VeiculoApisul,
         QStringLiteral(
             "SELECT P.TIPO, P.PLACA, F.DESCRICAO AS TIPOFROTA, T.CGC AS TRANSPORTADORA_CNPJ,\n"
@@ -124,7 +124,7 @@ SolicitacaoSmp::SolicitacaoSmp(ConsoleIntegracao& console) : console_(console) {
             "ORDER BY P.ORDEM")
             .arg(PLACA_LIMPA.arg(QStringLiteral("PLACA_VEICULO")), PLACA_LIMPA.arg(QStringLiteral("PLACA_CARRETA")),
                  PLACA_LIMPA.arg(QStringLiteral("PLACA_CARRETA2"))));
-    bd::ConsultaNoModulo(
+    bd::consultaNoModulo(
         Q_MotoristaApisul,
         QStringLiteral("SELECT F.NOME, N.CPF_CNPJ, N.TIPO_ENTIDADE\n"
                        "FROM KAVRO_VEN.ROMANEIO R\n"
@@ -139,7 +139,7 @@ SolicitacaoSmp::SolicitacaoSmp(ConsoleIntegracao& console) : console_(console) {
     const QString numero =
         QStringLiteral("TRIM(CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN L.NUMERO ELSE C.NUMERO END)");
     const QString de = QStringLiteral("CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN L.%1 ELSE C.%1 END");
-    bd::ConsultaNoModulo(
+    bd::consultaNoModulo(
         Q_LocalEntregaApisul,
         QStringLiteral(
             "SELECT * FROM (\n"
@@ -330,7 +330,7 @@ void SolicitacaoSmp::insere() {
         // An accepted request always marks the load record, with or without
         // success messages, so the next "Envia" does not insert it twice.
         bd::TQuery marca;
-        bd::ConsultaNoModulo(
+        bd::consultaNoModulo(
             marca,
             QStringLiteral(
                 "UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 7, ID_INTEGRACAO_APISUL = :id_integracao_apisul\n"

@@ -99,7 +99,7 @@ void TF_IntegracaoMonitoramentoViagens::memoRetornoPropertiesChange() {}
 
 void TF_IntegracaoMonitoramentoViagens::btnApisulEnviaClick() {
     // Also when the insertion ends in a silent abort.
-    const auto copia = qScopeGuard([this] { ui_->mmRequest->setPlainText(nucleo_->mmRequest); });
+    const auto copia = qScopeGuard([this] { ui_->mmRequest->setPlainText(nucleo_->ultimaRequisicao); });
     nucleo_->btnApisulEnviaClick();
 }
 

@@ -17,7 +17,7 @@ void TF_IntegracaoMonitoramentoViagens::conectaPainel() {
 void TF_IntegracaoMonitoramentoViagens::btn_EnviaClick() {
     painel().executaBotao(BotaoPainel::Envia);
     // An ApisulLog run leaves its request's copy behind.
-    ui_->mmRequest->setPlainText(nucleo_->mmRequest);
+    ui_->mmRequest->setPlainText(nucleo_->ultimaRequisicao);
 }
 
 void TF_IntegracaoMonitoramentoViagens::btnCorrigeClick() { painel().executaBotao(BotaoPainel::Resolve); }

@@ -95,7 +95,7 @@ LiberacaoPathFind::LiberacaoPathFind(ConsoleIntegracao& console) : console_(cons
 QString LiberacaoPathFind::rota() const {
     const bd::TQuery& q = console_.pontosRota();
     if (!q.Active() || q.IsEmpty()) return QStringLiteral("0");
-    return q.ValorEm(0, q.FieldByName(QStringLiteral("ROTA_MONITORAMENTO_ID")).Index()).toString();
+    return q.valorEm(0, q.FieldByName(QStringLiteral("ROTA_MONITORAMENTO_ID")).Index()).toString();
 }
 
 bool LiberacaoPathFind::executa(double AIdAPI, const QString& ARecurso, Operacao op, int status) {
@@ -118,7 +118,7 @@ bool LiberacaoPathFind::ConfirmarCarregamento(double AIdAPI, const QString& ARec
     const bd::TQuery& q = console_.pontosRota();
     if (q.Active()) {
         const int coluna = q.FieldByName(QStringLiteral("ROTA_MONITORAMENTO_POI")).Index();
-        for (int i = 0; i < q.RecordCount(); ++i) pois.push_back(q.ValorEm(i, coluna).toString().toStdString());
+        for (int i = 0; i < q.RecordCount(); ++i) pois.push_back(q.valorEm(i, coluna).toString().toStdString());
     }
     rede::Json confirmacao = rede::Json::object();
     confirmacao["idRoute"] = rota().toStdString();

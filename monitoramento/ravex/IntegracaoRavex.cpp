@@ -231,7 +231,7 @@ IntegracaoRavex::IntegracaoRavex(ConsoleIntegracao& console) : console_(console)
     auto escolhe = [](const QString& condicao, const char* coluna) {
         return QStringLiteral("CASE WHEN %1 THEN L.%2 ELSE C.%2 END").arg(condicao, QLatin1String(coluna));
     };
-    bd::ConsultaNoModulo(
+    bd::consultaNoModulo(
         Q_Pedido,
         QStringLiteral(
             "SELECT P.SEQUENCIAL_PEDIDO AS sequencial_pedido, P.DATA_ENTREGA AS data_entrega,\n"
@@ -266,7 +266,7 @@ IntegracaoRavex::IntegracaoRavex(ConsoleIntegracao& console) : console_(console)
                  escolhe(localComUf, "CIDADE"), localComUf, escolhe(localComUf, "ID_CIDADE_RAVEX"),
                  escolhe(localComUf, "ID_UF_RAVEX")));
     // The client type's description names its reference group.
-    bd::ConsultaNoModulo(
+    bd::consultaNoModulo(
         Q_ValidaClienteRavex,
         QStringLiteral("SELECT C.CODIGO_CLIENTE AS codigo_cliente, C.CODIGO_TIPO_CLIENTE AS sequencial_tipo_cliente,\n"
                        "       C.ID_INTEGRACAO_RAVEX AS cliente_integracao_ravex, T.ID_INTEGRACAO_RAVEX AS "
@@ -275,7 +275,7 @@ IntegracaoRavex::IntegracaoRavex(ConsoleIntegracao& console) : console_(console)
                        "FROM KAVRO_FIN.CLIENTE C\n"
                        "LEFT JOIN KAVRO_FIN.TIPO_CLIENTE T ON T.CODIGO_TIPO_CLIENTE = C.CODIGO_TIPO_CLIENTE\n"
                        "WHERE C.CODIGO_CLIENTE = :codigo_cliente"));
-    bd::ConsultaNoModulo(
+    bd::consultaNoModulo(
         Q_ItemPedido,
         QStringLiteral(
             "SELECT I.QUANTIDADE AS quantidade, I.VALOR_UNITARIO AS valor_unitario,\n"
@@ -292,7 +292,7 @@ IntegracaoRavex::IntegracaoRavex(ConsoleIntegracao& console) : console_(console)
             "WHERE P.CODIGO_EMPRESA = :codigo_empresa AND P.SEQUENCIAL_PEDIDO = :sequencial_pedido\n"
             "ORDER BY I.SEQUENCIAL_ITEM_PEDIDO"));
     // The weight of an item as the order lists count it.
-    bd::ConsultaNoModulo(
+    bd::consultaNoModulo(
         Q_Peso, QStringLiteral("SELECT PR.CODIGO_PRODUTO AS codigo_produto, SUM(COALESCE(I.QUANTIDADE, 0)) AS caixas,\n"
                                "       PRINTF('%.2f', SUM(%1)) AS peso_bruto, 0 AS volume\n"
                                "FROM KAVRO_VEN.PEDIDO P\n"
@@ -301,8 +301,8 @@ IntegracaoRavex::IntegracaoRavex(ConsoleIntegracao& console) : console_(console)
                                "WHERE P.CODIGO_EMPRESA = :codigo_empresa AND P.SEQUENCIAL_PEDIDO = :sequencial_pedido\n"
                                "GROUP BY PR.CODIGO_PRODUTO\n"
                                "ORDER BY PR.CODIGO_PRODUTO")
-                    .arg(roteirizacao::ExpressaoPesoItem()));
-    bd::ConsultaNoModulo(
+                    .arg(roteirizacao::expressaoPesoItem()));
+    bd::consultaNoModulo(
         Q_PedidoIntegracao,
         QStringLiteral(
             "SELECT ID_PEDIDO_INTEGRACAO AS id_pedido_integracao, SITUACAO_INTEGRACAO AS situacao_integracao\n"
@@ -315,7 +315,7 @@ IntegracaoRavex::IntegracaoRavex(ConsoleIntegracao& console) : console_(console)
         "WHERE E.CODIGO_EQUIPAMENTO = :codigo_equipamento");
     // A fleet type is named by its own description; "peso" is its weight
     // capacity and "cubagem" its cubic one.
-    bd::ConsultaNoModulo(Q_TipoVeiculo,
+    bd::consultaNoModulo(Q_TipoVeiculo,
                          QStringLiteral("SELECT PR.CNPJ_CPF AS cnpj_cpf, PR.ID_INTEGRACAO_RAVEX AS transportadorid,\n"
                                         "       T.ID_INTEGRACAO_RAVEX AS tipoVeiculoId, E.NUMERO_PATRIMONIO AS frota, "
                                         "E.NUMERO_PLACA AS numero_placa,\n"
@@ -325,7 +325,7 @@ IntegracaoRavex::IntegracaoRavex(ConsoleIntegracao& console) : console_(console)
                                         "       E.CODIGO_TIPO AS codigo_tipo, T.DESCRICAO AS nome, "
                                         "E.CODIGO_PROPRIETARIO AS codigo_proprietario\n") +
                              juncaoFrota);
-    bd::ConsultaNoModulo(
+    bd::consultaNoModulo(
         Q_Veiculo,
         QStringLiteral("SELECT PR.ID_INTEGRACAO_RAVEX AS transportadorid, T.ID_INTEGRACAO_RAVEX AS tipoVeiculoId,\n"
                        "       E.NUMERO_PATRIMONIO AS frota, E.NUMERO_PLACA AS placa, T.CAPACIDADE_KG AS peso,\n"

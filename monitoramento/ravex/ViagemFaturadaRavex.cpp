@@ -63,10 +63,10 @@ ViagemFaturadaRavex::ViagemFaturadaRavex(ConsoleIntegracao& console) : console_(
             "                  JOIN KAVRO_MAT.NOTA_SAIDA S ON S.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
             "                  JOIN KAVRO_MAT.NOTA_DEVOLUCAO D ON D.SEQUENCIAL_NOTA_SAIDA = S.SEQUENCIAL_NOTA_SAIDA\n"
             "                  WHERE P.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO)");
-    bd::ConsultaNoModulo(Q_ViagemFaturada, viagem);
-    bd::ConsultaNoModulo(qryVerificaRomaneio, viagem);
+    bd::consultaNoModulo(Q_ViagemFaturada, viagem);
+    bd::consultaNoModulo(qryVerificaRomaneio, viagem);
     // In delivery order: the last loaded first.
-    bd::ConsultaNoModulo(
+    bd::consultaNoModulo(
         Q_Entregas,
         QStringLiteral(
             "SELECT ROW_NUMBER() OVER (ORDER BY P.ORDEM_CARREGAMENTO DESC NULLS FIRST, P.SEQUENCIAL_PEDIDO) AS "
@@ -133,9 +133,9 @@ ViagemFaturadaRavex::ViagemFaturadaRavex(ConsoleIntegracao& console) : console_(
     sqlNota_ = QString(sqlNotas_).replace(
         QStringLiteral("WHERE R.SEQUENCIAL_ROMANEIO"),
         QStringLiteral("WHERE NF.ID_NOTA_FISCAL = :id_nota_fiscal AND R.SEQUENCIAL_ROMANEIO"));
-    bd::ConsultaNoModulo(Q_NotasFiscais, sqlNotas_);
+    bd::consultaNoModulo(Q_NotasFiscais, sqlNotas_);
     // Items numbered in the order they are listed.
-    bd::ConsultaNoModulo(
+    bd::consultaNoModulo(
         Q_ItensNotasFiscais,
         QStringLiteral(
             "SELECT ROW_NUMBER() OVER (ORDER BY NS.SEQUENCIAL_NOTA_SAIDA, I.ID_ITEM_NOTA) AS sequencia,\n"

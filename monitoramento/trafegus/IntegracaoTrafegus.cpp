@@ -367,7 +367,7 @@ QString erroDe(const Resposta& r, IntegracaoTrafegus::ErroRegistro tipo) {
 }  // namespace
 
 IntegracaoTrafegus::IntegracaoTrafegus(ConsoleIntegracao& console) : console_(console) {
-    bd::ConsultaNoModulo(
+    bd::consultaNoModulo(
         Q_BuscaAjudanteRomaneio,
         QStringLiteral(
             "SELECT CASE WHEN R.CODIGO_ENTREGADOR IS NULL AND R.CODIGO_ENTREGADOR2 IS NULL THEN 0 ELSE 1 END\n"
@@ -378,7 +378,7 @@ IntegracaoTrafegus::IntegracaoTrafegus(ConsoleIntegracao& console) : console_(co
             "LEFT JOIN KAVRO_RH.FUNCIONARIO F ON F.CODIGO_FUNCIONARIO = R.CODIGO_ENTREGADOR\n"
             "LEFT JOIN KAVRO_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = F.ID_ENTIDADE\n"
             "WHERE R.CODIGO_EMPRESA = :codigo_empresa AND R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio"));
-    bd::ConsultaNoModulo(
+    bd::consultaNoModulo(
         Q_InserirViagemTrafegus,
         QStringLiteral(
             "SELECT R.SEQUENCIAL_ROMANEIO AS viag_codigo_externo,\n"
@@ -394,14 +394,14 @@ IntegracaoTrafegus::IntegracaoTrafegus(ConsoleIntegracao& console) : console_(co
             "WHERE R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO AND COALESCE(R.SITUACAO, ' ') <> 'C'\n"
             "  AND R.CODIGO_EMPRESA = CASE WHEN :CODIGO_EMPRESA = 0 THEN R.CODIGO_EMPRESA ELSE :CODIGO_EMPRESA END\n"
             "GROUP BY R.SEQUENCIAL_ROMANEIO, PA.CODIGO_PGR_PADRAO, T.ID_ENTIDADE, T.CGC, T.RAZAO_SOCIAL"));
-    bd::ConsultaNoModulo(
+    bd::consultaNoModulo(
         Q_VeiculoTrafegus,
         QStringLiteral(
             "SELECT E.NUMERO_PLACA AS placa, E.UF_PLACA AS UF_PLACA\n"
             "FROM KAVRO_VEN.ROMANEIO R JOIN KAVRO_FRO.EQUIPAMENTO E ON E.CODIGO_EQUIPAMENTO = R.CODIGO_VEICULO\n"
             "WHERE R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO\n"
             "  AND R.CODIGO_EMPRESA = CASE WHEN :CODIGO_EMPRESA = 0 THEN R.CODIGO_EMPRESA ELSE :CODIGO_EMPRESA END"));
-    bd::ConsultaNoModulo(
+    bd::consultaNoModulo(
         Q_MotoristaTrafegus,
         QStringLiteral(
             "SELECT F.NOME AS motorista_nome, EN.CPF_CNPJ AS cpf_moto\n"
@@ -410,7 +410,7 @@ IntegracaoTrafegus::IntegracaoTrafegus(ConsoleIntegracao& console) : console_(co
             "JOIN KAVRO_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = F.ID_ENTIDADE\n"
             "WHERE R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO\n"
             "  AND R.CODIGO_EMPRESA = CASE WHEN :CODIGO_EMPRESA = 0 THEN R.CODIGO_EMPRESA ELSE :CODIGO_EMPRESA END"));
-    bd::ConsultaNoModulo(
+    bd::consultaNoModulo(
         Q_OrigemEmpresaTrafegus,
         QStringLiteral(
             "SELECT EM.NOME_FANTASIA AS NOME_FANTASIA, EM.ENDERECO AS ENDERECO, EM.CEP AS CEP, EM.NUMERO AS NUMERO,\n"
@@ -423,7 +423,7 @@ IntegracaoTrafegus::IntegracaoTrafegus(ConsoleIntegracao& console) : console_(co
             "  AND R.CODIGO_EMPRESA = CASE WHEN :CODIGO_EMPRESA = 0 THEN R.CODIGO_EMPRESA ELSE :CODIGO_EMPRESA END\n"
             "ORDER BY C.CODIGO_CLIENTE LIMIT 1"));
     // Street, comma and number in 50 characters: the street gives way.
-    bd::ConsultaNoModulo(
+    bd::consultaNoModulo(
         Q_LocalEntregaTrafegus,
         QStringLiteral("SELECT ") + COLUNAS_LOCAL +
             QStringLiteral(",\n"
@@ -436,7 +436,7 @@ IntegracaoTrafegus::IntegracaoTrafegus(ConsoleIntegracao& console) : console_(co
                            "LEFT JOIN KAVRO_FIN.CIDADE CI ON CI.ID_CIDADE = X.ID_CIDADE\n"
                            "WHERE UPPER(COALESCE(X.ESTADO, ' ')) <> 'EX'\n"
                            "ORDER BY X.ORDEM NULLS LAST, X.CODIGO_CLIENTE"));
-    bd::ConsultaNoModulo(Q_ClienteUltimaEntregaTrafegus,
+    bd::consultaNoModulo(Q_ClienteUltimaEntregaTrafegus,
                          QStringLiteral("SELECT ") + COLUNAS_LOCAL +
                              QStringLiteral(", X.RUA AS ENDERECO\n"
                                             "FROM (") +
@@ -445,7 +445,7 @@ IntegracaoTrafegus::IntegracaoTrafegus(ConsoleIntegracao& console) : console_(co
                                             "LEFT JOIN KAVRO_FIN.CIDADE CI ON CI.ID_CIDADE = X.ID_CIDADE\n"
                                             "WHERE UPPER(COALESCE(X.ESTADO, ' ')) <> 'EX'\n"
                                             "ORDER BY X.ORDEM NULLS LAST, X.CODIGO_CLIENTE LIMIT 1"));
-    bd::ConsultaNoModulo(
+    bd::consultaNoModulo(
         Q_ConhecimentosTrafegus,
         QStringLiteral(
             "SELECT DISTINCT CT.NUMERO_DOCUMENTO AS NUMERO_DOCUMENTO,\n"
@@ -455,7 +455,7 @@ IntegracaoTrafegus::IntegracaoTrafegus(ConsoleIntegracao& console) : console_(co
     // One CT-e's invoices are reached from the CT-e: the load record's
     // condition must not lead the search (the unary plus keeps it off its
     // index), else every CT-e would walk all the load record's invoices.
-    bd::ConsultaNoModulo(
+    bd::consultaNoModulo(
         Q_NFeConhecimentosTrafegus,
         QStringLiteral("SELECT NF.NUMERO_DOCUMENTO AS vnfi_numero, NS.SEQUENCIAL_PEDIDO AS vnfi_pedido, NF.VALOR_TOTAL "
                        "AS vnfi_valor\n") +
@@ -466,7 +466,7 @@ IntegracaoTrafegus::IntegracaoTrafegus(ConsoleIntegracao& console) : console_(co
                          QStringLiteral("JOIN KAVRO_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = NS.ID_NOTA_FISCAL\n"
                                         "WHERE CT.SITUACAO")) +
             QStringLiteral("  AND CT.ID_CTE = :ID_CTE\nORDER BY NS.SEQUENCIAL_NOTA_SAIDA"));
-    bd::ConsultaNoModulo(
+    bd::consultaNoModulo(
         Q_ConhecimentoUltimaEntregaTrafegus,
         QStringLiteral(
             "SELECT CT.NUMERO_DOCUMENTO AS NUMERO_DOCUMENTO,\n"

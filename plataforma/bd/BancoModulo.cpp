@@ -6,20 +6,20 @@
 
 namespace bd {
 
-const QString& NomeBancoModulo() {
+const QString& nomeBancoModulo() {
     static const QString nome = QStringLiteral("Data_Base");
     return nome;
 }
 
-TDatabase& BancoDoModulo() {
-    TDatabase* banco = Sessao::Default().FindDatabase(NomeBancoModulo());
+TDatabase& bancoDoModulo() {
+    TDatabase* banco = Sessao::Default().FindDatabase(nomeBancoModulo());
     if (!banco)
-        throw rtl::Exception(QStringLiteral("Banco de dados \"%1\" não encontrado.").arg(NomeBancoModulo()));
+        throw rtl::Exception(QStringLiteral("Banco de dados \"%1\" não encontrado.").arg(nomeBancoModulo()));
     return *banco;
 }
 
-void ConsultaNoModulo(TQuery& consulta, const QString& sql) {
-    consulta.SetDatabaseName(NomeBancoModulo());
+void consultaNoModulo(TQuery& consulta, const QString& sql) {
+    consulta.SetDatabaseName(nomeBancoModulo());
     consulta.SQL().SetText(sql);
 }
 

@@ -36,14 +36,14 @@ QStringList Conexao::Esquemas() {
     return lista;
 }
 
-bool Conexao::EnderecoDeServidor(const QString& endereco) {
+bool Conexao::enderecoDeServidor(const QString& endereco) {
     const QString e = endereco.trimmed();
     return e.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
            e.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
 }
 
-QString Conexao::EnderecoVisivel(const QString& endereco) {
-    if (!EnderecoDeServidor(endereco)) return endereco;
+QString Conexao::enderecoVisivel(const QString& endereco) {
+    if (!enderecoDeServidor(endereco)) return endereco;
     QString e = endereco;
     // postgresql://user:secret@host and ...?password=secret
     static const QRegularExpression credencial(QStringLiteral("(://[^/@:?]*:)[^@/?]*@"));
@@ -55,7 +55,7 @@ QString Conexao::EnderecoVisivel(const QString& endereco) {
 }
 
 std::shared_ptr<Conexao> Conexao::Abre(const QString& endereco, const Login* login) {
-    if (EnderecoDeServidor(endereco)) return std::make_shared<ConexaoPostgres>(endereco.trimmed(), login);
+    if (enderecoDeServidor(endereco)) return std::make_shared<ConexaoPostgres>(endereco.trimmed(), login);
     return std::make_shared<ConexaoSqlite>(endereco);
 }
 

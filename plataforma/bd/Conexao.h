@@ -32,9 +32,9 @@ public:
     // a server, anything else a database folder. EDatabaseError when it
     // cannot connect; a login the server refuses raises the server's words.
     static std::shared_ptr<Conexao> Abre(const QString& endereco, const Login* login = nullptr);
-    static bool EnderecoDeServidor(const QString& endereco);
+    static bool enderecoDeServidor(const QString& endereco);
     // The address as it may be shown: a password in it is masked.
-    static QString EnderecoVisivel(const QString& endereco);
+    static QString enderecoVisivel(const QString& endereco);
 
     static QStringList Esquemas();  // the ERP's schemas, in creation order
 
@@ -51,16 +51,16 @@ public:
     // Rolls back an open transaction, deletes this session's rows of the
     // session-private tables and closes. Never throws; idempotent.
     virtual void Fecha() noexcept = 0;
-    virtual bool Aberta() const = 0;
+    virtual bool aberta() const = 0;
 
-    qint64 SessaoId() const { return sessaoId_; }
+    qint64 sessaoId() const { return sessaoId_; }
     // Where it connected: the database folder, or the server's address as
     // given (which carries no password).
     virtual QString Endereco() const = 0;
 
     // Statements without parameters, one after the other (schema scripts).
     // A server gets the script's tables and indexes in its own words.
-    virtual void ExecutaScript(const QString& sql) = 0;
+    virtual void executaScript(const QString& sql) = 0;
 
     // Explicit transactions; outside them every statement commits by itself.
     // Inside one, a statement that fails takes back only its own changes, as
@@ -73,7 +73,7 @@ public:
     // A statement of the layer's positional form (?1, ?2, ...), prepared once
     // per connection and text. A text holding more than one statement is
     // refused.
-    virtual std::unique_ptr<detalhe::Cursor> AbreCursor(const QString& sql) = 0;
+    virtual std::unique_ptr<detalhe::Cursor> abreCursor(const QString& sql) = 0;
 
 protected:
     Conexao();

@@ -85,7 +85,7 @@ bool ehData(Oid t) { return t == TIMESTAMP || t == TIMESTAMPTZ || t == DATA; }
 
 // "YYYY-MM-DD[ HH:MM:SS[.ffffff][+zz]]": the day and whole seconds.
 bool leDataDoServidor(const char* texto, int tamanho, rtl::TDateTime& data) {
-    return LeDataSql(texto, tamanho >= 19 ? 19 : (tamanho >= 10 ? 10 : tamanho), data);
+    return leDataSql(texto, tamanho >= 19 ? 19 : (tamanho >= 10 ? 10 : tamanho), data);
 }
 
 // The server writes numbers with a point, whatever the process's locale.
@@ -192,7 +192,7 @@ ConexaoPostgres::ConexaoPostgres(const QString& endereco, const Login* login) : 
                                   "-c search_path=public -c lock_timeout=%1 -c datestyle=ISO,YMD "
                                   "-c client_min_messages=warning -c kavro.sessao_id=%2")
                                   .arg(ESPERA_BLOQUEIO_MS)
-                                  .arg(SessaoId())
+                                  .arg(sessaoId())
                                   .toUtf8();
     const QByteArray uri = endereco.toUtf8();
     QByteArray usuario, senha;
@@ -233,7 +233,7 @@ ConexaoPostgres::ConexaoPostgres(const QString& endereco, const Login* login) : 
             mensagem.contains(QLatin1String("password")) || mensagem.contains(QLatin1String("not permitted to log in"))
                 ? SQLITE_AUTH
                 : SQLITE_CANTOPEN,
-            EnderecoVisivel(endereco));
+            enderecoVisivel(endereco));
         throw erro;
     }
     PQsetNoticeProcessor(pg_, semAvisos, nullptr);
@@ -246,7 +246,7 @@ void ConexaoPostgres::Fecha() noexcept {
     if (PQstatus(pg_) == CONNECTION_OK) {
         if (InTransaction()) PQclear(PQexec(pg_, "ROLLBACK"));
         try {
-            LimpaLinhasDaSessao(*this);
+            limpaLinhasDaSessao(*this);
         } catch (const std::exception& e) {
             // The rows stay behind, but no later session can see them.
             qWarning("Linhas da sessão não removidas ao fechar: %s", e.what());
@@ -274,9 +274,9 @@ EDatabaseError ConexaoPostgres::Erro(const PGresult* r, const QString& sql) cons
         mensagem = QStringLiteral("A conexão com o servidor de banco de dados foi perdida: %1").arg(mensagem);
     // A lock wait past the limit, or two sessions waiting on each other.
     if (estado && (std::strcmp(estado, "55P03") == 0 || std::strcmp(estado, "40P01") == 0))
-        mensagem = EDatabaseError::RegistrosEmUso();
+        mensagem = EDatabaseError::registrosEmUso();
     EDatabaseError erro(mensagem, codigoDoEstado(estado), sql);
-    if (estado) erro.DefineEstado(QString::fromLatin1(estado));
+    if (estado) erro.defineEstado(QString::fromLatin1(estado));
     return erro;
 }
 
@@ -291,7 +291,7 @@ void ConexaoPostgres::simples(const char* sql) {
     PQclear(r);
 }
 
-void ConexaoPostgres::ExecutaDireto(const char* sql, const std::vector<QByteArray>& valores) {
+void ConexaoPostgres::executaDireto(const char* sql, const std::vector<QByteArray>& valores) {
     std::vector<const char*> ponteiros;
     for (const QByteArray& v : valores) ponteiros.push_back(v.constData());
     PGresult* r =
@@ -317,8 +317,8 @@ bool pontoDoChamador(const QString& sql) {
 
 }  // namespace
 
-void ConexaoPostgres::ExecutaScript(const QString& sql) {
-    const QByteArray texto = detalhe::TraduzScript(sql).toUtf8();
+void ConexaoPostgres::executaScript(const QString& sql) {
+    const QByteArray texto = detalhe::traduzScript(sql).toUtf8();
     if (texto.trimmed().isEmpty()) return;
     if (!InTransaction() || pontoDoChamador(sql)) return simples(texto.constData());
     // Inside a transaction the script, like a statement, fails alone.
@@ -515,7 +515,7 @@ std::shared_ptr<const detalhe::ComandoPostgres> traducao(const QString& sql, boo
     if (it == cache.cend()) {
         if (cache.size() >= 512) cache.clear();
         it = cache.insert(sql,
-                          std::make_shared<const detalhe::ComandoPostgres>(detalhe::TraduzComando(sql, porOcorrencia)));
+                          std::make_shared<const detalhe::ComandoPostgres>(detalhe::traduzComando(sql, porOcorrencia)));
     }
     return *it;
 }
@@ -640,7 +640,7 @@ public:
         const int total = PQntuples(r);
         try {
             for (int l = 0; l < total; ++l) {
-                Celula* linha = linhas.NovaLinha();
+                Celula* linha = linhas.novaLinha();
                 for (int c = 0; c < colunas; ++c) {
                     Celula& celula = linha[c];
                     if (PQgetisnull(r, l, c)) {
@@ -718,7 +718,7 @@ private:
                 binarios[static_cast<size_t>(k - 1)] = binarios_[pos];
             }
         for (int pos : comando_->posicoesLinhas)
-            for (QByteArray& array : detalhe::ArraysDasLinhas(*linhas_[static_cast<size_t>(pos)])) {
+            for (QByteArray& array : detalhe::arraysDasLinhas(*linhas_[static_cast<size_t>(pos)])) {
                 valores.push_back(std::move(array));
                 nulos.push_back(0);
                 binarios.push_back(0);
@@ -779,18 +779,18 @@ private:
             }
             case BYTEA: {
                 const QByteArray bytes = bytesDoBytea(v, n);
-                linhas.GuardaTexto(celula, bytes.constData(), static_cast<size_t>(bytes.size()));
+                linhas.guardaTexto(celula, bytes.constData(), static_cast<size_t>(bytes.size()));
                 return;
             }
             default: break;
         }
         rtl::TDateTime data;
-        if (leitura == LeituraColuna::SemTipo && LeDataSql(v, n, data)) {
+        if (leitura == LeituraColuna::SemTipo && leDataSql(v, n, data)) {
             celula.tipo = TipoCelula::Data;
             celula.d = data.dias();
             return;
         }
-        linhas.GuardaTexto(celula, v, static_cast<size_t>(n));
+        linhas.guardaTexto(celula, v, static_cast<size_t>(n));
     }
 
     ConexaoPostgres* conexao_;
@@ -808,11 +808,11 @@ private:
 
 }  // namespace
 
-std::unique_ptr<detalhe::Cursor> ConexaoPostgres::AbreCursor(const QString& sql) {
+std::unique_ptr<detalhe::Cursor> ConexaoPostgres::abreCursor(const QString& sql) {
     return std::make_unique<CursorPostgres>(*this, sql);
 }
 
-void InstalaObjetosDoMotor(Conexao& conexao) {
+void instalaObjetosDoMotor(Conexao& conexao) {
     if (conexao.motor() != Motor::PostgreSQL) return;
     ConexaoPostgres& c = static_cast<ConexaoPostgres&>(conexao);
     PGresult* r = PQexec(c.Nativo(), R"SQL(

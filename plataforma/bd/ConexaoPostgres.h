@@ -31,18 +31,18 @@ public:
 
     Motor motor() const override { return Motor::PostgreSQL; }
     void Fecha() noexcept override;
-    bool Aberta() const override { return pg_ != nullptr; }
+    bool aberta() const override { return pg_ != nullptr; }
 
     PGconn* Nativo() const;  // EDatabaseError once closed
     QString Endereco() const override { return endereco_; }
     QString Usuario() const;  // the role logged in
 
-    void ExecutaScript(const QString& sql) override;
+    void executaScript(const QString& sql) override;
     void StartTransaction() override;
     void Commit() override;
     void Rollback() override;
     bool InTransaction() const override;
-    std::unique_ptr<detalhe::Cursor> AbreCursor(const QString& sql) override;
+    std::unique_ptr<detalhe::Cursor> abreCursor(const QString& sql) override;
 
     // A statement the server prepared: its name, parameters and columns.
     struct Preparado {
@@ -66,7 +66,7 @@ public:
 
     // A statement of the layer's own, with text values, run once without
     // preparing it (what a closing connection still does, also at exit).
-    void ExecutaDireto(const char* sql, const std::vector<QByteArray>& valores = {});
+    void executaDireto(const char* sql, const std::vector<QByteArray>& valores = {});
 
     // The server's error of a result, or of the connection when there is none.
     EDatabaseError Erro(const PGresult* resultado, const QString& sql) const;
@@ -87,6 +87,6 @@ private:
 // built-in functions of the embedded engine that the module's statements use
 // (datetime, strftime, printf, instr). Run by whoever creates the database;
 // idempotent. Nothing to do on SQLite, where each connection registers them.
-KAVRO_API void InstalaObjetosDoMotor(Conexao& conexao);
+KAVRO_API void instalaObjetosDoMotor(Conexao& conexao);
 
 }  // namespace bd

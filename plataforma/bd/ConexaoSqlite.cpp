@@ -22,7 +22,7 @@ namespace {
 constexpr int LIMITE_CACHE = 256;
 
 void funcaoSessaoId(sqlite3_context* ctx, int, sqlite3_value**) {
-    sqlite3_result_int64(ctx, static_cast<const ConexaoSqlite*>(sqlite3_user_data(ctx))->SessaoId());
+    sqlite3_result_int64(ctx, static_cast<const ConexaoSqlite*>(sqlite3_user_data(ctx))->sessaoId());
 }
 
 // A query that locks the rows it reads (FOR UPDATE [OF ...], as the server
@@ -140,7 +140,7 @@ ConexaoSqlite::ConexaoSqlite(const QString& pasta) : pasta_(pasta) {
             if (sqlite3_create_function_v2(db_, nome, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                            nullptr, funcao, nullptr, nullptr, nullptr) != SQLITE_OK)
                 Falha(QString::fromLatin1(nome));
-        if (detalhe::RegistraLinhasMemoria(db_) != SQLITE_OK) Falha(QStringLiteral("kavro_linhas"));
+        if (detalhe::registraLinhasMemoria(db_) != SQLITE_OK) Falha(QStringLiteral("kavro_linhas"));
     } catch (...) {
         Fecha();
         throw;
@@ -153,7 +153,7 @@ void ConexaoSqlite::Fecha() noexcept {
     if (!db_) return;
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     try {
-        LimpaLinhasDaSessao(*this);
+        limpaLinhasDaSessao(*this);
     } catch (const std::exception& e) {
         // The rows stay behind, but no later session can see them.
         qWarning("Linhas da sessão não removidas ao fechar: %s", e.what());
@@ -178,7 +178,7 @@ sqlite3* ConexaoSqlite::Nativo() const {
 void ConexaoSqlite::Falha(const QString& detalhe) const {
     const int codigo = sqlite3_extended_errcode(db_);
     // The busy time-out ran out: another session holds the write lock.
-    if ((codigo & 0xff) == SQLITE_BUSY) throw EDatabaseError(EDatabaseError::RegistrosEmUso(), codigo, detalhe);
+    if ((codigo & 0xff) == SQLITE_BUSY) throw EDatabaseError(EDatabaseError::registrosEmUso(), codigo, detalhe);
     throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db_)), codigo, detalhe);
 }
 
@@ -186,7 +186,7 @@ void ConexaoSqlite::executa(const char* sql) {
     if (sqlite3_exec(Nativo(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) Falha(QString::fromUtf8(sql));
 }
 
-void ConexaoSqlite::ExecutaScript(const QString& sql) {
+void ConexaoSqlite::executaScript(const QString& sql) {
     const QByteArray texto = sql.toUtf8();
     executa(texto.constData());
 }
@@ -265,7 +265,7 @@ void ConexaoSqlite::devolve(sqlite3_stmt* stmt, const QString& sql, bool emCache
     it->emUso = false;
 }
 
-ConexaoSqlite& ComoSqlite(Conexao& conexao) {
+ConexaoSqlite& comoSqlite(Conexao& conexao) {
     if (conexao.motor() != Motor::SQLite) throw EDatabaseError(QStringLiteral("A conexão não é de um banco SQLite"));
     return static_cast<ConexaoSqlite&>(conexao);
 }
@@ -391,13 +391,13 @@ public:
         // The connection is used by one thread only, so the value needs no guard.
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            Celula* linha = linhas.NovaLinha();
+            Celula* linha = linhas.novaLinha();
             for (int c = 0; c < colunasSql; ++c) {
                 Celula& celula = linha[c];
                 sqlite3_value* valor = sqlite3_column_value(stmt, c);
                 if (leitura[c] == LeituraColuna::Texto) {  // no type to ask: read as text whatever it holds
                     if (const unsigned char* texto = sqlite3_value_text(valor))
-                        linhas.GuardaTexto(celula, reinterpret_cast<const char*>(texto),
+                        linhas.guardaTexto(celula, reinterpret_cast<const char*>(texto),
                                            static_cast<size_t>(sqlite3_value_bytes(valor)));
                     else
                         celula.tipo = TipoCelula::Nulo;
@@ -417,16 +417,16 @@ public:
                         const int tamanho = sqlite3_value_bytes(valor);
                         rtl::TDateTime data;
                         if ((leitura[c] == LeituraColuna::Data || leitura[c] == LeituraColuna::SemTipo) &&
-                            LeDataSql(texto, tamanho, data)) {
+                            leDataSql(texto, tamanho, data)) {
                             celula.tipo = TipoCelula::Data;
                             celula.d = data.dias();
                         } else {
-                            linhas.GuardaTexto(celula, texto, static_cast<size_t>(tamanho));
+                            linhas.guardaTexto(celula, texto, static_cast<size_t>(tamanho));
                         }
                         break;
                     }
                     case SQLITE_BLOB:
-                        linhas.GuardaTexto(celula, static_cast<const char*>(sqlite3_value_blob(valor)),
+                        linhas.guardaTexto(celula, static_cast<const char*>(sqlite3_value_blob(valor)),
                                            static_cast<size_t>(sqlite3_value_bytes(valor)));
                         break;
                     default: celula.tipo = TipoCelula::Nulo; break;
@@ -449,7 +449,7 @@ private:
         sqlite3* db = conexao_->Nativo();
         const int codigo = sqlite3_extended_errcode(db);
         EDatabaseError erro(
-            (codigo & 0xff) == SQLITE_BUSY ? EDatabaseError::RegistrosEmUso() : QString::fromUtf8(sqlite3_errmsg(db)),
+            (codigo & 0xff) == SQLITE_BUSY ? EDatabaseError::registrosEmUso() : QString::fromUtf8(sqlite3_errmsg(db)),
             codigo, sql());
         sqlite3_reset(st());
         throw erro;
@@ -462,7 +462,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<detalhe::Cursor> ConexaoSqlite::AbreCursor(const QString& sql) {
+std::unique_ptr<detalhe::Cursor> ConexaoSqlite::abreCursor(const QString& sql) {
     return std::make_unique<CursorSqlite>(*this, sql);
 }
 

@@ -52,18 +52,18 @@ public:
 
     Motor motor() const override { return Motor::SQLite; }
     void Fecha() noexcept override;
-    bool Aberta() const override { return db_ != nullptr; }
+    bool aberta() const override { return db_ != nullptr; }
 
     sqlite3* Nativo() const;  // EDatabaseError once closed
     const QString& Pasta() const { return pasta_; }
     QString Endereco() const override { return pasta_; }
 
-    void ExecutaScript(const QString& sql) override;
+    void executaScript(const QString& sql) override;
     void StartTransaction() override;
     void Commit() override;
     void Rollback() override;
     bool InTransaction() const override;
-    std::unique_ptr<detalhe::Cursor> AbreCursor(const QString& sql) override;
+    std::unique_ptr<detalhe::Cursor> abreCursor(const QString& sql) override;
 
     // The prepared statement for this text, from the cache when it is free.
     // A text holding more than one statement is refused.
@@ -92,6 +92,6 @@ private:
 
 // The SQLite connection behind a connection of that engine; EDatabaseError
 // for one of another engine.
-KAVRO_API ConexaoSqlite& ComoSqlite(Conexao& conexao);
+KAVRO_API ConexaoSqlite& comoSqlite(Conexao& conexao);
 
 }  // namespace bd

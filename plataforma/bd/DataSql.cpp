@@ -36,7 +36,7 @@ bool diasDaData(int ano, int mes, int dia, int64_t& dias) {
 
 }  // namespace
 
-QString TextoDataSql(rtl::TDateTime valor) {
+QString textoDataSql(rtl::TDateTime valor) {
     // Rounded to the second first, so 10:00:00 kept as 09:59:59.9999 stays 10:00:00.
     const rtl::TDateTime arredondado(std::round(valor.dias() * 86400.0) / 86400.0);
     int ano, mes, dia, hora, minuto, segundo, ms;
@@ -48,7 +48,7 @@ QString TextoDataSql(rtl::TDateTime valor) {
     return QString::fromLatin1(texto, n);
 }
 
-bool LeDataSql(const char* p, int n, rtl::TDateTime& resultado) {
+bool leDataSql(const char* p, int n, rtl::TDateTime& resultado) {
     if (n != 10 && n != 19) return false;
     int ano, mes, dia;
     if (!digitos(p, 4, ano) || p[4] != '-' || !digitos(p + 5, 2, mes) || p[7] != '-' || !digitos(p + 8, 2, dia))
@@ -69,9 +69,9 @@ bool LeDataSql(const char* p, int n, rtl::TDateTime& resultado) {
     return true;
 }
 
-bool LeDataSql(const QString& texto, rtl::TDateTime& resultado) {
+bool leDataSql(const QString& texto, rtl::TDateTime& resultado) {
     const QByteArray latin = texto.toLatin1();
-    return LeDataSql(latin.constData(), static_cast<int>(latin.size()), resultado);
+    return leDataSql(latin.constData(), static_cast<int>(latin.size()), resultado);
 }
 
 }  // namespace bd

@@ -9,18 +9,18 @@ EDatabaseError::EDatabaseError(QString mensagem, int codigoEstendido, QString de
 
 EDatabaseError::~EDatabaseError() = default;
 
-EDatabaseError EDatabaseError::ComDetalhe(QString detalhe) const {
+EDatabaseError EDatabaseError::comDetalhe(QString detalhe) const {
     EDatabaseError e(Message(), codigo_, std::move(detalhe));
     e.estado_ = estado_;
     return e;
 }
 
-QString EDatabaseError::RegistrosEmUso() {
+QString EDatabaseError::registrosEmUso() {
     return QStringLiteral("Os registros estão em uso por outra sessão e a espera passou do limite. Tente novamente.");
 }
 
-bool EDatabaseError::FalhaDoArmazenamento() const noexcept {
-    switch (CodigoSqlite()) {
+bool EDatabaseError::falhaDoArmazenamento() const noexcept {
+    switch (codigoSqlite()) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
         case SQLITE_NOMEM:

@@ -17,22 +17,22 @@ public:
 
     // The engine's result code, on a server the SQLite code of the same kind
     // of failure (a refused key, a lock, a lost connection).
-    int CodigoSqlite() const noexcept { return codigo_ & 0xff; }  // primary result code
+    int codigoSqlite() const noexcept { return codigo_ & 0xff; }  // primary result code
     int CodigoEstendido() const noexcept { return codigo_; }
     const QString& Detalhe() const noexcept { return detalhe_; }
     // A server's own five-character code (SQLSTATE); empty on SQLite.
     const QString& Estado() const noexcept { return estado_; }
-    void DefineEstado(QString estado) { estado_ = std::move(estado); }
+    void defineEstado(QString estado) { estado_ = std::move(estado); }
     // The same error with another technical detail (the statement as written).
-    EDatabaseError ComDetalhe(QString detalhe) const;
+    EDatabaseError comDetalhe(QString detalhe) const;
     // The engine could not store or reach the data (read-only or full disk,
     // I/O, lock, memory, damaged file), as opposed to a statement it refused:
     // the work stops with this error rather than counting it a refusal.
-    bool FalhaDoArmazenamento() const noexcept;
+    bool falhaDoArmazenamento() const noexcept;
 
     // What a statement that waited too long for another session's locks
     // says, on either engine.
-    static QString RegistrosEmUso();
+    static QString registrosEmUso();
 
 private:
     int codigo_;

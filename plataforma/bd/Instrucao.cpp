@@ -8,10 +8,10 @@
 namespace bd {
 
 Instrucao::Instrucao(std::shared_ptr<Conexao> conexao, const QString& sql)
-    : conexao_(std::move(conexao)), cursor_(conexao_->AbreCursor(sql)) {}
+    : conexao_(std::move(conexao)), cursor_(conexao_->abreCursor(sql)) {}
 
 Instrucao::Instrucao(const QString& nomeBanco, const QString& sql)
-    : Instrucao(Sessao::Default().BancoParaComando(nomeBanco).ConexaoAtual(), sql) {}
+    : Instrucao(Sessao::Default().bancoParaComando(nomeBanco).conexaoAtual(), sql) {}
 
 Instrucao& Instrucao::liga(int posicao, const rtl::Variant& valor) {
     detalhe::LigaValor(*cursor_, posicao, valor, QString::number(posicao), sql());
@@ -72,7 +72,7 @@ rtl::Variant Instrucao::valor(int coluna) const { return cursor_->valor(coluna);
 namespace {
 std::unique_ptr<detalhe::Cursor> cursorLigado(Conexao& conexao, const QString& sql,
                                               const std::vector<rtl::Variant>& valores) {
-    auto cursor = conexao.AbreCursor(sql);
+    auto cursor = conexao.abreCursor(sql);
     for (size_t i = 0; i < valores.size(); ++i)
         detalhe::LigaValor(*cursor, static_cast<int>(i + 1), valores[i], QString::number(i + 1), sql);
     return cursor;

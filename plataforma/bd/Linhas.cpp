@@ -35,7 +35,7 @@ public:
     static constexpr size_t LIMITE = (size_t{32} << 20) / Linhas::BYTES_BLOCO;
     static constexpr size_t BYTES_REGIAO = size_t{2} << 20;
 
-    static void* Pega(size_t bytes) {
+    static void* pega(size_t bytes) {
         if (bytes != Linhas::BYTES_BLOCO || VIGIADO) return ::operator new(bytes);
         if (encerrada_) return mapeia(bytes);
         Reserva& r = unica();
@@ -149,7 +149,7 @@ std::vector<char*> comoBytes(T* const* primeiro, T* const* ultimo) {
 template <typename T>
 T* acrescentaBloco(std::vector<T*>& blocos, size_t bytes) {
     if (blocos.size() == blocos.capacity()) blocos.reserve(std::max<size_t>(16, 2 * blocos.size()));
-    blocos.push_back(static_cast<T*>(Reserva::Pega(bytes)));
+    blocos.push_back(static_cast<T*>(Reserva::pega(bytes)));
     return blocos.back();
 }
 
@@ -234,7 +234,7 @@ void Linhas::guardaTextoNovoBloco(Celula& c, const char* texto, size_t tamanho) 
     c.tamanho = static_cast<uint32_t>(tamanho);
 }
 
-rtl::Variant Linhas::ParaVariant(const Celula& c) const {
+rtl::Variant Linhas::paraVariant(const Celula& c) const {
     switch (c.tipo) {
         case TipoCelula::Nulo: return rtl::Variant::Null();
         case TipoCelula::Inteiro:
@@ -250,7 +250,7 @@ rtl::Variant Linhas::ParaVariant(const Celula& c) const {
     return rtl::Variant::Null();
 }
 
-TipoCelula ClasseDoValor(const rtl::Variant& valor, QStringView onde, QStringView nome) {
+TipoCelula classeDoValor(const rtl::Variant& valor, QStringView onde, QStringView nome) {
     using rtl::VarType;
     switch (valor.tipo()) {
         case VarType::Empty:
@@ -278,9 +278,9 @@ TipoCelula ClasseDoValor(const rtl::Variant& valor, QStringView onde, QStringVie
                          SQLITE_MISMATCH);
 }
 
-void Linhas::DeVariant(Celula& c, const rtl::Variant& valor) {
+void Linhas::deVariant(Celula& c, const rtl::Variant& valor) {
     Celula nova{};
-    switch (ClasseDoValor(valor, QStringLiteral("campo em memória"))) {
+    switch (classeDoValor(valor, QStringLiteral("campo em memória"))) {
         case TipoCelula::Nulo: break;
         case TipoCelula::Inteiro:
             nova.tipo = TipoCelula::Inteiro;
@@ -304,7 +304,7 @@ void Linhas::DeVariant(Celula& c, const rtl::Variant& valor) {
             break;
         case TipoCelula::Texto: {
             const QByteArray utf8 = valor.toString().toUtf8();
-            if (!utf8.isEmpty()) GuardaTexto(nova, utf8.constData(), utf8.size());
+            if (!utf8.isEmpty()) guardaTexto(nova, utf8.constData(), utf8.size());
             break;
         }
     }

@@ -31,7 +31,7 @@ static_assert(sizeof(Celula) == 16);
 // The kind of cell a variant's kind is kept as; Array and ByRef have none and
 // are refused (EDatabaseError naming `onde`, and `nome` when given). The
 // names are only put together for the error: this runs for every bound value.
-TipoCelula ClasseDoValor(const rtl::Variant& valor, QStringView onde, QStringView nome = {});
+TipoCelula classeDoValor(const rtl::Variant& valor, QStringView onde, QStringView nome = {});
 
 // The rows of an open dataset, row after row in blocks of one size.
 //
@@ -61,7 +61,7 @@ public:
     // The cells of a new row, to be written one by one (they hold whatever
     // was there before). A row's cells are contiguous and stay where they are
     // until Limpa.
-    Celula* NovaLinha() {
+    Celula* novaLinha() {
         if (livre_ == fimBloco_) proximoBloco();
         Celula* linha = livre_;
         livre_ += colunas_;
@@ -75,7 +75,7 @@ public:
         return blocos_[static_cast<unsigned>(linha) >> deslocamento_][(linha & mascara_) * colunas_ + coluna];
     }
 
-    void GuardaTexto(Celula& c, const char* texto, size_t tamanho) {
+    void guardaTexto(Celula& c, const char* texto, size_t tamanho) {
         if (tamanho <= static_cast<size_t>(fimTexto_ - livreTexto_) && tamanho) {
             std::memcpy(livreTexto_, texto, tamanho);
             c.tipo = TipoCelula::Texto;
@@ -89,9 +89,9 @@ public:
     QString Texto(const Celula& c) const {
         return QString::fromUtf8(c.texto, static_cast<qsizetype>(c.tamanho));
     }
-    rtl::Variant ParaVariant(const Celula& c) const;
+    rtl::Variant paraVariant(const Celula& c) const;
     // An empty text is kept as null, as the server keeps it.
-    void DeVariant(Celula& c, const rtl::Variant& valor);
+    void deVariant(Celula& c, const rtl::Variant& valor);
 
 private:
     void proximoBloco();

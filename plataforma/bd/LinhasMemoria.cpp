@@ -31,7 +31,7 @@ LinhasMemoria::Coluna LinhasMemoria::tipoColuna(int coluna) const {
                 textos = true;
                 rtl::TDateTime data;
                 // Only the full form: a shorter text may be a code that looks like a day.
-                if (datas && (v.tamanho != 19 || !LeDataSql(texto(v), 19, data))) datas = false;
+                if (datas && (v.tamanho != 19 || !leDataSql(texto(v), 19, data))) datas = false;
                 break;
             }
             case Valor::Nulo: break;
@@ -204,7 +204,7 @@ const sqlite3_module& modulo() {
 
 }  // namespace
 
-int RegistraLinhasMemoria(sqlite3* db) { return sqlite3_create_module_v2(db, "kavro_linhas", &modulo(), nullptr, nullptr); }
+int registraLinhasMemoria(sqlite3* db) { return sqlite3_create_module_v2(db, "kavro_linhas", &modulo(), nullptr, nullptr); }
 
 }  // namespace detalhe
 

@@ -71,7 +71,7 @@ private:
 
 namespace detalhe {
 // The table "kavro_linhas" on a new connection; the engine's result code.
-int RegistraLinhasMemoria(sqlite3* db);
+int registraLinhasMemoria(sqlite3* db);
 // The pointer type the binding and the table agree on.
 inline constexpr const char* TIPO_LINHAS_MEMORIA = "kavro_linhas_memoria";
 }  // namespace detalhe

@@ -19,24 +19,24 @@ Sessao::~Sessao() {
 }
 
 // Components that outlive the session at process exit must not reach it.
-bool Sessao::Viva() { return sessaoViva; }
+bool Sessao::viva() { return sessaoViva; }
 
 Sessao& Sessao::Default() {
     static Sessao sessao;
     return sessao;
 }
 
-int Sessao::AdicionaAoConectar(AoConectar gancho) {
+int Sessao::adicionaAoConectar(AoConectar gancho) {
     const int id = proximoGancho_++;
     ganchos_.emplace_back(id, std::move(gancho));
     return id;
 }
 
-void Sessao::RemoveAoConectar(int id) {
+void Sessao::removeAoConectar(int id) {
     std::erase_if(ganchos_, [id](const auto& g) { return g.first == id; });
 }
 
-int Sessao::AbreConexao(const QString& endereco) { return abre(Conexao::Abre(endereco), nullptr); }
+int Sessao::abreConexao(const QString& endereco) { return abre(Conexao::Abre(endereco), nullptr); }
 
 int Sessao::abre(std::shared_ptr<Conexao> conexao, const AoConectar& verifica) {
     const auto ganchos = ganchos_;  // a hook may add or remove hooks
@@ -47,10 +47,10 @@ int Sessao::abre(std::shared_ptr<Conexao> conexao, const AoConectar& verifica) {
     return handle;
 }
 
-void Sessao::DefineVerificacaoLogin(VerificaLogin verifica) { verificaLogin_ = std::move(verifica); }
+void Sessao::defineVerificacaoLogin(VerificaLogin verifica) { verificaLogin_ = std::move(verifica); }
 
-int Sessao::AbreConexaoComo(const QString& endereco, const QString& usuario, const QString& senha) {
-    if (Conexao::EnderecoDeServidor(endereco)) {
+int Sessao::abreConexaoComo(const QString& endereco, const QString& usuario, const QString& senha) {
+    if (Conexao::enderecoDeServidor(endereco)) {
         const Login login{usuario, senha};
         return abre(Conexao::Abre(endereco, &login), nullptr);
     }
@@ -59,23 +59,23 @@ int Sessao::AbreConexaoComo(const QString& endereco, const QString& usuario, con
     return abre(Conexao::Abre(endereco), [&](Conexao& c) { verificaLogin_(c, usuario, senha); });
 }
 
-std::shared_ptr<Conexao> Sessao::ConexaoDoHandle(int handle) const {
+std::shared_ptr<Conexao> Sessao::conexaoDoHandle(int handle) const {
     const auto it = conexoes_.find(handle);
     if (it == conexoes_.end())
         throw EDatabaseError(QStringLiteral("Handle de conexão inválido: %1").arg(handle));
     return it->second;
 }
 
-bool Sessao::HandleValido(int handle) const { return conexoes_.count(handle) != 0; }
+bool Sessao::handleValido(int handle) const { return conexoes_.count(handle) != 0; }
 
-std::vector<std::shared_ptr<Conexao>> Sessao::Conexoes() const {
+std::vector<std::shared_ptr<Conexao>> Sessao::conexoes() const {
     std::vector<std::shared_ptr<Conexao>> r;
     for (const auto& [handle, conexao] : conexoes_) r.push_back(conexao);
     return r;
 }
 
-void Sessao::FechaConexao(int handle) {
-    const auto conexao = ConexaoDoHandle(handle);
+void Sessao::fechaConexao(int handle) {
+    const auto conexao = conexaoDoHandle(handle);
     conexoes_.erase(handle);
     conexao->Fecha();
 }
@@ -85,7 +85,7 @@ TDatabase* Sessao::FindDatabase(const QString& nome) const {
     return it == databases_.end() ? nullptr : it->second;
 }
 
-TDatabase& Sessao::BancoParaComando(const QString& nome) {
+TDatabase& Sessao::bancoParaComando(const QString& nome) {
     if (nome.trimmed().isEmpty()) throw EDatabaseError(QStringLiteral("Banco de dados não informado"));
     TDatabase* banco = FindDatabase(nome);
     if (!banco) throw EDatabaseError(QStringLiteral("Banco de dados não encontrado: %1").arg(nome));
@@ -93,16 +93,16 @@ TDatabase& Sessao::BancoParaComando(const QString& nome) {
     return *banco;
 }
 
-void Sessao::RegistraDatabase(TDatabase& database, const QString& nome) {
+void Sessao::registraDatabase(TDatabase& database, const QString& nome) {
     const QString chave = chaveNome(nome);
     const auto it = databases_.find(chave);
     if (it != databases_.end() && it->second != &database)
         throw EDatabaseError(QStringLiteral("Nome de banco de dados duplicado: %1").arg(nome));
-    RemoveDatabase(database);  // the name it had before
+    removeDatabase(database);  // the name it had before
     databases_[chave] = &database;
 }
 
-void Sessao::RemoveDatabase(TDatabase& database) {
+void Sessao::removeDatabase(TDatabase& database) {
     std::erase_if(databases_, [&database](const auto& d) { return d.second == &database; });
 }
 

@@ -7,7 +7,7 @@
 //                 BancoModulo.h) over one connection; transactions.
 //   TQuery        the dataset of the forms and the reports: named parameters
 //                 (:NOME), every row read into memory, fields by name, the
-//                 columns kept in memory (ticks). AbreLinhas shows rows the
+//                 columns kept in memory (ticks). abreLinhas shows rows the
 //                 program built (LinhasMemoria) the same way, with no SQL.
 //   Instrucao     a statement prepared once and run many times with
 //                 positional values (?1), for the paths that run per line of
@@ -41,48 +41,48 @@ public:
     static Sessao& Default();
 
     using AoConectar = std::function<void(Conexao&)>;
-    // Returns an id for RemoveAoConectar. Hooks run in the order added.
-    int AdicionaAoConectar(AoConectar gancho);
-    void RemoveAoConectar(int id);
+    // Returns an id for removeAoConectar. Hooks run in the order added.
+    int adicionaAoConectar(AoConectar gancho);
+    void removeAoConectar(int id);
 
     // Opens a connection over a database folder or to a server address
     // (Conexao::Abre), runs the hooks and registers it. A failing hook closes
     // the connection and raises its error.
-    int AbreConexao(const QString& endereco);
+    int abreConexao(const QString& endereco);
 
     // The embedded engine's check of a login's user name and password, run
     // on the new connection after the hooks; it refuses by raising the
     // engine's error. A server checks its logins itself.
     using VerificaLogin = std::function<void(Conexao&, const QString& usuario, const QString& senha)>;
-    void DefineVerificacaoLogin(VerificaLogin verifica);
-    // AbreConexao logged in as `usuario`: on a server as that database role,
+    void defineVerificacaoLogin(VerificaLogin verifica);
+    // abreConexao logged in as `usuario`: on a server as that database role,
     // which the server refuses for a wrong pair or a locked role; on SQLite
     // through the check above, refused, the connection closed, when it
     // refuses or none is defined. The password reaches the check only, never
     // an error text.
-    int AbreConexaoComo(const QString& endereco, const QString& usuario, const QString& senha);
+    int abreConexaoComo(const QString& endereco, const QString& usuario, const QString& senha);
     // The connection of a handle; an unknown handle is refused with
     // EDatabaseError "Handle de conexão inválido: N".
-    std::shared_ptr<Conexao> ConexaoDoHandle(int handle) const;
-    bool HandleValido(int handle) const;
+    std::shared_ptr<Conexao> conexaoDoHandle(int handle) const;
+    bool handleValido(int handle) const;
     // The open connections, in the order they were opened.
-    std::vector<std::shared_ptr<Conexao>> Conexoes() const;
+    std::vector<std::shared_ptr<Conexao>> conexoes() const;
     // Closes the connection and forgets the handle (unknown handles refused).
-    void FechaConexao(int handle);
+    void fechaConexao(int handle);
 
     TDatabase* FindDatabase(const QString& nome) const;
     // The database a statement names, connected (by itself, with its
     // after-connect step) when it was not; EDatabaseError for a name unknown.
-    TDatabase& BancoParaComando(const QString& nome);
+    TDatabase& bancoParaComando(const QString& nome);
 
 private:
     friend class TDatabase;
     Sessao();
     ~Sessao();
     int abre(std::shared_ptr<Conexao> conexao, const AoConectar& verifica);
-    void RegistraDatabase(TDatabase& database, const QString& nome);  // replaces its old name; duplicates refused
-    void RemoveDatabase(TDatabase& database);
-    static bool Viva();
+    void registraDatabase(TDatabase& database, const QString& nome);  // replaces its old name; duplicates refused
+    void removeDatabase(TDatabase& database);
+    static bool viva();
 
     std::map<int, std::shared_ptr<Conexao>> conexoes_;
     int proximoHandle_ = 1;

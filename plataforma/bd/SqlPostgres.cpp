@@ -103,12 +103,12 @@ QString semInsertOrIgnore(const QString& comando) {
 
 }  // namespace
 
-ComandoPostgres TraduzComando(const QString& textoDoComando, bool porOcorrencia) {
+ComandoPostgres traduzComando(const QString& textoDoComando, bool porOcorrencia) {
     // A table, index or view made through a statement is written as a schema script's.
     static const QRegularExpression definicao(QStringLiteral("^\\s*(CREATE|ALTER)\\s"),
                                               QRegularExpression::CaseInsensitiveOption);
     const QString sql =
-        definicao.match(textoDoComando).hasMatch() ? TraduzScript(textoDoComando) : semInsertOrIgnore(textoDoComando);
+        definicao.match(textoDoComando).hasMatch() ? traduzScript(textoDoComando) : semInsertOrIgnore(textoDoComando);
     ComandoPostgres r;
     struct Item {
         QString texto;
@@ -249,7 +249,7 @@ QString ComandoPostgres::Texto(const std::vector<const LinhasMemoria*>& linhasDa
     return texto;
 }
 
-std::vector<QByteArray> ArraysDasLinhas(const LinhasMemoria& linhas) {
+std::vector<QByteArray> arraysDasLinhas(const LinhasMemoria& linhas) {
     std::vector<QByteArray> arrays(static_cast<size_t>(linhas.colunas()));
     for (int c = 0; c < linhas.colunas(); ++c) {
         QByteArray& a = arrays[static_cast<size_t>(c)];
@@ -284,7 +284,7 @@ std::vector<QByteArray> ArraysDasLinhas(const LinhasMemoria& linhas) {
     return arrays;
 }
 
-QString TipoPostgres(const QString& tipo) {
+QString tipoPostgres(const QString& tipo) {
     static const QRegularExpression forma(
         QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\))?\\s*$"));
     const auto m = forma.match(tipo);
@@ -363,7 +363,7 @@ QString traduzTipos(const QString& comando) {
                 const qsizetype fecha = comando.indexOf(u')', k);
                 if (fecha > k) j = fecha + 1;
             }
-            r += TipoPostgres(comando.mid(i, j - i));
+            r += tipoPostgres(comando.mid(i, j - i));
             i = j;
             continue;
         }
@@ -374,7 +374,7 @@ QString traduzTipos(const QString& comando) {
 
 }  // namespace
 
-QString TraduzScript(const QString& script) {
+QString traduzScript(const QString& script) {
     static const QRegularExpression tabela(QStringLiteral("^(CREATE\\s+TABLE|ALTER\\s+TABLE)\\b"),
                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression indice(

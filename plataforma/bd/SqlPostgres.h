@@ -36,19 +36,19 @@ struct KAVRO_API ComandoPostgres {
 // EDatabaseError for a text holding more than one statement. `porOcorrencia`:
 // a parameter of the server for each occurrence of a position, for a
 // statement whose occurrences of one value the server would type apart.
-KAVRO_API ComandoPostgres TraduzComando(const QString& sql, bool porOcorrencia = false);
+KAVRO_API ComandoPostgres traduzComando(const QString& sql, bool porOcorrencia = false);
 
 // A list of rows as the server's array parameters, one per column, in text
 // form ("{1,2,NULL}", "{"a","b"}").
-std::vector<QByteArray> ArraysDasLinhas(const LinhasMemoria& linhas);
+std::vector<QByteArray> arraysDasLinhas(const LinhasMemoria& linhas);
 
 // A schema script (tables, indexes, views, inserts) in the server's words:
 // VARCHAR2, NUMBER, DATE, CLOB and BLOB become their PostgreSQL types, an
 // index named in its schema (CREATE INDEX S.I ON T) is named in the table's
 // (CREATE INDEX I ON S.T), a view reads the tables of its own schema, and
 // INSERT OR IGNORE becomes ON CONFLICT DO NOTHING (also in a statement).
-KAVRO_API QString TraduzScript(const QString& script);
+KAVRO_API QString traduzScript(const QString& script);
 // One column type of the schema's words ("NUMBER(10)", "VARCHAR2(60)") in the server's.
-KAVRO_API QString TipoPostgres(const QString& tipo);
+KAVRO_API QString tipoPostgres(const QString& tipo);
 
 }  // namespace bd::detalhe

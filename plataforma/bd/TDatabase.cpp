@@ -15,7 +15,7 @@ TDatabase::~TDatabase() {
     } catch (const std::exception& e) {
         qWarning("Falha ao fechar o banco de dados %s: %s", qPrintable(nome_), e.what());
     }
-    if (Sessao::Viva()) Sessao::Default().RemoveDatabase(*this);
+    if (Sessao::viva()) Sessao::Default().removeDatabase(*this);
 }
 
 void TDatabase::exigeDesconectado() const {
@@ -27,9 +27,9 @@ void TDatabase::SetDatabaseName(const QString& nome) {
     if (nome == nome_) return;
     exigeDesconectado();
     if (nome.trimmed().isEmpty())
-        Sessao::Default().RemoveDatabase(*this);
+        Sessao::Default().removeDatabase(*this);
     else
-        Sessao::Default().RegistraDatabase(*this, nome);
+        Sessao::Default().registraDatabase(*this, nome);
     nome_ = nome;
 }
 
@@ -48,15 +48,15 @@ QString TDatabase::Param(const QString& nome) const {
     return {};
 }
 
-void TDatabase::AdotaHandle(int handle) {
+void TDatabase::adotaHandle(int handle) {
     Close();
     if (handle == 0) return;
-    conexao_ = Sessao::Default().ConexaoDoHandle(handle);
+    conexao_ = Sessao::Default().conexaoDoHandle(handle);
     handle_ = handle;
     abertaPorSi_ = false;
 }
 
-void TDatabase::LiberaHandle() {
+void TDatabase::liberaHandle() {
     CloseDataSets();
     conexao_.reset();
     handle_ = 0;
@@ -65,7 +65,7 @@ void TDatabase::LiberaHandle() {
 
 void TDatabase::Open() {
     if (Connected()) return;
-    if (conexao_) LiberaHandle();  // attached to a connection its owner has closed
+    if (conexao_) liberaHandle();  // attached to a connection its owner has closed
     const QString endereco = Param(QStringLiteral("SERVER NAME")).trimmed();
     if (endereco.isEmpty())
         throw EDatabaseError(
@@ -73,9 +73,9 @@ void TDatabase::Open() {
     Sessao& sessao = Sessao::Default();
     // A user name makes it a login, which the server checks.
     const QString usuario = Param(QStringLiteral("USER NAME")).trimmed();
-    const int handle = usuario.isEmpty() ? sessao.AbreConexao(endereco)
-                                         : sessao.AbreConexaoComo(endereco, usuario, Param(QStringLiteral("PASSWORD")));
-    conexao_ = sessao.ConexaoDoHandle(handle);
+    const int handle = usuario.isEmpty() ? sessao.abreConexao(endereco)
+                                         : sessao.abreConexaoComo(endereco, usuario, Param(QStringLiteral("PASSWORD")));
+    conexao_ = sessao.conexaoDoHandle(handle);
     handle_ = handle;
     abertaPorSi_ = true;
     // An error here leaves the connection open, as the server's session would be.
@@ -84,24 +84,24 @@ void TDatabase::Open() {
 
 void TDatabase::Close() {
     CloseDataSets();
-    if (abertaPorSi_ && Sessao::Viva() && Sessao::Default().HandleValido(handle_))
-        Sessao::Default().FechaConexao(handle_);
+    if (abertaPorSi_ && Sessao::viva() && Sessao::Default().handleValido(handle_))
+        Sessao::Default().fechaConexao(handle_);
     conexao_.reset();
     handle_ = 0;
     abertaPorSi_ = false;
 }
 
-bool TDatabase::Connected() const { return conexao_ && conexao_->Aberta(); }
+bool TDatabase::Connected() const { return conexao_ && conexao_->aberta(); }
 
-std::shared_ptr<Conexao> TDatabase::ConexaoAtual() const {
+std::shared_ptr<Conexao> TDatabase::conexaoAtual() const {
     if (!Connected())
         throw EDatabaseError(QStringLiteral("Não é possível executar esta operação com o banco de dados fechado"));
     return conexao_;
 }
 
-void TDatabase::StartTransaction() { ConexaoAtual()->StartTransaction(); }
-void TDatabase::Commit() { ConexaoAtual()->Commit(); }
-void TDatabase::Rollback() { ConexaoAtual()->Rollback(); }
+void TDatabase::StartTransaction() { conexaoAtual()->StartTransaction(); }
+void TDatabase::Commit() { conexaoAtual()->Commit(); }
+void TDatabase::Rollback() { conexaoAtual()->Rollback(); }
 bool TDatabase::InTransaction() const { return Connected() && conexao_->InTransaction(); }
 
 void TDatabase::CloseDataSets() {
@@ -109,10 +109,10 @@ void TDatabase::CloseDataSets() {
     while (!datasets_.empty()) datasets_.back()->Close();
 }
 
-void TDatabase::RegistraDataSet(TQuery& q) {
+void TDatabase::registraDataSet(TQuery& q) {
     if (std::find(datasets_.begin(), datasets_.end(), &q) == datasets_.end()) datasets_.push_back(&q);
 }
 
-void TDatabase::RemoveDataSet(TQuery& q) { std::erase(datasets_, &q); }
+void TDatabase::removeDataSet(TQuery& q) { std::erase(datasets_, &q); }
 
 }  // namespace bd

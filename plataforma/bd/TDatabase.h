@@ -40,10 +40,10 @@ public:
     // Handle adoption: closes what is open, then attaches to the session's
     // connection of that handle (unknown handles refused). 0 releases.
     int Handle() const { return handle_; }
-    void AdotaHandle(int handle);
-    void SetHandle(int handle) { AdotaHandle(handle); }
+    void adotaHandle(int handle);
+    void SetHandle(int handle) { adotaHandle(handle); }
     // Detaches without closing: the connection stays its owner's.
-    void LiberaHandle();
+    void liberaHandle();
 
     void Open();   // connects by itself unless already connected
     void Close();  // closes the datasets; closes a self-opened connection, detaches an adopted one
@@ -60,12 +60,12 @@ public:
     void CloseDataSets();
 
     // The attached connection; EDatabaseError when there is none.
-    std::shared_ptr<Conexao> ConexaoAtual() const;
+    std::shared_ptr<Conexao> conexaoAtual() const;
 
 private:
     friend class TQuery;
-    void RegistraDataSet(TQuery& q);
-    void RemoveDataSet(TQuery& q);
+    void registraDataSet(TQuery& q);
+    void removeDataSet(TQuery& q);
     void exigeDesconectado() const;
 
     QString nome_;

@@ -17,28 +17,28 @@ bool TField::IsNull() const {
 
 rtl::Variant TField::AsVariant() const {
     const Celula* c = query_->celula(indice_);
-    return c ? query_->linhas_.ParaVariant(*c) : rtl::Variant::Null();
+    return c ? query_->linhas_.paraVariant(*c) : rtl::Variant::Null();
 }
 
 QString TField::AsString() const {
     const Celula* c = query_->celula(indice_);
     if (!c || c->tipo == TipoCelula::Nulo) return {};
     if (c->tipo == TipoCelula::Texto) return query_->linhas_.Texto(*c);
-    return query_->linhas_.ParaVariant(*c).toString();
+    return query_->linhas_.paraVariant(*c).toString();
 }
 
 int64_t TField::AsLargeInt() const {
     const Celula* c = query_->celula(indice_);
     if (!c || c->tipo == TipoCelula::Nulo) return 0;
     if (c->tipo == TipoCelula::Inteiro || c->tipo == TipoCelula::Booleano) return c->i;
-    return query_->linhas_.ParaVariant(*c).toInt64();
+    return query_->linhas_.paraVariant(*c).toInt64();
 }
 
 int TField::AsInteger() const {
     const Celula* c = query_->celula(indice_);
     if (!c || c->tipo == TipoCelula::Nulo) return 0;
     if (c->tipo == TipoCelula::Inteiro || c->tipo == TipoCelula::Booleano) return static_cast<int>(c->i);
-    return query_->linhas_.ParaVariant(*c).toInt();
+    return query_->linhas_.paraVariant(*c).toInt();
 }
 
 double TField::AsFloat() const {
@@ -48,7 +48,7 @@ double TField::AsFloat() const {
         case TipoCelula::Real:
         case TipoCelula::Data: return c->d;
         case TipoCelula::Inteiro: return static_cast<double>(c->i);
-        default: return query_->linhas_.ParaVariant(*c).toDouble();
+        default: return query_->linhas_.paraVariant(*c).toDouble();
     }
 }
 
@@ -56,21 +56,21 @@ rtl::Currency TField::AsCurrency() const {
     const Celula* c = query_->celula(indice_);
     if (!c || c->tipo == TipoCelula::Nulo) return {};
     if (c->tipo == TipoCelula::Moeda) return rtl::Currency::deUnidades(c->i);
-    return query_->linhas_.ParaVariant(*c).toCurrency();
+    return query_->linhas_.paraVariant(*c).toCurrency();
 }
 
 rtl::TDateTime TField::AsDateTime() const {
     const Celula* c = query_->celula(indice_);
     if (!c || c->tipo == TipoCelula::Nulo) return {};
     if (c->tipo == TipoCelula::Data) return rtl::TDateTime(c->d);
-    return query_->linhas_.ParaVariant(*c).toDateTime();
+    return query_->linhas_.paraVariant(*c).toDateTime();
 }
 
 bool TField::AsBoolean() const {
     const Celula* c = query_->celula(indice_);
     if (!c || c->tipo == TipoCelula::Nulo) return false;
     if (c->tipo == TipoCelula::Inteiro || c->tipo == TipoCelula::Booleano) return c->i != 0;
-    return query_->linhas_.ParaVariant(*c).toBool();
+    return query_->linhas_.paraVariant(*c).toBool();
 }
 
 void TField::SetValue(const rtl::Variant& valor) { query_->alteraCelula(indice_, valor); }

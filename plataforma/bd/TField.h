@@ -23,7 +23,7 @@ public:
     const QString& FieldName() const { return nome_; }
     TFieldType DataType() const { return tipo_; }
     int Index() const { return indice_; }
-    bool EmMemoria() const { return memoria_; }
+    bool emMemoria() const { return memoria_; }
     TQuery& DataSet() const { return *query_; }
 
     // The display mask the lists show the value with (e.g. "##,##0.00").

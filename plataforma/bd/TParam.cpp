@@ -19,7 +19,7 @@ TParam& TParams::ParamByName(const QString& nome) const {
     return *p;
 }
 
-void TParams::Redefine(const QStringList& nomes) {
+void TParams::redefine(const QStringList& nomes) {
     std::vector<std::unique_ptr<TParam>> novos;
     for (const QString& nome : nomes) {
         auto p = std::make_unique<TParam>(nome);
@@ -35,7 +35,7 @@ namespace {
 bool caractereDeNome(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 }  // namespace
 
-QString TextoPosicional(const QString& sql, QStringList& nomes) {
+QString textoPosicional(const QString& sql, QStringList& nomes) {
     nomes.clear();
     QString saida;
     saida.reserve(sql.size());
@@ -90,14 +90,14 @@ QString TextoPosicional(const QString& sql, QStringList& nomes) {
 
 void LigaValor(Cursor& cursor, int pos, const rtl::Variant& v, const QString& nome, const QString& sql) {
     if (v.isEmpty()) throw EDatabaseError(QStringLiteral("Nenhum valor para o parâmetro '%1'").arg(nome), 0, sql);
-    switch (ClasseDoValor(v, u"parâmetro", nome)) {
+    switch (classeDoValor(v, u"parâmetro", nome)) {
         case TipoCelula::Nulo: cursor.ligaNulo(pos); break;
         case TipoCelula::Inteiro: cursor.ligaInteiro(pos, v.toInt64()); break;
         case TipoCelula::Booleano: cursor.ligaInteiro(pos, v.toBool() ? 1 : 0); break;
         case TipoCelula::Real:
         case TipoCelula::Moeda: cursor.ligaReal(pos, v.toDouble()); break;
         case TipoCelula::Data: {
-            const QByteArray texto = TextoDataSql(v.toDateTime()).toLatin1();
+            const QByteArray texto = textoDataSql(v.toDateTime()).toLatin1();
             cursor.ligaTexto(pos, texto.constData(), texto.size());
             break;
         }
@@ -111,7 +111,7 @@ void LigaTexto(Cursor& cursor, int pos, const QString& texto) {
     cursor.ligaTexto(pos, utf8.constData(), utf8.size());
 }
 
-void LigaParametros(Cursor& cursor, const TParams& params, const QString& sql) {
+void ligaParametros(Cursor& cursor, const TParams& params, const QString& sql) {
     for (int i = 0; i < params.Count(); ++i) LigaValor(cursor, i + 1, params[i].Value(), params[i].Name(), sql);
 }
 

@@ -23,7 +23,7 @@ public:
     const rtl::Variant& Value() const { return valor_; }
     void SetValue(const rtl::Variant& valor) { valor_ = valor; }
     bool IsNull() const { return valor_.isNullOrEmpty(); }
-    bool Atribuido() const { return !valor_.isEmpty(); }
+    bool atribuido() const { return !valor_.isEmpty(); }
 
     void SetAsInteger(int v) { valor_ = rtl::Variant(v); }
     void SetAsLargeInt(int64_t v) { valor_ = rtl::Variant(v); }
@@ -55,7 +55,7 @@ public:
     TParam& ParamByName(const QString& nome) const;  // EDatabaseError "Parâmetro 'X' não encontrado"
 
     // The new list for `nomes`, keeping the values of the names it had.
-    void Redefine(const QStringList& nomes);
+    void redefine(const QStringList& nomes);
 
 private:
     std::vector<std::unique_ptr<TParam>> itens_;
@@ -66,11 +66,11 @@ namespace detalhe {
 // The text with each ":NAME" turned into "?N" (N the name's position in
 // `nomes`, 1-based); quotes, quoted names and comments are left alone, and so
 // is ":=".
-QString TextoPosicional(const QString& sql, QStringList& nomes);
+QString textoPosicional(const QString& sql, QStringList& nomes);
 
 // Binds every parameter by position, the server's way: an empty or null text
 // as NULL, numbers as integer or real by kind, money as real, dates as text.
-void LigaParametros(Cursor& cursor, const TParams& params, const QString& sql);
+void ligaParametros(Cursor& cursor, const TParams& params, const QString& sql);
 // One value at a 1-based position, with the parameters' rules (an empty text
 // goes as NULL); `nome` and `sql` only name it in an error.
 KAVRO_API void LigaValor(Cursor& cursor, int pos, const rtl::Variant& valor, const QString& nome, const QString& sql);

@@ -101,11 +101,11 @@ void TQuery::textoMudou() {
     if (it == traducoes.cend()) {
         if (traducoes.size() >= 512) traducoes.clear();
         Traducao t;
-        t.posicional = detalhe::TextoPosicional(sqlTexto_, t.nomes);
+        t.posicional = detalhe::textoPosicional(sqlTexto_, t.nomes);
         it = traducoes.insert(sqlTexto_, std::move(t));
     }
     sqlPosicional_ = it->posicional;
-    params_.Redefine(it->nomes);
+    params_.redefine(it->nomes);
 }
 
 void TQuery::SetDatabaseName(const QString& nome) {
@@ -113,31 +113,31 @@ void TQuery::SetDatabaseName(const QString& nome) {
     nomeBanco_ = nome;
 }
 
-void TQuery::DeclaraCampoMemoria(const QString& nome, TFieldType tipo, const rtl::Variant& inicial) {
+void TQuery::declaraCampoMemoria(const QString& nome, TFieldType tipo, const rtl::Variant& inicial) {
     Close();
     std::erase_if(camposMemoria_, [&](const CampoMemoria& c) { return c.nome.compare(nome, Qt::CaseInsensitive) == 0; });
     camposMemoria_.push_back({nome, tipo, noTipo(inicial, tipo)});
 }
 
-void TQuery::LimpaCamposMemoria() {
+void TQuery::limpaCamposMemoria() {
     Close();
     camposMemoria_.clear();
 }
 
-TDatabase& TQuery::resolveBanco() { return Sessao::Default().BancoParaComando(nomeBanco_); }
+TDatabase& TQuery::resolveBanco() { return Sessao::Default().bancoParaComando(nomeBanco_); }
 
 void TQuery::Open() {
     if (ativa_) return;
     if (BeforeOpen) BeforeOpen(*this);
     if (sqlPosicional_.trimmed().isEmpty()) throw EDatabaseError(QStringLiteral("Comando SQL vazio"));
     TDatabase& banco = resolveBanco();
-    const std::shared_ptr<Conexao> conexao = banco.ConexaoAtual();
+    const std::shared_ptr<Conexao> conexao = banco.conexaoAtual();
     exigeValores();
     try {
-        const std::unique_ptr<detalhe::Cursor> cursor = conexao->AbreCursor(sqlPosicional_);
+        const std::unique_ptr<detalhe::Cursor> cursor = conexao->abreCursor(sqlPosicional_);
         const std::vector<detalhe::ColunaCursor> colunas = cursor->colunas();
         if (colunas.empty()) throw EDatabaseError(QStringLiteral("O comando não retorna registros"), 0, sqlTexto_);
-        detalhe::LigaParametros(*cursor, params_, sqlTexto_);
+        detalhe::ligaParametros(*cursor, params_, sqlTexto_);
         try {
             leLinhas(*cursor, colunas);
         } catch (...) {
@@ -146,12 +146,12 @@ void TQuery::Open() {
             throw;
         }
     } catch (const EDatabaseError& e) {
-        throw e.ComDetalhe(sqlTexto_);  // the text as the program wrote it
+        throw e.comDetalhe(sqlTexto_);  // the text as the program wrote it
     }
     ativa_ = true;
     estado_ = TDataSetState::dsBrowse;
     banco_ = &banco;
-    banco.RegistraDataSet(*this);
+    banco.registraDataSet(*this);
     atual_ = 0;
     bof_ = true;
     eof_ = IsEmpty();
@@ -194,7 +194,7 @@ void TQuery::preparaColunas(const std::vector<QString>& nomes, std::vector<int>&
     }
     linhas_.Limpa(colunasLidas + static_cast<int>(acrescentadas.size()));
     iniciais.assign(acrescentadas.size(), Celula{});
-    for (size_t e = 0; e < acrescentadas.size(); ++e) linhas_.DeVariant(iniciais[e], camposMemoria_[acrescentadas[e]].inicial);
+    for (size_t e = 0; e < acrescentadas.size(); ++e) linhas_.deVariant(iniciais[e], camposMemoria_[acrescentadas[e]].inicial);
 }
 
 void TQuery::criaCampos(const std::vector<QString>& nomes, const std::vector<TFieldType>& tipos,
@@ -221,7 +221,7 @@ void TQuery::criaCampos(const std::vector<QString>& nomes, const std::vector<TFi
     }
 }
 
-void TQuery::AbreLinhas(const LinhasMemoria& origem, const QStringList& nomes) {
+void TQuery::abreLinhas(const LinhasMemoria& origem, const QStringList& nomes) {
     Close();
     if (BeforeOpen) BeforeOpen(*this);
     if (nomes.size() != origem.colunas())
@@ -234,7 +234,7 @@ void TQuery::AbreLinhas(const LinhasMemoria& origem, const QStringList& nomes) {
     try {
         preparaColunas(nomesColunas, memoriaDaColuna, acrescentadas, iniciais);
         for (int l = 0; l < origem.contagem(); ++l) {
-            Celula* linha = linhas_.NovaLinha();
+            Celula* linha = linhas_.novaLinha();
             for (int c = 0; c < colunas; ++c) {
                 Celula& celula = linha[c];
                 const LinhasMemoria::Valor& v = origem.em(l, c);
@@ -250,11 +250,11 @@ void TQuery::AbreLinhas(const LinhasMemoria& origem, const QStringList& nomes) {
                     case LinhasMemoria::Valor::Texto: {
                         // As a statement's column without a declared type reads it.
                         rtl::TDateTime data;
-                        if (LeDataSql(origem.texto(v), static_cast<int>(v.tamanho), data)) {
+                        if (leDataSql(origem.texto(v), static_cast<int>(v.tamanho), data)) {
                             celula.tipo = TipoCelula::Data;
                             celula.d = data.dias();
                         } else {
-                            linhas_.GuardaTexto(celula, origem.texto(v), v.tamanho);
+                            linhas_.guardaTexto(celula, origem.texto(v), v.tamanho);
                         }
                         break;
                     }
@@ -281,21 +281,21 @@ void TQuery::AbreLinhas(const LinhasMemoria& origem, const QStringList& nomes) {
 
 void TQuery::ExecSQL() {
     if (sqlPosicional_.trimmed().isEmpty()) throw EDatabaseError(QStringLiteral("Comando SQL vazio"));
-    const std::shared_ptr<Conexao> conexao = resolveBanco().ConexaoAtual();
+    const std::shared_ptr<Conexao> conexao = resolveBanco().conexaoAtual();
     exigeValores();
     try {
-        const std::unique_ptr<detalhe::Cursor> cursor = conexao->AbreCursor(sqlPosicional_);
-        detalhe::LigaParametros(*cursor, params_, sqlTexto_);
+        const std::unique_ptr<detalhe::Cursor> cursor = conexao->abreCursor(sqlPosicional_);
+        detalhe::ligaParametros(*cursor, params_, sqlTexto_);
         linhasAfetadas_ = cursor->executa();
     } catch (const EDatabaseError& e) {
-        throw e.ComDetalhe(sqlTexto_);
+        throw e.comDetalhe(sqlTexto_);
     }
 }
 
 void TQuery::exigeValores() const {
     // Before the statement reaches the engine, which may refuse it first for a value it cannot type.
     for (int i = 0; i < params_.Count(); ++i)
-        if (!params_[i].Atribuido())
+        if (!params_[i].atribuido())
             throw EDatabaseError(QStringLiteral("Nenhum valor para o parâmetro '%1'").arg(params_[i].Name()), 0,
                                  sqlTexto_);
 }
@@ -303,7 +303,7 @@ void TQuery::exigeValores() const {
 void TQuery::Close() {
     if (!ativa_) return;
     TDatabase* banco = std::exchange(banco_, nullptr);
-    if (banco) banco->RemoveDataSet(*this);
+    if (banco) banco->removeDataSet(*this);
     ativa_ = false;
     estado_ = TDataSetState::dsInactive;
     limpaCampos();
@@ -441,7 +441,7 @@ bool TQuery::Locate(const QString& campos, const std::vector<rtl::Variant>& valo
     auto confere = [&](const Celula& c, const Chave& chave) {
         if (chave.nulo || c.tipo == TipoCelula::Nulo) return chave.nulo && c.tipo == TipoCelula::Nulo;
         if (chave.texto) {
-            const QString texto = c.tipo == TipoCelula::Texto ? linhas_.Texto(c) : linhas_.ParaVariant(c).toString();
+            const QString texto = c.tipo == TipoCelula::Texto ? linhas_.Texto(c) : linhas_.paraVariant(c).toString();
             return parcial ? texto.startsWith(chave.alvoTexto, caixa) : texto.compare(chave.alvoTexto, caixa) == 0;
         }
         switch (c.tipo) {
@@ -450,7 +450,7 @@ bool TQuery::Locate(const QString& campos, const std::vector<rtl::Variant>& valo
             case TipoCelula::Moeda: return rtl::Currency::deUnidades(c.i) == rtl::Currency::deDouble(chave.alvoNumero);
             case TipoCelula::Real:
             case TipoCelula::Data: return c.d == chave.alvoNumero;
-            default: return linhas_.ParaVariant(c).toDouble() == chave.alvoNumero;
+            default: return linhas_.paraVariant(c).toDouble() == chave.alvoNumero;
         }
     };
     for (int l = 0; l < RecordCount(); ++l) {
@@ -491,19 +491,19 @@ void TQuery::Cancel() {
     estado_ = TDataSetState::dsBrowse;
 }
 
-rtl::Variant TQuery::ValorEm(int linha, int campo) const {
+rtl::Variant TQuery::valorEm(int linha, int campo) const {
     if (!ativa_ || linha < 0 || linha >= RecordCount() || campo < 0 || campo >= linhas_.Colunas())
         return rtl::Variant::Null();
-    return linhas_.ParaVariant(linhas_.Em(linha, campo));
+    return linhas_.paraVariant(linhas_.Em(linha, campo));
 }
 
 void TQuery::alteraCelula(int campo, const rtl::Variant& valor) {
     const TField& f = *campos_.at(campo);
-    if (!f.EmMemoria())
+    if (!f.emMemoria())
         throw EDatabaseError(QStringLiteral("Campo '%1' não pode ser alterado").arg(f.FieldName()));
     exigeAtiva();
     if (IsEmpty()) throw EDatabaseError(QStringLiteral("Não há registro para editar"));
-    linhas_.DeVariant(linhas_.Em(atual_, campo), noTipo(valor, f.DataType()));
+    linhas_.deVariant(linhas_.Em(atual_, campo), noTipo(valor, f.DataType()));
 }
 
 }  // namespace bd

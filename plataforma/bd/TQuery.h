@@ -45,7 +45,7 @@ enum class TDataSetState { dsInactive, dsBrowse, dsEdit };
 
 // A query over a database named in the default session. Open runs a SELECT
 // and keeps every row in memory with the cursor on the first; ExecSQL runs
-// anything else. Columns declared with DeclaraCampoMemoria before opening
+// anything else. Columns declared with declaraCampoMemoria before opening
 // (the tick SELECIONADO) are edited per row and never written to the
 // database; every opening starts them afresh. A closed query keeps the memory
 // of its rows for its next opening (lists are reopened often); destroying it
@@ -70,9 +70,9 @@ public:
     // A column kept in memory only. When the statement returns a column of
     // that name, its values are the starting ones; otherwise every row starts
     // with `inicial`.
-    void DeclaraCampoMemoria(const QString& nome, TFieldType tipo, const rtl::Variant& inicial = rtl::Variant::Null());
+    void declaraCampoMemoria(const QString& nome, TFieldType tipo, const rtl::Variant& inicial = rtl::Variant::Null());
     // Forgets every column declared above (closes the query).
-    void LimpaCamposMemoria();
+    void limpaCamposMemoria();
 
     void Open();
     // Opens over rows the program holds, one name per column, with no
@@ -82,7 +82,7 @@ public:
     // read (a text shaped like a date is a date); the columns kept in memory
     // are added as on Open. The rows are copied: after changing them, open
     // again.
-    void AbreLinhas(const LinhasMemoria& linhas, const QStringList& nomes);
+    void abreLinhas(const LinhasMemoria& linhas, const QStringList& nomes);
     void ExecSQL();
     void Close();
     bool Active() const { return ativa_; }
@@ -110,7 +110,7 @@ public:
     int RecNo() const { return IsEmpty() ? 0 : atual_ + 1; }
     // The value of field `campo` in row `linha` (both from 0) without moving
     // the cursor: what a grid reads to paint its rows. Out of range reads Null.
-    rtl::Variant ValorEm(int linha, int campo) const;
+    rtl::Variant valorEm(int linha, int campo) const;
     void SetRecNo(int recNo);
     int RecordCount() const { return linhas_.Contagem(); }
 

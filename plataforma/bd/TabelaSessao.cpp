@@ -21,7 +21,7 @@ void exigeIdentificador(const QString& texto) {
 
 }  // namespace
 
-QString DdlTabelaSessao(Motor motor, const QString& esquema, const QString& nome, const QList<ColunaSessao>& colunas) {
+QString ddlTabelaSessao(Motor motor, const QString& esquema, const QString& nome, const QList<ColunaSessao>& colunas) {
     exigeIdentificador(esquema);
     exigeIdentificador(nome);
     if (colunas.isEmpty()) throw EDatabaseError(QStringLiteral("Tabela de sessão sem colunas: '%1'").arg(nome));
@@ -70,24 +70,24 @@ QString DdlTabelaSessao(Motor motor, const QString& esquema, const QString& nome
     return script.join(QStringLiteral(";\n")) + QStringLiteral(";\n");
 }
 
-void LimpaLinhasDaSessao(Conexao& conexao) {
+void limpaLinhasDaSessao(Conexao& conexao) {
     if (conexao.motor() == Motor::PostgreSQL) {
         // The server's own function walks its catalogue: one round trip. A
         // database without the layer's objects has no such tables either.
         try {
-            static_cast<ConexaoPostgres&>(conexao).ExecutaDireto("SELECT KAVRO_LIMPA_SESSAO($1::bigint)",
-                                                                 {QByteArray::number(conexao.SessaoId())});
+            static_cast<ConexaoPostgres&>(conexao).executaDireto("SELECT KAVRO_LIMPA_SESSAO($1::bigint)",
+                                                                 {QByteArray::number(conexao.sessaoId())});
         } catch (const EDatabaseError& e) {
             if (e.Estado() != QLatin1String("42883")) throw;  // undefined_function
         }
         return;
     }
-    ConexaoSqlite& sqlite = ComoSqlite(conexao);
+    ConexaoSqlite& sqlite = comoSqlite(conexao);
     QStringList esquemas = Conexao::Esquemas();
     esquemas.prepend(QStringLiteral("main"));
     QStringList exclusoes;
     for (const QString& esquema : esquemas) {
-        auto tabelas = sqlite.AbreCursor(
+        auto tabelas = sqlite.abreCursor(
             QStringLiteral(
                 "SELECT m.name FROM %1.sqlite_master m WHERE m.type = 'table' AND substr(m.name, -7) = '_SESSAO' "
                 "AND EXISTS (SELECT 1 FROM pragma_table_info(m.name, '%1') c WHERE c.name = 'SESSAO_ID')")
@@ -97,8 +97,8 @@ void LimpaLinhasDaSessao(Conexao& conexao) {
                              .arg(esquema, tabelas->texto(0).replace(u'"', QStringLiteral("\"\"")));
     }
     for (const QString& sql : exclusoes) {
-        auto exclui = sqlite.AbreCursor(sql);
-        exclui->ligaInteiro(1, conexao.SessaoId());
+        auto exclui = sqlite.abreCursor(sql);
+        exclui->ligaInteiro(1, conexao.sessaoId());
         exclui->executa();
     }
 }

@@ -20,11 +20,11 @@ struct ColunaSessao {
 // commits and go with a rollback like any other; a session's leftovers are
 // deleted when its connection closes. Names must be plain identifiers
 // (EDatabaseError otherwise).
-KAVRO_API QString DdlTabelaSessao(Motor motor, const QString& esquema, const QString& nome,
+KAVRO_API QString ddlTabelaSessao(Motor motor, const QString& esquema, const QString& nome,
                                   const QList<ColunaSessao>& colunas);
 
 // Deletes the connection's rows from every session-private table (a table
 // named *_SESSAO with a SESSAO_ID column) of every schema. Run when it closes.
-void LimpaLinhasDaSessao(Conexao& conexao);
+void limpaLinhasDaSessao(Conexao& conexao);
 
 }  // namespace bd

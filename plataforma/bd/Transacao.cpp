@@ -5,7 +5,7 @@
 
 namespace bd {
 
-TransacaoGuard::TransacaoGuard(TDatabase& banco) : TransacaoGuard(banco.ConexaoAtual()) {}
+TransacaoGuard::TransacaoGuard(TDatabase& banco) : TransacaoGuard(banco.conexaoAtual()) {}
 
 TransacaoGuard::TransacaoGuard(std::shared_ptr<Conexao> conexao) : conexao_(std::move(conexao)) {
     if (!conexao_->InTransaction()) {
@@ -34,11 +34,11 @@ void TransacaoGuard::Rollback() {
 }
 
 PontoSalvamentoGuard::PontoSalvamentoGuard(TDatabase& banco, const QString& nome)
-    : PontoSalvamentoGuard(banco.ConexaoAtual(), nome) {}
+    : PontoSalvamentoGuard(banco.conexaoAtual(), nome) {}
 
 PontoSalvamentoGuard::PontoSalvamentoGuard(std::shared_ptr<Conexao> conexao, const QString& nome)
     : conexao_(std::move(conexao)), nome_(u'"' + QString(nome).replace(u'"', QStringLiteral("\"\"")) + u'"') {
-    conexao_->ExecutaScript(QStringLiteral("SAVEPOINT ") + nome_);
+    conexao_->executaScript(QStringLiteral("SAVEPOINT ") + nome_);
 }
 
 PontoSalvamentoGuard::~PontoSalvamentoGuard() {
@@ -50,15 +50,15 @@ PontoSalvamentoGuard::~PontoSalvamentoGuard() {
     }
 }
 
-void PontoSalvamentoGuard::Release() {
+void PontoSalvamentoGuard::release() {
     encerrado_ = true;
-    conexao_->ExecutaScript(QStringLiteral("RELEASE ") + nome_);
+    conexao_->executaScript(QStringLiteral("RELEASE ") + nome_);
 }
 
 void PontoSalvamentoGuard::Rollback() {
     encerrado_ = true;
-    conexao_->ExecutaScript(QStringLiteral("ROLLBACK TO ") + nome_);
-    conexao_->ExecutaScript(QStringLiteral("RELEASE ") + nome_);
+    conexao_->executaScript(QStringLiteral("ROLLBACK TO ") + nome_);
+    conexao_->executaScript(QStringLiteral("RELEASE ") + nome_);
 }
 
 }  // namespace bd

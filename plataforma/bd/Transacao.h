@@ -20,7 +20,7 @@ public:
     TransacaoGuard(const TransacaoGuard&) = delete;
     TransacaoGuard& operator=(const TransacaoGuard&) = delete;
 
-    bool Iniciou() const { return iniciou_; }  // false when it joined one already open
+    bool iniciou() const { return iniciou_; }  // false when it joined one already open
     void Commit();
     void Rollback();
 
@@ -42,7 +42,7 @@ public:
     PontoSalvamentoGuard(const PontoSalvamentoGuard&) = delete;
     PontoSalvamentoGuard& operator=(const PontoSalvamentoGuard&) = delete;
 
-    void Release();   // the block's work stays in the transaction
+    void release();   // the block's work stays in the transaction
     void Rollback();  // the block's work is undone
 
 private:

@@ -169,7 +169,7 @@ void EscritorPlanilha::salva() {
     for (Planilha& p : planilhas_) p.ordena();
     const QByteArray conteudo = gera(planilhas_, formatos_);
 
-    rtl::GravaAtomico(caminho_, conteudo, rtl::Substituicao::Substitui);
+    rtl::gravaAtomico(caminho_, conteudo, rtl::Substituicao::Substitui);
 }
 
 }  // namespace planilha

@@ -140,7 +140,7 @@ private:
 QString mensagemCortada(const Contagem& leitura) {
     std::string mensagem = leitura.mensagem;
     const QString lido = QString::fromStdString(leitura.token);
-    const QString citado = rtl::ValorCitado(lido);
+    const QString citado = rtl::valorCitado(lido);
     if (citado != lido) {
         const std::string entreAspas = '\'' + leitura.token + '\'';
         const std::size_t onde = mensagem.find(entreAspas);

@@ -27,7 +27,7 @@ void desenhaPaginas(const Documento& documento, QPagedPaintDevice& dispositivo, 
 
 void gravaPdf(const Documento& documento, const QString& caminho) {
     // Slips carry the payer's data: readable by the user alone.
-    rtl::GravaAtomico(
+    rtl::gravaAtomico(
         caminho,
         [&](QIODevice& arquivo) {
             QPdfWriter pdf(&arquivo);

@@ -109,9 +109,9 @@ QList<QByteArrayView> divideLinhasBytes(QByteArrayView bytes) { return divide(by
 
 ArquivoTextoSaida::ArquivoTextoSaida(QString caminho) : caminho_(std::move(caminho)) {}
 
-void ArquivoTextoSaida::grava() const { GravaArquivoTexto(caminho_, linhas_); }
+void ArquivoTextoSaida::grava() const { gravaArquivoTexto(caminho_, linhas_); }
 
-void GravaArquivoTexto(const QString& caminho, const QStringList& linhas) {
+void gravaArquivoTexto(const QString& caminho, const QStringList& linhas) {
     GravadorLinhas arquivo(caminho);
     for (const QString& linha : linhas) arquivo.adiciona(linha);
     arquivo.Confirma();
@@ -132,7 +132,7 @@ void GravadorLinhas::adiciona(QStringView linha) {
         esvazia();
         if (linha.size() + 2 > PEDACO) {  // a line longer than the piece goes alone
             const QByteArray longa = paraWindows1252(linha.toString()) + "\r\n";
-            EscreveNoArquivo(arquivo_->dispositivo(), longa.constData(), longa.size(), caminho_);
+            escreveNoArquivo(arquivo_->dispositivo(), longa.constData(), longa.size(), caminho_);
             return;
         }
     }
@@ -144,7 +144,7 @@ void GravadorLinhas::adiciona(QStringView linha) {
 
 void GravadorLinhas::esvazia() {
     if (!arquivo_) arquivo_ = std::make_unique<SubstituicaoAtomica>(caminho_);
-    EscreveNoArquivo(arquivo_->dispositivo(), pedaco_.constData(), usado_, caminho_);
+    escreveNoArquivo(arquivo_->dispositivo(), pedaco_.constData(), usado_, caminho_);
     usado_ = 0;
 }
 
@@ -153,15 +153,15 @@ void GravadorLinhas::Confirma() {
     arquivo_->Confirma();
 }
 
-QStringList LeArquivoTexto(const QString& caminho) {
+QStringList leArquivoTexto(const QString& caminho) {
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
-                            .arg(QDir::toNativeSeparators(caminho), MotivoDoArquivo(arquivo)));
+                            .arg(QDir::toNativeSeparators(caminho), motivoDoArquivo(arquivo)));
     const QByteArray bytes = arquivo.readAll();
     if (arquivo.error() != QFileDevice::NoError)
         throw Exception(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
-                            .arg(QDir::toNativeSeparators(caminho), MotivoDoArquivo(arquivo)));
+                            .arg(QDir::toNativeSeparators(caminho), motivoDoArquivo(arquivo)));
     return divideLinhas(deWindows1252(bytes));
 }
 

@@ -26,7 +26,7 @@ KAVRO_API QStringList divideLinhas(const QString& texto);
 KAVRO_API QList<QByteArrayView> divideLinhasBytes(QByteArrayView bytes);
 
 // Builds the whole text in memory and writes it at once, replacing a file of
-// that name (GravaAtomico). Every line ends with CR LF. Failures raise
+// that name (gravaAtomico). Every line ends with CR LF. Failures raise
 // rtl::Exception with the system's reason.
 class KAVRO_API ArquivoTextoSaida {
 public:
@@ -42,7 +42,7 @@ private:
     QStringList linhas_;
 };
 
-KAVRO_API void GravaArquivoTexto(const QString& caminho, const QStringList& linhas);
+KAVRO_API void gravaArquivoTexto(const QString& caminho, const QStringList& linhas);
 
 class SubstituicaoAtomica;
 
@@ -79,6 +79,6 @@ private:
 };
 // The whole file decoded from Windows-1252 and split into lines; rtl::Exception
 // when it cannot be read.
-KAVRO_API QStringList LeArquivoTexto(const QString& caminho);
+KAVRO_API QStringList leArquivoTexto(const QString& caminho);
 
 }  // namespace rtl

@@ -14,7 +14,7 @@ namespace {
 using decimal::Numero;
 
 [[noreturn]] void erro(const QString& modelo, const QString& texto) {
-    throw EConvertError(modelo.arg(ValorCitado(texto)));
+    throw EConvertError(modelo.arg(valorCitado(texto)));
 }
 const QString NAO_INTEIRO = QStringLiteral("'%1' não é um valor inteiro válido");
 const QString NAO_NUMERO = QStringLiteral("'%1' não é um valor numérico válido");
@@ -485,7 +485,7 @@ bool leTextoTodo(const QString& texto, const TFormatSettings& fs, TDateTime& val
 
 }  // namespace
 
-QString ValorCitado(QStringView valor) {
+QString valorCitado(QStringView valor) {
     constexpr qsizetype LIMITE = 60;
     if (valor.size() <= LIMITE) return valor.toString();
     return valor.left(LIMITE).toString() + QChar(0x2026);

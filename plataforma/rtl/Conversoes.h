@@ -14,7 +14,7 @@ namespace rtl {
 
 // A value quoted in a message: cut to its first 60 characters and "…", so a
 // huge field never fills the user's box. The conversions' messages quote so.
-KAVRO_API QString ValorCitado(QStringView valor);
+KAVRO_API QString valorCitado(QStringView valor);
 
 // ---- integers
 // Accepted: leading blanks, an optional sign, decimal digits or hexadecimal

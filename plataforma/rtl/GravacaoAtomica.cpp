@@ -24,7 +24,7 @@ Exception falhaGravacao(const QString& caminho, QString motivo) {
     if ((motivo.isEmpty() || motivo == QLatin1String("Unknown error")) && erro != 0)
         motivo = QString::fromLocal8Bit(std::strerror(erro));
     return Exception(
-        QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(QDir::toNativeSeparators(caminho), MotivoEmPortugues(motivo)));
+        QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(QDir::toNativeSeparators(caminho), motivoEmPortugues(motivo)));
 }
 
 // What a file created by the user gets when nobody says otherwise.
@@ -82,7 +82,7 @@ QString concluiTemporario(QTemporaryFile& temporario, const QString& caminho, QF
 
 }  // namespace
 
-bool GravaAtomico(const QString& caminho, const EscritorArquivo& escreve, Substituicao substituicao,
+bool gravaAtomico(const QString& caminho, const EscritorArquivo& escreve, Substituicao substituicao,
                   QFileDevice::Permissions permissoes) {
     if (substituicao == Substituicao::Substitui) {
         SubstituicaoAtomica arquivo(caminho, permissoes);
@@ -124,15 +124,15 @@ void SubstituicaoAtomica::Confirma() {
     arquivo_->setAutoRemove(false);
 }
 
-void EscreveNoArquivo(QIODevice& destino, const char* dados, qint64 tamanho, const QString& caminho) {
+void escreveNoArquivo(QIODevice& destino, const char* dados, qint64 tamanho, const QString& caminho) {
     if (tamanho > 0 && destino.write(dados, tamanho) != tamanho) throw falhaGravacao(caminho, destino.errorString());
 }
 
-bool GravaAtomico(const QString& caminho, const QByteArray& conteudo, Substituicao substituicao,
+bool gravaAtomico(const QString& caminho, const QByteArray& conteudo, Substituicao substituicao,
                   QFileDevice::Permissions permissoes) {
-    return GravaAtomico(
+    return gravaAtomico(
         caminho,
-        [&](QIODevice& destino) { EscreveNoArquivo(destino, conteudo.constData(), conteudo.size(), caminho); },
+        [&](QIODevice& destino) { escreveNoArquivo(destino, conteudo.constData(), conteudo.size(), caminho); },
         substituicao, permissoes);
 }
 

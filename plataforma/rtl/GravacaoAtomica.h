@@ -27,12 +27,12 @@ using EscritorArquivo = std::function<void(QIODevice&)>;
 // NuncaSubstitui; failures raise rtl::Exception "Não foi possível gravar o
 // arquivo ...". Without `permissoes`, a new file gets the user's default
 // (and a replaced one keeps its own).
-KAVRO_API bool GravaAtomico(const QString& caminho, const EscritorArquivo& escreve, Substituicao substituicao,
+KAVRO_API bool gravaAtomico(const QString& caminho, const EscritorArquivo& escreve, Substituicao substituicao,
                             QFileDevice::Permissions permissoes = {});
-KAVRO_API bool GravaAtomico(const QString& caminho, const QByteArray& conteudo, Substituicao substituicao,
+KAVRO_API bool gravaAtomico(const QString& caminho, const QByteArray& conteudo, Substituicao substituicao,
                             QFileDevice::Permissions permissoes = {});
 
-// GravaAtomico's replacement for a writer that cannot be one call: the file
+// gravaAtomico's replacement for a writer that cannot be one call: the file
 // is open from construction and takes its name at Confirma(); destroyed
 // before that, it leaves the earlier file as it was.
 class KAVRO_API SubstituicaoAtomica {
@@ -52,8 +52,8 @@ private:
     std::unique_ptr<QTemporaryFile> arquivo_;
 };
 
-// Writes the bytes onto a device GravaAtomico gave, raising the same failure
+// Writes the bytes onto a device gravaAtomico gave, raising the same failure
 // for the file `caminho` when the device takes fewer.
-KAVRO_API void EscreveNoArquivo(QIODevice& destino, const char* dados, qint64 tamanho, const QString& caminho);
+KAVRO_API void escreveNoArquivo(QIODevice& destino, const char* dados, qint64 tamanho, const QString& caminho);
 
 }  // namespace rtl

@@ -16,7 +16,7 @@ namespace rtl {
 
 namespace {
 
-QString motivo() { return MotivoEmPortugues(QString::fromLocal8Bit(std::strerror(errno))); }
+QString motivo() { return motivoEmPortugues(QString::fromLocal8Bit(std::strerror(errno))); }
 
 struct Descritor {
     int fd = -1;
@@ -62,13 +62,13 @@ int criaTemporario(int pasta, const QString& nome, QByteArray& nomeTemporario) {
 
 }  // namespace
 
-QString PastaPrivada() {
+QString pastaPrivada() {
     QString caminho;
     Descritor pasta{abrePastaPrivada(caminho)};
     return caminho;
 }
 
-QString GravaArquivoPrivado(const QString& nome, const EscritorArquivo& escreve) {
+QString gravaArquivoPrivado(const QString& nome, const EscritorArquivo& escreve) {
     if (nome.isEmpty() || nome.contains(u'/') || nome == u"." || nome == u"..")
         throw Exception(QStringLiteral("Nome de arquivo inválido: \"%1\"").arg(nome));
     QString caminhoPasta;
@@ -97,11 +97,11 @@ QString GravaArquivoPrivado(const QString& nome, const EscritorArquivo& escreve)
         QFile arquivo;
         if (!arquivo.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
             ::close(fd);
-            throw Exception(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2").arg(caminho, MotivoDoArquivo(arquivo)));
+            throw Exception(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2").arg(caminho, motivoDoArquivo(arquivo)));
         }
         escreve(arquivo);
         if (!arquivo.flush() || arquivo.error() != QFileDevice::NoError)
-            throw Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, MotivoDoArquivo(arquivo)));
+            throw Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, motivoDoArquivo(arquivo)));
         arquivo.close();
     }
     // The rename replaces whatever entry holds the name, a link included,
@@ -112,9 +112,9 @@ QString GravaArquivoPrivado(const QString& nome, const EscritorArquivo& escreve)
     return caminho;
 }
 
-QString GravaArquivoPrivado(const QString& nome, const QByteArray& conteudo) {
+QString gravaArquivoPrivado(const QString& nome, const QByteArray& conteudo) {
     // A short write leaves the file's error set, which the caller checks.
-    return GravaArquivoPrivado(nome, [&](QIODevice& destino) { destino.write(conteudo); });
+    return gravaArquivoPrivado(nome, [&](QIODevice& destino) { destino.write(conteudo); });
 }
 
 }  // namespace rtl

@@ -11,13 +11,13 @@
 // rtl::Exception.
 namespace rtl {
 
-KAVRO_API QString PastaPrivada();
+KAVRO_API QString pastaPrivada();
 
 // Writes the file `nome` (a bare name) of the private folder as a 0600 file,
 // whole or not at all, and returns its path. An earlier regular file of that
 // name is replaced; a link or anything else planted under the name is refused
 // and never followed.
-KAVRO_API QString GravaArquivoPrivado(const QString& nome, const QByteArray& conteudo);
-KAVRO_API QString GravaArquivoPrivado(const QString& nome, const EscritorArquivo& escreve);
+KAVRO_API QString gravaArquivoPrivado(const QString& nome, const QByteArray& conteudo);
+KAVRO_API QString gravaArquivoPrivado(const QString& nome, const EscritorArquivo& escreve);
 
 }  // namespace rtl

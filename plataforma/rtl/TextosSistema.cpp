@@ -9,7 +9,7 @@
 
 namespace rtl {
 
-QString MotivoEmPortugues(const QString& motivo) {
+QString motivoEmPortugues(const QString& motivo) {
     // Qt writes some reasons itself, in English; the others are the system's
     // text of the code, in whatever language the system has it.
     static const struct {
@@ -32,9 +32,9 @@ QString MotivoEmPortugues(const QString& motivo) {
     return motivo;
 }
 
-QString MotivoDoArquivo(const QFileDevice& arquivo) { return MotivoEmPortugues(arquivo.errorString()); }
+QString motivoDoArquivo(const QFileDevice& arquivo) { return motivoEmPortugues(arquivo.errorString()); }
 
-bool CarregaTraducoesQt() {
+bool carregaTraducoesQt() {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return false;
     // Host and module share this library: whichever comes first installs them.

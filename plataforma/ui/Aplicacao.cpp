@@ -24,7 +24,7 @@ Aplicacao::Aplicacao() {
         QApplication::setQuitOnLastWindowClosed(false);
     }
     // Qt's dialogs speak the users' language, in a host that did not see to it too.
-    rtl::CarregaTraducoesQt();
+    rtl::carregaTraducoesQt();
     janela_ = new QWidget(nullptr);
     janela_->setObjectName(QStringLiteral("JanelaOcultaModulo"));
     corrente = this;

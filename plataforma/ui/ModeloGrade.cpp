@@ -87,14 +87,14 @@ int ModeloGrade::linhas() const { return consulta_->Active() ? consulta_->Record
 
 rtl::Variant ModeloGrade::valor(int linha, int coluna) const {
     if (coluna < 0 || coluna >= static_cast<int>(camposDasColunas_.size())) return rtl::Variant::Null();
-    return consulta_->ValorEm(linha, camposDasColunas_[coluna]);
+    return consulta_->valorEm(linha, camposDasColunas_[coluna]);
 }
 
 rtl::Variant ModeloGrade::valor(int linha, const QString& campo) const {
     const int indice = indiceCampo(campo);
     if (indice < 0 && consulta_->Active())
         throw bd::EDatabaseError(QStringLiteral("Campo '%1' não encontrado").arg(campo));
-    return consulta_->ValorEm(linha, indice);
+    return consulta_->valorEm(linha, indice);
 }
 
 QString ModeloGrade::textoDoValor(const rtl::Variant& v, int coluna) const {

@@ -2,7 +2,7 @@
 // The grids of the module: one model over the rows a TQuery holds in memory,
 // and the view of it that the user filters. Columns are named by field; the
 // query's other fields stay hidden but readable. The tick column is a field
-// kept in memory only (TQuery::DeclaraCampoMemoria), edited per row.
+// kept in memory only (TQuery::declaraCampoMemoria), edited per row.
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QSortFilterProxyModel>

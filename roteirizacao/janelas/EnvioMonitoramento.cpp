@@ -56,7 +56,7 @@ void TF_IntegracaoPedidosRoteirizacao::EnviaPedidosMonitoramento() {
     AtualizaListas();
 }
 
-void TF_IntegracaoPedidosRoteirizacao::ProcessaRetornoMonitoramento() {
+void TF_IntegracaoPedidosRoteirizacao::processaRetornoMonitoramento() {
     {
         MonitoramentoDaExecucao m(*this);
         m.mostra();
@@ -66,7 +66,7 @@ void TF_IntegracaoPedidosRoteirizacao::ProcessaRetornoMonitoramento() {
     AtualizaListas();
 }
 
-void TF_IntegracaoPedidosRoteirizacao::EnviaVeiculosMonitoramento() {
+void TF_IntegracaoPedidosRoteirizacao::enviaVeiculosMonitoramento() {
     const QString codigo = QStringLiteral("CODIGO");
     const bool comLinha = qryVeiculos.Active() && !qryVeiculos.IsEmpty();
     const rtl::Variant atual = comLinha ? qryVeiculos.FieldByName(codigo).AsVariant() : rtl::Variant::Null();

@@ -8,7 +8,7 @@
 #include "roteirizacao/U_ImportacaoRotasBase.h"
 #include "roteirizacao/janelas/Mensagens.h"
 
-void MontaGradeInconsistencias(ImportacaoRotasBase& importacao, ui::GradeDados& grade, QToolButton& exportar) {
+void montaGradeInconsistencias(ImportacaoRotasBase& importacao, ui::GradeDados& grade, QToolButton& exportar) {
     exportar.setIcon(exportar.style()->standardIcon(QStyle::SP_DialogSaveButton));
     bd::TQuery& lista = importacao.qryInconsistencias;
     lista.AfterOpen = [&grade](bd::TQuery&) { grade.atualiza(); };
@@ -20,7 +20,7 @@ void MontaGradeInconsistencias(ImportacaoRotasBase& importacao, ui::GradeDados& 
                            .largura = 520}});
 }
 
-double MostraResultadoImportacao(const ResultadoImportacao& r) {
+double mostraResultadoImportacao(const ResultadoImportacao& r) {
     if (r.desfecho != DesfechoImportacao::Importada) {
         roteirizacao::MostraMensagem(r.mensagem);
     } else if (r.naoConcluidas.empty()) {

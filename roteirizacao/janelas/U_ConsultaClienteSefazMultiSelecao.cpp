@@ -55,7 +55,7 @@ TF_ConsultaClienteSefazMultiSelecao::~TF_ConsultaClienteSefazMultiSelecao() {
 
 void TF_ConsultaClienteSefazMultiSelecao::FormCreate() {
     // The base form's FormCreate ran in its constructor.
-    memPedidos.AbreLinhas(resultados_, CAMPOS_RESULTADO);
+    memPedidos.abreLinhas(resultados_, CAMPOS_RESULTADO);
     cxGridConsulta->defineConsulta(memPedidos, {
                                                    {.campo = QStringLiteral("PEDIDO"), .titulo = QStringLiteral("Pedido"), .largura = 70},
                                                    {.campo = QStringLiteral("CLIENTE"), .titulo = QStringLiteral("Cliente"), .largura = 260},
@@ -128,7 +128,7 @@ bool TF_ConsultaClienteSefazMultiSelecao::ExistePedidoConsulta() {
 
 void TF_ConsultaClienteSefazMultiSelecao::LimpaConsulta() {
     resultados_.limpa();
-    memPedidos.AbreLinhas(resultados_, CAMPOS_RESULTADO);
+    memPedidos.abreLinhas(resultados_, CAMPOS_RESULTADO);
     cxGridConsulta->atualiza();
     barraProgressoConsulta->setValue(0);
     lblConsultandoPedido->clear();
@@ -140,7 +140,7 @@ void TF_ConsultaClienteSefazMultiSelecao::AdicionaResultado(const QString& Clien
     // Cut to the table's field sizes.
     resultados_.linha().real(double(Pedido)).texto(Cliente.left(200)).texto(Situacao.left(100));
     resultados_.texto(Bloqueado.left(3)).texto(Cor.left(15));
-    memPedidos.AbreLinhas(resultados_, CAMPOS_RESULTADO);
+    memPedidos.abreLinhas(resultados_, CAMPOS_RESULTADO);
     memPedidos.Last();
     cxGridConsulta->atualiza();
 }
@@ -173,10 +173,10 @@ void TF_ConsultaClienteSefazMultiSelecao::consultarDadosSefaz() {
         const qint64 codigoCliente = Q_Pedidos.FieldByName(QStringLiteral("CODIGO_CLIENTE")).AsLargeInt();
         lblConsultandoPedido->setText(QStringLiteral("Consultando o Pedido... ") + QString::number(pedido));
         mostraPasso();
-        const QString cliente = roteirizacao::TextoClienteConsulta(codigoCliente, campoTexto(Q_Pedidos, "REPRESENTANTE"));
+        const QString cliente = roteirizacao::textoClienteConsulta(codigoCliente, campoTexto(Q_Pedidos, "REPRESENTANTE"));
         try {
             if (campoTexto(Q_Pedidos, "TIPO_PESSOA") != QLatin1String("J")) {
-                const auto& pessoa = roteirizacao::DesfechoPessoaFisica();
+                const auto& pessoa = roteirizacao::desfechoPessoaFisica();
                 roteirizacao::AtualizaSituacaoSintegra(pedido, pessoa.situacaoSintegra);
                 AdicionaResultado(cliente, pessoa.situacao, pessoa.cor, QStringLiteral("NÃO"), pedido);
                 continue;
@@ -184,7 +184,7 @@ void TF_ConsultaClienteSefazMultiSelecao::consultarDadosSefaz() {
             const QString cgc = campoTexto(Q_Pedidos, "CGC");
             const int resultado = F_SEFAZ->ConsultaCNPJ(Q_Pedidos.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsFloat(),
                                                         cgc, campoTexto(Q_Pedidos, "UF"));
-            const roteirizacao::DesfechoConsultaSefaz& desfecho = roteirizacao::DesfechoDaConsulta(resultado);
+            const roteirizacao::DesfechoConsultaSefaz& desfecho = roteirizacao::desfechoDaConsulta(resultado);
             if (desfecho.bloqueia) {
                 // Unticked at once: an order of a client known not to be
                 // enabled is not exported, whatever the records below do.
@@ -208,14 +208,14 @@ void TF_ConsultaClienteSefazMultiSelecao::consultarDadosSefaz() {
 QColor TF_ConsultaClienteSefazMultiSelecao::cxGridConsultaViewCustomDrawCell(const ui::ModeloGrade&,
                                                                               int linha) const {
     // A selected row keeps the grid's own look: the colour is the text's only.
-    const QString cor = memPedidos.ValorEm(linha, CAMPO_COR).toString();
+    const QString cor = memPedidos.valorEm(linha, CAMPO_COR).toString();
     if (cor == QLatin1String("Green")) return QColor(Qt::darkGreen);
     if (cor == QLatin1String("Red")) return QColor(Qt::red);
     return QColor(Qt::black);
 }
 
 bool TF_ConsultaClienteSefazMultiSelecao::validarPedidosSemConsulta() {
-    if (!roteirizacao::LiberaPedidoSemSintegra()) {
+    if (!roteirizacao::liberaPedidoSemSintegra()) {
         ui::dialogos().aviso(QStringLiteral("Usuário sem permissão para Liberar Romaneio"));
         rtl::Abort();
     }

@@ -17,7 +17,7 @@ TF_ImportacaoPathFindRotas::TF_ImportacaoPathFindRotas(QWidget* dono)
     btnExportarExcel = ui_->btnExportarExcel;
     colocaNoConteudo(ui_->pnlConteudo);
 
-    MontaGradeInconsistencias(*this, *cxGridPendentes, *btnExportarExcel);
+    montaGradeInconsistencias(*this, *cxGridPendentes, *btnExportarExcel);
     ui::conecta(btnExportarExcel, &QToolButton::clicked, this, &TF_ImportacaoPathFindRotas::btnExportarExcelClick);
 }
 
@@ -26,9 +26,9 @@ TF_ImportacaoPathFindRotas::~TF_ImportacaoPathFindRotas() = default;
 void TF_ImportacaoPathFindRotas::btnExportarExcelClick() { ExportaGridExcel(*cxGridPendentes); }
 
 double TF_ImportacaoPathFindRotas::processaRetorno(const QString& caminho, int codigo_empresa) {
-    return MostraResultadoImportacao(importa(caminho, codigo_empresa, false));
+    return mostraResultadoImportacao(importa(caminho, codigo_empresa, false));
 }
 
 double TF_ImportacaoPathFindRotas::processaRetorno14_6(const QString& caminho, int codigo_empresa) {
-    return MostraResultadoImportacao(importa(caminho, codigo_empresa, true));
+    return mostraResultadoImportacao(importa(caminho, codigo_empresa, true));
 }

@@ -18,7 +18,7 @@ TF_ImportacaoRoadnetRotas::TF_ImportacaoRoadnetRotas(QWidget* dono)
     btnExportarExcel = ui_->btnExportarExcel;
     colocaNoConteudo(ui_->pnlConteudo);
 
-    MontaGradeInconsistencias(*this, *cxGridPendentes, *btnExportarExcel);
+    montaGradeInconsistencias(*this, *cxGridPendentes, *btnExportarExcel);
     ui::conecta(btnExportarExcel, &QToolButton::clicked, this, &TF_ImportacaoRoadnetRotas::btnExportarExcelClick);
 }
 
@@ -27,10 +27,10 @@ TF_ImportacaoRoadnetRotas::~TF_ImportacaoRoadnetRotas() = default;
 void TF_ImportacaoRoadnetRotas::btnExportarExcelClick() { ExportaGridExcel(*cxGridPendentes); }
 
 double TF_ImportacaoRoadnetRotas::processaRetorno(const QString& caminho, int codigo_empresa) {
-    return MostraResultadoImportacao(importa(caminho, codigo_empresa));
+    return mostraResultadoImportacao(importa(caminho, codigo_empresa));
 }
 
-void ImportaRetornoRoadnet(const ContextoRetorno& c, const QString& arquivo) {
+void importaRetornoRoadnet(const ContextoRetorno& c, const QString& arquivo) {
     // Released on every way out, the unit's reference with it.
     struct Libera {
         ~Libera() { F_ImportacaoRoadnetRotas = nullptr; }

@@ -44,4 +44,4 @@ struct ContextoRetorno;
 // created with the context's toll expense type and default freight, the
 // import run (its progress on the context's panel), the form shown modally
 // when orders were refused, then released and the list of returns reopened.
-void ImportaRetornoRoadnet(const ContextoRetorno& contexto, const QString& arquivo);
+void importaRetornoRoadnet(const ContextoRetorno& contexto, const QString& arquivo);

@@ -19,7 +19,7 @@ TF_ImportacaoVisilogRotas::TF_ImportacaoVisilogRotas(QWidget* dono)
     btnExportarExcel = ui_->btnExportarExcel;
     colocaNoConteudo(ui_->pnlConteudo);
 
-    MontaGradeInconsistencias(*this, *cxGridPendentes, *btnExportarExcel);
+    montaGradeInconsistencias(*this, *cxGridPendentes, *btnExportarExcel);
     ui::conecta(btnExportarExcel, &QToolButton::clicked, this, &TF_ImportacaoVisilogRotas::btnExportarExcelClick);
 }
 
@@ -28,10 +28,10 @@ TF_ImportacaoVisilogRotas::~TF_ImportacaoVisilogRotas() = default;
 void TF_ImportacaoVisilogRotas::btnExportarExcelClick() { ExportaGridExcel(*cxGridPendentes); }
 
 double TF_ImportacaoVisilogRotas::processaRetorno(const QString& arquivoJSon) {
-    return MostraResultadoImportacao(importa(arquivoJSon, codigoEmpresa));
+    return mostraResultadoImportacao(importa(arquivoJSon, codigoEmpresa));
 }
 
-void ImportaRetornoVisilog(const ContextoRetorno& c, const std::function<QString()>& buscaRotas) {
+void importaRetornoVisilog(const ContextoRetorno& c, const std::function<QString()>& buscaRotas) {
     struct Libera {
         ~Libera() { F_ImportacaoVisilogRotas = nullptr; }
     } libera;

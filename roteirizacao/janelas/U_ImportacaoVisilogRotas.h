@@ -49,4 +49,4 @@ struct ContextoRetorno;
 // is imported (its progress on the context's panel), the form shown modally
 // when something was refused and the list of returns reopened. The form is released on every way out; a fault
 // of the fetch goes on to the error dialog.
-void ImportaRetornoVisilog(const ContextoRetorno& contexto, const std::function<QString()>& buscaRotas);
+void importaRetornoVisilog(const ContextoRetorno& contexto, const std::function<QString()>& buscaRotas);

@@ -133,22 +133,22 @@ TF_IntegracaoPedidosRoteirizacao::~TF_IntegracaoPedidosRoteirizacao() {
 
 void TF_IntegracaoPedidosRoteirizacao::montaConsultas() {
     const std::pair<bd::TQuery*, QString> consultas[] = {
-        {&Q_Empresa, roteirizacao::SqlEmpresas()},
-        {&Q_Parametros, roteirizacao::SqlParametros()},
-        {&Q_Pedidos, roteirizacao::SqlListaPedidos(ListaPedidos::Pendentes)},
-        {&Q_PedidosInconsistente, roteirizacao::SqlListaPedidos(ListaPedidos::Inconsistentes)},
-        {&Q_PedidosEnviados, roteirizacao::SqlListaPedidos(ListaPedidos::Enviados)},
-        {&qryRetorno, roteirizacao::SqlRetornos()},
-        {&qryVeiculos, roteirizacao::SqlVeiculos()},
-        {&qryRemessaCliente, roteirizacao::SqlRemessaCliente()},
-        {&qryRemessaPedido, roteirizacao::SqlRemessaPedido()},
-        {&qryRemessaProduto, roteirizacao::SqlRemessaProduto()},
-        {&qryRemessaItensPedido, roteirizacao::SqlRemessaItensPedido()},
-        {&qryRemessaVeiculo, roteirizacao::SqlRemessaVeiculo()}};
-    for (const auto& [q, sql] : consultas) bd::ConsultaNoModulo(*q, sql);
+        {&Q_Empresa, roteirizacao::sqlEmpresas()},
+        {&Q_Parametros, roteirizacao::sqlParametros()},
+        {&Q_Pedidos, roteirizacao::sqlListaPedidos(ListaPedidos::Pendentes)},
+        {&Q_PedidosInconsistente, roteirizacao::sqlListaPedidos(ListaPedidos::Inconsistentes)},
+        {&Q_PedidosEnviados, roteirizacao::sqlListaPedidos(ListaPedidos::Enviados)},
+        {&qryRetorno, roteirizacao::sqlRetornos()},
+        {&qryVeiculos, roteirizacao::sqlVeiculos()},
+        {&qryRemessaCliente, roteirizacao::sqlRemessaCliente()},
+        {&qryRemessaPedido, roteirizacao::sqlRemessaPedido()},
+        {&qryRemessaProduto, roteirizacao::sqlRemessaProduto()},
+        {&qryRemessaItensPedido, roteirizacao::sqlRemessaItensPedido()},
+        {&qryRemessaVeiculo, roteirizacao::sqlRemessaVeiculo()}};
+    for (const auto& [q, sql] : consultas) bd::consultaNoModulo(*q, sql);
     // The ticks live in the lists' memory only.
     for (bd::TQuery* q : {&Q_Pedidos, &Q_PedidosEnviados, &qryVeiculos})
-        q->DeclaraCampoMemoria(SELECIONADO, bd::TFieldType::ftInteger, rtl::Variant(0));
+        q->declaraCampoMemoria(SELECIONADO, bd::TFieldType::ftInteger, rtl::Variant(0));
 
     Q_Parametros.AfterOpen = [this](bd::TQuery&) { Q_ParametrosAfterOpen(); };
     const std::pair<bd::TQuery*, ui::GradeDados*> listas[] = {
@@ -282,7 +282,7 @@ void TF_IntegracaoPedidosRoteirizacao::FormShow() {
     selecionaAba(ui_->pgPrincipal, ui_->tabPedidos);
     selecionaAba(ui_->pgPedidos, ui_->tabPedidoPendente);
     ajustaControlesJanela();
-    EscondeProgresso();
+    escondeProgresso();
 }
 
 // ---- Company and settings ----
@@ -316,10 +316,10 @@ void TF_IntegracaoPedidosRoteirizacao::abreParametros() {
 }
 
 const roteirizacao::DescricaoRoteirizador& TF_IntegracaoPedidosRoteirizacao::roteirizador() const {
-    return roteirizacao::DescricaoDoLayout(LayoutExportacao());
+    return roteirizacao::descricaoDoLayout(layoutExportacao());
 }
 
-int TF_IntegracaoPedidosRoteirizacao::LayoutExportacao() const {
+int TF_IntegracaoPedidosRoteirizacao::layoutExportacao() const {
     if (!Q_Parametros.Active() || Q_Parametros.IsEmpty()) return 0;
     const bd::TField& layout = Q_Parametros.FieldByName(QStringLiteral("LAYOUT_EXPORTACAO_DADOS"));
     return layout.IsNull() ? 0 : layout.AsInteger();
@@ -368,7 +368,7 @@ void TF_IntegracaoPedidosRoteirizacao::B_LocalizarClick() { AtualizaListas(); }
 void TF_IntegracaoPedidosRoteirizacao::AtualizaListas() {
     if (ui_->pgPrincipal->currentWidget() == ui_->tbCargaInicial) {
         AbreClientesCarga();
-        EscondeProgresso();
+        escondeProgresso();
         return;
     }
     bd::TQuery* lista = nullptr;
@@ -387,13 +387,13 @@ void TF_IntegracaoPedidosRoteirizacao::AtualizaListas() {
         lista->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsInteger(CodigoEmpresa());
         lista->ParamByName(QStringLiteral("DATA_INICIAL")).SetAsDateTime(rtl::TDateTime::de(ui_->edtDataInicial->date()));
         lista->ParamByName(QStringLiteral("DATA_FINAL"))
-            .SetAsDateTime(roteirizacao::FimDoDia(rtl::TDateTime::de(ui_->edtDataFinal->date())));
+            .SetAsDateTime(roteirizacao::fimDoDia(rtl::TDateTime::de(ui_->edtDataFinal->date())));
         lista->Open();
     }
     qryRetorno.Close();
     qryRetorno.Open();
     ui_->cxGridPendentes->setUpdatesEnabled(true);
-    EscondeProgresso();
+    escondeProgresso();
     ui::processaEventosPendentes();
 }
 
@@ -411,11 +411,11 @@ void TF_IntegracaoPedidosRoteirizacao::qryRetornoBeforeOpen() {
     qryRetorno.ParamByName(QStringLiteral("codigo_empresa")).SetAsInteger(CodigoEmpresa());
     qryRetorno.ParamByName(QStringLiteral("data_inicial")).SetAsDateTime(rtl::TDateTime::de(ui_->edtDataInicial->date()));
     qryRetorno.ParamByName(QStringLiteral("data_final"))
-        .SetAsDateTime(roteirizacao::FimDoDia(rtl::TDateTime::de(ui_->edtDataFinal->date())));
+        .SetAsDateTime(roteirizacao::fimDoDia(rtl::TDateTime::de(ui_->edtDataFinal->date())));
 }
 
 int TF_IntegracaoPedidosRoteirizacao::GravaPedidosSelecionados(bd::TQuery& lista) {
-    return roteirizacao::GravaPedidosMarcados(lista);
+    return roteirizacao::gravaPedidosMarcados(lista);
 }
 
 // ---- Tabs ----
@@ -602,7 +602,7 @@ void TF_IntegracaoPedidosRoteirizacao::MostraProgresso(const QString& rotulo, in
     ui::processaEventosPendentes();
 }
 
-void TF_IntegracaoPedidosRoteirizacao::EscondeProgresso() { ui_->pnlProgressBar->hide(); }
+void TF_IntegracaoPedidosRoteirizacao::escondeProgresso() { ui_->pnlProgressBar->hide(); }
 
 // ---- Export run ----
 
@@ -613,7 +613,7 @@ void TF_IntegracaoPedidosRoteirizacao::B_GerarClick() {
     // a box over a frozen list leaves stale pixels behind it.
     struct Encerra {
         TF_IntegracaoPedidosRoteirizacao* janela;
-        ~Encerra() { janela->EscondeProgresso(); }
+        ~Encerra() { janela->escondeProgresso(); }
     } encerra{this};
 
     // What the caption says, also after another company was chosen.
@@ -669,10 +669,10 @@ void TF_IntegracaoPedidosRoteirizacao::exporta(roteirizacao::ExecucaoExportacao 
 // ---- Router answers ----
 
 void TF_IntegracaoPedidosRoteirizacao::B_ProcessarRetornoClick() {
-    ContextoRetorno contexto = ContextoDosParametros(Q_Parametros);
+    ContextoRetorno contexto = contextoDosParametros(Q_Parametros);
     contexto.dono = this;
     contexto.titulo = windowTitle();
-    contexto.layout = LayoutExportacao();
+    contexto.layout = layoutExportacao();
     contexto.codigoEmpresa = codigoEmpresa_;
     contexto.focaEmpresa = [this] {
         if (ui_->cmbEmpresa->isEnabled() && ui_->cmbEmpresa->isVisible()) ui_->cmbEmpresa->setFocus();
@@ -681,7 +681,7 @@ void TF_IntegracaoPedidosRoteirizacao::B_ProcessarRetornoClick() {
         qryRetorno.Close();
         qryRetorno.Open();
     };
-    contexto.importaRoadnet = [&contexto](const QString& arquivo) { ImportaRetornoRoadnet(contexto, arquivo); };
+    contexto.importaRoadnet = [&contexto](const QString& arquivo) { importaRetornoRoadnet(contexto, arquivo); };
     roteirizacao::PainelProgresso painel(ui_->pnlProgressBar, ui_->cxProgressBar, ui_->cxLblProgressBar);
     contexto.progresso = &painel;
     contexto.mostraProgresso = [this] { MostraProgresso(); };
@@ -691,15 +691,15 @@ void TF_IntegracaoPedidosRoteirizacao::B_ProcessarRetornoClick() {
         MostraProgresso();
         struct Esconde {
             TF_IntegracaoPedidosRoteirizacao* janela;
-            ~Esconde() { janela->EscondeProgresso(); }
+            ~Esconde() { janela->escondeProgresso(); }
         } esconde{this};
-        ImportaRetornoVisilog(contexto, [this] {
+        importaRetornoVisilog(contexto, [this] {
             QString rotas;
             BuscaRotasVisilog(rotas);
             return rotas;
         });
     };
-    contexto.buscaRotasRest = [this] { ProcessaRetornoMonitoramento(); };
+    contexto.buscaRotasRest = [this] { processaRetornoMonitoramento(); };
     ProcessaRetorno(contexto);
 }
 
@@ -712,7 +712,7 @@ void TF_IntegracaoPedidosRoteirizacao::btnDetalhesRotaClick() {
 void TF_IntegracaoPedidosRoteirizacao::cxGridRotaDBTableView1DblClick() { btnDetalhesRotaClick(); }
 
 void TF_IntegracaoPedidosRoteirizacao::btnExcluirRotaClick() {
-    DesfazRotaImportada(qryRetorno, LayoutExportacao(), windowTitle());
+    desfazRotaImportada(qryRetorno, layoutExportacao(), windowTitle());
 }
 
-void TF_IntegracaoPedidosRoteirizacao::btnVisualizarArqClick() { VisualizaArquivoRetorno(qryRetorno); }
+void TF_IntegracaoPedidosRoteirizacao::btnVisualizarArqClick() { visualizaArquivoRetorno(qryRetorno); }

@@ -68,7 +68,7 @@ public:
     int CodigoEmpresa() const { return static_cast<int>(codigoEmpresa_); }
     // LAYOUT_EXPORTACAO_DADOS of the current settings row; 0 without one.
     // What a run does is decided here, never by a caption.
-    int LayoutExportacao() const;
+    int layoutExportacao() const;
 
     // The refresh: "&Localizar", a change of list tab and the end of every
     // export, regeneration and hand-off. Reopening a list drops its ticks.
@@ -80,7 +80,7 @@ public:
 
     // The progress panel of the long operations.
     void MostraProgresso(const QString& rotulo = {}, int maximo = 100);
-    void EscondeProgresso();
+    void escondeProgresso();
 
     // Handlers, bound in the constructor.
     void B_LocalizarClick();
@@ -142,8 +142,8 @@ public:
     // (EnvioMonitoramento.cpp): the ticked pending orders stored under key 1,
     // the ticked vehicles of qryVeiculos one by one, the planned routes.
     void EnviaPedidosMonitoramento();
-    void EnviaVeiculosMonitoramento();
-    void ProcessaRetornoMonitoramento();
+    void enviaVeiculosMonitoramento();
+    void processaRetornoMonitoramento();
 
 protected:
     void FormCreate();

@@ -57,10 +57,10 @@ private:
 }  // namespace
 
 void TF_IntegracaoPedidosRoteirizacao::montaCargaInicial() {
-    bd::ConsultaNoModulo(qryProdutos, roteirizacao::SqlProdutos());
-    bd::ConsultaNoModulo(Q_CargaIinicialCliente, roteirizacao::SqlCargaInicialCliente());
-    bd::ConsultaNoModulo(qryCargaInicialProduto, roteirizacao::SqlCargaInicialProduto());
-    qryProdutos.DeclaraCampoMemoria(SELECIONADO, bd::TFieldType::ftInteger, rtl::Variant(0));
+    bd::consultaNoModulo(qryProdutos, roteirizacao::sqlProdutos());
+    bd::consultaNoModulo(Q_CargaIinicialCliente, roteirizacao::sqlCargaInicialCliente());
+    bd::consultaNoModulo(qryCargaInicialProduto, roteirizacao::sqlCargaInicialProduto());
+    qryProdutos.declaraCampoMemoria(SELECIONADO, bd::TFieldType::ftInteger, rtl::Variant(0));
     qryProdutos.AfterOpen = [this](bd::TQuery&) { ui_->cxGridProdutos->atualiza(); };
     qryProdutos.AfterClose = [this](bd::TQuery&) { ui_->cxGridProdutos->atualiza(); };
     Q_CargaIinicialCliente.AfterOpen = [this](bd::TQuery&) { ui_->cxGridClientes->atualiza(); };
@@ -110,12 +110,12 @@ void TF_IntegracaoPedidosRoteirizacao::btnCargaProdutosClick() {
     if (GravaFamiliasGruposSelecionados(qryProdutos) == 0) {
         ui::dialogos().erro(QStringLiteral(
             "OPERAÇÃO NÃO PERMITIDA! É necessário selecionar ao menos um registro. Por favor verifique."));
-        EscondeProgresso();
+        escondeProgresso();
         rtl::Abort();
     }
     roteirizacao::PainelProgresso painel(ui_->pnlProgressBar, ui_->cxProgressBar, ui_->cxLblProgressBar);
     const QString caminho = Q_Parametros.FieldByName(QStringLiteral("CAMINHO_GRAVACAO_ARQUIVO_EXP")).AsString();
-    if (LayoutExportacao() == LAYOUT_ROADNET)
+    if (layoutExportacao() == LAYOUT_ROADNET)
         ExportaProdutosRoadnet(caminho, CodigoEmpresa(), true, qryCargaInicialProduto, painel);
     else
         ExportaProdutosPathFind(caminho, CodigoEmpresa(), true, qryCargaInicialProduto, painel);
@@ -130,13 +130,13 @@ void TF_IntegracaoPedidosRoteirizacao::btnCargaVeiculosClick() {
     if (GravaVeiculosSelecionados() == 0) {
         ui::dialogos().erro(QStringLiteral(
             "OPERAÇÃO NÃO PERMITIDA! É necessário selecionar ao menos um veículo. Por favor verifique."));
-        EscondeProgresso();
+        escondeProgresso();
         rtl::Abort();
     }
     // What the caption says, also after another company was chosen:
     // "Enviar" hands the ticked vehicles to the trip-monitoring form.
     if (legendaEnviar_) {
-        EnviaVeiculosMonitoramento();
+        enviaVeiculosMonitoramento();
         return;
     }
     // The vehicle file serves every file layout, Roadnet's too.
@@ -150,7 +150,7 @@ void TF_IntegracaoPedidosRoteirizacao::SpeedButton2Click() {
     const QString caminho = Q_Parametros.FieldByName(QStringLiteral("CAMINHO_GRAVACAO_ARQUIVO_EXP")).AsString();
     // The writer closes the list; it comes back also when the writer failed.
     try {
-        if (LayoutExportacao() == LAYOUT_ROADNET)
+        if (layoutExportacao() == LAYOUT_ROADNET)
             ExportaClientesRoadnet(caminho, CodigoEmpresa(), Q_CargaIinicialCliente, painel);
         else
             ExportaClientesPathFind(caminho, CodigoEmpresa(), Q_CargaIinicialCliente, painel);
@@ -171,7 +171,7 @@ void TF_IntegracaoPedidosRoteirizacao::AbreClientesCarga() {
         .SetAsDateTime(rtl::TDateTime::de(ui_->cxDtInicialCargaDados->date()));
     // Whole days, as the order lists' periods.
     Q_CargaIinicialCliente.ParamByName(QStringLiteral("DATA_FATURAMENTO_FINAL"))
-        .SetAsDateTime(roteirizacao::FimDoDia(rtl::TDateTime::de(ui_->cxDtFinalCargaDados->date())));
+        .SetAsDateTime(roteirizacao::fimDoDia(rtl::TDateTime::de(ui_->cxDtFinalCargaDados->date())));
     Q_CargaIinicialCliente.Open();
 }
 
@@ -222,7 +222,7 @@ void TF_IntegracaoPedidosRoteirizacao::AlteraSelecaoCarga(ui::GradeDados& grade,
         throw;
     } catch (const std::exception& e) {
         ui_->cxLblProgressBar->clear();
-        EscondeProgresso();
+        escondeProgresso();
         const auto* erro = dynamic_cast<const rtl::Exception*>(&e);
         ui::dialogos().erro(QStringLiteral("Ocorreu o seguinte erro: ") +
                             (erro ? erro->Message() : QString::fromUtf8(e.what())));
@@ -230,7 +230,7 @@ void TF_IntegracaoPedidosRoteirizacao::AlteraSelecaoCarga(ui::GradeDados& grade,
     }
     grade.seguePosicaoDaConsulta();
     ui_->cxLblProgressBar->clear();
-    EscondeProgresso();
+    escondeProgresso();
 }
 
 void TF_IntegracaoPedidosRoteirizacao::btnSelecionarTodosProdutosClick() {

@@ -55,7 +55,7 @@ void importaPathFind(const ContextoRetorno& c, const QString& arquivo) {
 
 }  // namespace
 
-ContextoRetorno ContextoDosParametros(const bd::TQuery& Q_Parametros) {
+ContextoRetorno contextoDosParametros(const bd::TQuery& Q_Parametros) {
     ContextoRetorno c;
     c.layout = campo(Q_Parametros, QStringLiteral("LAYOUT_EXPORTACAO_DADOS")).toInt();
     c.monitoramentoViagem = campo(Q_Parametros, QStringLiteral("UTILIZA_MONITORAMENTO_VIAGEM")).toInt() == 1 &&
@@ -69,10 +69,10 @@ ContextoRetorno ContextoDosParametros(const bd::TQuery& Q_Parametros) {
 
 void ProcessaRetorno(const ContextoRetorno& c) {
     if (!ui::dialogos().confirma(QStringLiteral("Deseja Confirmar o Processo de Retorno?"))) return;
-    const ImportacaoRetorno retorno = roteirizacao::DescricaoDoLayout(c.layout).processaRetorno;
+    const ImportacaoRetorno retorno = roteirizacao::descricaoDoLayout(c.layout).processaRetorno;
     if (retorno == ImportacaoRetorno::Nenhum) return;
     if (!temImportacao(c, retorno)) {
-        ui::dialogos().erro(roteirizacao::TextoLayoutIndisponivel(c.layout));
+        ui::dialogos().erro(roteirizacao::textoLayoutIndisponivel(c.layout));
         return;
     }
     if (c.codigoEmpresa == 0) {
@@ -100,17 +100,17 @@ void ProcessaRetorno(const ContextoRetorno& c) {
     }
 }
 
-void DesfazRotaImportada(bd::TQuery& qryRetorno, int layout, const QString& titulo) {
+void desfazRotaImportada(bd::TQuery& qryRetorno, int layout, const QString& titulo) {
     if (!qryRetorno.Active() || qryRetorno.IsEmpty()) return;
     if (!ui::dialogos().simNao(ui::Icone::Pergunta, QStringLiteral("Deseja desfazer a rota importada pelo sistema?"),
                                titulo))
         return;
-    if (!roteirizacao::DescricaoDoLayout(layout).desfazRota) {
+    if (!roteirizacao::descricaoDoLayout(layout).desfazRota) {
         ui::dialogos().informacao(QStringLiteral("Processo desfazer rota Ravex não permitido."), titulo);
         rtl::Abort();
     }
     const rtl::Variant id = qryRetorno.FieldByName(QStringLiteral("ID_RETORNO_ROTEIRIZADOR")).AsVariant();
-    roteirizacao::DesfazRetornoImportado(id);
+    roteirizacao::desfazRetornoImportado(id);
     qryRetorno.Close();
     qryRetorno.Open();
     if (qryRetorno.Locate(QStringLiteral("ID_RETORNO_ROTEIRIZADOR"), id))
@@ -120,10 +120,10 @@ void DesfazRotaImportada(bd::TQuery& qryRetorno, int layout, const QString& titu
         ui::dialogos().informacao(QStringLiteral("Processo desfazer rota concluído."), titulo);
 }
 
-void VisualizaArquivoRetorno(const bd::TQuery& qryRetorno) {
+void visualizaArquivoRetorno(const bd::TQuery& qryRetorno) {
     const rtl::Variant id = campo(qryRetorno, QStringLiteral("ID_RETORNO_ROTEIRIZADOR"));
     if (id.isNullOrEmpty()) return;
-    const std::optional<QString> caminho = roteirizacao::GravaArquivoVisualizado(
+    const std::optional<QString> caminho = roteirizacao::gravaArquivoVisualizado(
         id.toInt64(), campo(qryRetorno, QStringLiteral("NOME_ARQUIVO")).toString());
     if (caminho && !ui::dialogos().abreComProgramaAssociado(*caminho))
         ui::dialogos().aviso(QStringLiteral("Não foi encontrado um programa para abrir arquivos de texto. O arquivo de "

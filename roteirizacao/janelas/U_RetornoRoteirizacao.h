@@ -49,12 +49,12 @@ struct ContextoRetorno {
 
 // The settings row's part of the context (layout, 14.6 choice, toll expense
 // type, default freight); the window adds the rest.
-ContextoRetorno ContextoDosParametros(const bd::TQuery& Q_Parametros);
+ContextoRetorno contextoDosParametros(const bd::TQuery& Q_Parametros);
 
 // B_ProcessarRetornoClick.
 void ProcessaRetorno(const ContextoRetorno& contexto);
 // btnExcluirRotaClick over the routed list's current row.
-void DesfazRotaImportada(bd::TQuery& qryRetorno, int layout, const QString& titulo);
+void desfazRotaImportada(bd::TQuery& qryRetorno, int layout, const QString& titulo);
 // btnVisualizarArqClick over the routed list's current row. The work of
 // these is in roteirizacao/RetornoRoteirizador.h.
-void VisualizaArquivoRetorno(const bd::TQuery& qryRetorno);
+void visualizaArquivoRetorno(const bd::TQuery& qryRetorno);

@@ -61,11 +61,11 @@ TF_RoteirizadosDetalhes::TF_RoteirizadosDetalhes(QWidget* dono)
     colocaNoConteudo(f.pnlPrincipal);
     setWindowState(windowState() | Qt::WindowMaximized);
 
-    for (bd::TQuery* q : {&qryRomaneios, &qryPedidos}) q->SetDatabaseName(bd::NomeBancoModulo());
-    qryRomaneios.SQL().SetText(roteirizacao::SqlRomaneiosDoRetorno());
-    qryPedidos.SQL().SetText(roteirizacao::SqlPedidosDoRetorno());
+    for (bd::TQuery* q : {&qryRomaneios, &qryPedidos}) q->SetDatabaseName(bd::nomeBancoModulo());
+    qryRomaneios.SQL().SetText(roteirizacao::sqlRomaneiosDoRetorno());
+    qryPedidos.SQL().SetText(roteirizacao::sqlPedidosDoRetorno());
     // The tick lives in the form; the database changes only through the switches.
-    qryRomaneios.DeclaraCampoMemoria(CROSS_DOCKING, bd::TFieldType::ftInteger, rtl::Variant(0));
+    qryRomaneios.declaraCampoMemoria(CROSS_DOCKING, bd::TFieldType::ftInteger, rtl::Variant(0));
     qryRomaneios.BeforeOpen = [this](bd::TQuery&) { qryRomaneiosBeforeOpen(); };
     qryPedidos.BeforeOpen = [this](bd::TQuery&) { qryPedidosBeforeOpen(); };
     qryRomaneios.AfterOpen = qryRomaneios.AfterClose = [this](bd::TQuery&) { cxGridPedidos->atualizaMestre(); };
@@ -154,7 +154,7 @@ void TF_RoteirizadosDetalhes::cxGridPedidosDBTableViewCross_DockingPropertiesEdi
         ~Redesenha() { grade->redesenha(); }
     } redesenha{cxGridPedidos};
     qryRomaneios.SetRecNo(linha + 1);
-    const bool trocado = roteirizacao::AplicaMarcacaoCrossDocking(
+    const bool trocado = roteirizacao::aplicaMarcacaoCrossDocking(
         qryRomaneios, anterior, [this](qint64 romaneio, bool ligar) {
             ligar ? LigaCrossDocking(romaneio) : DesligaCrossDocking(romaneio);
         });
@@ -168,7 +168,7 @@ void TF_RoteirizadosDetalhes::marcaEmMassa(MarcacaoEmMassa acao) {
         ui::GradeMestreDetalhe* grade;
         ~Redesenha() { grade->redesenha(); }
     } redesenha{cxGridPedidos};
-    roteirizacao::AplicaMarcacaoEmMassa(qryRomaneios, acao, [this](qint64 romaneio, bool ligar) {
+    roteirizacao::aplicaMarcacaoEmMassa(qryRomaneios, acao, [this](qint64 romaneio, bool ligar) {
         ligar ? LigaCrossDocking(romaneio) : DesligaCrossDocking(romaneio);
     });
 }

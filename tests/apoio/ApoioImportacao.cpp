@@ -55,7 +55,7 @@ BaseImportacao::BaseImportacao(bd::Motor motor) : ModuloSobreHost(1, motor) {
 
 BaseImportacao::~BaseImportacao() { host::EstadoHost::instancia().limpaFalhas(); }
 
-QString BaseImportacao::retrato() { return RetratoBanco(*host.Conexao()); }
+QString BaseImportacao::retrato() { return retratoBanco(*host.Conexao()); }
 
 QString BaseImportacao::dados(const QString& nome) {
     return QStringLiteral(KAVRO_RAIZ "/tests/dados/") + nome;
@@ -68,7 +68,7 @@ QByteArray BaseImportacao::leArquivo(const QString& caminho) {
 }
 
 QString BaseImportacao::escreve(const QString& nome, const QByteArray& conteudo) {
-    const QString caminho = host.PastaTrabalho() + u'/' + nome;
+    const QString caminho = host.pastaTrabalho() + u'/' + nome;
     QFile f(caminho);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(conteudo);

@@ -21,21 +21,21 @@ BancoTeste::BancoTeste(bd::Motor motor) : motor_(motor) {
 
 BancoTeste::~BancoTeste() {
     for (int handle : handles_)
-        if (bd::Sessao::Default().HandleValido(handle)) bd::Sessao::Default().FechaConexao(handle);
+        if (bd::Sessao::Default().handleValido(handle)) bd::Sessao::Default().fechaConexao(handle);
 }
 
-int BancoTeste::AbreConexao() {
-    const int handle = bd::Sessao::Default().AbreConexao(endereco_);
+int BancoTeste::abreConexao() {
+    const int handle = bd::Sessao::Default().abreConexao(endereco_);
     handles_.push_back(handle);
     return handle;
 }
 
 void BancoTeste::Executa(const QString& script) {
-    const int handle = AbreConexao();
-    bd::Sessao::Default().ConexaoDoHandle(handle)->ExecutaScript(script);
-    bd::Sessao::Default().FechaConexao(handle);
+    const int handle = abreConexao();
+    bd::Sessao::Default().conexaoDoHandle(handle)->executaScript(script);
+    bd::Sessao::Default().fechaConexao(handle);
 }
 
-std::string NomeDoMotor(bd::Motor motor) { return motor == bd::Motor::PostgreSQL ? "postgresql" : "sqlite"; }
+std::string nomeDoMotor(bd::Motor motor) { return motor == bd::Motor::PostgreSQL ? "postgresql" : "sqlite"; }
 
 }  // namespace apoio

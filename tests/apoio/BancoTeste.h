@@ -29,7 +29,7 @@ public:
     const QString& Pasta() const { return endereco_; }
 
     // A new connection of the default session (its hooks run); the handle.
-    int AbreConexao();
+    int abreConexao();
     // Runs a script of statements on a connection opened for it alone.
     void Executa(const QString& script);
 
@@ -44,11 +44,11 @@ private:
 // The engines a test runs on, for INSTANTIATE_TEST_SUITE_P, and their names
 // in the tests' names (Suite.Case/sqlite, Suite.Case/postgresql).
 inline constexpr bd::Motor MOTORES[] = {bd::Motor::SQLite, bd::Motor::PostgreSQL};
-std::string NomeDoMotor(bd::Motor motor);
+std::string nomeDoMotor(bd::Motor motor);
 struct NomeDoParametroMotor {
     template <class Info>
     std::string operator()(const Info& info) const {
-        return NomeDoMotor(info.param);
+        return nomeDoMotor(info.param);
     }
 };
 

@@ -33,7 +33,7 @@ protected:
     ConsoleApisul() {
         configuracao.define(QStringLiteral("apisullog/servidor"), par.endereco());
         db.SetDatabaseName(QStringLiteral("Data_Base"));
-        db.AdotaHandle(host.Handle());
+        db.adotaHandle(host.Handle());
         using V = rtl::Variant;
         const V nulo = V::Null();
         cadastro.empresa(
@@ -99,7 +99,7 @@ protected:
     }
     ~ConsoleApisul() override {
         form.reset();
-        db.LiberaHandle();
+        db.liberaHandle();
     }
 
     void responde(const char* operacao, const RespostaRoteiro& r) {

@@ -70,7 +70,7 @@ protected:
 
 inline ConsoleTeste::ConsoleTeste(bd::Motor motor) : host(1, motor) {
     db.SetDatabaseName(QStringLiteral("Data_Base"));
-    db.AdotaHandle(host.Handle());
+    db.adotaHandle(host.Handle());
     const QString base = par.endereco();
     using V = rtl::Variant;
     const V nulo = V::Null();
@@ -114,7 +114,7 @@ inline ConsoleTeste::ConsoleTeste(bd::Motor motor) : host(1, motor) {
 
 inline ConsoleTeste::~ConsoleTeste() {
     form.reset();
-    db.LiberaHandle();
+    db.liberaHandle();
 }
 
 inline monitoramento::IntegracaoMonitoramentoViagens& ConsoleTeste::abre(int empresa) {

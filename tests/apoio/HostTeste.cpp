@@ -27,12 +27,12 @@ HostTeste::HostTeste(int empresa, bd::Motor motor, const QString& usuario) : mot
             usuarioProprio_ = usuario.toUpper();
             config.usuario = usuarioProprio_;
             config.senhaBanco = QStringLiteral("sessao-%1").arg(qHash(usuarioProprio_));
-            host::defineConta(*ConexaoAdministrador(), usuarioProprio_, config.senhaBanco);
+            host::defineConta(*conexaoAdministrador(), usuarioProprio_, config.senhaBanco);
         }
         pasta_ = servidor_->Endereco(usuarioProprio_.isEmpty() ? QString::fromLatin1(ServidorTeste::USUARIO)
                                                                : usuarioProprio_);
         config.grava();
-        host::definePapelAplicacao(*ConexaoAdministrador(), SENHA_PAPEL);
+        host::definePapelAplicacao(*conexaoAdministrador(), SENHA_PAPEL);
     } else {
         pasta_ = dir_.filePath(QStringLiteral("banco"));
         config.pastaBanco = pasta_;
@@ -46,34 +46,34 @@ HostTeste::HostTeste(int empresa, bd::Motor motor, const QString& usuario) : mot
 
 HostTeste::~HostTeste() {
     auto& sessao = bd::Sessao::Default();
-    if (sessao.HandleValido(handle_)) sessao.FechaConexao(handle_);
+    if (sessao.handleValido(handle_)) sessao.fechaConexao(handle_);
     auto& estado = host::EstadoHost::instancia();
     estado.limpaFalhas();
     estado.limpaChamadas();
     estado.defineDeslocamentoRelogio(0);
     servidor_.reset();
-    if (!usuarioProprio_.isEmpty()) ServidorTeste::RemovePapel(usuarioProprio_);
+    if (!usuarioProprio_.isEmpty()) ServidorTeste::removePapel(usuarioProprio_);
     if (configAnterior_.isEmpty()) qunsetenv("KAVRO_CONFIG");
     else qputenv("KAVRO_CONFIG", configAnterior_);
 }
 
-std::shared_ptr<bd::Conexao> HostTeste::Conexao() const { return bd::Sessao::Default().ConexaoDoHandle(handle_); }
+std::shared_ptr<bd::Conexao> HostTeste::Conexao() const { return bd::Sessao::Default().conexaoDoHandle(handle_); }
 
 QString HostTeste::Usuario() { return Valor(QStringLiteral("SELECT USER FROM DUAL")).toString(); }
 
-std::shared_ptr<bd::Conexao> HostTeste::ConexaoAdministrador() const {
+std::shared_ptr<bd::Conexao> HostTeste::conexaoAdministrador() const {
     if (motor_ == bd::Motor::SQLite) return Conexao();
-    return bd::Conexao::Abre(servidor_->EnderecoAdministrador());
+    return bd::Conexao::Abre(servidor_->enderecoAdministrador());
 }
 
-qint64 HostTeste::UltimoDaSequencia(const QString& nome) {
+qint64 HostTeste::ultimoDaSequencia(const QString& nome) {
     if (motor_ == bd::Motor::PostgreSQL)
         return Valor(QStringLiteral("SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM %1").arg(nome))
             .toInt64();
     return Valor(QStringLiteral("SELECT ULTIMO FROM SEQUENCIA WHERE NOME = ?1"), {rtl::Variant(nome)}).toInt64();
 }
 
-void HostTeste::DefineSequencia(const QString& nome, qint64 ultimo) {
+void HostTeste::defineSequencia(const QString& nome, qint64 ultimo) {
     if (motor_ == bd::Motor::PostgreSQL)
         Executa(QStringLiteral("SELECT setval(?1, ?2)"), {rtl::Variant(nome), rtl::Variant(ultimo)});
     else
@@ -89,7 +89,7 @@ rtl::Variant HostTeste::Valor(const QString& sql, const std::vector<rtl::Variant
     return bd::Valor(*Conexao(), sql, valores);
 }
 
-void HostTeste::EscreveParametros(const std::vector<std::pair<QString, QString>>& parametros) {
+void HostTeste::escreveParametros(const std::vector<std::pair<QString, QString>>& parametros) {
     host::escreveParametrosSessao(handle_, parametros);
 }
 

@@ -39,24 +39,24 @@ public:
     const QString& Pasta() const { return pasta_; }
     const QString& Endereco() const { return pasta_; }
     // A private folder of the test for its files (answers, exports), on either engine.
-    QString PastaTrabalho() const { return dir_.path(); }
+    QString pastaTrabalho() const { return dir_.path(); }
     int Handle() const { return handle_; }
     std::shared_ptr<bd::Conexao> Conexao() const;
     // The session user's name, as the server tells it.
     QString Usuario();
     // A connection that may create accounts: the session's own on SQLite,
     // the server's administrator's on a server.
-    std::shared_ptr<bd::Conexao> ConexaoAdministrador() const;
+    std::shared_ptr<bd::Conexao> conexaoAdministrador() const;
     // A sequence's last value handed out, on either engine.
-    void DefineSequencia(const QString& nome, qint64 ultimo);
-    qint64 UltimoDaSequencia(const QString& nome);
+    void defineSequencia(const QString& nome, qint64 ultimo);
+    qint64 ultimoDaSequencia(const QString& nome);
 
     // Statements on the host's session; named values bound as ?1, ?2...
     void Executa(const QString& sql, const std::vector<rtl::Variant>& valores = {});
     // The first column of the first row (Null when there is none).
     rtl::Variant Valor(const QString& sql, const std::vector<rtl::Variant>& valores = {});
     // The hand-over rows as the host writes them before DBSync.
-    void EscreveParametros(const std::vector<std::pair<QString, QString>>& parametros);
+    void escreveParametros(const std::vector<std::pair<QString, QString>>& parametros);
 
 private:
     bd::Motor motor_;

@@ -6,10 +6,10 @@ namespace apoio {
 
 ModuloSobreHost::ModuloSobreHost(int empresa, bd::Motor motor, const QString& usuario)
     : host(empresa, motor, usuario) {
-    db.SetDatabaseName(bd::NomeBancoModulo());
-    db.AdotaHandle(host.Handle());
+    db.SetDatabaseName(bd::nomeBancoModulo());
+    db.adotaHandle(host.Handle());
 }
 
-ModuloSobreHost::~ModuloSobreHost() { db.LiberaHandle(); }
+ModuloSobreHost::~ModuloSobreHost() { db.liberaHandle(); }
 
 }  // namespace apoio

@@ -29,7 +29,7 @@ QStringList textos(sqlite3* db, const QString& sql, int coluna = 0) {
 
 }  // namespace
 
-QString RetratoBanco(sqlite3* db) {
+QString retratoBanco(sqlite3* db) {
     static const QRegularExpression carimbo(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
     QString texto;
     for (const QString& esquema : QStringList{QStringLiteral("main")} + bd::Conexao::Esquemas()) {
@@ -64,15 +64,15 @@ QString RetratoBanco(sqlite3* db) {
     return texto;
 }
 
-QString RetratoBanco(bd::Conexao& conexao) {
-    if (conexao.motor() == bd::Motor::SQLite) return RetratoBanco(bd::ComoSqlite(conexao).Nativo());
+QString retratoBanco(bd::Conexao& conexao) {
+    if (conexao.motor() == bd::Motor::SQLite) return retratoBanco(bd::comoSqlite(conexao).Nativo());
     static const QRegularExpression carimbo(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
     QStringList esquemas;
     for (const QString& e : bd::Conexao::Esquemas()) esquemas << u'\'' + e.toLower() + u'\'';
     esquemas << QStringLiteral("'public'");
     QStringList tabelas;
     {
-        auto lista = conexao.AbreCursor(
+        auto lista = conexao.abreCursor(
             QStringLiteral(
                 "SELECT n.nspname || '.' || c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                 "WHERE c.relkind = 'r' AND n.nspname IN (%1) ORDER BY 1")
@@ -83,7 +83,7 @@ QString RetratoBanco(bd::Conexao& conexao) {
     for (const QString& tabela : tabelas) {
         QStringList colunas;
         {
-            auto lista = conexao.AbreCursor(
+            auto lista = conexao.abreCursor(
                 QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = '%1'::regclass AND attnum > 0 "
                                "AND NOT attisdropped AND attname <> 'sessao_id' ORDER BY attnum")
                     .arg(tabela));
@@ -91,7 +91,7 @@ QString RetratoBanco(bd::Conexao& conexao) {
         }
         texto += QStringLiteral("== %1\n").arg(tabela);
         auto linhas =
-            conexao.AbreCursor(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(colunas.join(u','), tabela));
+            conexao.abreCursor(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(colunas.join(u','), tabela));
         const int n = static_cast<int>(colunas.size());
         while (linhas->proxima()) {
             for (int i = 0; i < n; ++i) {
@@ -104,7 +104,7 @@ QString RetratoBanco(bd::Conexao& conexao) {
     return texto;
 }
 
-QString RetratoBanco(const QString& pasta, bool somenteLeitura) {
+QString retratoBanco(const QString& pasta, bool somenteLeitura) {
     // A bare connection: a session's would write when it closes.
     sqlite3* db = nullptr;
     const QByteArray principal = (pasta + QStringLiteral("/principal.sqlite")).toUtf8();
@@ -123,7 +123,7 @@ QString RetratoBanco(const QString& pasta, bool somenteLeitura) {
             sqlite3_finalize(st);
             if (passo != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
         }
-        const QString retrato = IntegridadeBanco(db) + u'\n' + RetratoBanco(db);
+        const QString retrato = integridadeBanco(db) + u'\n' + retratoBanco(db);
         sqlite3_close_v2(db);
         return retrato;
     } catch (...) {
@@ -132,7 +132,7 @@ QString RetratoBanco(const QString& pasta, bool somenteLeitura) {
     }
 }
 
-QString IntegridadeBanco(sqlite3* db) {
+QString integridadeBanco(sqlite3* db) {
     return textos(db, QStringLiteral("PRAGMA integrity_check")).join(u'\n');
 }
 

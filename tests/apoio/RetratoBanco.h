@@ -14,15 +14,15 @@ class Conexao;
 
 namespace apoio {
 
-QString RetratoBanco(sqlite3* db);
+QString retratoBanco(sqlite3* db);
 // The same over a connection of either engine (on a server: the tables of
 // the ERP's schemas and of public; sequences are no rows there).
-QString RetratoBanco(bd::Conexao& conexao);
+QString retratoBanco(bd::Conexao& conexao);
 // The same over a bare connection of its own on the folder, opened and
 // closed here, headed by the integrity check's answer. Read-write, it first
 // rolls back what a dead process left half-committed.
-QString RetratoBanco(const QString& pasta, bool somenteLeitura);
+QString retratoBanco(const QString& pasta, bool somenteLeitura);
 // "ok", or what the engine found wrong in any of the files.
-QString IntegridadeBanco(sqlite3* db);
+QString integridadeBanco(sqlite3* db);
 
 }  // namespace apoio

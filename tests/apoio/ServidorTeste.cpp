@@ -147,7 +147,7 @@ void ServidorTeste::Inicia(const QString& pasta) {
         bd::Conexao::Abre(enderecoEm(pasta, QStringLiteral("postgres"), QString::fromLatin1(ADMINISTRADOR)));
     // The fixtures' session user does what a test needs, as the owner of the
     // embedded engine's files does.
-    admin->ExecutaScript(QStringLiteral("CREATE ROLE \"%1\" LOGIN SUPERUSER").arg(QLatin1String(USUARIO)));
+    admin->executaScript(QStringLiteral("CREATE ROLE \"%1\" LOGIN SUPERUSER").arg(QLatin1String(USUARIO)));
 }
 
 void ServidorTeste::Para(const QString& pasta) noexcept {
@@ -195,7 +195,7 @@ namespace {
 // The administrator's connection of this process, for creating and dropping databases.
 bd::Conexao& administrador() {
     static std::shared_ptr<bd::Conexao> c;
-    if (!c || !c->Aberta()) c = bd::Conexao::Abre(ServidorTeste::Endereco(QStringLiteral("postgres")));
+    if (!c || !c->aberta()) c = bd::Conexao::Abre(ServidorTeste::Endereco(QStringLiteral("postgres")));
     return *c;
 }
 
@@ -222,20 +222,20 @@ QString modelo(BancoServidorTeste::Conteudo conteudo) {
         if (bd::Valor(admin, QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?1"), {rtl::Variant(nome)})
                 .isNullOrEmpty()) {
             const QString provisorio = nome + QStringLiteral("_em_obras");
-            admin.ExecutaScript(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(provisorio));
-            admin.ExecutaScript(QStringLiteral("CREATE DATABASE %1").arg(provisorio));
+            admin.executaScript(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(provisorio));
+            admin.executaScript(QStringLiteral("CREATE DATABASE %1").arg(provisorio));
             const QString endereco = ServidorTeste::Endereco(provisorio);
             if (conteudo == BancoServidorTeste::Conteudo::Vazio) {
                 const auto c = bd::Conexao::Abre(endereco);
-                bd::InstalaObjetosDoMotor(*c);
-                c->ExecutaScript(
+                bd::instalaObjetosDoMotor(*c);
+                c->executaScript(
                     QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1")
                         .arg(bd::Conexao::Esquemas().join(QStringLiteral("; CREATE SCHEMA IF NOT EXISTS "))));
             } else {
                 host::criaBanco(endereco);
             }
-            bd::Conexao::Abre(endereco)->ExecutaScript(QString::fromLatin1(AJUDAS_DOS_TESTES));
-            admin.ExecutaScript(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(provisorio, nome));
+            bd::Conexao::Abre(endereco)->executaScript(QString::fromLatin1(AJUDAS_DOS_TESTES));
+            admin.executaScript(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(provisorio, nome));
         }
     } catch (...) {
         bd::Executa(admin, QStringLiteral("SELECT pg_advisory_unlock(74659)"));
@@ -247,9 +247,9 @@ QString modelo(BancoServidorTeste::Conteudo conteudo) {
 
 }  // namespace
 
-void ServidorTeste::RemovePapel(const QString& nome) noexcept {
+void ServidorTeste::removePapel(const QString& nome) noexcept {
     try {
-        administrador().ExecutaScript(QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(QString(nome).remove(u'"')));
+        administrador().executaScript(QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(QString(nome).remove(u'"')));
     } catch (const std::exception& e) {
         qWarning("Papel de teste %s não removido: %s", qPrintable(nome), e.what());
     }
@@ -262,19 +262,19 @@ BancoServidorTeste::BancoServidorTeste(Conteudo conteudo) {
                 .arg(++contador)
                 .arg(QRandomGenerator::system()->bounded(1000000));
     const QString origem = modelo(conteudo);
-    administrador().ExecutaScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(nome_, origem));
+    administrador().executaScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(nome_, origem));
 }
 
 BancoServidorTeste::~BancoServidorTeste() {
     try {
-        administrador().ExecutaScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(nome_));
+        administrador().executaScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(nome_));
     } catch (const std::exception& e) {
         qWarning("Banco de teste %s não removido: %s", qPrintable(nome_), e.what());
     }
 }
 
 QString BancoServidorTeste::Endereco(const QString& usuario) const { return ServidorTeste::Endereco(nome_, usuario); }
-QString BancoServidorTeste::EnderecoAdministrador() const {
+QString BancoServidorTeste::enderecoAdministrador() const {
     return ServidorTeste::Endereco(nome_, QString::fromLatin1(ServidorTeste::ADMINISTRADOR));
 }
 

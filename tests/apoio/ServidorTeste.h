@@ -32,7 +32,7 @@ public:
     static constexpr const char* USUARIO = "KAVRO";
     static constexpr const char* ADMINISTRADOR = "kavro_admin";
     // Drops a role a test created (cluster-wide, unlike its database). Never throws.
-    static void RemovePapel(const QString& nome) noexcept;
+    static void removePapel(const QString& nome) noexcept;
     // An address on the run's server, as the given role (without a password).
     static QString Endereco(const QString& base, const QString& usuario = QString::fromLatin1(ADMINISTRADOR));
 };
@@ -51,7 +51,7 @@ public:
     const QString& Nome() const { return nome_; }
     // The address for the session user of the fixtures, or for another role.
     QString Endereco(const QString& usuario = QString::fromLatin1(ServidorTeste::USUARIO)) const;
-    QString EnderecoAdministrador() const;
+    QString enderecoAdministrador() const;
 
 private:
     QString nome_;

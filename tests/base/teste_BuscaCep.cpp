@@ -41,7 +41,7 @@ class Cep : public ::testing::Test, protected apoio::AmbienteCep {};
 
 TEST_F(Cep, ProvaDeAcessoESessao) {
     EXPECT_EQ(IdentificacaoBase(), QStringLiteral("KAVRODB12345678000190"));
-    EXPECT_EQ(ProvaAcessoCep(), PROVA);
+    EXPECT_EQ(provaAcessoCep(), PROVA);
     EXPECT_EQ(servico.provaEsperada(), PROVA);
     // Each character one byte: "ã" and "é" as Windows-1252 has them.
     EXPECT_EQ(HashAutenticacao(QStringLiteral("São José")), QStringLiteral("B48BD2DEFC920417B0B69ABF226EABED"));
@@ -85,7 +85,7 @@ TEST_F(Cep, PedidoDeConsultaCepByteAByte) {
 TEST_F(Cep, PedidoDeConsultaEnderecoByteAByte) {
     servico.respondeCom({PRACA, RUA});
     BuscaCep busca;
-    const auto linhas = busca.LocalizaEnderecos(QStringLiteral("RUA SETE"), QStringLiteral("VILA EMA"),
+    const auto linhas = busca.localizaEnderecos(QStringLiteral("RUA SETE"), QStringLiteral("VILA EMA"),
                                                 QStringLiteral("SÃO JOSÉ DOS CAMPOS"), QStringLiteral("SP"), 30);
     const auto recebidas = servico.par.recebidas();
     ASSERT_EQ(recebidas.size(), 1u);
@@ -109,7 +109,7 @@ TEST_F(Cep, PedidoDeConsultaEnderecoByteAByte) {
     // The service's or the network's error reaches the caller.
     servico.respondeFalha(QStringLiteral("Serviço em manutenção"));
     try {
-        busca.LocalizaEnderecos(QStringLiteral("X"), {}, {}, {}, 30);
+        busca.localizaEnderecos(QStringLiteral("X"), {}, {}, {}, 30);
         ADD_FAILURE() << "sem erro";
     } catch (const rede::soap::ErroSoap& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Serviço em manutenção"));

@@ -35,11 +35,11 @@ TEST(CondicaoSql, UmaCondicaoSoPassa) {
     for (const Caso& c : casos) {
         const QString condicao = QString::fromUtf8(c.condicao);
         if (c.aceita) {
-            EXPECT_NO_THROW(ExigeCondicaoSql(condicao)) << c.condicao;
+            EXPECT_NO_THROW(exigeCondicaoSql(condicao)) << c.condicao;
             continue;
         }
         try {
-            ExigeCondicaoSql(condicao);
+            exigeCondicaoSql(condicao);
             ADD_FAILURE() << "aceita: " << c.condicao;
         } catch (const rtl::Exception& e) {
             EXPECT_EQ(e.Message(), QStringLiteral("Condição de pesquisa inválida: \"%1\".").arg(condicao)) << c.condicao;

@@ -471,7 +471,7 @@ TEST_F(ConsultaEstadual, SemCertificadoDoClienteORegistroRecusa) {
     registro.responde({CadastroEstadualTeste::resposta(resposta111("1"))});
     apoio::ConfiguracaoNFe nfe(registro.enderecoServico(), autoridade.arquivoCa());
     ComponenteNFe componente;  // configured, but with no certificate of its own
-    componente.CarregarConfiguracao(QDir(nfe.caminho()).filePath(QStringLiteral("nfeConfig.ini")));
+    componente.carregarConfiguracao(QDir(nfe.caminho()).filePath(QStringLiteral("nfeConfig.ini")));
     EXPECT_THROW(componente.ConsultarCadastro(apoio::CNPJ_CLIENTE, QStringLiteral("CNPJ"), QStringLiteral("SP")),
                  rtl::Exception);
     EXPECT_TRUE(registro.recebidas().empty());

@@ -197,9 +197,9 @@ TEST_P(RotinasBD, ClausulaInPorTipoDoValor) {
 
 TEST_P(RotinasBD, ClausulaInEhDeCadaSessao) {
     auto& sessao = bd::Sessao::Default();
-    const int outra = sessao.AbreConexao(host.Endereco());
+    const int outra = sessao.abreConexao(host.Endereco());
     InsereClausulaIn(1, 10);
-    auto outraConexao = sessao.ConexaoDoHandle(outra);
+    auto outraConexao = sessao.conexaoDoHandle(outra);
     EXPECT_EQ(bd::Valor(*outraConexao, QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN")).toInt(), 0);
     // A row survives a commit and goes with a rollback.
     db.StartTransaction();
@@ -215,13 +215,13 @@ TEST_P(RotinasBD, ClausulaInEhDeCadaSessao) {
     bd::Executa(*outraConexao, QStringLiteral("INSERT INTO KAVRO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (2, 99)"));
     InsereClausulaIn(2, 20);
     InsereClausulaIn(3, 30);
-    LimpaClausulasIn({1, 2});
+    limpaClausulasIn({1, 2});
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN")), 1);
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 3 AND NUMERO = 30")), 1);
     EXPECT_EQ(
         bd::Valor(*outraConexao, QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN WHERE NUMERO = 99")).toInt(),
         1);
-    sessao.FechaConexao(outra);
+    sessao.fechaConexao(outra);
 }
 
 TEST_P(RotinasBD, LeParametrosSessaoBDE) {

@@ -10,7 +10,7 @@
 
 // A title with what a slip prints: beneficiary, a company as payer, two
 // lines of its own instructions, nosso número 123 (digit on).
-inline void PreencheBoletoExemplo(boleto::TcbTitulo& t, const QString& banco) {
+inline void preencheBoletoExemplo(boleto::TcbTitulo& t, const QString& banco) {
     PreencheCedente(t, banco);
     t.Cedente->Nome = "Transportes São João Ltda";
     // HSBC's registered free field carries a two-digit account digit.
@@ -34,7 +34,7 @@ inline void PreencheBoletoExemplo(boleto::TcbTitulo& t, const QString& banco) {
 inline QString TextoDe(const boleto::LayoutBoleto& b, const QString& nome) { return b.texto(nome).texto; }
 
 // What zbarimg reads in a picture: one symbol per line, as its raw bytes.
-inline QByteArray LidoPeloZbar(const QImage& imagem, const QStringList& opcoes = {}) {
+inline QByteArray lidoPeloZbar(const QImage& imagem, const QStringList& opcoes = {}) {
     QTemporaryDir pasta;
     const QString arquivo = QDir(pasta.path()).filePath(QStringLiteral("pagina.png"));
     imagem.save(arquivo);

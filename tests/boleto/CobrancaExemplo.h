@@ -14,7 +14,7 @@
 inline rtl::TDateTime Dia(int ano, int mes, int dia) { return rtl::TDateTime::EncodeDate(ano, mes, dia); }
 
 inline void PreencheCedente(boleto::TcbTitulo& t, const QString& banco) {
-    PreencheTituloExemplo(t, banco);
+    preencheTituloExemplo(t, banco);
     t.Cedente->TipoInscricao = boleto::tiPessoaJuridica;
     t.Cedente->NumeroCPFCGC = "12345678000195";
     t.Cedente->Nome = "Distribuidora Ação Ltda";
@@ -24,7 +24,7 @@ inline void PreencheCedente(boleto::TcbTitulo& t, const QString& banco) {
 // Registration with every amount, a discount date and a payer in São Paulo;
 // a write-off of a promissory note accepted by a company; a due-date change
 // for a payer of another kind with a short postal code.
-inline void PreencheTitulosExemplo(boleto::TcbCobranca& c, const QString& banco) {
+inline void preencheTitulosExemplo(boleto::TcbCobranca& c, const QString& banco) {
     using namespace boleto;
     TcbTitulo t;
     PreencheCedente(t, banco);
@@ -117,7 +117,7 @@ inline QString MensagemDe(const std::function<void()>& f) {
     return {};
 }
 
-inline QByteArray LeBytes(const QString& caminho) {
+inline QByteArray leBytes(const QString& caminho) {
     QFile f(caminho);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }

@@ -3,9 +3,9 @@
 
 // The title the bank tables start from: one account, beneficiary and slip,
 // due 2025-03-01 (factor 1007), R$ 123,45.
-inline void PreencheTituloExemplo(boleto::TcbTitulo& t, const QString& banco) {
+inline void preencheTituloExemplo(boleto::TcbTitulo& t, const QString& banco) {
     auto& conta = *t.Cedente->ContaBancaria;
-    conta.Banco.SetCodigo(banco);
+    conta.Banco.setCodigo(banco);
     conta.CodigoAgencia = "1234";
     conta.DigitoAgencia = "5";
     conta.NumeroConta = "67890";

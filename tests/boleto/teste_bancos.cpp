@@ -25,9 +25,9 @@ std::ostream& operator<<(std::ostream& os, const Textos& t) {
 }
 
 // The five slip texts, starting from what a caller passes in.
-Textos FormataBoleto(const TcbTitulo& t) {
+Textos formataBoleto(const TcbTitulo& t) {
     Textos x{"a", "n", "c", "e", "u"};
-    LocalizaClasseBanco(t.Cedente->ContaBancaria->Banco.Codigo())
+    localizaClasseBanco(t.Cedente->ContaBancaria->Banco.Codigo())
         ->FormatarBoleto(t, x.agenciaCodigoCedente, x.nossoNumero, x.carteira, x.especie, x.usoBanco);
     return x;
 }
@@ -88,7 +88,7 @@ TEST(Bancos, DigitoCodigoDeBarrasELinhaDigitavel) {
     };
     for (const Caso& c : casos) {
         TcbTitulo t;
-        PreencheTituloExemplo(t, c.banco);
+        preencheTituloExemplo(t, c.banco);
         c.ajusta(t);
         SCOPED_TRACE(std::string(c.banco) + " " + t.NossoNumero.toStdString());
         EXPECT_EQ(t.DigitoNossoNumero(), c.digito);
@@ -138,10 +138,10 @@ TEST(Bancos, TextosDoBoleto) {
     };
     for (const Caso& c : casos) {
         TcbTitulo t;
-        PreencheTituloExemplo(t, c.banco);
+        preencheTituloExemplo(t, c.banco);
         t.NossoNumero = "2468013";
         if (QLatin1String(c.banco) == "399") t.Cedente->ContaBancaria->DigitoConta = "12";
-        EXPECT_EQ(FormataBoleto(t), c.esperado) << c.banco;
+        EXPECT_EQ(formataBoleto(t), c.esperado) << c.banco;
     }
 }
 
@@ -176,17 +176,17 @@ TEST(Bancos, VariantesDosTextosDoBoleto) {
     };
     for (const Caso& c : casos) {
         TcbTitulo t;
-        PreencheTituloExemplo(t, c.banco);
+        preencheTituloExemplo(t, c.banco);
         t.NossoNumero = "2468013";
         c.ajusta(t);
-        EXPECT_EQ(FormataBoleto(t), c.esperado) << c.banco;
+        EXPECT_EQ(formataBoleto(t), c.esperado) << c.banco;
     }
 }
 
 TEST(Bancos, RestoUmDoModulo11Base7EaLetraP) {
     for (const char* banco : {"237", "329", "457", "274", "133"}) {
         TcbTitulo t;
-        PreencheTituloExemplo(t, banco);
+        preencheTituloExemplo(t, banco);
         t.NossoNumero = "2";
         EXPECT_EQ(t.DigitoNossoNumero(), "P") << banco;
         t.NossoNumero = "7";
@@ -196,7 +196,7 @@ TEST(Bancos, RestoUmDoModulo11Base7EaLetraP) {
 
 TEST(Bancos, Bradesco422TomaOAnoDoDocumentoDoProcessamentoOuDoRelogio) {
     TcbTitulo t;
-    PreencheTituloExemplo(t, "237");
+    preencheTituloExemplo(t, "237");
     t.NossoNumero = "87654321";
     t.Cedente->ContaBancaria->BancoCorrespondente = "422";
     auto anoNoCampoLivre = [&] { return t.CodigoBarra()->Codigo.mid(25, 2); };
@@ -212,7 +212,7 @@ TEST(Bancos, Bradesco422TomaOAnoDoDocumentoDoProcessamentoOuDoRelogio) {
 
 TEST(Bancos, Banestes) {
     TcbTitulo t;
-    PreencheTituloExemplo(t, "021");
+    preencheTituloExemplo(t, "021");
     // The second ASBACE digit's remainder is 1: the first digit goes from 9 to 0.
     t.NossoNumero = "10000043";
     const auto cb = t.CodigoBarra();
@@ -222,17 +222,17 @@ TEST(Bancos, Banestes) {
 
 TEST(Bancos, CitibankImprimeDezDigitosEOCodigoLevaOnze) {
     TcbTitulo t;
-    PreencheTituloExemplo(t, "745");
+    preencheTituloExemplo(t, "745");
     t.NossoNumero = "1234567890";
     const QString digito = t.DigitoNossoNumero();
-    const Textos x = FormataBoleto(t);
+    const Textos x = formataBoleto(t);
     EXPECT_EQ(x.nossoNumero, "1234567890-" + digito);
     EXPECT_EQ(t.CodigoBarra()->Codigo.right(12), "01234567890" + digito);
 }
 
 TEST(Bancos, RuralComplementoADezOuZero) {
     TcbTitulo t;
-    PreencheTituloExemplo(t, "453");
+    preencheTituloExemplo(t, "453");
     t.NossoNumero = "3";
     EXPECT_EQ(t.DigitoNossoNumero(), "0");
     EXPECT_EQ(t.CodigoBarra()->Codigo.right(25), "0234030000456200000030000");
@@ -241,9 +241,9 @@ TEST(Bancos, RuralComplementoADezOuZero) {
 TEST(Bancos, TextosLongosSaoCortadosPelaEsquerda) {
     // Every bank keeps a 25-digit free field when its texts are too long.
     TcbTitulo t;
-    for (const TcbClasseBanco& classe : ClassesBancosDoModulo()) {
+    for (const TcbClasseBanco& classe : classesBancosDoModulo()) {
         const QString banco = classe.NomeClasse.right(3);
-        PreencheTituloExemplo(t, banco);
+        preencheTituloExemplo(t, banco);
         t.NossoNumero = "9876543210987654321";
         t.Cedente->CodigoCedente = "12345678901234";
         t.Cedente->ContaBancaria->NumeroConta = "123456789012";

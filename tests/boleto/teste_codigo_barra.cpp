@@ -16,8 +16,8 @@ using rtl::TDateTime;
 namespace {
 
 // The worked title of bank 341.
-void PreencheItau(TcbTitulo& t) {
-    t.Cedente->ContaBancaria->Banco.SetCodigo("341");
+void preencheItau(TcbTitulo& t) {
+    t.Cedente->ContaBancaria->Banco.setCodigo("341");
     t.Cedente->ContaBancaria->CodigoAgencia = "0057";
     t.Cedente->ContaBancaria->NumeroConta = "12345";
     t.Carteira = "109";
@@ -28,12 +28,12 @@ void PreencheItau(TcbTitulo& t) {
 
 // A bank whose free field is given by the test.
 QString campoLivreDoTeste;
-void RegistraBancoDeCampoLivre() {
+void registraBancoDeCampoLivre() {
     static const bool feito = [] {
         TcbClasseBanco c;
         c.NomeClasse = "TcbBanco991";
         c.GetCampoLivreCodigoBarra = [](const TcbTitulo&) { return campoLivreDoTeste; };
-        RegistraClasseBanco(c);
+        registraClasseBanco(c);
         return true;
     }();
     (void)feito;
@@ -48,7 +48,7 @@ QString Erro(TcbTitulo& t) {
     return {};
 }
 
-int PixelsEscuros(const QImage& img) {
+int pixelsEscuros(const QImage& img) {
     int n = 0;
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) n += qGray(img.pixel(x, y)) < 128 ? 1 : 0;
@@ -59,8 +59,8 @@ int PixelsEscuros(const QImage& img) {
 
 TEST(CodigoBarra, ExemploDoItau) {
     TcbTitulo t;
-    PreencheItau(t);
-    EXPECT_EQ(LocalizaClasseBanco("341")->GetCampoLivreCodigoBarra(t), "1091234567800057123457000");
+    preencheItau(t);
+    EXPECT_EQ(localizaClasseBanco("341")->GetCampoLivreCodigoBarra(t), "1091234567800057123457000");
     const auto cb = t.CodigoBarra();
     EXPECT_EQ(cb->Codigo, "34191100700000123451091234567800057123457000");
     EXPECT_EQ(cb->LinhaDigitavel(), "34191.09123 34567.800056 71234.570001 1 10070000012345");
@@ -72,7 +72,7 @@ TEST(CodigoBarra, DigitoGeralNuncaEZero) {
     for (auto [centavos, codigo] : {std::pair{7, "34191100700000000071091234567800057123457000"},
                                     std::pair{16, "34191100700000000161091234567800057123457000"}}) {
         TcbTitulo t;
-        PreencheItau(t);
+        preencheItau(t);
         t.ValorDocumento = Currency::deCentavos(centavos);
         EXPECT_EQ(t.CodigoBarra()->Codigo, codigo);
     }
@@ -80,7 +80,7 @@ TEST(CodigoBarra, DigitoGeralNuncaEZero) {
 
 TEST(CodigoBarra, VencimentoEValorForaDoPadrao) {
     TcbTitulo t;
-    PreencheItau(t);
+    preencheItau(t);
     t.DataVencimento = TDateTime();
     EXPECT_EQ(t.CodigoBarra()->Codigo.mid(5, 4), "0000");  // no due date
     t.DataVencimento = TDateTime::EncodeDate(1997, 10, 6);
@@ -96,10 +96,10 @@ TEST(CodigoBarra, VencimentoEValorForaDoPadrao) {
 }
 
 TEST(CodigoBarra, CampoLivreDeveTer25Digitos) {
-    RegistraBancoDeCampoLivre();
+    registraBancoDeCampoLivre();
     TcbTitulo t;
-    PreencheItau(t);
-    t.Cedente->ContaBancaria->Banco.SetCodigo("991");
+    preencheItau(t);
+    t.Cedente->ContaBancaria->Banco.setCodigo("991");
     campoLivreDoTeste = "123456789012345678901234";
     EXPECT_EQ(Erro(t), "O campo livre do código de barras do banco 991 deve ter 25 dígitos (123456789012345678901234)");
     campoLivreDoTeste = "12345678901234567890123X5";
@@ -110,12 +110,12 @@ TEST(CodigoBarra, CampoLivreDeveTer25Digitos) {
 
 TEST(CodigoBarra, ChaveAsbaceSoParaOBanestes) {
     TcbTitulo t;
-    PreencheTituloExemplo(t, "021");
+    preencheTituloExemplo(t, "021");
     t.NossoNumero = "13021294";
     const auto cb = t.CodigoBarra();
     EXPECT_EQ(t.ChaveASBACE, cb->Codigo.right(25));
     TcbTitulo itau;
-    PreencheItau(itau);
+    preencheItau(itau);
     itau.ChaveASBACE = "antiga";
     itau.CodigoBarra();
     EXPECT_TRUE(itau.ChaveASBACE.isEmpty());
@@ -125,7 +125,7 @@ TEST(CodigoBarra, ImagemLidaPorUmLeitorDeCodigoDeBarras) {
     const QString zbarimg = QStandardPaths::findExecutable("zbarimg");
     ASSERT_FALSE(zbarimg.isEmpty()) << "zbarimg (zbar-tools) is needed";
     TcbTitulo t;
-    PreencheItau(t);
+    preencheItau(t);
     const auto cb = t.CodigoBarra();
     const QImage img = cb->Imagem();
     // Start 4 narrow, 44 digits of 2 wide and 3 narrow elements, stop wide + 2 narrow.
@@ -158,6 +158,6 @@ TEST(CodigoBarra, ImagemDeCodigoImparOuInvalido) {
     invalido.Codigo = "12A4";
     const QImage erro = invalido.Imagem();
     EXPECT_GT(erro.width(), 0);
-    EXPECT_GT(PixelsEscuros(erro), 0);  // the word "Erro", no bars
+    EXPECT_GT(pixelsEscuros(erro), 0);  // the word "Erro", no bars
     EXPECT_LT(erro.width(), comZero.Imagem().width() + 200);
 }

@@ -23,12 +23,12 @@ struct RelogioFixo {
 };
 
 // zbarimg reading the slip's interleaved 2 of 5 alone.
-QStringList Intercalado() { return {QStringLiteral("-Sdisable"), QStringLiteral("-Si25.enable")}; }
+QStringList intercalado() { return {QStringLiteral("-Sdisable"), QStringLiteral("-Si25.enable")}; }
 
 // The widths of a bar code's bars and spaces, from its first bar to its
 // last, along the first row that repeats for 40 rows and crosses more than 80
 // bars; empty when the picture has none.
-std::vector<int> LargurasDasBarras(const QImage& imagem) {
+std::vector<int> largurasDasBarras(const QImage& imagem) {
     const QImage cinza = imagem.convertToFormat(QImage::Format_Grayscale8);
     const auto linha = [&cinza](int y) {
         return QByteArray(reinterpret_cast<const char*>(cinza.constScanLine(y)), cinza.width());
@@ -68,13 +68,13 @@ void Guarda(const QImage& imagem, const QString& nome) {
 TEST(BoletoImagem, PaginaInteiraEmPretoEBrancoComOCodigoDeBarrasLegivel) {
     RelogioFixo relogio;
     TcbTitulo t;
-    PreencheBoletoExemplo(t, "341");
+    preencheBoletoExemplo(t, "341");
     const QImage imagem = t.ImagemBoleto();
     Guarda(imagem, QStringLiteral("boleto_imagem.png"));
     EXPECT_EQ(imagem.size(), QSize(794, 1123));
     EXPECT_EQ(imagem.depth(), 1);
     EXPECT_EQ(imagem.format(), QImage::Format_Mono);
-    EXPECT_EQ(LidoPeloZbar(imagem, Intercalado()), t.CodigoBarra()->Codigo.toLatin1() + '\n');
+    EXPECT_EQ(lidoPeloZbar(imagem, intercalado()), t.CodigoBarra()->Codigo.toLatin1() + '\n');
     // The page the slip prints, in black and white: the general layout serves this bank.
     const QImage pagina = relatorio::imagemDaPagina(t.boletoPreenchido()->prepara(), 0);
     EXPECT_EQ(imagem, pagina.convertToFormat(QImage::Format_Mono, Qt::MonoOnly | Qt::ThresholdDither));
@@ -85,10 +85,10 @@ TEST(BoletoImagem, BancosComLayoutProprioSaemNoLayoutGeral) {
     for (const char* banco : {"104", "021"}) {
         SCOPED_TRACE(banco);
         TcbTitulo t;
-        PreencheBoletoExemplo(t, banco);
+        preencheBoletoExemplo(t, banco);
         const QImage imagem = t.ImagemBoleto();
         EXPECT_EQ(imagem.size(), QSize(794, 1123));
-        EXPECT_EQ(LidoPeloZbar(imagem, Intercalado()), t.CodigoBarra()->Codigo.toLatin1() + '\n');
+        EXPECT_EQ(lidoPeloZbar(imagem, intercalado()), t.CodigoBarra()->Codigo.toLatin1() + '\n');
         // Not the bank's own layout, which is what the slip prints.
         const QImage doBanco = relatorio::imagemDaPagina(t.boletoPreenchido()->prepara(), 0);
         EXPECT_NE(imagem, doBanco.convertToFormat(QImage::Format_Mono, Qt::MonoOnly | Qt::ThresholdDither));
@@ -111,7 +111,7 @@ TEST(BoletoImagem, FichaDeCompensacaoRecortadaDaSuaPagina) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         TcbTitulo t;
-        PreencheBoletoExemplo(t, "341");
+        preencheBoletoExemplo(t, "341");
         t.ImprimeComprovanteEntrega = c.entrega;
         t.ImprimeFichaRegistro = c.registro;
         const QImage ficha = t.ImagemFichaCompensacao();
@@ -121,18 +121,18 @@ TEST(BoletoImagem, FichaDeCompensacaoRecortadaDaSuaPagina) {
         // The whole slip, bar code included, also when it went to the second page.
         // The stretch to the page's width leaves every bar and space of the
         // code at its own whole pixels, so that any reader takes it.
-        const std::vector<int> barras = LargurasDasBarras(t.CodigoBarra()->Imagem());
+        const std::vector<int> barras = largurasDasBarras(t.CodigoBarra()->Imagem());
         ASSERT_EQ(barras.size(), 4u + 22 * 10 + 3);  // start, 22 pairs of digits, stop
-        EXPECT_EQ(LargurasDasBarras(ficha), barras);
+        EXPECT_EQ(largurasDasBarras(ficha), barras);
         const QByteArray codigo = t.CodigoBarra()->Codigo.toLatin1() + '\n';
-        EXPECT_EQ(LidoPeloZbar(ficha, Intercalado()), codigo);
-        EXPECT_EQ(LidoPeloZbar(ficha), codigo);
+        EXPECT_EQ(lidoPeloZbar(ficha, intercalado()), codigo);
+        EXPECT_EQ(lidoPeloZbar(ficha), codigo);
     }
 }
 
 TEST(BoletoImagem, FalhaNoPreenchimentoNaoDaImagem) {
     TcbTitulo t;
-    PreencheBoletoExemplo(t, "341");
+    preencheBoletoExemplo(t, "341");
     t.NossoNumero = "000";
     try {
         (void)t.ImagemBoleto();

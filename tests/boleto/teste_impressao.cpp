@@ -20,20 +20,20 @@ namespace {
 
 // A bank that publishes no FormatarBoleto: the working texts print as the
 // filling built them. Its nosso-número digit is always 7.
-void RegistraBancoSemFormatacao() {
+void registraBancoSemFormatacao() {
     static const bool feito = [] {
         TcbClasseBanco c;
         c.NomeClasse = "TcbBanco992";
         c.GetNomeBanco = [] { return QStringLiteral("BANCO DE TESTE"); };
         c.CalcularDigitoNossoNumero = [](const TcbTitulo&) { return QStringLiteral("7"); };
         c.GetCampoLivreCodigoBarra = [](const TcbTitulo&) { return QStringLiteral("1234567890123456789012345"); };
-        RegistraClasseBanco(c);
+        registraClasseBanco(c);
         return true;
     }();
     (void)feito;
 }
 
-void TodasAsPartes(TcbTitulo& t) {
+void todasAsPartes(TcbTitulo& t) {
     t.ImprimeComprovanteEntrega = aSim;
     t.ImprimeFichaRegistro = tSim;
 }
@@ -53,7 +53,7 @@ const char* const SufixosInferiores[] = {"", "2", "3"};
 QString nome(const char* radical, const char* sufixo) { return QString::fromLatin1(radical) + QString::fromLatin1(sufixo); }
 
 // The logo images of a band that show a picture.
-QStringList LogosVisiveis(const LayoutBoleto& b, ParteBoleto p) {
+QStringList logosVisiveis(const LayoutBoleto& b, ParteBoleto p) {
     QStringList vistos;
     for (const QString& n : b.logotipos(p))
         if (!b.imagem(n).imagem.isNull()) vistos << n;
@@ -65,24 +65,24 @@ QStringList LogosVisiveis(const LayoutBoleto& b, ParteBoleto p) {
 TEST(Boleto, NossoNumeroEmBrancoOuZeroParaAntesDeImprimir) {
     for (const char* nn : {"0", "000", ""}) {
         TcbTitulo t;
-        PreencheBoletoExemplo(t, "341");
+        preencheBoletoExemplo(t, "341");
         t.NossoNumero = QString::fromLatin1(nn);
         EXPECT_EQ(Erro([&] { t.boletoPreenchido(); }),
                   QStringLiteral("Nosso Número em branco ou Inválido (%1)!").arg(QString::fromLatin1(nn)));
     }
     TcbTitulo t;
-    PreencheBoletoExemplo(t, "341");
+    preencheBoletoExemplo(t, "341");
     t.Cedente->ContaBancaria->ImprimirDigitoBoleto = 0;
     t.NossoNumero = "12A";
     EXPECT_THROW(t.boletoPreenchido(), rtl::EConvertError);
 }
 
 TEST(Boleto, TextosDeTrabalhoSemFormatacaoDoBanco) {
-    RegistraBancoSemFormatacao();
+    registraBancoSemFormatacao();
     for (int digito : {1, 0}) {
         TcbTitulo t;
-        PreencheBoletoExemplo(t, "992");
-        TodasAsPartes(t);
+        preencheBoletoExemplo(t, "992");
+        todasAsPartes(t);
         t.Cedente->ContaBancaria->ImprimirDigitoBoleto = digito;
         const auto b = t.boletoPreenchido();
         for (const char* s : Sufixos) {
@@ -148,25 +148,25 @@ TEST(Boleto, LinhasDeInstrucao) {
              proprias},
         {"329 põe as do título primeiro",
          [](TcbTitulo& t) {
-             t.Cedente->ContaBancaria->Banco.SetCodigo("329");
+             t.Cedente->ContaBancaria->Banco.setCodigo("329");
              t.GeraObsevacaoPadraoVariaveis = 1;
              t.DataProtesto = TDateTime::EncodeDate(2025, 3, 20);
          },
          proprias + QStringList{"Protestar em 20/03/2025"}},
         {"cedido pelo 320, geral", cedida, proprias + QStringList{cessao, razao, endereco}},
-        {"cedido pelo 320, 104", [&](TcbTitulo& t) { cedida(t); t.Cedente->ContaBancaria->Banco.SetCodigo("104"); },
+        {"cedido pelo 320, 104", [&](TcbTitulo& t) { cedida(t); t.Cedente->ContaBancaria->Banco.setCodigo("104"); },
          proprias + QStringList{cessao, razao, endereco}},
         {"cedido pelo 320, sem registro",
          [&](TcbTitulo& t) {
              cedida(t);
-             t.Cedente->ContaBancaria->Banco.SetCodigo("399");
+             t.Cedente->ContaBancaria->Banco.setCodigo("399");
              t.CobrancaRegistrada = 0;
          },
          proprias + QStringList{razao, endereco}},
-        {"cedido pelo 320, 021", [&](TcbTitulo& t) { cedida(t); t.Cedente->ContaBancaria->Banco.SetCodigo("021"); }, proprias},
+        {"cedido pelo 320, 021", [&](TcbTitulo& t) { cedida(t); t.Cedente->ContaBancaria->Banco.setCodigo("021"); }, proprias},
         {"329 no 104 não muda a ordem",
          [](TcbTitulo& t) {
-             t.Cedente->ContaBancaria->Banco.SetCodigo("104");
+             t.Cedente->ContaBancaria->Banco.setCodigo("104");
              t.GeraObsevacaoPadraoVariaveis = 1;
              t.DataProtesto = TDateTime::EncodeDate(2025, 3, 20);
          },
@@ -174,8 +174,8 @@ TEST(Boleto, LinhasDeInstrucao) {
     };
     for (const Caso& c : casos) {
         TcbTitulo t;
-        PreencheBoletoExemplo(t, "341");
-        TodasAsPartes(t);
+        preencheBoletoExemplo(t, "341");
+        todasAsPartes(t);
         c.ajusta(t);
         const auto b = t.boletoPreenchido();
         for (const char* s : SufixosInferiores) EXPECT_EQ(b->texto(nome("txtInstrucoes", s)).linhas(), c.linhas) << c.nome << " " << s;
@@ -214,19 +214,19 @@ TEST(Boleto, CabecalhoDoBancoNoLayoutGeral) {
     };
     for (const Caso& c : casos) {
         TcbTitulo t;
-        PreencheBoletoExemplo(t, c.banco);
-        TodasAsPartes(t);
+        preencheBoletoExemplo(t, c.banco);
+        todasAsPartes(t);
         t.Cedente->ContaBancaria->BancoCorrespondente = c.correspondente;
         const auto b = t.boletoPreenchido();
         ASSERT_NE(dynamic_cast<TBoleto*>(b.get()), nullptr);
         for (ParteBoleto p : PartesBoleto) {
             const int i = int(p);
-            const QString s = SufixoParte(p);
+            const QString s = sufixoParte(p);
             if (!c.nomes.isEmpty()) {
                 EXPECT_EQ(TextoDe(*b, "txtNomeBanco" + s), c.nomes[i]) << c.banco << " " << i;
             }
             if (!c.logos.isEmpty()) {
-                EXPECT_EQ(LogosVisiveis(*b, p), c.logos[i].isEmpty() ? QStringList() : QStringList{c.logos[i]}) << c.banco << " " << i;
+                EXPECT_EQ(logosVisiveis(*b, p), c.logos[i].isEmpty() ? QStringList() : QStringList{c.logos[i]}) << c.banco << " " << i;
             }
             if (!c.codigos.isEmpty()) {
                 EXPECT_EQ(TextoDe(*b, "txtCodigoBanco" + s), c.codigos[i]) << c.banco << " " << i;
@@ -242,12 +242,12 @@ TEST(Boleto, TamanhoEPosicaoDoNomeDoBanco) {
     };
     for (const Caso& c : {Caso{"004", 8}, Caso{"001", 10}, Caso{"594", 19}}) {
         TcbTitulo t;
-        PreencheBoletoExemplo(t, c.banco);
-        TodasAsPartes(t);
+        preencheBoletoExemplo(t, c.banco);
+        todasAsPartes(t);
         const auto b = t.boletoPreenchido();
         const double topos[] = {5, 4, 1, 5};
         for (ParteBoleto p : PartesBoleto) {
-            const auto& rotulo = b->texto("txtNomeBanco" + SufixoParte(p));
+            const auto& rotulo = b->texto("txtNomeBanco" + sufixoParte(p));
             EXPECT_EQ(rotulo.fonte.tamanho, c.tamanho) << c.banco;
             if (QLatin1String(c.banco) == "594") {
                 EXPECT_EQ(rotulo.y, topos[int(p)]);
@@ -259,41 +259,41 @@ TEST(Boleto, TamanhoEPosicaoDoNomeDoBanco) {
 TEST(Boleto, CabecalhoDosOutrosLayouts) {
     {
         TcbTitulo t;
-        PreencheBoletoExemplo(t, "021");
-        TodasAsPartes(t);
+        preencheBoletoExemplo(t, "021");
+        todasAsPartes(t);
         const auto b = t.boletoPreenchido();
         ASSERT_NE(dynamic_cast<TBoleto021*>(b.get()), nullptr);
         const QStringList logos{"imgNomeBancoEntregaBanestes", "imgNomeBancoBanestes1", "imgNomeBancoBanestes2", "imgNomeBancoBanestes3"};
         for (ParteBoleto p : PartesBoleto) {
-            EXPECT_EQ(LogosVisiveis(*b, p), QStringList{logos[int(p)]});
-            EXPECT_EQ(b->procura("txtNomeBanco" + SufixoParte(p)), nullptr);
-            EXPECT_EQ(TextoDe(*b, "txtCodigoBanco" + SufixoParte(p)), "021-3");
+            EXPECT_EQ(logosVisiveis(*b, p), QStringList{logos[int(p)]});
+            EXPECT_EQ(b->procura("txtNomeBanco" + sufixoParte(p)), nullptr);
+            EXPECT_EQ(TextoDe(*b, "txtCodigoBanco" + sufixoParte(p)), "021-3");
         }
     }
     {
         TcbTitulo t;
-        PreencheBoletoExemplo(t, "104");
-        TodasAsPartes(t);
+        preencheBoletoExemplo(t, "104");
+        todasAsPartes(t);
         const auto b = t.boletoPreenchido();
         ASSERT_NE(dynamic_cast<TBoleto104*>(b.get()), nullptr);
         for (ParteBoleto p : PartesBoleto) {
-            EXPECT_EQ(LogosVisiveis(*b, p), QStringList{"imgNomeBanco" + SufixoParte(p)});
-            EXPECT_EQ(TextoDe(*b, "txtNomeBanco" + SufixoParte(p)), "");
-            EXPECT_EQ(TextoDe(*b, "txtCodigoBanco" + SufixoParte(p)), "104-0");
+            EXPECT_EQ(logosVisiveis(*b, p), QStringList{"imgNomeBanco" + sufixoParte(p)});
+            EXPECT_EQ(TextoDe(*b, "txtNomeBanco" + sufixoParte(p)), "");
+            EXPECT_EQ(TextoDe(*b, "txtCodigoBanco" + sufixoParte(p)), "104-0");
         }
         EXPECT_EQ(b->texto("txtNomeBanco3").fonte.tamanho, 15);
     }
     {
         TcbTitulo t;
-        PreencheBoletoExemplo(t, "399");
-        TodasAsPartes(t);
+        preencheBoletoExemplo(t, "399");
+        todasAsPartes(t);
         t.CobrancaRegistrada = 0;
         const auto b = t.boletoPreenchido();
         ASSERT_NE(dynamic_cast<TBoletoSemRegistro*>(b.get()), nullptr);
         const QStringList logos{"imgNomeBancoEntrega", "imgNomeBanco", "imgNomeBanco2", "imgNomeBanco03"};
         for (ParteBoleto p : PartesBoleto) {
-            EXPECT_EQ(LogosVisiveis(*b, p), QStringList{logos[int(p)]});
-            EXPECT_EQ(TextoDe(*b, "txtNomeBanco" + SufixoParte(p)), "HSBC");
+            EXPECT_EQ(logosVisiveis(*b, p), QStringList{logos[int(p)]});
+            EXPECT_EQ(TextoDe(*b, "txtNomeBanco" + sufixoParte(p)), "HSBC");
         }
     }
 }
@@ -324,8 +324,8 @@ TEST(Boleto, LocalDePagamento) {
     };
     for (const Caso& c : casos) {
         TcbTitulo t;
-        PreencheBoletoExemplo(t, c.banco);
-        TodasAsPartes(t);
+        preencheBoletoExemplo(t, c.banco);
+        todasAsPartes(t);
         t.Cedente->ContaBancaria->BancoCorrespondente = c.correspondente;
         t.CobrancaRegistrada = c.cobrancaRegistrada;
         t.LocalPagamento = "Pagável em São Paulo";
@@ -372,8 +372,8 @@ TEST(Boleto, NomeEEnderecoDoBeneficiario) {
     };
     for (const Caso& c : casos) {
         TcbTitulo t;
-        PreencheBoletoExemplo(t, c.banco);
-        TodasAsPartes(t);
+        preencheBoletoExemplo(t, c.banco);
+        todasAsPartes(t);
         t.Cedente->ContaBancaria->BancoCorrespondente = c.correspondente;
         t.Cedente->EnderecoCedente = c.endereco;
         const auto b = t.boletoPreenchido();
@@ -395,8 +395,8 @@ TEST(Boleto, NomeEEnderecoDoBeneficiario) {
 
 TEST(Boleto, BeneficiarioDoLayoutSemRegistro) {
     TcbTitulo t;
-    PreencheBoletoExemplo(t, "399");
-    TodasAsPartes(t);
+    preencheBoletoExemplo(t, "399");
+    todasAsPartes(t);
     t.CobrancaRegistrada = 0;
     t.Cedente->Endereco.Rua = "Rua das Flores, 100";
     t.Cedente->Endereco.Complemento = "01310-100 SP";
@@ -426,15 +426,15 @@ TEST(Boleto, PagadorEAvalista) {
     };
     for (const Caso& c : casos) {
         TcbTitulo t;
-        PreencheBoletoExemplo(t, "341");
+        preencheBoletoExemplo(t, "341");
         t.Sacado.TipoInscricao = c.tipo;
         t.Sacado.NumeroCPFCGC = c.numero;
         const auto b = t.boletoPreenchido();
         for (const char* s : {"", "3"}) EXPECT_EQ(TextoDe(*b, nome("txtSacadoCPFCGC", s)), c.esperado) << c.numero;
     }
     TcbTitulo t;
-    PreencheBoletoExemplo(t, "341");
-    TodasAsPartes(t);
+    preencheBoletoExemplo(t, "341");
+    todasAsPartes(t);
     t.Sacado.Endereco.CEP = "3014";
     t.SacadoAvalista->Nome = "Financeira São Luís";
     t.SacadoAvalista->TipoInscricao = tiPessoaFisica;
@@ -481,8 +481,8 @@ TEST(Boleto, ValoresEDatas) {
     static const QDateTime agora(QDate(2026, 7, 15), QTime(9, 30));
     const auto anterior = TDateTime::trocaRelogio([] { return agora; });
     TcbTitulo t;
-    PreencheBoletoExemplo(t, "341");
-    TodasAsPartes(t);
+    preencheBoletoExemplo(t, "341");
+    todasAsPartes(t);
     t.DataProcessamento = TDateTime::EncodeDate(2020, 1, 1);
     t.ValorDocumento = Currency::deCentavos(123456789);
     t.DescontoAbatimento = Currency::deCentavos(1050);
@@ -516,8 +516,8 @@ TEST(Boleto, ValoresEDatas) {
 TEST(Boleto, RegrasDeBancos) {
     {  // 341 without registration: no carteira, deductions or additions in the lower bands
         TcbTitulo t;
-        PreencheBoletoExemplo(t, "341");
-        TodasAsPartes(t);
+        preencheBoletoExemplo(t, "341");
+        todasAsPartes(t);
         t.CobrancaRegistrada = 0;
         t.DescontoAbatimento = t.ValorCobrado = t.ValorOutrosCreditos = Currency::deCentavos(100);
         const auto b = t.boletoPreenchido();
@@ -528,14 +528,14 @@ TEST(Boleto, RegrasDeBancos) {
     }
     for (const char* carteira : {"101", "102"}) {
         TcbTitulo t;
-        PreencheBoletoExemplo(t, "033");
+        preencheBoletoExemplo(t, "033");
         t.Carteira = carteira;
         const auto b = t.boletoPreenchido();
         EXPECT_EQ(TextoDe(*b, "txtCarteira3"), QLatin1String(carteira) == "101" ? "RCR" : "102");
     }
     {  // 399 registered: general layout, its kind and currency, its bank's texts
         TcbTitulo t;
-        PreencheBoletoExemplo(t, "399");
+        preencheBoletoExemplo(t, "399");
         t.NossoNumero = "1234567890";
         const auto b = t.boletoPreenchido();
         ASSERT_NE(dynamic_cast<TBoleto*>(b.get()), nullptr);
@@ -546,8 +546,8 @@ TEST(Boleto, RegrasDeBancos) {
     }
     {  // 399 unregistered: its own layout, code alone, no digit, blanks
         TcbTitulo t;
-        PreencheBoletoExemplo(t, "399");
-        TodasAsPartes(t);
+        preencheBoletoExemplo(t, "399");
+        todasAsPartes(t);
         t.CobrancaRegistrada = 0;
         const auto b = t.boletoPreenchido();
         ASSERT_NE(dynamic_cast<TBoletoSemRegistro*>(b.get()), nullptr);
@@ -564,8 +564,8 @@ TEST(Boleto, RegrasDeBancos) {
     }
     {  // 104: its captions and its receipt's digitable line
         TcbTitulo t;
-        PreencheBoletoExemplo(t, "104");
-        TodasAsPartes(t);
+        preencheBoletoExemplo(t, "104");
+        todasAsPartes(t);
         t.Cedente->ContaBancaria->BoletoResponsabilidade = "S";
         const auto b = t.boletoPreenchido();
         EXPECT_EQ(TextoDe(*b, "txtLinhaDigitavel4"), t.CodigoBarra()->LinhaDigitavel());
@@ -581,7 +581,7 @@ TEST(Boleto, LinhaDigitavelNoReciboDoPagador) {
     for (const char* banco : {"341", "021"})
         for (bool mostra : {true, false}) {
             TcbTitulo t;
-            PreencheBoletoExemplo(t, banco);
+            preencheBoletoExemplo(t, banco);
             t.Cedente->LinhaDigitavelRecibPagador = mostra ? "1" : "0";
             const auto b = t.boletoPreenchido();
             const auto& linha = b->texto("txtLinhaDigitavel");
@@ -596,8 +596,8 @@ TEST(Boleto, LinhaDigitavelNoReciboDoPagador) {
 
 TEST(Boleto, ChaveAsbaceDoCodigoDeBarrasImpresso) {
     TcbTitulo t;
-    PreencheBoletoExemplo(t, "021");
-    TodasAsPartes(t);
+    preencheBoletoExemplo(t, "021");
+    todasAsPartes(t);
     t.ChaveASBACE = "antiga";
     const auto b = t.boletoPreenchido();
     const QString chave = t.CodigoBarra()->Codigo.mid(19);
@@ -613,8 +613,8 @@ TEST(Boleto, QRCodePix) {
     };
     for (const Caso& c : {Caso{1, "00020126360014br.gov.bcb.pix", true}, Caso{1, "", false}, Caso{0, "0002012636", false}}) {
         TcbTitulo t;
-        PreencheBoletoExemplo(t, "341");
-        TodasAsPartes(t);
+        preencheBoletoExemplo(t, "341");
+        todasAsPartes(t);
         t.EmissaoQrCode->Gerar = c.gerar;
         t.QRCodePix->QrCode = c.codigo;
         const auto b = t.boletoPreenchido();
@@ -630,7 +630,7 @@ TEST(Boleto, QRCodePix) {
 
 TEST(Boleto, PartesImpressas) {
     TcbTitulo t;
-    PreencheBoletoExemplo(t, "341");
+    preencheBoletoExemplo(t, "341");
     auto b = t.boletoPreenchido();
     EXPECT_FALSE(b->QRBandComprovanteEntrega.ativa);
     EXPECT_TRUE(b->QRSubDetail1.ativa);
@@ -639,7 +639,7 @@ TEST(Boleto, PartesImpressas) {
     // A band switched off is not filled.
     EXPECT_EQ(TextoDe(*b, "txtNossoNumeroEntrega"), QString("Nosso Número"));
     EXPECT_EQ(TextoDe(*b, "txtNossoNumero2"), QString("Nosso Número"));
-    TodasAsPartes(t);
+    todasAsPartes(t);
     b = t.boletoPreenchido();
     EXPECT_TRUE(b->QRBandComprovanteEntrega.ativa);
     EXPECT_TRUE(b->QRFichaRegistro.ativa);
@@ -660,8 +660,8 @@ TEST(Boleto, NenhumMarcadorDoDesenhoFica) {
     };
     for (const Caso& c : casos) {
         TcbTitulo t;
-        PreencheBoletoExemplo(t, c.banco);
-        TodasAsPartes(t);
+        preencheBoletoExemplo(t, c.banco);
+        todasAsPartes(t);
         t.CobrancaRegistrada = c.cobrancaRegistrada;
         t.Cedente->LinhaDigitavelRecibPagador = "1";
         const auto b = t.boletoPreenchido();
@@ -686,7 +686,7 @@ TEST(Boleto, ErrosDoRegistroParamOBoleto) {
     // A code without a bank class: the nosso-número digit, or else the bank's name, stops the slip.
     for (const Caso& c : {Caso{1, "Os boletos para o banco 995 não estão disponíveis"}, Caso{0, "O banco 995 não está disponível"}}) {
         TcbTitulo t;
-        PreencheBoletoExemplo(t, "995");
+        preencheBoletoExemplo(t, "995");
         t.Cedente->ContaBancaria->ImprimirDigitoBoleto = c.digito;
         EXPECT_EQ(Erro([&] { t.boletoPreenchido(); }), c.erro);
     }

@@ -20,8 +20,8 @@ struct Layout {
 constexpr Layout Layouts[] = {
     {"TBoleto", "341", 1}, {"TBoleto021", "021", 1}, {"TBoleto104", "104", 1}, {"TBoletoSemRegistro", "399", 0}};
 
-void PreencheDoLayout(TcbTitulo& t, const Layout& l) {
-    PreencheBoletoExemplo(t, l.banco);
+void preencheDoLayout(TcbTitulo& t, const Layout& l) {
+    preencheBoletoExemplo(t, l.banco);
     t.CobrancaRegistrada = l.cobrancaRegistrada;
     t.Cedente->LinhaDigitavelRecibPagador = "1";
 }
@@ -36,18 +36,18 @@ const QString PayloadPix = QString::fromUtf8(
 TEST(BoletoPaginas, CodigoDeBarrasLidoEmCadaLayout) {
     for (const Layout& l : Layouts) {
         TcbTitulo t;
-        PreencheDoLayout(t, l);
+        preencheDoLayout(t, l);
         const QByteArray codigo = t.CodigoBarra()->Codigo.toLatin1();
         ASSERT_EQ(codigo.size(), 44);
         const relatorio::Documento doc = t.boletoPreenchido()->prepara();
         ASSERT_EQ(doc.paginas.size(), 1u) << l.nome;
-        EXPECT_EQ(LidoPeloZbar(relatorio::imagemDaPagina(doc, 0), {"-Sdisable", "-Si25.enable"}), codigo + '\n') << l.nome;
+        EXPECT_EQ(lidoPeloZbar(relatorio::imagemDaPagina(doc, 0), {"-Sdisable", "-Si25.enable"}), codigo + '\n') << l.nome;
     }
 }
 
 TEST(BoletoPaginas, QRCodeLidoComOsBytesDoPayload) {
     TcbTitulo t;
-    PreencheBoletoExemplo(t, "341");
+    preencheBoletoExemplo(t, "341");
     t.ImprimeFichaRegistro = tSim;
     t.EmissaoQrCode->Gerar = 1;
     t.QRCodePix->QrCode = PayloadPix;
@@ -55,7 +55,7 @@ TEST(BoletoPaginas, QRCodeLidoComOsBytesDoPayload) {
     ASSERT_EQ(doc.paginas.size(), 1u);
     // One QR code per lower band, each exactly the payload's UTF-8 bytes (no byte-order mark).
     const QByteArray bytes = PayloadPix.toUtf8();
-    EXPECT_EQ(LidoPeloZbar(relatorio::imagemDaPagina(doc, 0), {"-Sdisable", "-Sqrcode.enable", "-Sbinary"}),
+    EXPECT_EQ(lidoPeloZbar(relatorio::imagemDaPagina(doc, 0), {"-Sdisable", "-Sqrcode.enable", "-Sbinary"}),
               bytes + bytes + bytes);
 }
 
@@ -84,20 +84,20 @@ TEST(BoletoPaginas, PaginasPorLayout) {
         const Layout& l = *std::find_if(std::begin(Layouts), std::end(Layouts),
                                         [&](const Layout& x) { return QLatin1String(x.nome) == QLatin1String(c.layout); });
         TcbTitulo t;
-        PreencheDoLayout(t, l);
+        preencheDoLayout(t, l);
         t.ImprimeComprovanteEntrega = c.partes.entrega ? aSim : aNao;
         t.ImprimeFichaRegistro = c.partes.registro ? tSim : tNao;
         const relatorio::Documento doc = t.boletoPreenchido()->prepara();
         EXPECT_EQ(doc.paginas.size(), c.paginas) << c.layout << " " << c.partes.entrega << c.partes.registro;
         // The bar code is always read on the last page.
-        EXPECT_EQ(LidoPeloZbar(relatorio::imagemDaPagina(doc, int(doc.paginas.size()) - 1), {"-Sdisable", "-Si25.enable"}),
+        EXPECT_EQ(lidoPeloZbar(relatorio::imagemDaPagina(doc, int(doc.paginas.size()) - 1), {"-Sdisable", "-Si25.enable"}),
                   t.CodigoBarra()->Codigo.toLatin1() + '\n')
             << c.layout;
     }
     // Any three bands of the general layout fit one page: here the delivery
     // receipt, the registration copy and the compensation slip.
     TcbTitulo t;
-    PreencheBoletoExemplo(t, "341");
+    preencheBoletoExemplo(t, "341");
     t.ImprimeComprovanteEntrega = aSim;
     t.ImprimeFichaRegistro = tSim;
     auto b = t.boletoPreenchido();
@@ -107,7 +107,7 @@ TEST(BoletoPaginas, PaginasPorLayout) {
 
 TEST(BoletoPaginas, CompensacaoLogoAbaixoDoRecibo) {
     TcbTitulo t;
-    PreencheBoletoExemplo(t, "341");
+    preencheBoletoExemplo(t, "341");
     const relatorio::Documento doc = t.boletoPreenchido()->prepara();
     ASSERT_EQ(doc.paginas.size(), 1u);
     const double mmPorPixel = 25.4 / 96;
@@ -128,7 +128,7 @@ TEST(BoletoPaginas, CapturasDeUmBoletoPorLayout) {
     ASSERT_TRUE(QDir().mkpath(pasta));
     for (const Layout& l : Layouts) {
         TcbTitulo t;
-        PreencheDoLayout(t, l);
+        preencheDoLayout(t, l);
         t.ImprimeComprovanteEntrega = aSim;
         t.Cedente->EnderecoCedente = "Rua das Flores, 100 - Centro - São Paulo/SP - 01310-100";
         t.SacadoAvalista->Nome = "Fomento Paulista S.A.";

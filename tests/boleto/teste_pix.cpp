@@ -268,7 +268,7 @@ TEST(CobrancaPix, problemasDoPspQueEcoaOPedidoNaoMostramSegredos) {
     a.preenche(t);
     boleto::ClientePix pix;
     boleto::PspItau psp;
-    ASSERT_TRUE(boleto::ConfigurarPixItau(boleto::ConfiguracaoPixDe(*t.EmissaoQrCode), pix, psp));
+    ASSERT_TRUE(boleto::ConfigurarPixItau(boleto::configuracaoPixDe(*t.EmissaoQrCode), pix, psp));
     pix.cobrancaSolicitada.chave = CHAVE;
     pix.cobrancaSolicitada.valorOriginal = 10;
     auto semSegredos = [&](const QString& texto) {
@@ -514,7 +514,7 @@ TEST(CobrancaPix, txidVazioOuForaDoPadraoNuncaChegaAoCaminho) {
     boleto::PspItau psp;
     boleto::TcbTitulo t;
     a.preenche(t);
-    ASSERT_TRUE(boleto::ConfigurarPixItau(boleto::ConfiguracaoPixDe(*t.EmissaoQrCode), pix, psp));
+    ASSERT_TRUE(boleto::ConfigurarPixItau(boleto::configuracaoPixDe(*t.EmissaoQrCode), pix, psp));
     pix.statusRevisado = boleto::stcRemovidaPeloUsuarioRecebedor;
     for (const QString& txid : {QString(), QStringLiteral("../token"), QString(36, QLatin1Char('A'))}) {
         SCOPED_TRACE(s(txid));

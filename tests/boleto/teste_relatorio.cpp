@@ -10,7 +10,7 @@ using namespace boleto;
 
 namespace {
 
-QString Esperado(const QString& nome) { return QString::fromUtf8(LeBytes(Dados(nome))); }
+QString Esperado(const QString& nome) { return QString::fromUtf8(leBytes(Dados(nome))); }
 
 // One text per report, so a failure shows the lines that differ.
 std::string Texto(const QStringList& relatorio) { return relatorio.join(u'\n').toStdString(); }
@@ -24,10 +24,10 @@ TEST(Relatorio, RemessaERetorno) {
     TcbCobranca remessa;
     remessa.NomeArquivo = "remessa.rem";
     remessa.TipoMovimento = tmRemessa;
-    PreencheTitulosExemplo(remessa, "341");
+    preencheTitulosExemplo(remessa, "341");
     remessa.Titulos[0]->Cedente->ContaBancaria->ImprimirDigitoBoleto = 1;
     remessa.Titulos[1]->Cedente->ContaBancaria->ImprimirDigitoBoleto = 0;
-    remessa.Titulos[1]->Sacado.ContaBancaria->Banco.SetCodigo("104");
+    remessa.Titulos[1]->Sacado.ContaBancaria->Banco.setCodigo("104");
     remessa.Titulos[1]->Sacado.ContaBancaria->CodigoAgencia = " 0987 ";
     remessa.Titulos[1]->Sacado.ContaBancaria->NumeroConta = "55501";
     remessa.Titulos[1]->Sacado.ContaBancaria->DigitoConta = "X";

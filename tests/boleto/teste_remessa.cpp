@@ -15,8 +15,8 @@ namespace {
 
 // The sample titles; bank 104's CNAB400 layout only registers, so there
 // every title asks for a registration.
-void PreencheParaLayout(TcbCobranca& c, const char* banco) {
-    PreencheTitulosExemplo(c, banco);
+void preencheParaLayout(TcbCobranca& c, const char* banco) {
+    preencheTitulosExemplo(c, banco);
     if (c.LayoutArquivo == laCNAB400 && QLatin1String(banco) == "104")
         for (int i = 0; i < c.Titulos.Count(); ++i) c.Titulos[i]->TipoOcorrencia = toRemessaRegistrar;
 }
@@ -54,11 +54,11 @@ TEST_F(Remessa, ArquivosDeReferencia) {
         cobranca.NomeArquivo = arquivo();
         cobranca.LayoutArquivo = c.layout;
         cobranca.TipoMovimento = c.movimento;
-        PreencheParaLayout(cobranca, c.banco);
+        preencheParaLayout(cobranca, c.banco);
         ASSERT_TRUE(cobranca.GerarRemessa());
         EXPECT_EQ(cobranca.TipoMovimento, c.movimento == tmRemessaTeste ? tmRemessaTeste : tmRemessa);
-        const QByteArray gravado = LeBytes(arquivo());
-        EXPECT_EQ(gravado, LeBytes(Dados(c.referencia)));
+        const QByteArray gravado = leBytes(arquivo());
+        EXPECT_EQ(gravado, leBytes(Dados(c.referencia)));
         const QStringList linhas = rtl::divideLinhas(rtl::deWindows1252(gravado));
         EXPECT_EQ(linhas.size(), c.largura == 240 ? 2 * 3 + 4 : 3 + 2);
         for (const QString& l : linhas) EXPECT_EQ(l.size(), c.largura) << l.toStdString();
@@ -76,7 +76,7 @@ TEST_F(Remessa, GravarNaoCopiaAsPartesPartilhadas) {
         TcbCobranca cobranca;
         cobranca.NomeArquivo = arquivo();
         cobranca.LayoutArquivo = layout;
-        PreencheParaLayout(cobranca, banco);
+        preencheParaLayout(cobranca, banco);
         ASSERT_TRUE(cobranca.GerarRemessa());
         cobranca.GerarRelatorio();
         const TcbTitulo& primeiro = *cobranca.Titulos[0];
@@ -101,7 +101,7 @@ TEST_F(Remessa, ContadoresCNAB240) {
         t.NossoNumero = QString::number(n);
         cobranca.Titulos.Add(t);
         ASSERT_TRUE(cobranca.GerarRemessa());
-        const QStringList linhas = rtl::LeArquivoTexto(arquivo());
+        const QStringList linhas = rtl::leArquivoTexto(arquivo());
         ASSERT_EQ(linhas.size(), 2 * n + 4);
         for (int i = 0; i < n; ++i) {
             EXPECT_EQ(linhas[2 + 2 * i].mid(8, 6), QString("%1P").arg(2 * i + 1, 5, 10, QChar('0')));
@@ -145,7 +145,7 @@ TEST_F(Remessa, EncargosEPrazosDoSegmentoP) {
         c.ajusta(t);
         cobranca.Titulos.Add(t);
         ASSERT_TRUE(cobranca.GerarRemessa());
-        EXPECT_EQ(rtl::LeArquivoTexto(arquivo())[2].mid(c.posicao - 1, c.largura), c.esperado) << c.posicao;
+        EXPECT_EQ(rtl::leArquivoTexto(arquivo())[2].mid(c.posicao - 1, c.largura), c.esperado) << c.posicao;
     }
 }
 
@@ -161,15 +161,15 @@ TEST_F(Remessa, RecusasNaoTocamOArquivo) {
     const Caso casos[] = {
         {"341", laCNAB400, [](TcbCobranca& c) { c.Titulos.Clear(); },
          "Não há títulos para gerar arquivo remessa. A coleção de títulos está vazia"},
-        {"341", laCNAB400, [&](TcbCobranca& c) { titulo(c, 2).Cedente->ContaBancaria->Banco.SetCodigo("237"); },
+        {"341", laCNAB400, [&](TcbCobranca& c) { titulo(c, 2).Cedente->ContaBancaria->Banco.setCodigo("237"); },
          "Titulo não pertence ao banco 341 - Banco Itaú S.A."},
-        {"653", laCNAB400, [&](TcbCobranca& c) { titulo(c, 1).Cedente->ContaBancaria->Banco.SetCodigo("341"); },
+        {"653", laCNAB400, [&](TcbCobranca& c) { titulo(c, 1).Cedente->ContaBancaria->Banco.setCodigo("341"); },
          "Titulo não pertence ao banco 653 - Banco Indusval S. A. - Voiter"},
         {"341", laCNAB400, [&](TcbCobranca& c) { titulo(c, 2).TipoOcorrencia = toRemessaConcederDesconto; },
          "Ocorrência inválida em remessa - Nosso número: 12347 / Seu número: NF-1003/2"},
         {"341", laCNAB400, [&](TcbCobranca& c) { titulo(c, 0).DataVencimento = {}; },
          "Data de vencimento não informada em remessa - Nosso número: 12345 / Seu número: NF-1001/1"},
-        {"104", laCNAB240, [&](TcbCobranca& c) { titulo(c, 1).Cedente->ContaBancaria->Banco.SetCodigo("341"); },
+        {"104", laCNAB240, [&](TcbCobranca& c) { titulo(c, 1).Cedente->ContaBancaria->Banco.setCodigo("341"); },
          "O título (Nosso Número: 12346) não pertence ao banco 104 (Caixa Econ. Federal)"},
         {"104", laCNAB240, [&](TcbCobranca& c) { titulo(c, 1).TipoOcorrencia = toRemessaDebitarEmConta; },
          "Ocorrência inválida em remessa - Nosso número: 12346 / Seu número: NF-1002/1"},
@@ -185,7 +185,7 @@ TEST_F(Remessa, RecusasNaoTocamOArquivo) {
         {"104", laCNAB240, [&](TcbCobranca& c) { titulo(c, 0).DataBaixa = Dia(2027, 11, 26); },
          "Prazo de baixa de 1000 dias acima do limite de 999 dias em remessa - Nosso número: 12345 / Seu número: "
          "NF-1001/1"},
-        {"104", laCNAB400, [&](TcbCobranca& c) { titulo(c, 2).Cedente->ContaBancaria->Banco.SetCodigo("341"); },
+        {"104", laCNAB400, [&](TcbCobranca& c) { titulo(c, 2).Cedente->ContaBancaria->Banco.setCodigo("341"); },
          "Titulo não pertence ao banco 104 - Caixa Econ. Federal"},
         {"104", laCNAB400, [&](TcbCobranca& c) { titulo(c, 1).TipoOcorrencia = toRemessaBaixar; },
          "Ocorrência inválida em remessa - Nosso número: 12346 / Seu número: NF-1002/1"},
@@ -198,31 +198,31 @@ TEST_F(Remessa, RecusasNaoTocamOArquivo) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.mensagem.toStdString());
-        rtl::GravaArquivoTexto(arquivo(), {"anterior"});
+        rtl::gravaArquivoTexto(arquivo(), {"anterior"});
         TcbCobranca cobranca;
         cobranca.NomeArquivo = arquivo();
         cobranca.LayoutArquivo = c.layout;
-        PreencheParaLayout(cobranca, c.banco);
+        preencheParaLayout(cobranca, c.banco);
         c.ajusta(cobranca);
         EXPECT_EQ(MensagemDe([&] { cobranca.GerarRemessa(); }), c.mensagem);
-        EXPECT_EQ(LeBytes(arquivo()), "anterior\r\n");
+        EXPECT_EQ(leBytes(arquivo()), "anterior\r\n");
     }
 }
 
 // A bank that answers false, and bank 104 without a layout, write nothing.
 TEST_F(Remessa, BancoQueRespondeNao) {
     for (const auto& [banco, layout] : {std::pair{"237", laCNAB400}, std::pair{"104", laOutro}}) {
-        rtl::GravaArquivoTexto(arquivo(), {"anterior"});
+        rtl::gravaArquivoTexto(arquivo(), {"anterior"});
         TcbCobranca cobranca;
         cobranca.NomeArquivo = arquivo();
         cobranca.LayoutArquivo = layout;
-        PreencheTitulosExemplo(cobranca, banco);
+        preencheTitulosExemplo(cobranca, banco);
         EXPECT_FALSE(cobranca.GerarRemessa()) << banco;
-        EXPECT_EQ(LeBytes(arquivo()), "anterior\r\n");
+        EXPECT_EQ(leBytes(arquivo()), "anterior\r\n");
     }
     QFile::remove(arquivo());
     cobranca.LayoutArquivo = laOutro;
-    PreencheTitulosExemplo(cobranca, "104");
+    preencheTitulosExemplo(cobranca, "104");
     EXPECT_FALSE(cobranca.GerarRemessa());
     EXPECT_FALSE(QFile::exists(arquivo()));
 }

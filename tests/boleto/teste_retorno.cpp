@@ -22,7 +22,7 @@ struct Resumo {
     QString credito;  // dd/mm/yyyy, empty when not set
 };
 
-Resumo ResumoDe(const TcbTitulo& t) {
+Resumo resumoDe(const TcbTitulo& t) {
     return {t.TipoOcorrencia,
             t.NossoNumero,
             t.MotivoRejeicaoComando,
@@ -39,11 +39,11 @@ Resumo ResumoDe(const TcbTitulo& t) {
 
 // The return of a case folder of tests/dados/retorno.
 QStringList LinhasDe(const QString& caso) {
-    return rtl::LeArquivoTexto(QStringLiteral(KAVRO_DADOS_TESTE "/retorno/") + caso + QStringLiteral("/retorno.ret"));
+    return rtl::leArquivoTexto(QStringLiteral(KAVRO_DADOS_TESTE "/retorno/") + caso + QStringLiteral("/retorno.ret"));
 }
 
 // What a read return holds, one line per fact, as the case folders expect it.
-QString LidoDoRetorno(const TcbCobranca& c) {
+QString lidoDoRetorno(const TcbCobranca& c) {
     QStringList r;
     r << QStringLiteral("layout %1").arg(c.LayoutArquivo == laCNAB240   ? QStringLiteral("CNAB240")
                                          : c.LayoutArquivo == laCNAB400 ? QStringLiteral("CNAB400")
@@ -54,7 +54,7 @@ QString LidoDoRetorno(const TcbCobranca& c) {
     r << QStringLiteral("numero %1").arg(c.NumeroArquivo);
     r << QStringLiteral("titulos %1").arg(c.Titulos.Count());
     for (int i = 0; i < c.Titulos.Count(); ++i) {
-        const Resumo t = ResumoDe(*c.Titulos[i]);
+        const Resumo t = resumoDe(*c.Titulos[i]);
         r << QStringLiteral("titulo %1: ocorrencia %2 nosso_numero [%3] motivo [%4] valor %5 despesa %6 abatimento %7 "
                             "desconto %8 mora %9 iof %10 outros_creditos %11 outras_despesas %12 credito [%13]")
                  .arg(i)
@@ -99,14 +99,14 @@ TEST_F(Retorno, TitulosDosRetornos) {
     const QStringList casos = raiz.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     ASSERT_EQ(casos.size(), 3);
     for (const QString& caso : casos) {
-        const QString esperado = rtl::LeArquivoTexto(raiz.filePath(caso + QStringLiteral("/esperado.txt"))).join(u'\n');
+        const QString esperado = rtl::leArquivoTexto(raiz.filePath(caso + QStringLiteral("/esperado.txt"))).join(u'\n');
         for (const char* fim : {"\r\n", "\n", "\r"}) {
             SCOPED_TRACE(caso.toStdString() + (fim[0] == '\n' ? " LF" : fim[1] ? " CR LF" : " CR"));
             Grava(LinhasDe(caso), fim);
             cobranca.LayoutArquivo = laOutro;
             cobranca.TipoMovimento = tmRemessa;
             ASSERT_TRUE(cobranca.LerRetorno());
-            EXPECT_EQ(LidoDoRetorno(cobranca), esperado);
+            EXPECT_EQ(lidoDoRetorno(cobranca), esperado);
         }
     }
 }
@@ -165,8 +165,8 @@ TEST_F(Retorno, Banco653) {
     ASSERT_TRUE(cobranca.LerRetorno());
     ASSERT_EQ(cobranca.Titulos.Count(), 4);
     EXPECT_EQ(cobranca.Titulos[3]->Cedente->ContaBancaria->Banco.Codigo(), "653");
-    EXPECT_EQ(ResumoDe(*cobranca.Titulos[0]).credito, "01/01/1970");
-    EXPECT_EQ(MensagemDe([&] { LocalizaClasseBanco("653")->LerRetorno(cobranca, LinhasDe("341_cnab400")); }),
+    EXPECT_EQ(resumoDe(*cobranca.Titulos[0]).credito, "01/01/1970");
+    EXPECT_EQ(MensagemDe([&] { localizaClasseBanco("653")->LerRetorno(cobranca, LinhasDe("341_cnab400")); }),
               "Este não é um retorno de cobrança do banco 653 - Banco Indusval S. A. - Voiter");
 }
 
@@ -247,12 +247,12 @@ TEST_F(Retorno, SemTitulosParaLer) {
         const int cabecalhos = linhas.first().size() == 240 ? 2 : 1;  // file and lot
         const QStringList soCabecalhoETrailer = linhas.mid(0, cabecalhos) + linhas.mid(linhas.size() - cabecalhos);
         const QString banco = QString(arquivo).contains("341") ? "341" : "104";
-        EXPECT_TRUE(LocalizaClasseBanco(banco)->LerRetorno(cobranca, soCabecalhoETrailer)) << arquivo;
+        EXPECT_TRUE(localizaClasseBanco(banco)->LerRetorno(cobranca, soCabecalhoETrailer)) << arquivo;
         EXPECT_EQ(cobranca.Titulos.Count(), 0) << arquivo;
-        EXPECT_EQ(MensagemDe([&] { LocalizaClasseBanco(banco)->LerRetorno(cobranca, {}); }),
+        EXPECT_EQ(MensagemDe([&] { localizaClasseBanco(banco)->LerRetorno(cobranca, {}); }),
                   "O retorno está vazio. Não há dados para processar");
     }
-    EXPECT_EQ(MensagemDe([&] { LocalizaClasseBanco("104")->LerRetorno(cobranca, {QString(300, '1')}); }),
+    EXPECT_EQ(MensagemDe([&] { localizaClasseBanco("104")->LerRetorno(cobranca, {QString(300, '1')}); }),
               "Tamanho de registro inválido: 300");
     EXPECT_EQ(cobranca.LayoutArquivo, laOutro);
 }

@@ -38,7 +38,7 @@ class Saida : public ::testing::Test {
 protected:
     Saida() {
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(execucao_.path()));
-        PreencheBoletoExemplo(t, "341");
+        preencheBoletoExemplo(t, "341");
         t.ImprimeComprovanteEntrega = aSim;
         t.ImprimeFichaRegistro = tSim;
     }
@@ -96,7 +96,7 @@ TEST_F(Saida, SemSaidaPreviaEImpressaoRecusadasEOPdfGravado) {
     EXPECT_EQ(erroDe([&] { t.Imprimir(); }), mensagem);
     EXPECT_EQ(erroDe([&] { t.GerarPDF(QStringLiteral("V"), QString(), linhas); }), mensagem);
     const QString pdf = t.GerarPDF(QString(), QString(), linhas);
-    EXPECT_EQ(QFileInfo(pdf).path(), rtl::PastaPrivada());
+    EXPECT_EQ(QFileInfo(pdf).path(), rtl::pastaPrivada());
     EXPECT_TRUE(QFileInfo(pdf).isFile());
     EXPECT_EQ(linhas, t.Instrucoes);
 }

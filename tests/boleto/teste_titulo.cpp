@@ -29,11 +29,11 @@ QString MensagemDe(F&& chamada) {
 }
 
 // A bank class that publishes nothing.
-void RegistraBancoSemOperacoes() {
+void registraBancoSemOperacoes() {
     static const bool feito = [] {
         TcbClasseBanco vazia;
         vazia.NomeClasse = "TcbBanco990";
-        RegistraClasseBanco(vazia);
+        registraClasseBanco(vazia);
         return true;
     }();
     (void)feito;
@@ -72,12 +72,12 @@ TEST(Titulo, CodigoDoBancoEDigito) {
         {"1", "001"}, {"0341", "341"}, {"0", ""}, {"000", ""}, {"", ""}, {" 237 ", "237"}};
     for (auto [entrada, codigo] : casos) {
         TcbBanco b;
-        b.SetCodigo(entrada);
+        b.setCodigo(entrada);
         EXPECT_EQ(b.Codigo(), codigo) << entrada;
     }
     TcbBanco b;
     EXPECT_EQ(b.Digito(), "");
-    b.SetCodigo("341");
+    b.setCodigo("341");
     EXPECT_EQ(b.Digito(), "7");
     EXPECT_EQ(b.Nome(), "Banco Itaú S.A.");
     TcbEndereco e;
@@ -108,7 +108,7 @@ TEST(Titulo, CopiaNaListaDaOMesmoBoleto) {
     };
     for (const Caso& c : casos) {
         auto original = std::make_unique<TcbTitulo>();
-        PreencheTituloExemplo(*original, c.banco);
+        preencheTituloExemplo(*original, c.banco);
         original->NossoNumero = "87654321";
         c.ajusta(*original);
         original->EmissaoQrCode->ChavePIX = "pix";
@@ -118,7 +118,7 @@ TEST(Titulo, CopiaNaListaDaOMesmoBoleto) {
         const QString codigo = original->CodigoBarra()->Codigo;
         const QString nossoNumero = original->NossoNumero;
         QString a1, n1, c1, e1, u1;
-        LocalizaClasseBanco(c.banco)->FormatarBoleto(*original, a1, n1, c1, e1, u1);
+        localizaClasseBanco(c.banco)->FormatarBoleto(*original, a1, n1, c1, e1, u1);
         original->ChaveASBACE = "chave";
 
         TcbTituloList lista;
@@ -138,7 +138,7 @@ TEST(Titulo, CopiaNaListaDaOMesmoBoleto) {
         EXPECT_EQ(copia->NossoNumero, nossoNumero);
         EXPECT_EQ(copia->CodigoBarra()->Codigo, codigo) << c.banco;
         QString a2, n2, c2, e2, u2;
-        LocalizaClasseBanco(c.banco)->FormatarBoleto(*copia, a2, n2, c2, e2, u2);
+        localizaClasseBanco(c.banco)->FormatarBoleto(*copia, a2, n2, c2, e2, u2);
         EXPECT_EQ(QStringList({a2, n2, c2, e2, u2}), QStringList({a1, n1, c1, e1, u1})) << c.banco;
     }
 }
@@ -159,7 +159,7 @@ TEST(Titulo, PartePartilhadaMudaSoNoTituloQueAMuda) {
          [](const TcbTitulo& t) { return t.Cedente->Endereco.Cidade; }},
         {"conta do beneficiário", [](TcbTitulo& t) { t.Cedente->ContaBancaria->NumeroConta = "11111"; },
          [](const TcbTitulo& t) { return t.Cedente->ContaBancaria->NumeroConta; }},
-        {"banco", [](TcbTitulo& t) { t.Cedente->ContaBancaria->Banco.SetCodigo("237"); },
+        {"banco", [](TcbTitulo& t) { t.Cedente->ContaBancaria->Banco.setCodigo("237"); },
          [](const TcbTitulo& t) { return t.Cedente->ContaBancaria->Banco.Codigo(); }},
         {"conta do sacado", [](TcbTitulo& t) { t.Sacado.ContaBancaria->NumeroConta = "33333"; },
          [](const TcbTitulo& t) { return t.Sacado.ContaBancaria->NumeroConta; }},
@@ -177,7 +177,7 @@ TEST(Titulo, PartePartilhadaMudaSoNoTituloQueAMuda) {
     for (const Parte& p : partes) {
         SCOPED_TRACE(p.nome);
         TcbTitulo original;
-        PreencheTituloExemplo(original, "341");
+        preencheTituloExemplo(original, "341");
         original.Cedente->Nome = "Beneficiário";
         original.Cedente->Endereco.Cidade = "São Paulo";
         original.Sacado.ContaBancaria->NumeroConta = "22222";
@@ -232,20 +232,20 @@ TEST(Titulo, ListaEDonaDosTitulos) {
 }
 
 TEST(Registro, ClassesNaOrdemDeCarga) {
-    const std::vector<QString> nomes = ClassesBancoRegistradas();
+    const std::vector<QString> nomes = classesBancoRegistradas();
     const QStringList esperado = QString("707 237 001 004 275 356 033 341 453 422 399 479 409 347 653 745 748 756 104 "
                                          "246 212 643 224 021 604 329 457 094 274 594 133")
                                      .split(' ');
     ASSERT_GE(nomes.size(), size_t(31));
     for (int i = 0; i < 31; ++i) EXPECT_EQ(nomes[i], "TcbBanco" + esperado[i]);
-    EXPECT_EQ(LocalizaClasseBanco("1"), LocalizaClasseBanco("001"));
-    EXPECT_EQ(LocalizaClasseBanco("1")->NomeClasse, "TcbBanco001");
-    EXPECT_EQ(LocalizaClasseBanco("229"), nullptr);
-    EXPECT_EQ(LocalizaClasseBanco("abc"), nullptr);
+    EXPECT_EQ(localizaClasseBanco("1"), localizaClasseBanco("001"));
+    EXPECT_EQ(localizaClasseBanco("1")->NomeClasse, "TcbBanco001");
+    EXPECT_EQ(localizaClasseBanco("229"), nullptr);
+    EXPECT_EQ(localizaClasseBanco("abc"), nullptr);
 }
 
 TEST(Registro, MensagensDeBancoOuOperacaoAusente) {
-    RegistraBancoSemOperacoes();
+    registraBancoSemOperacoes();
     struct Caso {
         const char* banco;
         QString nome, digito, codigoBarra;
@@ -261,14 +261,14 @@ TEST(Registro, MensagensDeBancoOuOperacaoAusente) {
     };
     for (const Caso& c : casos) {
         TcbTitulo t;
-        PreencheTituloExemplo(t, c.banco);
+        preencheTituloExemplo(t, c.banco);
         EXPECT_EQ(MensagemDe([&] { t.Cedente->ContaBancaria->Banco.Nome(); }), c.nome);
         EXPECT_EQ(MensagemDe([&] { t.DigitoNossoNumero(); }), c.digito);
         EXPECT_EQ(MensagemDe([&] { t.CodigoBarra(); }), c.codigoBarra);
     }
     TcbClasseBanco repetida;
     repetida.NomeClasse = "TcbBanco341";
-    EXPECT_EQ(MensagemDe([&] { RegistraClasseBanco(repetida); }), "A classe TcbBanco341 já está registrada");
+    EXPECT_EQ(MensagemDe([&] { registraClasseBanco(repetida); }), "A classe TcbBanco341 já está registrada");
 }
 
 TEST(Registro, BancosSemArquivos) {
@@ -277,7 +277,7 @@ TEST(Registro, BancosSemArquivos) {
     QTemporaryDir pasta;
     rtl::GravadorLinhas remessa(pasta.filePath("remessa.rem"));
     for (const char* banco : {"707", "237", "748", "756", "224", "329", "457", "094", "274", "133"}) {
-        const TcbClasseBanco* c = LocalizaClasseBanco(banco);
+        const TcbClasseBanco* c = localizaClasseBanco(banco);
         EXPECT_FALSE(c->GerarRemessa(cobranca, remessa)) << banco;
         EXPECT_FALSE(c->LerRetorno(cobranca, linhas)) << banco;
     }
@@ -296,14 +296,14 @@ TEST(Registro, BancosSemArquivos) {
          "Processamento de arquivo retorno não está disponível para o banco 212 -  Banco Original S/A"},
     };
     for (const Caso& c : recusas) {
-        const TcbClasseBanco* classe = LocalizaClasseBanco(c.banco);
+        const TcbClasseBanco* classe = localizaClasseBanco(c.banco);
         EXPECT_EQ(MensagemDe([&] { classe->GerarRemessa(cobranca, remessa); }), c.remessa);
         EXPECT_EQ(MensagemDe([&] { classe->LerRetorno(cobranca, linhas); }), c.retorno);
     }
     int recusam = 0;
     for (const char* banco : {"001", "004", "275", "356", "033", "453", "422", "399", "479", "409", "347", "745",
                               "246", "212", "643", "021", "604", "594"})
-        recusam += MensagemDe([&] { LocalizaClasseBanco(banco)->GerarRemessa(cobranca, remessa); })
+        recusam += MensagemDe([&] { localizaClasseBanco(banco)->GerarRemessa(cobranca, remessa); })
                        .startsWith("Geração de arquivo remessa não está disponível para o banco " + QString(banco));
     EXPECT_EQ(recusam, 18);
 }

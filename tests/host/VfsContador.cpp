@@ -105,7 +105,7 @@ int apaga(sqlite3_vfs*, const char* nome, int sincronizaPasta) {
 void instala() {
     if (real) return;
     real = sqlite3_vfs_find(nullptr);
-    shim = host::VfsSobre(real, "kavro-contador", static_cast<int>(sizeof(Arquivo)) + real->szOsFile, abre);
+    shim = host::vfsSobre(real, "kavro-contador", static_cast<int>(sizeof(Arquivo)) + real->szOsFile, abre);
     shim.xDelete = apaga;
     sqlite3_vfs_register(&shim, 1);
 }

@@ -66,7 +66,7 @@ void retrata(Rastro& r, size_t indice) {
     const bool armado = vfs_contador::armado();
     vfs_contador::desarma();
     try {
-        grava(QStringLiteral("%1/estado%2.txt").arg(r.saida).arg(indice), apoio::RetratoBanco(r.pasta, true));
+        grava(QStringLiteral("%1/estado%2.txt").arg(r.saida).arg(indice), apoio::retratoBanco(r.pasta, true));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "retrato %zu: %s\n", indice, e.what());
         _exit(4);
@@ -123,10 +123,10 @@ QString exporta(const QString& pastaArquivos, long limite) {
         q->SQL().SetText(sql);
         return q;
     };
-    auto clientes = consulta(roteirizacao::SqlRemessaCliente());
-    auto produtos = consulta(roteirizacao::SqlRemessaProduto());
-    auto pedidos = consulta(roteirizacao::SqlRemessaPedido());
-    auto itens = consulta(roteirizacao::SqlRemessaItensPedido());
+    auto clientes = consulta(roteirizacao::sqlRemessaCliente());
+    auto produtos = consulta(roteirizacao::sqlRemessaProduto());
+    auto pedidos = consulta(roteirizacao::sqlRemessaPedido());
+    auto itens = consulta(roteirizacao::sqlRemessaItensPedido());
     SemProgresso progresso;
     LimpaClausulaIn(1);
     std::vector<TPedidoRoteirizador> registros;
@@ -178,7 +178,7 @@ QString enviaRavex(long limite) {
     form.vCodigoEmpresa = 1;
     form.abreParametros();
     LimpaClausulaIn(1);
-    InsereClausulaInNumeros(1, {5001, 5002});
+    insereClausulaInNumeros(1, {5001, 5002});
     antes();
     vfs_contador::arma(limite);
     form.btnEnviaPedidosClick();
@@ -213,10 +213,10 @@ int main(int argc, char** argv) {
     apoio::DialogosRoteiro dialogos;
     bd::TDatabase db;
     db.SetDatabaseName(QStringLiteral("Data_Base"));
-    db.AdotaHandle(host::abreSessaoHost(rastro.pasta, 1, config.senhaPapel).handle);
+    db.adotaHandle(host::abreSessaoHost(rastro.pasta, 1, config.senhaPapel).handle);
     if (limite == 0) {
-        sqlite3_commit_hook(bd::ComoSqlite(*db.ConexaoAtual()).Nativo(), aoConfirmar, &rastro);
-        sqlite3_trace_v2(bd::ComoSqlite(*db.ConexaoAtual()).Nativo(), SQLITE_TRACE_PROFILE, aoTerminar, &rastro);
+        sqlite3_commit_hook(bd::comoSqlite(*db.conexaoAtual()).Nativo(), aoConfirmar, &rastro);
+        sqlite3_trace_v2(bd::comoSqlite(*db.conexaoAtual()).Nativo(), SQLITE_TRACE_PROFILE, aoTerminar, &rastro);
         vfs_contador::aoEscrever([&rastro](const std::string& arquivo) {
             if (rastro.retratados < rastro.commits.size()) rastro.commits.back().arquivos.insert(arquivo);
         });

@@ -76,7 +76,7 @@ class CommitAtomico : public ::testing::Test {
 protected:
     // The children inherit the usual umask: their files are private anyway.
     CommitAtomico() : umaskAnterior(::umask(022)) {
-        host.Conexao()->ExecutaScript(QString::fromUtf8(SEMENTE));
+        host.Conexao()->executaScript(QString::fromUtf8(SEMENTE));
         apoio::CadastroRoteirizacao cadastro(host.Conexao());
         // The import's orders, 1002 with a delivery place...
         for (qint64 p = 1001; p <= 1007; ++p)
@@ -159,7 +159,7 @@ protected:
                 EXPECT_EQ(st.st_mode & 0777, 0600u) << nome.toStdString();
                 if (nome.contains(QLatin1String("-mj"))) ++superDiariosDeixados;
             }
-            const QString estado = apoio::RetratoBanco(pasta, false);
+            const QString estado = apoio::retratoBanco(pasta, false);
             EXPECT_TRUE(estado.startsWith(QStringLiteral("ok\n"))) << "N=" << n << ": " << estado.left(300).toStdString();
             // Commits begun before the step: the last of them may or may not have completed.
             const size_t k = std::count_if(r.commits.begin(), r.commits.end(), [n](const Commit& c) { return c.passo < n; });
@@ -296,7 +296,7 @@ TEST_F(EnvioRavexAtomico, MortoEmQualquerPassoGuardaCadaChamadaERetomaSemRepetir
         const QString pasta = copia();
         ASSERT_EQ(executa(QStringLiteral("ravex"), pasta, n, QStringLiteral("-")), CODIGO_MORTE);
         // What a killed call committed is whole: its id with its entry.
-        const QString estado = apoio::RetratoBanco(pasta, false);
+        const QString estado = apoio::retratoBanco(pasta, false);
         const size_t k =
             std::count_if(r.commits.begin(), r.commits.end(), [n](const Commit& c) { return c.passo < n; });
         EXPECT_TRUE(estado == r.estados[k] || (k > 0 && estado == r.estados[k - 1]));

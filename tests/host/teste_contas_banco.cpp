@@ -80,9 +80,9 @@ TEST_F(ContasBanco, LoginConfereUsuarioSenhaEBloqueio) {
 }
 
 TEST_F(ContasBanco, SemVerificacaoDoServidorLoginERecusado) {
-    bd::Sessao::Default().DefineVerificacaoLogin(nullptr);
+    bd::Sessao::Default().defineVerificacaoLogin(nullptr);
     const QString erro = entra(host.Pasta(), QStringLiteral("KAVRO"), SENHA);
-    bd::Sessao::Default().DefineVerificacaoLogin(host::verificaLogin);
+    bd::Sessao::Default().defineVerificacaoLogin(host::verificaLogin);
     EXPECT_FALSE(erro.isEmpty());
     EXPECT_FALSE(erro.contains(SENHA));
 }

@@ -37,9 +37,9 @@ protected:
             QStringLiteral("SELECT * FROM KAVRO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
         parametros.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsInteger(empresa);
         parametros.Open();
-        ContextoRetorno c = ContextoDosParametros(parametros);
+        ContextoRetorno c = contextoDosParametros(parametros);
         c.codigoEmpresa = empresa;
-        c.importaRoadnet = [&c](const QString& a) { ImportaRetornoRoadnet(c, a); };
+        c.importaRoadnet = [&c](const QString& a) { importaRetornoRoadnet(c, a); };
         dialogos.limpa();
         dialogos.responde(true).respondeArquivo(arquivo);
         ProcessaRetorno(c);
@@ -93,7 +93,7 @@ TEST_F(Demonstracao, CadaRespostaImportaSemInconsistencias) {
 
     // Started again, the host writes answers of the orders still free: they import too.
     const host::ArquivosDemonstracao outra = host::preparaDemonstracao(host.Pasta(), raiz.path());
-    EXPECT_NE(rtl::LeArquivoTexto(outra.retornos.first()), QStringList{});
+    EXPECT_NE(rtl::leArquivoTexto(outra.retornos.first()), QStringList{});
     EXPECT_EQ(importa(1, outra.retornos.first()).last(), apoio::SUCESSO_IMPORTACAO);
 }
 
@@ -108,8 +108,8 @@ TEST(DemonstracaoNoServidor, MesmasLinhasQueNosArquivos) {
     host::semeiaDemonstracao(servidor.Endereco());
     int tabelas = 0;
     for (const QString& esquema : bd::Conexao::Esquemas()) {
-        auto lista = bd::ComoSqlite(*arquivos.Conexao())
-                         .AbreCursor(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' "
+        auto lista = bd::comoSqlite(*arquivos.Conexao())
+                         .abreCursor(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' "
                                                     "AND name NOT LIKE '%\\_SESSAO' ESCAPE '\\' ORDER BY name")
                                          .arg(esquema));
         while (lista->proxima()) {

@@ -94,11 +94,11 @@ protected:
         host::semeiaDemonstracao(host.Pasta());
         arquivos = host::preparaDemonstracao(host.Pasta(), raiz.path());
         if (comServicos) servicos = std::make_unique<host::ServicosDemonstracao>(host.Pasta(), raiz.path(), 1);
-        host.EscreveParametros({{QStringLiteral("SERVER NAME"), host.Pasta()},
+        host.escreveParametros({{QStringLiteral("SERVER NAME"), host.Pasta()},
                                 {QStringLiteral("LANGUAGE"), QStringLiteral("1")},
                                 {QStringLiteral("DEFAULT COMPANY"), QString::number(empresa)}});
         modulo.DBSync(host.Handle());
-        modulo.AbreRoteirizacao(false);
+        modulo.abreRoteirizacao(false);
         for (QWidget* w : QApplication::topLevelWidgets())
             if (QLatin1String(w->metaObject()->className()) == QLatin1String("TF_IntegracaoPedidosRoteirizacao") &&
                 w->isVisible())

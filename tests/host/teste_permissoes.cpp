@@ -36,9 +36,9 @@ TEST(Permissoes, PrimeiroInicioComUmask022DeixaBancoEConfiguracaoPrivados) {
     const int handle = host::abreSessaoHost(pasta, 1, instalada.senhaPapel).handle;
     bd::TDatabase db;
     db.SetDatabaseName(QStringLiteral("Data_Base"));
-    db.AdotaHandle(handle);
+    db.adotaHandle(handle);
     // A commit over several schema files, with its journals and super-journal.
-    db.ConexaoAtual()->ExecutaScript(QStringLiteral(
+    db.conexaoAtual()->executaScript(QStringLiteral(
         "BEGIN; DELETE FROM KAVRO.CONFIG_KAVRO; DELETE FROM KAVRO_VEN.PEDIDO_INTEGRACAO; COMMIT;"));
     roteirizacao::ArquivoRemessa remessa(dir.filePath(QStringLiteral("remessa")), QStringLiteral("PEDIDOS"));
     remessa.adiciona(QStringLiteral("1"));
@@ -53,8 +53,8 @@ TEST(Permissoes, PrimeiroInicioComUmask022DeixaBancoEConfiguracaoPrivados) {
     EXPECT_EQ(modo(remessa.nome()), 0644u);
     EXPECT_EQ(::umask(022), 022u);  // the process's umask is still the user's
 
-    db.LiberaHandle();
-    bd::Sessao::Default().FechaConexao(handle);
+    db.liberaHandle();
+    bd::Sessao::Default().fechaConexao(handle);
     ::umask(umaskAnterior);
     if (configAnterior.isEmpty()) qunsetenv("KAVRO_CONFIG");
     else qputenv("KAVRO_CONFIG", configAnterior);

@@ -62,7 +62,7 @@ class Modulo : public ::testing::Test {
 protected:
     Modulo() {
         relogioAnterior = rtl::TDateTime::trocaRelogio(&relogioFixo);
-        host.EscreveParametros({{QStringLiteral("SERVER NAME"), host.Pasta()},
+        host.escreveParametros({{QStringLiteral("SERVER NAME"), host.Pasta()},
                                 {QStringLiteral("LANGUAGE"), QStringLiteral("1")}});
         host::EstadoHost::instancia().limpaChamadas();
     }
@@ -114,7 +114,7 @@ TEST_F(Modulo, RelogioDoServidorDecideSeAJanelaModalAbre) {
         JanelaVista vista;
         {
             ObservaJanelaModal observa(vista);
-            modulo.AbreRoteirizacao(true);
+            modulo.abreRoteirizacao(true);
         }
         QApplication::processEvents();
         if (c.abre) {
@@ -136,7 +136,7 @@ TEST_F(Modulo, JanelaSemEsperaNaoOlhaORelogioEAbreDeNovo) {
     host::ModuloCarregado modulo(QStringLiteral(KAVRO_MODULO));
     modulo.DBSync(host.Handle());
     host::EstadoHost::instancia().defineDeslocamentoRelogio(3 * 86400);
-    modulo.AbreRoteirizacao(false);
+    modulo.abreRoteirizacao(false);
     auto abertas = janelasDe(ROTEIRIZACAO);
     ASSERT_EQ(abertas.size(), 1u);
     EXPECT_TRUE(abertas[0]->isVisible());
@@ -146,7 +146,7 @@ TEST_F(Modulo, JanelaSemEsperaNaoOlhaORelogioEAbreDeNovo) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(janelasDe(ROTEIRIZACAO).empty());
 
-    modulo.AbreRoteirizacao(false);
+    modulo.abreRoteirizacao(false);
     abertas = janelasDe(ROTEIRIZACAO);
     ASSERT_EQ(abertas.size(), 1u);
     EXPECT_TRUE(abertas[0]->isVisible());
@@ -165,7 +165,7 @@ TEST_F(Modulo, ConsultaAntesDoDBSyncConectaSozinhaComOsPassosDeConexao) {
     JanelaVista vista;
     {
         ObservaJanelaModal observa(vista);
-        modulo.AbreRoteirizacao(true);
+        modulo.abreRoteirizacao(true);
     }
     EXPECT_EQ(vista.classe, ROTEIRIZACAO);
     auto& estado = host::EstadoHost::instancia();

@@ -40,7 +40,7 @@ protected:
     }
     void marca(const QList<qint64>& pedidos) {
         LimpaClausulaIn(1);
-        InsereClausulaInNumeros(1, pedidos);
+        insereClausulaInNumeros(1, pedidos);
     }
     void envia() {
         abre(1);

@@ -166,7 +166,7 @@ TEST_P(RotasRavex, PedidosRecusadosDesfazemSoASiMesmos) {
     cadastro.romaneio(40, 1);
     host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = 40, ORDEM_CARREGAMENTO = 9 WHERE SEQUENCIAL_PEDIDO = 18"));
     host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET SITUACAO = 'C' WHERE SEQUENCIAL_PEDIDO = 19"));
-    host.DefineSequencia(QStringLiteral("KAVRO_VEN.SQ_ROMANEIO"), 40);
+    host.defineSequencia(QStringLiteral("KAVRO_VEN.SQ_ROMANEIO"), 40);
     ravex.responde(QStringLiteral("obterRotas"), rotas({rota("r-1", "ABC-1D23"), rota("r-2", "ABC-1D23")}));
     ravex.respondeItensRota(QStringLiteral("r-1"),
                             itens({{"15", "1"}, {"90", "2"}, {"16", "3"}, {"18", "4"}, {"19", "5"}, {"20", "6"}}));

@@ -37,7 +37,7 @@ TEST_F(SolicitacaoSmp, insercaoEnviaOPedidoDoContratoEMarcaORomaneio) {
     EXPECT_THAT(r[0].corpo.toStdString(), HasSubstr("<tem:token>4321</tem:token>"));
     QByteArray mascarado = r[0].corpo;
     mascarado.replace("<tem:token>4321</tem:token>", "<tem:token>********</tem:token>");
-    EXPECT_EQ(form->mmRequest, QString::fromUtf8(mascarado));
+    EXPECT_EQ(form->ultimaRequisicao, QString::fromUtf8(mascarado));
 
     EXPECT_EQ(s(estado()), "7:4455/2026");
     EXPECT_THAT(linhas(CorLog::preto), ElementsAre("Enviando Romaneio:9001"));
@@ -48,7 +48,7 @@ TEST_F(SolicitacaoSmp, insercaoEnviaOPedidoDoContratoEMarcaORomaneio) {
     EXPECT_EQ(s(l[0][0]), "InsereSMP INCLUSÃO");
     EXPECT_EQ(s(l[0][1]), "Integração Concluida");
     EXPECT_EQ(l[0][2], saida.textoLog());
-    EXPECT_EQ(l[0][3], form->mmRequest);
+    EXPECT_EQ(l[0][3], form->ultimaRequisicao);
     EXPECT_THAT(s(l[0][3] + l[0][2]), Not(HasSubstr(apoio::TOKEN_SMP)));
 
     // Sent: a second "Envia" refuses without a call.

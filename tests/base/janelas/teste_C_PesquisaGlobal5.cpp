@@ -35,9 +35,9 @@ protected:
             "INSERT INTO CLIENTE VALUES (3, 'D''Avila', 'Blumenau', 0);"
             "INSERT INTO CLIENTE VALUES (4, 'ana paula', 'Itajaí', 1);"));
         db.SetDatabaseName(QStringLiteral("Data_Base"));
-        db.AdotaHandle(banco.AbreConexao());
+        db.adotaHandle(banco.abreConexao());
     }
-    ~Pesquisa() override { db.LiberaHandle(); }
+    ~Pesquisa() override { db.liberaHandle(); }
 
     // Types a search into the open dialog and runs it; the rows it found.
     static int pesquisa(TF_PesquisaGlobal5& f, const char* coluna, const char* operador, const char* texto,
@@ -98,7 +98,7 @@ TEST_F(Pesquisa, OrdemDoTituloFicaEntrePesquisasEASegundaCondicaoTrocaAPrimeira)
         f.DBGrid1TitleClick(1);  // NOME
         pesquisa(f, "CIDADE", "Contendo", "xyz");
         pesquisa(f, "CIDADE", "Contendo", "a");
-        for (int l = 0; l < f.Query.RecordCount(); ++l) nomes << f.Query.ValorEm(l, 1).toString();
+        for (int l = 0; l < f.Query.RecordCount(); ++l) nomes << f.Query.valorEm(l, 1).toString();
         texto = f.Query.SQL().Text();
     });
     EXPECT_TRUE(f.Open(SQL_CLIENTES, 1, 2, 3, pgWordSearch, QStringLiteral("CODIGO")).isNull());
@@ -146,10 +146,10 @@ TEST_F(Pesquisa, TituloDoClassicoAlternaAscendenteEDescendenteEFiltroInvalidoVol
     f.Query.Open();
     OrdenaDBGrid(f.Query, QStringLiteral("NOME"));
     EXPECT_TRUE(f.Query.SQL().Text().contains(QLatin1String("order by \"NOME\" ASC")));
-    EXPECT_EQ(f.Query.ValorEm(0, 1).toString(), QStringLiteral("Ana"));
+    EXPECT_EQ(f.Query.valorEm(0, 1).toString(), QStringLiteral("Ana"));
     OrdenaDBGrid(f.Query, QStringLiteral("NOME"));
     EXPECT_TRUE(f.Query.SQL().Text().contains(QLatin1String("order by \"NOME\" DESC")));
-    EXPECT_EQ(f.Query.ValorEm(0, 1).toString(), QStringLiteral("ana paula"));
+    EXPECT_EQ(f.Query.valorEm(0, 1).toString(), QStringLiteral("ana paula"));
     EXPECT_EQ(f.Query.RecordCount(), 4);  // the parameter went along
 
     const QString antes = f.Query.SQL().Text();

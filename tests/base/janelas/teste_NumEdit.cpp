@@ -173,7 +173,7 @@ TEST_F(NumEditTest, DigitosAlemDeUmDoubleNaoLevantam) {
     edit->setText(QString(400, u'9'));
     EXPECT_EQ(edit->Value(), std::numeric_limits<double>::max());
     outro->setFocus();
-    EXPECT_FALSE(edit->TextoSemFoco().isEmpty());
+    EXPECT_FALSE(edit->textoSemFoco().isEmpty());
     edit->grab();
     edit->setText(u'-' + QString(400, u'9'));
     EXPECT_EQ(edit->Value(), -std::numeric_limits<double>::max());
@@ -219,7 +219,7 @@ TEST_F(NumEditTest, SemFocoMostraOValorFormatadoComOsSeparadoresDoModulo) {
         edit->setShowSeparator(c.separador);
         edit->setValue(c.valor);
         EXPECT_EQ(edit->text(), c.texto);
-        EXPECT_EQ(edit->TextoSemFoco(), c.exibido);
+        EXPECT_EQ(edit->textoSemFoco(), c.exibido);
         EXPECT_FALSE(edit->grab().isNull());
     }
     // The focus shows the plain number, all of it selected.

@@ -34,12 +34,12 @@ protected:
                                      : QString()) {
         usuario = host.Usuario();
         outro = usuario + QStringLiteral("_OUTRO");
-        host::defineConta(*host.ConexaoAdministrador(), usuario, QStringLiteral("segredo1"));
-        host::defineConta(*host.ConexaoAdministrador(), outro, QStringLiteral("outra1"));
+        host::defineConta(*host.conexaoAdministrador(), usuario, QStringLiteral("segredo1"));
+        host::defineConta(*host.conexaoAdministrador(), outro, QStringLiteral("outra1"));
         host::EstadoHost::instancia().limpaChamadas();
     }
     ~JanelaLogin() override {
-        if (servidor()) apoio::ServidorTeste::RemovePapel(outro);
+        if (servidor()) apoio::ServidorTeste::removePapel(outro);
     }
 
     static bool servidor() { return GetParam() == bd::Motor::PostgreSQL; }

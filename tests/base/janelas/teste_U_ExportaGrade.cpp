@@ -18,7 +18,7 @@ protected:
     ExportaGrade() {
         banco.Executa(QStringLiteral("CREATE TABLE T (N INTEGER); INSERT INTO T VALUES (1); INSERT INTO T VALUES (2);"));
         db.SetDatabaseName(QStringLiteral("Data_Base"));
-        db.AdotaHandle(banco.AbreConexao());
+        db.adotaHandle(banco.abreConexao());
         q.SetDatabaseName(QStringLiteral("Data_Base"));
         q.SQL().Add(QStringLiteral("SELECT N FROM T"));
         q.Open();
@@ -26,7 +26,7 @@ protected:
     }
     ~ExportaGrade() override {
         q.Close();
-        db.LiberaHandle();
+        db.liberaHandle();
     }
     QString arquivo(const char* nome) const { return dir.filePath(QString::fromLatin1(nome)); }
 

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho) {
     linhas[0] = linhas[0].leftJustified(KAVRO_LARGURA_REGISTRO, u' ', true);
     boleto::TcbCobranca cobranca;
     try {
-        boleto::LocalizaClasseBanco(QStringLiteral(KAVRO_BANCO))->LerRetorno(cobranca, linhas);
+        boleto::localizaClasseBanco(QStringLiteral(KAVRO_BANCO))->LerRetorno(cobranca, linhas);
     } catch (const rtl::Exception&) {
         // refusals and conversion errors are the reader's answers
     }

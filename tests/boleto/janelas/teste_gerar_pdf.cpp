@@ -38,7 +38,7 @@ protected:
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(execucao_.path()));
         agoraFixo = QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30));
         relogioAnterior_ = TDateTime::trocaRelogio(&relogioFixo);
-        PreencheBoletoExemplo(t, "341");
+        preencheBoletoExemplo(t, "341");
         t.NossoNumero = "12345678";
         t.NumeroDocumento = "5501";
     }
@@ -47,9 +47,9 @@ protected:
         qputenv("XDG_RUNTIME_DIR", anterior_);
     }
 
-    QString esperado(const QString& nome) const { return rtl::PastaPrivada() + u'/' + nome; }
+    QString esperado(const QString& nome) const { return rtl::pastaPrivada() + u'/' + nome; }
     QStringList arquivosDaPasta() const {
-        return QDir(rtl::PastaPrivada()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        return QDir(rtl::pastaPrivada()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
     // The message of the error GerarPDF raised, or "(gerou)" with the path.
     QString falhaDe(const QString& operacao = {}, const QString& origem = QStringLiteral("A")) {
@@ -140,7 +140,7 @@ TEST_F(GerarPdf, OperacaoDecideSeImprimeOuMostra) {
         EXPECT_EQ(t.GerarPDF(c.operacao, QString(), linhas), caminho);
         EXPECT_TRUE(conteudo(caminho).startsWith("%PDF"));
         EXPECT_EQ(modo(caminho), 0600u);
-        EXPECT_EQ(modo(rtl::PastaPrivada()), 0700u);
+        EXPECT_EQ(modo(rtl::pastaPrivada()), 0700u);
         const auto trabalhos = impressoras.trabalhos();
         ASSERT_EQ(trabalhos.size() - impressosAntes, c.impressos);
         if (c.impressos) {
@@ -239,7 +239,7 @@ TEST_F(GerarPdf, NomeDoArquivoPeloRelogio) {
         t.NumeroDocumento = c.numeroDocumento;
         const QString caminho = t.GerarPDF("", "A", linhas);
         EXPECT_EQ(caminho, esperado(c.nome));
-        EXPECT_EQ(QFileInfo(caminho).absolutePath(), rtl::PastaPrivada());
+        EXPECT_EQ(QFileInfo(caminho).absolutePath(), rtl::pastaPrivada());
         EXPECT_TRUE(QFileInfo(caminho).isFile());
     }
 }
@@ -272,7 +272,7 @@ TEST_F(GerarPdf, FalhaNaGravacaoNaoDeixaArquivo) {
 
     // A folder the user may not write to (root writes anyway).
     if (geteuid() != 0) {
-        const QByteArray pasta = QFile::encodeName(rtl::PastaPrivada());
+        const QByteArray pasta = QFile::encodeName(rtl::pastaPrivada());
         ASSERT_EQ(chmod(pasta.constData(), 0500), 0);
         EXPECT_TRUE(falhaDe().startsWith(QStringLiteral("Não foi possível gravar o arquivo \"")));
         chmod(pasta.constData(), 0700);

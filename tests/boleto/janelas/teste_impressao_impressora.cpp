@@ -16,7 +16,7 @@ using namespace boleto;
 namespace {
 
 // What a poppler tool prints of a PDF document: "%1" in the arguments is the file.
-QString DoPdf(const QString& programa, const QByteArray& pdf, const QStringList& argumentos) {
+QString doPdf(const QString& programa, const QByteArray& pdf, const QStringList& argumentos) {
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath(QStringLiteral("trabalho.pdf"));
     QFile f(arquivo);
@@ -36,7 +36,7 @@ TEST(BoletoImpressora, UmaViaNaImpressoraPadraoSemDialogo) {
     apoio::ImpressorasFalsas impressoras({"Escritorio", "Expedicao"}, "Expedicao");
     apoio::DialogosRoteiro dialogos;
     TcbTitulo t;
-    PreencheBoletoExemplo(t, "341");
+    preencheBoletoExemplo(t, "341");
     t.Imprimir();
     EXPECT_TRUE(dialogos.mostrados().empty());
     const auto trabalhos = impressoras.trabalhos();
@@ -46,14 +46,14 @@ TEST(BoletoImpressora, UmaViaNaImpressoraPadraoSemDialogo) {
     EXPECT_EQ(trabalho.nome, QString(" Cobrança - NF 4711  Banco Itaú S.A. - Sacado: Mercearia Conceição"));
     EXPECT_EQ(trabalho.copias, 1);
     ASSERT_TRUE(trabalho.documento.startsWith("%PDF"));
-    EXPECT_TRUE(DoPdf("pdfinfo", trabalho.documento, {"%1"}).contains(QRegularExpression("Pages: +1\n")));
-    EXPECT_TRUE(DoPdf("pdftotext", trabalho.documento, {"-layout", "%1", "-"}).contains(t.CodigoBarra()->LinhaDigitavel()));
+    EXPECT_TRUE(doPdf("pdfinfo", trabalho.documento, {"%1"}).contains(QRegularExpression("Pages: +1\n")));
+    EXPECT_TRUE(doPdf("pdftotext", trabalho.documento, {"-layout", "%1", "-"}).contains(t.CodigoBarra()->LinhaDigitavel()));
 }
 
 TEST(BoletoImpressora, SemImpressoraNadaEImpresso) {
     apoio::ImpressorasFalsas nenhuma;
     TcbTitulo t;
-    PreencheBoletoExemplo(t, "341");
+    preencheBoletoExemplo(t, "341");
     try {
         t.Imprimir();
         FAIL() << "imprimiu sem impressora";
@@ -66,7 +66,7 @@ TEST(BoletoImpressora, SemImpressoraNadaEImpresso) {
 TEST(BoletoImpressora, FalhaNoPreenchimentoNaoImprime) {
     apoio::ImpressorasFalsas impressoras({"Expedicao"});
     TcbTitulo t;
-    PreencheBoletoExemplo(t, "341");
+    preencheBoletoExemplo(t, "341");
     t.NossoNumero = "0";
     EXPECT_THROW(t.Imprimir(), rtl::Exception);
     EXPECT_TRUE(impressoras.trabalhos().empty());

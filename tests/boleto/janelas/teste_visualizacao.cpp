@@ -29,7 +29,7 @@ TEST(BoletoVisualizacao, PreviaComAsPaginasDoBoletoFechadaPeloTeste) {
         previa.reject();
     });
     TcbTitulo t;
-    PreencheBoletoExemplo(t, "341");
+    preencheBoletoExemplo(t, "341");
     t.ImprimeComprovanteEntrega = aSim;
     t.ImprimeFichaRegistro = tSim;
     t.Visualizar();
@@ -42,7 +42,7 @@ TEST(BoletoVisualizacao, PreviaComAsPaginasDoBoletoFechadaPeloTeste) {
 TEST(BoletoVisualizacao, FalhaNoPreenchimentoNaoAbrePrevia) {
     apoio::DialogosRoteiro dialogos;
     TcbTitulo t;
-    PreencheBoletoExemplo(t, "341");
+    preencheBoletoExemplo(t, "341");
     t.NossoNumero.clear();
     try {
         t.Visualizar();

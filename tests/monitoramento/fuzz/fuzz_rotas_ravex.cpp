@@ -72,7 +72,7 @@ struct Ambiente : apoio::ConsoleRavex {
         } catch (const std::exception& e) {
             falha("an exception of another kind", QString::fromUtf8(e.what()), entrada);
         }
-        if (!sqlite3_get_autocommit(bd::ComoSqlite(*host.Conexao()).Nativo()))
+        if (!sqlite3_get_autocommit(bd::comoSqlite(*host.Conexao()).Nativo()))
             falha("a transaction left open", {}, entrada);
         for (const apoio::LinhaLog& l : saida.linhas)
             if (l.texto.size() > LINHA_MAXIMA) falha("a log line too long", l.texto, entrada);

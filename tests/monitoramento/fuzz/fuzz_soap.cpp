@@ -27,7 +27,7 @@ using rede::soap::ErroSoap;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static QCoreApplication app(*argc, *argv);
-    smp::RegistraContratoSMP();
+    smp::registraContratoSMP();
     return 0;
 }
 

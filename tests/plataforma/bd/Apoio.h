@@ -30,9 +30,9 @@ protected:
     bool servidor() const { return GetParam() == bd::Motor::PostgreSQL; }
 
     void SetUp() override {
-        handle = banco.AbreConexao();
+        handle = banco.abreConexao();
         db.SetDatabaseName(QStringLiteral("Data_Base"));
-        db.AdotaHandle(handle);
+        db.adotaHandle(handle);
     }
 
     // Runs a statement on "Data_Base".

@@ -14,7 +14,7 @@ protected:
         BancoAdotado::SetUp();
         executa(QStringLiteral("CREATE TABLE KAVRO.ITENS (ID INTEGER PRIMARY KEY, NOME VARCHAR2(20), VALOR NUMBER)"));
     }
-    std::shared_ptr<bd::Conexao> conexao() { return db.ConexaoAtual(); }
+    std::shared_ptr<bd::Conexao> conexao() { return db.conexaoAtual(); }
 
     // Each row of ITENS as ID=NOME/VALOR, its value's kind told apart.
     QStringList itens() {
@@ -67,7 +67,7 @@ TEST_P(Instrucao, ResultadoLinhaALinhaEErroDoMotor) {
         insere.executa();
         ADD_FAILURE() << "sem erro";
     } catch (const bd::EDatabaseError& e) {
-        EXPECT_EQ(e.CodigoSqlite(), SQLITE_CONSTRAINT);
+        EXPECT_EQ(e.codigoSqlite(), SQLITE_CONSTRAINT);
     }
     EXPECT_EQ(insere.ligaInteiro(1, 6).executa(), 1);
 
@@ -118,10 +118,10 @@ TEST_P(Instrucao, ConsultaSobreLinhasDaMemoria) {
     referencia.ligaLinhas(1, linhas);
 
     bd::TQuery lista;  // no database
-    lista.DeclaraCampoMemoria(QStringLiteral("SELECIONADO"), bd::TFieldType::ftInteger, rtl::Variant(0));
+    lista.declaraCampoMemoria(QStringLiteral("SELECIONADO"), bd::TFieldType::ftInteger, rtl::Variant(0));
     int aberturas = 0;
     lista.AfterOpen = [&](bd::TQuery&) { ++aberturas; };
-    lista.AbreLinhas(linhas, nomes);
+    lista.abreLinhas(linhas, nomes);
     ASSERT_TRUE(lista.Active());
     EXPECT_EQ(aberturas, 1);
     ASSERT_EQ(lista.RecordCount(), 2);
@@ -130,10 +130,10 @@ TEST_P(Instrucao, ConsultaSobreLinhasDaMemoria) {
         ASSERT_TRUE(referencia.proxima());
         for (int c = 0; c < 4; ++c) {
             const rtl::Variant esperado = referencia.valor(c);
-            const rtl::Variant lido = lista.ValorEm(l, c);
+            const rtl::Variant lido = lista.valorEm(l, c);
             if (c == 3) {
                 rtl::TDateTime data;
-                ASSERT_TRUE(bd::LeDataSql(esperado.toString(), data));
+                ASSERT_TRUE(bd::leDataSql(esperado.toString(), data));
                 EXPECT_EQ(lido.toDateTime().dias(), data.dias());
             } else {
                 EXPECT_EQ(lido.isNull(), esperado.isNull()) << l << ' ' << c;
@@ -146,10 +146,10 @@ TEST_P(Instrucao, ConsultaSobreLinhasDaMemoria) {
 
     // Changed rows show after the next opening; a name per column is required.
     linhas.limpa();
-    lista.AbreLinhas(linhas, nomes);
+    lista.abreLinhas(linhas, nomes);
     EXPECT_TRUE(lista.IsEmpty());
     EXPECT_EQ(aberturas, 2);
-    EXPECT_FALSE(erroDe([&] { lista.AbreLinhas(linhas, {QStringLiteral("ID")}); }).isEmpty());
+    EXPECT_FALSE(erroDe([&] { lista.abreLinhas(linhas, {QStringLiteral("ID")}); }).isEmpty());
     EXPECT_FALSE(lista.Active());
 }
 

@@ -23,24 +23,24 @@ KAVRO_NOS_DOIS_MOTORES(Sessao);
 }  // namespace
 
 TEST_P(Sessao, HandleDesconhecidoERecusado) {
-    const int handle = banco.AbreConexao();
+    const int handle = banco.abreConexao();
     bd::TDatabase db;
-    EXPECT_EQ(erroDe([&] { db.AdotaHandle(handle + 1000); }),
+    EXPECT_EQ(erroDe([&] { db.adotaHandle(handle + 1000); }),
               QStringLiteral("Handle de conexão inválido: %1").arg(handle + 1000));
     EXPECT_FALSE(db.Connected());
     EXPECT_EQ(db.Handle(), 0);
-    EXPECT_EQ(erroDe([&] { bd::Sessao::Default().FechaConexao(handle + 1000); }),
+    EXPECT_EQ(erroDe([&] { bd::Sessao::Default().fechaConexao(handle + 1000); }),
               QStringLiteral("Handle de conexão inválido: %1").arg(handle + 1000));
 
-    bd::Sessao::Default().FechaConexao(handle);
-    EXPECT_FALSE(bd::Sessao::Default().HandleValido(handle));
-    EXPECT_THAT(erroDe([&] { db.AdotaHandle(handle); }).toStdString(), HasSubstr("Handle de conexão inválido"));
+    bd::Sessao::Default().fechaConexao(handle);
+    EXPECT_FALSE(bd::Sessao::Default().handleValido(handle));
+    EXPECT_THAT(erroDe([&] { db.adotaHandle(handle); }).toStdString(), HasSubstr("Handle de conexão inválido"));
 }
 
 TEST_P(Sessao, NomeDoBancoResolvidoSemDistinguirCaixa) {
     bd::TDatabase db;
     db.SetDatabaseName(QStringLiteral("Data_Base"));
-    db.AdotaHandle(banco.AbreConexao());
+    db.adotaHandle(banco.abreConexao());
     EXPECT_EQ(bd::Sessao::Default().FindDatabase(QStringLiteral("data_base")), &db);
     EXPECT_EQ(bd::Sessao::Default().FindDatabase(QStringLiteral("DATA_BASE")), &db);
 
@@ -63,10 +63,10 @@ TEST_P(Sessao, NomeDoBancoResolvidoSemDistinguirCaixa) {
 }
 
 TEST_P(Sessao, AdocaoLiberacaoEParametrosSoDesconectado) {
-    const int handleHost = banco.AbreConexao();
+    const int handleHost = banco.abreConexao();
     bd::TDatabase host;  // the host's own component shares the connection
     host.SetDatabaseName(QStringLiteral("Host_Base"));
-    host.AdotaHandle(handleHost);
+    host.adotaHandle(handleHost);
 
     bd::TDatabase db;
     db.SetDatabaseName(QStringLiteral("Data_Base"));
@@ -80,10 +80,10 @@ TEST_P(Sessao, AdocaoLiberacaoEParametrosSoDesconectado) {
         q.ExecSQL();
     };
 
-    db.AdotaHandle(handleHost);
+    db.adotaHandle(handleHost);
     EXPECT_TRUE(db.Connected());
     EXPECT_EQ(conexoes, 0);
-    EXPECT_EQ(db.ConexaoAtual(), host.ConexaoAtual());
+    EXPECT_EQ(db.conexaoAtual(), host.conexaoAtual());
     const QString erroAberto = erroDe([&] { db.SetParams(parametrosDe(banco)); });
     EXPECT_EQ(erroAberto, QStringLiteral("Não é possível executar esta operação com o banco de dados aberto"));
 
@@ -91,13 +91,13 @@ TEST_P(Sessao, AdocaoLiberacaoEParametrosSoDesconectado) {
     q.SetDatabaseName(QStringLiteral("Data_Base"));
     q.SQL().Add(QStringLiteral("SELECT KAVRO_SESSAO_ID() AS ID"));
     q.Open();
-    const qint64 sessaoHost = host.ConexaoAtual()->SessaoId();
+    const qint64 sessaoHost = host.conexaoAtual()->sessaoId();
     EXPECT_EQ(q.FieldByName(QStringLiteral("ID")).AsLargeInt(), sessaoHost);
 
-    db.LiberaHandle();  // detaches: the dataset closes, the host's connection stays open
+    db.liberaHandle();  // detaches: the dataset closes, the host's connection stays open
     EXPECT_FALSE(q.Active());
     EXPECT_FALSE(db.Connected());
-    EXPECT_TRUE(bd::Sessao::Default().HandleValido(handleHost));
+    EXPECT_TRUE(bd::Sessao::Default().handleValido(handleHost));
     EXPECT_TRUE(host.Connected());
 
     db.SetParams(parametrosDe(banco));
@@ -110,12 +110,12 @@ TEST_P(Sessao, AdocaoLiberacaoEParametrosSoDesconectado) {
 
     db.Close();  // its own connection closes with it; the host's stays
     EXPECT_FALSE(q.Active());
-    EXPECT_FALSE(bd::Sessao::Default().HandleValido(proprio));
-    EXPECT_TRUE(bd::Sessao::Default().HandleValido(handleHost));
+    EXPECT_FALSE(bd::Sessao::Default().handleValido(proprio));
+    EXPECT_TRUE(bd::Sessao::Default().handleValido(handleHost));
 
-    db.AdotaHandle(handleHost);
+    db.adotaHandle(handleHost);
     db.Close();  // only detaches an adopted connection
-    EXPECT_TRUE(bd::Sessao::Default().HandleValido(handleHost));
+    EXPECT_TRUE(bd::Sessao::Default().handleValido(handleHost));
     EXPECT_EQ(conexoes, 1);
 }
 
@@ -142,25 +142,25 @@ TEST_P(Sessao, GanchosRodamEmCadaConexaoNova) {
             QStringLiteral("CREATE FUNCTION \"KAVRO.PKG_ERRO.FALHA\"(m TEXT) RETURNS INTEGER "
                            "LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION '%', m; END $$"));
     int rodadas = 0;
-    const int gancho = bd::Sessao::Default().AdicionaAoConectar([&](bd::Conexao& c) {
+    const int gancho = bd::Sessao::Default().adicionaAoConectar([&](bd::Conexao& c) {
         ++rodadas;
         if (c.motor() == bd::Motor::PostgreSQL) return;
         sqlite3_create_function_v2(
-            bd::ComoSqlite(c).Nativo(), "KAVRO.PKG_ERRO.FALHA", 1, SQLITE_UTF8, nullptr,
+            bd::comoSqlite(c).Nativo(), "KAVRO.PKG_ERRO.FALHA", 1, SQLITE_UTF8, nullptr,
             [](sqlite3_context* ctx, int, sqlite3_value** argv) {
                 sqlite3_result_error(ctx, reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), -1);
             },
             nullptr, nullptr, nullptr);
     });
-    const int handle = banco.AbreConexao();
-    banco.AbreConexao();
-    bd::Sessao::Default().RemoveAoConectar(gancho);
-    banco.AbreConexao();
+    const int handle = banco.abreConexao();
+    banco.abreConexao();
+    bd::Sessao::Default().removeAoConectar(gancho);
+    banco.abreConexao();
     EXPECT_EQ(rodadas, 2);
 
     bd::TDatabase db;
     db.SetDatabaseName(QStringLiteral("Data_Base"));
-    db.AdotaHandle(handle);
+    db.adotaHandle(handle);
     bd::TQuery q;
     q.SetDatabaseName(QStringLiteral("Data_Base"));
     q.SQL().Add(QStringLiteral("SELECT \"KAVRO.PKG_ERRO.FALHA\"(:MSG)"));
@@ -170,7 +170,7 @@ TEST_P(Sessao, GanchosRodamEmCadaConexaoNova) {
         ADD_FAILURE() << "sem erro";
     } catch (const bd::EDatabaseError& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("ORA-20001: Pedido já roteirizado"));
-        EXPECT_EQ(e.CodigoSqlite(), SQLITE_ERROR);
+        EXPECT_EQ(e.codigoSqlite(), SQLITE_ERROR);
         EXPECT_EQ(e.Detalhe(), q.SQL().Text());
     }
 }

@@ -18,7 +18,7 @@ class Consulta : public BancoAdotado {
 protected:
     void SetUp() override {
         BancoAdotado::SetUp();
-        db.ConexaoAtual()->ExecutaScript(QStringLiteral(
+        db.conexaoAtual()->executaScript(QStringLiteral(
             "CREATE TABLE KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO INTEGER, VALOR NUMBER, NOME VARCHAR2(60), "
             "  EMISSAO DATE, CODIGO_TEXTO VARCHAR2(10));"
             "INSERT INTO KAVRO_VEN.PEDIDO VALUES (10, 5, 'Ação Comercial', '2024-03-05 14:30:00', '2024-01-02');"
@@ -146,12 +146,12 @@ TEST_P(Consulta, TiposDasColunas) {
 
 TEST_P(Consulta, DataDeFuncaoDoHostVoltaComoData) {
     // A host function answering a date-time as text, on a connection of its own.
-    const int gancho = bd::Sessao::Default().AdicionaAoConectar([](bd::Conexao& c) {
+    const int gancho = bd::Sessao::Default().adicionaAoConectar([](bd::Conexao& c) {
         if (c.motor() == bd::Motor::PostgreSQL) return;  // the server's own, below
         sqlite3_create_function_v2(
-            bd::ComoSqlite(c).Nativo(), "SYSDATE", 0, SQLITE_UTF8, nullptr,
+            bd::comoSqlite(c).Nativo(), "SYSDATE", 0, SQLITE_UTF8, nullptr,
             [](sqlite3_context* ctx, int, sqlite3_value**) {
-                const QByteArray t = bd::TextoDataSql(TDateTime::EncodeDateTime(2024, 12, 31, 23, 59, 59)).toLatin1();
+                const QByteArray t = bd::textoDataSql(TDateTime::EncodeDateTime(2024, 12, 31, 23, 59, 59)).toLatin1();
                 sqlite3_result_text(ctx, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
             },
             nullptr, nullptr, nullptr);
@@ -161,8 +161,8 @@ TEST_P(Consulta, DataDeFuncaoDoHostVoltaComoData) {
             "CREATE FUNCTION SYSDATE() RETURNS TEXT LANGUAGE SQL AS $$ SELECT '2024-12-31 23:59:59' $$"));
     bd::TDatabase outro;
     outro.SetDatabaseName(QStringLiteral("Com_Relogio"));
-    outro.AdotaHandle(banco.AbreConexao());
-    bd::Sessao::Default().RemoveAoConectar(gancho);
+    outro.adotaHandle(banco.abreConexao());
+    bd::Sessao::Default().removeAoConectar(gancho);
     bd::TQuery relogio;
     relogio.SetDatabaseName(QStringLiteral("Com_Relogio"));
     relogio.SQL().Add(QStringLiteral("SELECT SYSDATE() AS DATA"));
@@ -278,8 +278,8 @@ TEST_P(Consulta, CampoComoTextoENuloOuVazio) {
 }
 
 TEST_P(Consulta, CampoEmMemoriaEditadoELimpoAoReabrir) {
-    q.DeclaraCampoMemoria(QStringLiteral("SELECIONADO"), TFieldType::ftInteger, Variant(0));
-    q.DeclaraCampoMemoria(QStringLiteral("MARCA"), TFieldType::ftBoolean);
+    q.declaraCampoMemoria(QStringLiteral("SELECIONADO"), TFieldType::ftInteger, Variant(0));
+    q.declaraCampoMemoria(QStringLiteral("MARCA"), TFieldType::ftBoolean);
     abre(QStringLiteral("SELECT SEQUENCIAL_PEDIDO, 0 AS MARCA FROM KAVRO_VEN.PEDIDO ORDER BY 1"));
     bd::TField& selecionado = q.FieldByName(QStringLiteral("selecionado"));
     EXPECT_EQ(selecionado.DataType(), TFieldType::ftInteger);
@@ -398,7 +398,7 @@ TEST_P(Consulta, ComandoRepetidoPreparadoUmaVezMesmoReentrante) {
     if (servidor()) {
         // The server keeps what it prepared: one statement, however often the query reopens.
         const auto preparados = [&] {
-            return bd::Valor(*db.ConexaoAtual(), QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements")).toInt();
+            return bd::Valor(*db.conexaoAtual(), QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements")).toInt();
         };
         q.SQL().SetText(QStringLiteral("SELECT NOME FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :P"));
         q.ParamByName(QStringLiteral("P")).SetAsInteger(10);
@@ -412,7 +412,7 @@ TEST_P(Consulta, ComandoRepetidoPreparadoUmaVezMesmoReentrante) {
         EXPECT_EQ(preparados(), antes);
         return;
     }
-    sqlite3* nativo = bd::ComoSqlite(*db.ConexaoAtual()).Nativo();
+    sqlite3* nativo = bd::comoSqlite(*db.conexaoAtual()).Nativo();
     sqlite3_create_function_v2(nativo, "CONTA", 1, SQLITE_UTF8, nullptr, conta, nullptr, nullptr, nullptr);
     q.SQL().SetText(QStringLiteral("SELECT CONTA(:N) AS R"));
     q.ParamByName(QStringLiteral("N")).SetAsInteger(3);
@@ -445,14 +445,14 @@ TEST_P(Consulta, ResultadoGrandeComTextosLongosSobreviveAOutrasConsultas) {
                             .arg(LINHAS)
                             .arg(servidor() ? QStringLiteral("repeat('x', 20000)")
                                             : QStringLiteral("replace(hex(zeroblob(10000)), '0', 'x')"));
-    q.DeclaraCampoMemoria(QStringLiteral("SELECIONADO"), TFieldType::ftInteger, Variant(0));
+    q.declaraCampoMemoria(QStringLiteral("SELECIONADO"), TFieldType::ftInteger, Variant(0));
     abre(sql);
     for (int vez = 0; vez < 2; ++vez) {
         bd::TQuery outra;
         outra.SetDatabaseName(QStringLiteral("Data_Base"));
         outra.SQL().SetText(sql);
         outra.Open();
-        EXPECT_EQ(outra.ValorEm(LINHAS - 1, 1).toString(), nome(LINHAS));
+        EXPECT_EQ(outra.valorEm(LINHAS - 1, 1).toString(), nome(LINHAS));
     }
 
     ASSERT_EQ(q.RecordCount(), LINHAS);
@@ -467,17 +467,17 @@ TEST_P(Consulta, ResultadoGrandeComTextosLongosSobreviveAOutrasConsultas) {
     q.Edit();
     q.Fields(3).SetAsInteger(1);
     q.Cancel();
-    EXPECT_EQ(q.ValorEm(LINHAS - 1, 3).toInt(), 0);
+    EXPECT_EQ(q.valorEm(LINHAS - 1, 3).toInt(), 0);
     EXPECT_TRUE(q.Locate(QStringLiteral("NOME"), Variant(nome(12345))));
     EXPECT_EQ(q.RecNo(), 12345);
     q.Edit();
     q.Fields(3).SetAsInteger(1);
     q.Post();
-    EXPECT_EQ(q.ValorEm(12344, 3).toInt(), 1);
-    EXPECT_EQ(q.ValorEm(12343, 3).toInt(), 0);
+    EXPECT_EQ(q.valorEm(12344, 3).toInt(), 1);
+    EXPECT_EQ(q.valorEm(12343, 3).toInt(), 0);
 
     // Reopened narrower over the memory it kept.
-    q.LimpaCamposMemoria();
+    q.limpaCamposMemoria();
     abre(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) SELECT i FROM n"));
     int64_t soma = 0;
     for (; !q.Eof(); q.Next()) soma += q.Fields(0).AsInteger();

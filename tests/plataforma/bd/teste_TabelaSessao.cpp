@@ -14,15 +14,15 @@ class TabelaDeSessao : public ::testing::TestWithParam<bd::Motor> {
 protected:
     TabelaDeSessao() : banco(GetParam()) {}
     void SetUp() override {
-        banco.Executa(bd::DdlTabelaSessao(GetParam(), QStringLiteral("KAVRO"), QStringLiteral("LISTA_TESTE"),
+        banco.Executa(bd::ddlTabelaSessao(GetParam(), QStringLiteral("KAVRO"), QStringLiteral("LISTA_TESTE"),
                                           {{QStringLiteral("CHAVE"), QStringLiteral("INTEGER")},
                                            {QStringLiteral("NUMERO"), QStringLiteral("NUMBER")},
                                            {QStringLiteral("DATA"), QStringLiteral("DATE")},
                                            {QStringLiteral("CARACTER"), QStringLiteral("VARCHAR2")}}));
         a.SetDatabaseName(QStringLiteral("Sessao_A"));
-        a.AdotaHandle(banco.AbreConexao());
+        a.adotaHandle(banco.abreConexao());
         b.SetDatabaseName(QStringLiteral("Sessao_B"));
-        b.AdotaHandle(banco.AbreConexao());
+        b.adotaHandle(banco.abreConexao());
     }
 
     static void executa(bd::TDatabase& db, const QString& sql, const std::vector<Variant>& valores = {}) {
@@ -47,7 +47,7 @@ protected:
     int linhasNaBase() {
         bd::TDatabase leitor;
         leitor.SetDatabaseName(QStringLiteral("Leitor"));
-        leitor.AdotaHandle(banco.AbreConexao());
+        leitor.adotaHandle(banco.abreConexao());
         bd::TQuery q;
         q.SetDatabaseName(QStringLiteral("Leitor"));
         q.SQL().SetText(QStringLiteral("SELECT COUNT(*) FROM KAVRO.LISTA_TESTE_SESSAO"));
@@ -118,19 +118,19 @@ TEST_P(TabelaDeSessao, SobrasSaemQuandoAConexaoFecha) {
     executa(a, INSERE, {Variant(1)});
     executa(b, INSERE, {Variant(2)});
     const int handleA = a.Handle();
-    a.LiberaHandle();
-    bd::Sessao::Default().FechaConexao(handleA);
+    a.liberaHandle();
+    bd::Sessao::Default().fechaConexao(handleA);
     EXPECT_EQ(linhasNaBase(), 1);  // only b's row stays
     EXPECT_EQ(numeros(b), QList<int>({2}));
 }
 
-TEST(DdlTabelaSessao, NomesQueNaoSaoIdentificadoresRecusados) {
+TEST(ddlTabelaSessao, NomesQueNaoSaoIdentificadoresRecusados) {
     for (const auto& [esquema, nome, coluna] : {std::tuple{"KAVRO", "X; DROP TABLE Y", "C"},
                                                  std::tuple{"KAVRO", "LISTA", "C INTEGER, D"},
                                                  std::tuple{"", "LISTA", "C"}}) {
         SCOPED_TRACE(nome);
         EXPECT_THAT(erroDe([esquema = esquema, nome = nome, coluna = coluna] {
-                        bd::DdlTabelaSessao(bd::Motor::SQLite, QString::fromLatin1(esquema), QString::fromLatin1(nome),
+                        bd::ddlTabelaSessao(bd::Motor::SQLite, QString::fromLatin1(esquema), QString::fromLatin1(nome),
                                             {{QString::fromLatin1(coluna), QStringLiteral("INTEGER")}});
                     }).toStdString(),
                     ::testing::HasSubstr("Nome inválido"));

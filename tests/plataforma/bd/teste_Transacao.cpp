@@ -13,7 +13,7 @@ protected:
     void SetUp() override {
         BancoAdotado::SetUp();
         executa(QStringLiteral("CREATE TABLE KAVRO_VEN.ROMANEIO (SEQUENCIAL INTEGER)"));
-        outra = bd::Sessao::Default().ConexaoDoHandle(banco.AbreConexao());
+        outra = bd::Sessao::Default().conexaoDoHandle(banco.abreConexao());
     }
 
     // Rows seen by another session: only what was committed.
@@ -50,7 +50,7 @@ TEST_P(Transacoes, ComandosGravamUmAUmForaDeTransacao) {
 TEST_P(Transacoes, GuardaDesfazEmQualquerSaida) {
     try {
         bd::TransacaoGuard guarda(db);
-        EXPECT_TRUE(guarda.Iniciou());
+        EXPECT_TRUE(guarda.iniciou());
         executa(QStringLiteral("INSERT INTO KAVRO_VEN.ROMANEIO VALUES (1)"));
         throw bd::EDatabaseError(QStringLiteral("falha no meio da importação"));
     } catch (const bd::EDatabaseError&) {
@@ -69,7 +69,7 @@ TEST_P(Transacoes, GuardaDesfazEmQualquerSaida) {
     db.StartTransaction();
     {
         bd::TransacaoGuard guarda(db);
-        EXPECT_FALSE(guarda.Iniciou());
+        EXPECT_FALSE(guarda.iniciou());
         executa(QStringLiteral("INSERT INTO KAVRO_VEN.ROMANEIO VALUES (3)"));
     }
     EXPECT_FALSE(db.InTransaction());
@@ -117,7 +117,7 @@ TEST_P(Transacoes, PontoDeSalvamentoDesfazSoOSeuBloco) {
     {
         bd::PontoSalvamentoGuard ponto(db, QStringLiteral("ETAPA"));
         executa(QStringLiteral("INSERT INTO KAVRO_VEN.ROMANEIO VALUES (3)"));
-        ponto.Release();
+        ponto.release();
     }
     // Nested, under a name that needs quoting.
     {
@@ -129,7 +129,7 @@ TEST_P(Transacoes, PontoDeSalvamentoDesfazSoOSeuBloco) {
             dentro.Rollback();
             EXPECT_TRUE(db.InTransaction());
         }
-        fora.Release();
+        fora.release();
     }
     EXPECT_EQ(linhasVistasPorOutra(), 0);
     db.Commit();

@@ -25,10 +25,10 @@ protected:
             "CREATE TABLE PEDIDO (PEDIDO INTEGER, ROMANEIO INTEGER, ORDEM INTEGER);"
             "INSERT INTO PEDIDO VALUES (10, 1, 1), (11, 1, 2), (20, 2, 1);"));
         db.SetDatabaseName(QStringLiteral("Data_Base"));
-        db.AdotaHandle(banco.AbreConexao());
+        db.adotaHandle(banco.abreConexao());
         for (bd::TQuery* q : {&mestre, &detalhe}) q->SetDatabaseName(QStringLiteral("Data_Base"));
         mestre.SQL().Add(QStringLiteral("SELECT * FROM ROMANEIO ORDER BY ROMANEIO"));
-        mestre.DeclaraCampoMemoria(QStringLiteral("MARCA"), bd::TFieldType::ftInteger);
+        mestre.declaraCampoMemoria(QStringLiteral("MARCA"), bd::TFieldType::ftInteger);
         detalhe.SQL().Add(QStringLiteral("SELECT * FROM PEDIDO ORDER BY ROMANEIO, ORDEM"));
         ui::ColunaGrade marca{.campo = QStringLiteral("MARCA"), .titulo = QStringLiteral("Marca"), .marcacao = true};
         grade.defineMestre(mestre, {{.campo = QStringLiteral("ROMANEIO"), .titulo = QStringLiteral("Romaneio")}, marca,
@@ -47,7 +47,7 @@ protected:
     ~MestreDetalhe() override {
         mestre.Close();
         detalhe.Close();
-        db.LiberaHandle();
+        db.liberaHandle();
     }
 
     static QString linhas(QTableView* t) {

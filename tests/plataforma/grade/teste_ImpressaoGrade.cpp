@@ -57,7 +57,7 @@ protected:
             "INSERT INTO PEDIDO VALUES (100012, NULL, 'Cliente sem coordenadas', 'Açougue São José',"
             " 'São José', 'Centro', 'Hortolândia', 'Representante Sul', 'Setor 3', 98765.25, 3);"));
         db.SetDatabaseName(QStringLiteral("Data_Base"));
-        db.AdotaHandle(banco.AbreConexao());
+        db.adotaHandle(banco.abreConexao());
         q.SetDatabaseName(QStringLiteral("Data_Base"));
         q.SQL().Add(QStringLiteral("SELECT * FROM PEDIDO ORDER BY SEQUENCIAL_PEDIDO"));
         q.Open();
@@ -76,7 +76,7 @@ protected:
     }
     ~ImpressaoGrade() override {
         q.Close();
-        db.LiberaHandle();
+        db.liberaHandle();
     }
 
     // The printed first page: every word of it, each inside one column's box

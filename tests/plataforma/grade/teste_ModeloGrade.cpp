@@ -42,10 +42,10 @@ protected:
             "INSERT INTO PEDIDO VALUES (12, 'Blumenau', 10, NULL, 'A');"
             "INSERT INTO PEDIDO VALUES (13, 'Joinville', 2000000, '2024-03-17 13:45:30', 'A');"));
         db.SetDatabaseName(QStringLiteral("Data_Base"));
-        db.AdotaHandle(banco.AbreConexao());
+        db.adotaHandle(banco.abreConexao());
         q.SetDatabaseName(QStringLiteral("Data_Base"));
         q.SQL().Add(QStringLiteral("SELECT 0 AS SELECIONADO, P.* FROM PEDIDO P ORDER BY SEQUENCIAL_PEDIDO"));
-        q.DeclaraCampoMemoria(QStringLiteral("SELECIONADO"), bd::TFieldType::ftInteger);
+        q.declaraCampoMemoria(QStringLiteral("SELECIONADO"), bd::TFieldType::ftInteger);
         q.Open();
         modelo.defineColunas({
             {.campo = QStringLiteral("SELECIONADO"), .marcacao = true},
@@ -60,7 +60,7 @@ protected:
     }
     ~Grade() override {
         q.Close();
-        db.LiberaHandle();
+        db.liberaHandle();
         rtl::FormatSettings() = rtl::TFormatSettings::doSistema();
     }
 

@@ -123,7 +123,7 @@ TEST(RelatorioLista, ImprimeAsLinhasDeUmaConsulta) {
     apoio::BancoTeste banco;
     bd::TDatabase db;
     db.SetDatabaseName(QStringLiteral("Data_Base"));
-    db.AdotaHandle(banco.AbreConexao());
+    db.adotaHandle(banco.abreConexao());
     bd::TQuery q;
     q.SetDatabaseName(QStringLiteral("Data_Base"));
     q.SQL().SetText(QStringLiteral("SELECT 'A' AS CHAVE, 1 AS VALOR UNION ALL SELECT 'B', 2 UNION ALL SELECT 'C', 3"));

@@ -54,7 +54,7 @@ TEST(ArquivoTexto, GravaEmWindows1252ComCrLf) {
     arquivo.adiciona(QStringLiteral("日本 😀 ok"));
     arquivo.grava();
     EXPECT_EQ(conteudo(caminho), QByteArray("A\xC7\xC3O \xE7 \x80\r\n\r\n?? ? ok\r\n"));
-    EXPECT_EQ(LeArquivoTexto(caminho), (QStringList{QStringLiteral("AÇÃO ç €"), QString(), QStringLiteral("?? ? ok")}));
+    EXPECT_EQ(leArquivoTexto(caminho), (QStringList{QStringLiteral("AÇÃO ç €"), QString(), QStringLiteral("?? ? ok")}));
 
     // Every byte reads back as the character it was written from.
     QByteArray todos;
@@ -66,7 +66,7 @@ TEST(ArquivoTexto, GravaEmWindows1252ComCrLf) {
 TEST(ArquivoTexto, GravadorDeLinhasEmPedacos) {
     QTemporaryDir pasta;
     const QString caminho = pasta.filePath(QStringLiteral("REMESSA.txt"));
-    GravaArquivoTexto(caminho, {QStringLiteral("anterior")});
+    gravaArquivoTexto(caminho, {QStringLiteral("anterior")});
     // More than one piece of the file, and a line longer than a piece.
     QStringList linhas;
     for (int i = 0; i < 1500; ++i) linhas << QStringLiteral("Ação %1 ").arg(i).leftJustified(400, u'€');
@@ -89,7 +89,7 @@ TEST(ArquivoTexto, GravadorDeLinhasEmPedacos) {
 TEST(ArquivoTexto, FalhaNaGravacaoNaoDeixaNadaEInformaOMotivo) {
     auto falha = [](const QString& caminho) {
         try {
-            GravaArquivoTexto(caminho, {QStringLiteral("nova")});
+            gravaArquivoTexto(caminho, {QStringLiteral("nova")});
         } catch (const Exception& e) {
             return e.Message();
         }
@@ -109,7 +109,7 @@ TEST(ArquivoTexto, FalhaNaGravacaoNaoDeixaNadaEInformaOMotivo) {
     // A folder the user may not write to keeps the previous file as it was.
     if (geteuid() != 0) {
         const QString caminho = pasta.filePath(QStringLiteral("anterior.txt"));
-        GravaArquivoTexto(caminho, {QStringLiteral("versão anterior")});
+        gravaArquivoTexto(caminho, {QStringLiteral("versão anterior")});
         ASSERT_EQ(chmod(QFile::encodeName(pasta.path()).constData(), 0500), 0);
         EXPECT_NE(falha(caminho), QStringLiteral("(gravou)"));
         chmod(QFile::encodeName(pasta.path()).constData(), 0700);
@@ -124,14 +124,14 @@ TEST(ArquivoTexto, FalhaNaGravacaoEmPastaInexistente) {
     // The system's reason in Portuguese, as the rest of the message.
     const QString motivo = QStringLiteral("\": Arquivo ou pasta inexistente");
     try {
-        GravaArquivoTexto(caminho, {QStringLiteral("x")});
+        gravaArquivoTexto(caminho, {QStringLiteral("x")});
         ADD_FAILURE() << "gravou";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message().toStdString(), (QStringLiteral("Não foi possível gravar o arquivo \"") + caminho + motivo).toStdString());
     }
     EXPECT_FALSE(QFile::exists(caminho));
     try {
-        LeArquivoTexto(caminho);
+        leArquivoTexto(caminho);
         ADD_FAILURE() << "leu";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message().toStdString(), (QStringLiteral("Não foi possível ler o arquivo \"") + caminho + motivo).toStdString());
@@ -146,8 +146,8 @@ TEST(TextosSistema, MotivosComunsEmPortugues) {
                  {EACCES, "Permissão negada"},
                  {ENOSPC, "Não há espaço livre no disco"}};
     for (const auto& c : casos)
-        EXPECT_EQ(MotivoEmPortugues(QString::fromLocal8Bit(std::strerror(c.codigo))), QString::fromUtf8(c.texto));
-    EXPECT_EQ(MotivoEmPortugues(QStringLiteral("Outro motivo")), QStringLiteral("Outro motivo"));
+        EXPECT_EQ(motivoEmPortugues(QString::fromLocal8Bit(std::strerror(c.codigo))), QString::fromUtf8(c.texto));
+    EXPECT_EQ(motivoEmPortugues(QStringLiteral("Outro motivo")), QStringLiteral("Outro motivo"));
 }
 
 TEST(ArquivoTexto, LinhasComQualquerQuebra) {
@@ -168,25 +168,25 @@ TEST(ArquivoTexto, LinhasComQualquerQuebra) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.bytes.toStdString());
         grava(caminho, c.bytes);
-        EXPECT_EQ(LeArquivoTexto(caminho), c.linhas);
+        EXPECT_EQ(leArquivoTexto(caminho), c.linhas);
     }
 }
 
 TEST(ArquivoPrivado, PastaEArquivoSoDoUsuario) {
     PastaDeExecucao execucao;
-    const QString pasta = PastaPrivada();
+    const QString pasta = pastaPrivada();
     EXPECT_EQ(pasta, execucao.privada());
     EXPECT_EQ(modo(pasta), 0700u);
 
-    const QString arquivo = GravaArquivoPrivado(QStringLiteral("resposta.txt"), "primeira");
+    const QString arquivo = gravaArquivoPrivado(QStringLiteral("resposta.txt"), "primeira");
     EXPECT_EQ(arquivo, pasta + QStringLiteral("/resposta.txt"));
     EXPECT_EQ(modo(arquivo), 0600u);
     // Viewing the same answer again replaces the file.
-    GravaArquivoPrivado(QStringLiteral("resposta.txt"), "segunda");
+    gravaArquivoPrivado(QStringLiteral("resposta.txt"), "segunda");
     EXPECT_EQ(conteudo(arquivo), QByteArray("segunda"));
 
-    EXPECT_THROW(GravaArquivoPrivado(QStringLiteral("../fora.txt"), "x"), Exception);
-    EXPECT_THROW(GravaArquivoPrivado(QString(), "x"), Exception);
+    EXPECT_THROW(gravaArquivoPrivado(QStringLiteral("../fora.txt"), "x"), Exception);
+    EXPECT_THROW(gravaArquivoPrivado(QString(), "x"), Exception);
 }
 
 // A full disk while the answer is written again: the earlier file stays
@@ -194,7 +194,7 @@ TEST(ArquivoPrivado, PastaEArquivoSoDoUsuario) {
 // fail as a full disk does.
 TEST(ArquivoPrivado, FalhaNaGravacaoPreservaOAnterior) {
     PastaDeExecucao execucao;
-    const QString arquivo = GravaArquivoPrivado(QStringLiteral("resposta.txt"), "primeira");
+    const QString arquivo = gravaArquivoPrivado(QStringLiteral("resposta.txt"), "primeira");
     struct rlimit antes;
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &antes), 0);
     const auto sinal = std::signal(SIGXFSZ, SIG_IGN);
@@ -203,7 +203,7 @@ TEST(ArquivoPrivado, FalhaNaGravacaoPreservaOAnterior) {
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limite), 0);
     QString mensagem;
     try {
-        GravaArquivoPrivado(QStringLiteral("resposta.txt"), "segunda, maior que o limite");
+        gravaArquivoPrivado(QStringLiteral("resposta.txt"), "segunda, maior que o limite");
     } catch (const Exception& e) {
         mensagem = e.Message();
     }
@@ -213,7 +213,7 @@ TEST(ArquivoPrivado, FalhaNaGravacaoPreservaOAnterior) {
         << mensagem.toStdString();
     EXPECT_GT(mensagem.size(), arquivo.size() + 40);  // the system's reason follows
     EXPECT_EQ(conteudo(arquivo), QByteArray("primeira"));
-    EXPECT_EQ(QDir(PastaPrivada()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("resposta.txt")});
+    EXPECT_EQ(QDir(pastaPrivada()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("resposta.txt")});
 }
 
 TEST(ArquivoPrivado, RecusaLinkPlantado) {
@@ -223,15 +223,15 @@ TEST(ArquivoPrivado, RecusaLinkPlantado) {
     grava(vitima, "intacto");
 
     // A link planted under the file's name is refused and its target untouched.
-    const QString pasta = PastaPrivada();
+    const QString pasta = pastaPrivada();
     ASSERT_TRUE(QFile::link(vitima, pasta + QStringLiteral("/boleto.pdf")));
-    EXPECT_THROW(GravaArquivoPrivado(QStringLiteral("boleto.pdf"), "ataque"), Exception);
+    EXPECT_THROW(gravaArquivoPrivado(QStringLiteral("boleto.pdf"), "ataque"), Exception);
     EXPECT_EQ(conteudo(vitima), QByteArray("intacto"));
 
     // A link in place of the folder itself is refused as well.
     ASSERT_TRUE(QDir(pasta).removeRecursively());
     ASSERT_TRUE(QFile::link(alvo.path(), pasta));
-    EXPECT_THROW(PastaPrivada(), Exception);
-    EXPECT_THROW(GravaArquivoPrivado(QStringLiteral("vitima.txt"), "ataque"), Exception);
+    EXPECT_THROW(pastaPrivada(), Exception);
+    EXPECT_THROW(gravaArquivoPrivado(QStringLiteral("vitima.txt"), "ataque"), Exception);
     EXPECT_EQ(conteudo(vitima), QByteArray("intacto"));
 }

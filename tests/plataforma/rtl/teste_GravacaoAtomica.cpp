@@ -25,13 +25,13 @@ QStringList entradas(const QTemporaryDir& pasta) {
 TEST(GravacaoAtomica, SubstituiOuPreservaConformeAPolitica) {
     QTemporaryDir pasta;
     const QString caminho = pasta.filePath(QStringLiteral("REMESSA.txt"));
-    EXPECT_TRUE(GravaAtomico(caminho, QByteArray("primeira"), Substituicao::NuncaSubstitui));
+    EXPECT_TRUE(gravaAtomico(caminho, QByteArray("primeira"), Substituicao::NuncaSubstitui));
     // The name is taken: nothing written, no temporary file left behind.
-    EXPECT_FALSE(GravaAtomico(caminho, QByteArray("segunda"), Substituicao::NuncaSubstitui));
+    EXPECT_FALSE(gravaAtomico(caminho, QByteArray("segunda"), Substituicao::NuncaSubstitui));
     EXPECT_EQ(conteudo(caminho), QByteArray("primeira"));
     EXPECT_EQ(entradas(pasta), QStringList{QStringLiteral("REMESSA.txt")});
 
-    EXPECT_TRUE(GravaAtomico(caminho, QByteArray("terceira"), Substituicao::Substitui));
+    EXPECT_TRUE(gravaAtomico(caminho, QByteArray("terceira"), Substituicao::Substitui));
     EXPECT_EQ(conteudo(caminho), QByteArray("terceira"));
     EXPECT_EQ(entradas(pasta), QStringList{QStringLiteral("REMESSA.txt")});
 }
@@ -39,10 +39,10 @@ TEST(GravacaoAtomica, SubstituiOuPreservaConformeAPolitica) {
 TEST(GravacaoAtomica, EscritorQueFalhaNaoDeixaNada) {
     QTemporaryDir pasta;
     const QString anterior = pasta.filePath(QStringLiteral("anterior.pdf"));
-    ASSERT_TRUE(GravaAtomico(anterior, QByteArray("inteiro"), Substituicao::Substitui));
+    ASSERT_TRUE(gravaAtomico(anterior, QByteArray("inteiro"), Substituicao::Substitui));
     for (Substituicao politica : {Substituicao::Substitui, Substituicao::NuncaSubstitui}) {
         for (const QString& nome : {QStringLiteral("anterior.pdf"), QStringLiteral("novo.pdf")}) {
-            EXPECT_THROW(GravaAtomico(
+            EXPECT_THROW(gravaAtomico(
                              pasta.filePath(nome),
                              [](QIODevice& d) {
                                  d.write("metade");
@@ -61,7 +61,7 @@ TEST(GravacaoAtomica, PastaInexistenteFalhaComOMotivo) {
     const QString caminho = pasta.filePath(QStringLiteral("nao/existe/saida.txt"));
     for (Substituicao politica : {Substituicao::Substitui, Substituicao::NuncaSubstitui}) {
         try {
-            GravaAtomico(caminho, QByteArray("x"), politica);
+            gravaAtomico(caminho, QByteArray("x"), politica);
             ADD_FAILURE() << "gravou";
         } catch (const Exception& e) {
             EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Não foi possível gravar o arquivo \"") + caminho +
@@ -77,11 +77,11 @@ TEST(GravacaoAtomica, PastaInexistenteFalhaComOMotivo) {
 TEST(GravacaoAtomica, SubstituiOVinculoNuncaOQueEleAponta) {
     QTemporaryDir pasta, fora;
     const QString alvo = fora.filePath(QStringLiteral("arquivo"));
-    ASSERT_TRUE(GravaAtomico(alvo, QByteArray("de outro"), Substituicao::Substitui));
+    ASSERT_TRUE(gravaAtomico(alvo, QByteArray("de outro"), Substituicao::Substitui));
     const QString caminho = pasta.filePath(QStringLiteral("REMESSA.txt"));
     ASSERT_TRUE(QFile::link(alvo, caminho));
 
-    ASSERT_TRUE(GravaAtomico(caminho, QByteArray("remessa"), Substituicao::Substitui));
+    ASSERT_TRUE(gravaAtomico(caminho, QByteArray("remessa"), Substituicao::Substitui));
     EXPECT_EQ(conteudo(alvo), QByteArray("de outro"));
     EXPECT_FALSE(QFileInfo(caminho).isSymLink());
     EXPECT_EQ(conteudo(caminho), QByteArray("remessa"));
@@ -90,7 +90,7 @@ TEST(GravacaoAtomica, SubstituiOVinculoNuncaOQueEleAponta) {
     // A link to a name that does not exist yet creates nothing over there.
     const QString solto = fora.filePath(QStringLiteral("novo"));
     ASSERT_TRUE(QFile::remove(caminho) && QFile::link(solto, caminho));
-    ASSERT_TRUE(GravaAtomico(caminho, QByteArray("remessa"), Substituicao::Substitui));
+    ASSERT_TRUE(gravaAtomico(caminho, QByteArray("remessa"), Substituicao::Substitui));
     EXPECT_FALSE(QFileInfo::exists(solto));
     EXPECT_EQ(conteudo(caminho), QByteArray("remessa"));
 }

@@ -61,8 +61,8 @@ protected:
             cadastro.linha(QStringLiteral("KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO"),
                            {{"ID_RETORNO_ROTEIRIZADOR", retorno}, {"SEQUENCIAL_PEDIDO", pedido}});
         romaneios.SetDatabaseName(QStringLiteral("Data_Base"));
-        romaneios.SQL().SetText(roteirizacao::SqlRomaneiosDoRetorno());
-        romaneios.DeclaraCampoMemoria(QStringLiteral("CROSS_DOCKING"), bd::TFieldType::ftInteger);
+        romaneios.SQL().SetText(roteirizacao::sqlRomaneiosDoRetorno());
+        romaneios.declaraCampoMemoria(QStringLiteral("CROSS_DOCKING"), bd::TFieldType::ftInteger);
         abre(1);
     }
 
@@ -91,7 +91,7 @@ protected:
         romaneios.Edit();
         romaneios.FieldByName(QStringLiteral("CROSS_DOCKING")).SetAsInteger(valorMarcado);
         romaneios.Post();
-        return roteirizacao::AplicaMarcacaoCrossDocking(romaneios, anterior, troca);
+        return roteirizacao::aplicaMarcacaoCrossDocking(romaneios, anterior, troca);
     }
 
     bd::TQuery romaneios;
@@ -121,7 +121,7 @@ TEST_F(CrossDocking, RomaneiosEPedidosDoRetorno) {
     host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET ORDEM_CARREGAMENTO = NULL WHERE SEQUENCIAL_PEDIDO = 201"));
     bd::TQuery pedidos;
     pedidos.SetDatabaseName(QStringLiteral("Data_Base"));
-    pedidos.SQL().SetText(roteirizacao::SqlPedidosDoRetorno());
+    pedidos.SQL().SetText(roteirizacao::sqlPedidosDoRetorno());
     pedidos.ParamByName(QStringLiteral("id_retorno_roteirizador")).SetAsInteger(1);
     pedidos.Open();
     QStringList ordem;
@@ -173,7 +173,7 @@ TEST_F(CrossDocking, CarregamentoIniciadoRecusaAMarcacao) {
 TEST_F(CrossDocking, BotoesEmMassa) {
     auto emMassa = [&](MarcacaoEmMassa acao) {
         trocas.clear();
-        roteirizacao::AplicaMarcacaoEmMassa(romaneios, acao, troca);
+        roteirizacao::aplicaMarcacaoEmMassa(romaneios, acao, troca);
         return trocas;
     };
     using Trocas = std::vector<std::pair<qint64, bool>>;
@@ -210,7 +210,7 @@ TEST_F(CrossDocking, FalhaDesfazSoATrocaDoRomaneio) {
     host.Executa(QStringLiteral(
         "CREATE TRIGGER KAVRO_VEN.PEDIDO_BLOQUEADO BEFORE UPDATE OF ORDEM_CARREGAMENTO ON PEDIDO "
         "WHEN OLD.SEQUENCIAL_ROMANEIO = 20 BEGIN SELECT RAISE(ABORT, 'pedido bloqueado'); END"));
-    EXPECT_THROW(roteirizacao::AplicaMarcacaoEmMassa(romaneios, MarcacaoEmMassa::SelecionarTodos, troca),
+    EXPECT_THROW(roteirizacao::aplicaMarcacaoEmMassa(romaneios, MarcacaoEmMassa::SelecionarTodos, troca),
                  rtl::Exception);
     EXPECT_EQ(estado(10), QStringLiteral("3,2,1 cd=1"));
     EXPECT_EQ(estado(20), QStringLiteral("5,9,12 cd=0"));

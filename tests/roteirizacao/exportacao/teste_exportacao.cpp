@@ -53,7 +53,7 @@ protected:
     }
 
     void consulta(bd::TQuery& q, const QString& sql) {
-        q.SetDatabaseName(bd::NomeBancoModulo());
+        q.SetDatabaseName(bd::nomeBancoModulo());
         q.SQL().SetText(sql);
     }
 
@@ -134,10 +134,10 @@ protected:
     };
     Nomes exportaPathFind() {
         bd::TQuery clientes, produtos, pedidos, itens;
-        consulta(clientes, roteirizacao::SqlRemessaCliente());
-        consulta(produtos, roteirizacao::SqlRemessaProduto());
-        consulta(pedidos, roteirizacao::SqlRemessaPedido());
-        consulta(itens, roteirizacao::SqlRemessaItensPedido());
+        consulta(clientes, roteirizacao::sqlRemessaCliente());
+        consulta(produtos, roteirizacao::sqlRemessaProduto());
+        consulta(pedidos, roteirizacao::sqlRemessaPedido());
+        consulta(itens, roteirizacao::sqlRemessaItensPedido());
         Nomes n;
         n.clientes = ExportaClientesPathFind(pasta, 1, clientes, progresso);
         ExportaProdutosPathFind(pasta, 1, false, produtos, progresso);
@@ -287,7 +287,7 @@ TEST_F(Exportacao, PastaQueNaoPodeSerCriadaMostraAMensagemDoEscritor) {
     pasta = bloqueio.fileName() + QStringLiteral("/remessa");  // a folder under a file
 
     bd::TQuery clientes;
-    consulta(clientes, roteirizacao::SqlRemessaCliente());
+    consulta(clientes, roteirizacao::sqlRemessaCliente());
     EXPECT_THROW(ExportaClientesPathFind(pasta, 1, clientes, progresso), rtl::EAbort);
     ASSERT_EQ(dialogos.textos().size(), 1);
     EXPECT_TRUE(dialogos.textos()[0].startsWith(
@@ -309,7 +309,7 @@ TEST_F(Exportacao, VeiculosComCapacidadeEmDuasCasasImplicitas) {
     LimpaClausulaIn(2);
     for (int v : {12, 13}) InsereClausulaIn(2, rtl::Variant(v));
     bd::TQuery veiculos;
-    consulta(veiculos, roteirizacao::SqlRemessaVeiculo());
+    consulta(veiculos, roteirizacao::sqlRemessaVeiculo());
     ExportaVeiculosPathFind(pasta, 1, veiculos, progresso);
 
     // Only the ticked active vehicle.
@@ -351,7 +351,7 @@ TEST_F(Exportacao, ArquivosGenericosComoOsDourados) {
     EXPECT_EQ(progresso.rotulos.last(), QStringLiteral("Gerando Arquivo PED14122026_221530.txt..."));
 
     // At the server's midnight the name has no time part.
-    EXPECT_EQ(roteirizacao::NomeArquivoGenerico(QStringLiteral("PED"), rtl::TDateTime::EncodeDate(2026, 12, 14)),
+    EXPECT_EQ(roteirizacao::nomeArquivoGenerico(QStringLiteral("PED"), rtl::TDateTime::EncodeDate(2026, 12, 14)),
               QStringLiteral("PED14122026.txt"));
 }
 
@@ -409,7 +409,7 @@ TEST_P(Integracao, RegravarMantemAChaveETrocaArquivoESituacao) {
     EXPECT_EQ(depois.arquivo, longo.left(100));
     EXPECT_EQ(host.Valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO_INTEGRACAO")).toInt(), 2);
     // A key is drawn for every order recorded, also for the one that had its row.
-    EXPECT_EQ(host.UltimoDaSequencia(QStringLiteral("KAVRO_VEN.SQ_PEDIDO_INTEGRACAO")), 3);
+    EXPECT_EQ(host.ultimoDaSequencia(QStringLiteral("KAVRO_VEN.SQ_PEDIDO_INTEGRACAO")), 3);
 }
 
 // An order that comes twice in one run has one row: the key its first
@@ -422,7 +422,7 @@ TEST_P(Integracao, PedidoRepetidoNaExecucaoTemUmaLinhaComAChaveDoPrimeiro) {
     EXPECT_EQ(repetido.situacao, QStringLiteral("C"));
     EXPECT_EQ(linha(1002).id, 2);
     EXPECT_EQ(host.Valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO_INTEGRACAO")).toInt(), 2);
-    EXPECT_EQ(host.UltimoDaSequencia(QStringLiteral("KAVRO_VEN.SQ_PEDIDO_INTEGRACAO")), 3);
+    EXPECT_EQ(host.ultimoDaSequencia(QStringLiteral("KAVRO_VEN.SQ_PEDIDO_INTEGRACAO")), 3);
 }
 
 // The run's records are one commit: a failure leaves none of them (an

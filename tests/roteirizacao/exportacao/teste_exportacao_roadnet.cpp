@@ -57,7 +57,7 @@ protected:
     ~Roadnet() override { rtl::TDateTime::trocaRelogio(relogioAnterior); }
 
     void consulta(bd::TQuery& q, const QString& sql) {
-        q.SetDatabaseName(bd::NomeBancoModulo());
+        q.SetDatabaseName(bd::nomeBancoModulo());
         q.SQL().SetText(sql);
     }
 
@@ -130,9 +130,9 @@ protected:
     // The export run's writers, in its order.
     Nomes exporta() {
         bd::TQuery clientes, pedidos, itens;
-        consulta(clientes, roteirizacao::SqlRemessaCliente());
-        consulta(pedidos, roteirizacao::SqlRemessaPedido());
-        consulta(itens, roteirizacao::SqlRemessaItensPedido());
+        consulta(clientes, roteirizacao::sqlRemessaCliente());
+        consulta(pedidos, roteirizacao::sqlRemessaPedido());
+        consulta(itens, roteirizacao::sqlRemessaItensPedido());
         Nomes n;
         n.clientes = ExportaClientesRoadnet(pasta, 1, clientes, progresso);
         n.pedidos = ExportaPedidosRoadnet(pasta, 1, pedidos, itens, progresso);
@@ -183,7 +183,7 @@ TEST_F(Roadnet, ArquivosComoOsDourados) {
 TEST_F(Roadnet, ClientesNaoEscondemOPainel) {
     cadastra();
     bd::TQuery clientes;
-    consulta(clientes, roteirizacao::SqlRemessaCliente());
+    consulta(clientes, roteirizacao::sqlRemessaCliente());
     ExportaClientesRoadnet(pasta, 1, clientes, progresso);
     EXPECT_FALSE(progresso.escondido);
     EXPECT_FALSE(clientes.Active());
@@ -222,13 +222,13 @@ TEST(LinhasRoadnet, SeparadoresDoModuloESemCampoDeslocado) {
     for (const Caso& c : casos) {
         Separadores separadores(c.decimal, c.milhar);
         bd::TQuery q;
-        q.SetDatabaseName(bd::NomeBancoModulo());
+        q.SetDatabaseName(bd::nomeBancoModulo());
         q.SQL().SetText(QStringLiteral("SELECT 1001 AS SEQUENCIAL_PEDIDO, 123 AS CODIGO_CLIENTE, 7 AS CODIGO_REPRESENTANTE,"
                                        " 'A; B' || CHAR(9) || 'C' AS NOME_REPRESENTANTE, '1234.500' AS TOTAL_PESO,"
                                        " %1 AS PESO_CCO, '12.50' AS TOTAL_QTDE")
                             .arg(QString::fromLatin1(c.pesoCco)));
         q.Open();
-        EXPECT_EQ(roteirizacao::LinhaPedidoRoadnet(q), QString::fromLatin1(c.esperado)) << c.pesoCco;
+        EXPECT_EQ(roteirizacao::linhaPedidoRoadnet(q), QString::fromLatin1(c.esperado)) << c.pesoCco;
     }
 }
 
@@ -248,8 +248,8 @@ TEST_F(Roadnet, FalhaDoEscritorDePedidosMostraAMensagem) {
     criaVazio(QDir(saida.path()).filePath(QStringLiteral("arquivo")));
     pasta = QDir(saida.path()).filePath(QStringLiteral("arquivo/roadnet"));  // a folder under a file
     bd::TQuery pedidos, itens;
-    consulta(pedidos, roteirizacao::SqlRemessaPedido());
-    consulta(itens, roteirizacao::SqlRemessaItensPedido());
+    consulta(pedidos, roteirizacao::sqlRemessaPedido());
+    consulta(itens, roteirizacao::sqlRemessaItensPedido());
     EXPECT_THROW(ExportaPedidosRoadnet(pasta, 1, pedidos, itens, progresso), rtl::EAbort);
     ASSERT_EQ(dialogos.textos().size(), 1);
     EXPECT_TRUE(dialogos.textos()[0].startsWith(

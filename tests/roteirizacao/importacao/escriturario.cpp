@@ -56,7 +56,7 @@ int importa(const QString& arquivo) {
 }
 
 void consulta(bd::TQuery& q, const QString& sql) {
-    q.SetDatabaseName(bd::NomeBancoModulo());
+    q.SetDatabaseName(bd::nomeBancoModulo());
     q.SQL().SetText(sql);
 }
 
@@ -71,14 +71,14 @@ int exporta(const QStringList& pedidos) {
         r.situacaoIntegracao = QStringLiteral("E");
         registros.push_back(r);
     }
-    SubstituiClausulaInNumeros(1, numeros);
+    substituiClausulaInNumeros(1, numeros);
     apoio::ProgressoGravado progresso;
     const QString pasta = qEnvironmentVariable("PASTA_EXPORTACAO");
     bd::TQuery clientes, produtos, lista, itens;
-    consulta(clientes, roteirizacao::SqlRemessaCliente());
-    consulta(produtos, roteirizacao::SqlRemessaProduto());
-    consulta(lista, roteirizacao::SqlRemessaPedido());
-    consulta(itens, roteirizacao::SqlRemessaItensPedido());
+    consulta(clientes, roteirizacao::sqlRemessaCliente());
+    consulta(produtos, roteirizacao::sqlRemessaProduto());
+    consulta(lista, roteirizacao::sqlRemessaPedido());
+    consulta(itens, roteirizacao::sqlRemessaItensPedido());
     ExportaClientesPathFind(pasta, 1, clientes, progresso);
     ExportaProdutosPathFind(pasta, 1, false, produtos, progresso);
     const QString nome = ExportaPedidosPathFind(pasta, 1, lista, itens, progresso);
@@ -96,7 +96,7 @@ int clausula(const QStringList& valores) {
     LimpaClausulaIn(1);
     QList<qint64> numeros;
     for (const QString& v : valores) numeros << v.toLongLong();
-    InsereClausulaInNumeros(1, numeros);
+    insereClausulaInNumeros(1, numeros);
     const auto vistos = [] {
         bd::TQuery q;
         consulta(q, QStringLiteral("SELECT NUMERO FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 1 ORDER BY NUMERO"));
@@ -127,8 +127,8 @@ int main(int argc, char** argv) {
         const QString endereco = args[2];
         const int handle = host::abreSessaoHost(endereco, 1, apoio::HostTeste::SENHA_PAPEL).handle;
         bd::TDatabase db;
-        db.SetDatabaseName(bd::NomeBancoModulo());
-        db.AdotaHandle(handle);
+        db.SetDatabaseName(bd::nomeBancoModulo());
+        db.adotaHandle(handle);
         diz(QStringLiteral("pronto"));
         const QString comando = args[1];
         int r = 2;
@@ -140,8 +140,8 @@ int main(int argc, char** argv) {
             r = sequencia(args[3], args[4].toInt());
         else if (comando == QLatin1String("clausula"))
             r = clausula(args.mid(3));
-        db.LiberaHandle();
-        bd::Sessao::Default().FechaConexao(handle);
+        db.liberaHandle();
+        bd::Sessao::Default().fechaConexao(handle);
         return r;
     } catch (const std::exception& e) {
         diz(QStringLiteral("erro=") + QString::fromUtf8(e.what()));

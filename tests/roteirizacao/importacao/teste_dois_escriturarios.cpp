@@ -112,7 +112,7 @@ TEST_F(DoisEscriturarios, ListaInDeCadaSessao) {
     outro.esperaPronto();
     EXPECT_EQ(outro.linha(), QStringLiteral("vistos=10,11"));
     LimpaClausulaIn(1);
-    InsereClausulaInNumeros(1, {20});
+    insereClausulaInNumeros(1, {20});
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 1")), 1);
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN_SESSAO")), 3);
     outro.escreve("\n");
@@ -185,7 +185,7 @@ TEST_F(DoisEscriturarios, EsperaPorBloqueioTerminaComMensagem) {
     ASSERT_FALSE(s.isEmpty());
     EXPECT_EQ(s[0], QStringLiteral("desfecho=falhou retorno=0"));
     EXPECT_TRUE(s.contains(QStringLiteral("mensagem=Não foi possível importar o arquivo. Ocorreu o seguinte erro: ") +
-                           bd::EDatabaseError::RegistrosEmUso()))
+                           bd::EDatabaseError::registrosEmUso()))
         << s.join(u'\n').toStdString();
     EXPECT_GE(esperou, bd::Conexao::ESPERA_BLOQUEIO_MS - 500);
     EXPECT_LT(esperou, bd::Conexao::ESPERA_BLOQUEIO_MS + 5000);
@@ -227,7 +227,7 @@ TEST_F(DoisEscriturarios, ExportacaoEImportacaoAoMesmoTempo) {
             numeros << QString::number(pedidos.last());
         }
         const QString arquivo = resposta(QStringLiteral("junto_%1.txt").arg(vez), pedidos);
-        Escriturario exporta(host.Endereco(), QStringList{QStringLiteral("exporta")} + numeros, host.PastaTrabalho());
+        Escriturario exporta(host.Endereco(), QStringList{QStringLiteral("exporta")} + numeros, host.pastaTrabalho());
         Escriturario importa(host.Endereco(), {QStringLiteral("importa"), arquivo});
         exporta.esperaPronto();
         importa.esperaPronto();

@@ -83,7 +83,7 @@ TEST_P(ImportadoresNosMotores, RecusasEFalhasNadaGravam) {
                                                "'14/12/2026' não é uma data válida"));
 
     // A file that cannot be read: the system's reason, in Portuguese.
-    const QString sumiu = host.PastaTrabalho() + QStringLiteral("/sumiu.txt");
+    const QString sumiu = host.pastaTrabalho() + QStringLiteral("/sumiu.txt");
     for (bool pathFindAqui : {true, false}) {
         r = pathFindAqui ? pathFind.importa(sumiu, 1, false) : roadnet.importa(sumiu, 1);
         EXPECT_EQ(r.desfecho, DesfechoImportacao::Falhou);
@@ -275,7 +275,7 @@ TEST_F(Importadores, ImportacaoDeixaAVirgulaDecimal) {
     apoio::CadastroRoteirizacao(host.Conexao()).pedido(1020, 1, {{"CODIGO_CLIENTE", 100}, {"SITUACAO", "A"}});
     const QString roadnetArquivo = escreve(QStringLiteral("virgula_roadnet.txt"),
                                            apoio::comFinais({QStringLiteral("ABC-1234;1;1;2026-12-14;1020;7")}));
-    const QString sumiu = host.PastaTrabalho() + QStringLiteral("/sumiu.txt");
+    const QString sumiu = host.pastaTrabalho() + QStringLiteral("/sumiu.txt");
     const Caso casos[] = {
         {"pathfind importada", true, dados(QStringLiteral("resposta_pathfind_classico/rotas/pathfind_classico.txt")),
          DesfechoImportacao::Importada},
@@ -289,7 +289,7 @@ TEST_F(Importadores, ImportacaoDeixaAVirgulaDecimal) {
     };
     const rtl::TFormatSettings anteriores = rtl::FormatSettings();
     bd::TQuery pedido;
-    pedido.SetDatabaseName(bd::NomeBancoModulo());
+    pedido.SetDatabaseName(bd::nomeBancoModulo());
     pedido.SQL().SetText(
         QStringLiteral("SELECT 1001 AS SEQUENCIAL_PEDIDO, 123 AS CODIGO_CLIENTE, 7 AS CODIGO_REPRESENTANTE, "
                        "'Ana' AS NOME_REPRESENTANTE, '12.500' AS TOTAL_PESO, 12.5 AS PESO_CCO, "
@@ -302,7 +302,7 @@ TEST_F(Importadores, ImportacaoDeixaAVirgulaDecimal) {
         const ResultadoImportacao r =
             c.pathFindAqui ? pathFind.importa(c.arquivo, 1, false) : roadnet.importa(c.arquivo, 1);
         EXPECT_EQ(r.desfecho, c.desfecho) << r.mensagem.texto.toStdString();
-        EXPECT_EQ(roteirizacao::LinhaPedidoRoadnet(pedido).split(u';').value(5), QStringLiteral("12,500"));
+        EXPECT_EQ(roteirizacao::linhaPedidoRoadnet(pedido).split(u';').value(5), QStringLiteral("12,500"));
     }
     rtl::FormatSettings() = anteriores;
 }

@@ -26,20 +26,20 @@ using Leitor = std::function<void(const QByteArray& resposta, QStringList& lido)
 
 void lePathFind(const QByteArray& resposta, QStringList& lido, bool monitorada) {
     const QStringList linhas = rtl::divideLinhas(rtl::deWindows1252(resposta));
-    if (const auto recusa = RecusaRespostaPathFind(linhas)) {
+    if (const auto recusa = recusaRespostaPathFind(linhas)) {
         lido << QStringLiteral("RECUSA ") + QString(*recusa).replace(u'\n', QStringLiteral("\\n"));
         return;
     }
     for (const QString& linha : linhas) {
-        if (EhCabecalhoPathFind(linha)) {
-            const CabecalhoPathFind c = LeCabecalhoPathFind(linha);
+        if (ehCabecalhoPathFind(linha)) {
+            const CabecalhoPathFind c = leCabecalhoPathFind(linha);
             lido << QStringLiteral("ROTA placa=%1 entregas=%2 distancia=%3 pedagio=%4")
                         .arg(c.placa, numero(c.entregas), numero(c.distancia), numero(c.pedagio));
         }
-        if (EhPolylinePathFind(linha)) {
-            lido << QStringLiteral("POLYLINE ") + PolylinePathFind(linha);
-        } else if (!EhCabecalhoPathFind(linha)) {
-            const PedidoPathFind p = LePedidoPathFind(linha, monitorada);
+        if (ehPolylinePathFind(linha)) {
+            lido << QStringLiteral("POLYLINE ") + polylinePathFind(linha);
+        } else if (!ehCabecalhoPathFind(linha)) {
+            const PedidoPathFind p = lePedidoPathFind(linha, monitorada);
             QString texto = QStringLiteral("PEDIDO pedido=%1 cliente=%2 ordem=%3 placa=%4 latitude=%5 longitude=%6")
                                 .arg(numero(p.pedido), numero(p.cliente), p.ordem.toString(), p.placa.toString(),
                                      p.latitude.toString(), p.longitude.toString());
@@ -50,10 +50,10 @@ void lePathFind(const QByteArray& resposta, QStringList& lido, bool monitorada) 
 }
 
 void leRoadnet(const QByteArray& resposta, QStringList& lido) {
-    const QStringList linhas = LinhasRespostaRoadnet(resposta);
+    const QStringList linhas = linhasRespostaRoadnet(resposta);
     if (linhas.isEmpty()) lido << QStringLiteral("VAZIO");
     for (const QString& linha : linhas) {
-        const LinhaRoadnet l = LeLinhaRoadnet(linha);
+        const LinhaRoadnet l = leLinhaRoadnet(linha);
         lido << QStringLiteral("PEDIDO placa=%1 distancia=%2 ordem=%3 pedido=%4 rota=%5")
                     .arg(l.placa, numero(l.distancia), QString::number(l.ordem), numero(l.pedido), numero(l.rota));
     }

@@ -135,7 +135,7 @@ TEST_F(EnvioMonitoramento, VeiculosMarcadosUmAUmNumSoLog) {
     }
     ASSERT_TRUE(j.qryVeiculos.Locate(QStringLiteral("CODIGO"), rtl::Variant(502)));
 
-    const QString log = comLog([&] { j.EnviaVeiculosMonitoramento(); });
+    const QString log = comLog([&] { j.enviaVeiculosMonitoramento(); });
     const QStringList linhas = log.split(u'\n');
     EXPECT_EQ(linhas.count(QStringLiteral("Tipo Veículo enviado com sucesso...")), 1) << "the type goes once";
     EXPECT_EQ(linhas.count(QStringLiteral("Veículo enviado com sucesso...")), 2);

@@ -422,7 +422,7 @@ TEST_F(Roteirizacao, BotoesAbasETituloPorLayout) {
         EXPECT_EQ(apoio::filho<QTabWidget>(j, "pgCargaInicial")->isTabVisible(apoio::filho<QTabWidget>(j, "pgCargaInicial")->indexOf(apoio::filho<QWidget>(j, "tbCargaClientes"))), !rest) << nome;
         const int idRavex = apoio::filho<ui::GradeDados>(j, "cxGridVeiculos")->modelo().colunaDoCampo(QStringLiteral("ID_INTEGRACAO_RAVEX"));
         EXPECT_EQ(apoio::filho<ui::GradeDados>(j, "cxGridVeiculos")->tabela()->isColumnHidden(idRavex), !rest) << nome;
-        EXPECT_EQ(j.LayoutExportacao(), c.layout ? QString::fromLatin1(c.layout).toInt() : 0) << nome;
+        EXPECT_EQ(j.layoutExportacao(), c.layout ? QString::fromLatin1(c.layout).toInt() : 0) << nome;
     }
 }
 
@@ -436,7 +436,7 @@ TEST_F(Roteirizacao, TrocaDeEmpresaSegueOLayoutMasMantemOsTitulos) {
     EXPECT_EQ(j.CodigoEmpresa(), 2);
     EXPECT_EQ(j.Q_Empresa.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsInteger(), 2);
     EXPECT_EQ(j.Q_Parametros.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsInteger(), 2);
-    EXPECT_EQ(j.LayoutExportacao(), 1);
+    EXPECT_EQ(j.layoutExportacao(), 1);
     EXPECT_FALSE(apoio::filho<QToolButton>(j, "B_ProcessarRetorno")->isVisible());
     EXPECT_FALSE(apoio::filho<QTabWidget>(j, "pgPedidos")->isTabVisible(apoio::filho<QTabWidget>(j, "pgPedidos")->indexOf(apoio::filho<QWidget>(j, "tabPedidoRoteirizado"))));
     EXPECT_FALSE(apoio::filho<QTabWidget>(j, "pgPrincipal")->isTabVisible(apoio::filho<QTabWidget>(j, "pgPrincipal")->indexOf(apoio::filho<QWidget>(j, "tbCargaInicial"))));
@@ -450,7 +450,7 @@ TEST_F(Roteirizacao, TrocaDeEmpresaSegueOLayoutMasMantemOsTitulos) {
     Q_EMIT apoio::filho<QComboBox>(j, "cmbEmpresa")->activated(2);  // company 3 has no settings row
     EXPECT_EQ(j.CodigoEmpresa(), 3);
     EXPECT_TRUE(j.Q_Parametros.IsEmpty());
-    EXPECT_EQ(j.LayoutExportacao(), 0);
+    EXPECT_EQ(j.layoutExportacao(), 0);
 }
 
 TEST_F(Roteirizacao, TrocaDeEmpresaLimpaOsFiltros) {

@@ -91,7 +91,7 @@ protected:
     Pedidos integrados(const char* arquivo) {
         Pedidos r;
         bd::TQuery q;
-        q.SetDatabaseName(bd::NomeBancoModulo());
+        q.SetDatabaseName(bd::nomeBancoModulo());
         q.SQL().SetText(QStringLiteral("SELECT SEQUENCIAL_PEDIDO FROM KAVRO_VEN.PEDIDO_INTEGRACAO WHERE NOME_ARQUIVO = :N"));
         q.ParamByName(QStringLiteral("N")).SetAsString(QString::fromUtf8(arquivo).replace(QStringLiteral("$"), pasta));
         q.Open();

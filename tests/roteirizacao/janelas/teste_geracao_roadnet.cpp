@@ -64,7 +64,7 @@ protected:
     Pedidos integrados(const QString& arquivo) {
         Pedidos r;
         bd::TQuery q;
-        q.SetDatabaseName(bd::NomeBancoModulo());
+        q.SetDatabaseName(bd::nomeBancoModulo());
         q.SQL().SetText(QStringLiteral("SELECT SEQUENCIAL_PEDIDO FROM KAVRO_VEN.PEDIDO_INTEGRACAO WHERE NOME_ARQUIVO = :N"));
         q.ParamByName(QStringLiteral("N")).SetAsString(arquivo);
         q.Open();

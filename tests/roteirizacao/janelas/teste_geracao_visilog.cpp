@@ -97,7 +97,7 @@ public:
     QStringList integracao() {
         QStringList r;
         bd::TQuery q;
-        q.SetDatabaseName(bd::NomeBancoModulo());
+        q.SetDatabaseName(bd::nomeBancoModulo());
         q.SQL().SetText(QStringLiteral(
             "SELECT SEQUENCIAL_PEDIDO || ':' || NOME_ARQUIVO FROM KAVRO_VEN.PEDIDO_INTEGRACAO UNION ALL "
             "SELECT 'C' || CODIGO_CLIENTE || ':' || SITUACAO_INTEGRACAO || ':' || NOME_ARQUIVO "

@@ -45,7 +45,7 @@ TEST_F(ImportacaoPathFind, ClassicoGravaRomaneiosPedidosPedagioECoordenadas) {
     EXPECT_EQ(valor("SELECT NOME_ARQUIVO || '/' || SITUACAO || '/' || CODIGO_EMPRESA FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR")
                   .toString(),
               QStringLiteral("pathfind_classico.txt/F/1"));
-    EXPECT_EQ(*ArquivoDoRetorno(id), leArquivo(arquivo));
+    EXPECT_EQ(*arquivoDoRetorno(id), leArquivo(arquivo));
 
     // One load record per header, with the header's values.
     EXPECT_EQ(valor("SELECT group_concat(CODIGO_VEICULO || ':' || KM_FINAL || ':' || KM_TOTAL_VIAGEM_ROTEIRIZACAO || ':' "
@@ -106,7 +106,7 @@ TEST_F(ImportacaoPathFind, FinsDeLinhaCrLfELfDaoOMesmoResultado) {
                         "WHERE SEQUENCIAL_ROMANEIO IN (SELECT NUMERO FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 2)")
                       .toString(),
                   QStringLiteral("3/18"));
-        EXPECT_EQ(*ArquivoDoRetorno(id), conteudo);
+        EXPECT_EQ(*arquivoDoRetorno(id), conteudo);
         // Undo between runs so the same orders go in again.
         host.Executa(QStringLiteral("SELECT \"KAVRO_VEN.PKG_ROMANEIO.DESFAZER_ROTEIRIZADOS\"(?1)"), {rtl::Variant(id)});
     }
@@ -309,7 +309,7 @@ TEST_F(ImportacaoPathFind, FalhaDepoisDoCommitMantemAImportacao) {
     EXPECT_TRUE(dialogos.textos().first().startsWith(
         QStringLiteral("O arquivo foi importado, mas não foi possível ajustar a sequência")));
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR")), 1);
-    EXPECT_TRUE(ArquivoDoRetorno(id).has_value());
+    EXPECT_TRUE(arquivoDoRetorno(id).has_value());
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ TEST_F(ImportacaoRoadnet, ProcessarRetornoMostraOsRecusados) {
     contexto.codigoEmpresa = 1;
     contexto.fretePadrao = QStringLiteral("2");
     contexto.reabreRetornos = [&] { ++reaberturas; };
-    contexto.importaRoadnet = [&contexto](const QString& arquivo) { ImportaRetornoRoadnet(contexto, arquivo); };
+    contexto.importaRoadnet = [&contexto](const QString& arquivo) { importaRetornoRoadnet(contexto, arquivo); };
     const QString arquivo = escreve(QStringLiteral("rotas.txt"),
                                     apoio::comFinais({QStringLiteral("ABC-1234;5;1;2026-12-14;1001;7")}));
 

@@ -30,7 +30,7 @@ class RetornoRoteirizacao : public apoio::BaseImportacao {
 protected:
     RetornoRoteirizacao() {
         qputenv("XDG_RUNTIME_DIR", host.Pasta().toUtf8());
-        qryRetorno.SetDatabaseName(bd::NomeBancoModulo());
+        qryRetorno.SetDatabaseName(bd::nomeBancoModulo());
         qryRetorno.SQL().Add(QStringLiteral(
             "SELECT ID_RETORNO_ROTEIRIZADOR, NOME_ARQUIVO, INCONSISTENCIAS FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR "
             "WHERE CODIGO_EMPRESA = 1 ORDER BY ID_RETORNO_ROTEIRIZADOR"));
@@ -75,10 +75,10 @@ TEST_F(RetornoRoteirizacao, ContextoLidoDosParametros) {
                                   ? QStringLiteral("NULL")
                                   : u'\'' + QString::fromLatin1(c.layoutIntegracao) + u'\''));
         bd::TQuery parametros;
-        parametros.SetDatabaseName(bd::NomeBancoModulo());
+        parametros.SetDatabaseName(bd::nomeBancoModulo());
         parametros.SQL().Add(QStringLiteral("SELECT * FROM KAVRO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = 1"));
         parametros.Open();
-        const ContextoRetorno lido = ContextoDosParametros(parametros);
+        const ContextoRetorno lido = contextoDosParametros(parametros);
         EXPECT_EQ(lido.monitoramentoViagem, c.variante) << c.monitoramento << c.layoutIntegracao;
         EXPECT_EQ(lido.layout, 3);
         EXPECT_EQ(lido.idTipoDespesaPedagio.toInt(), 0);
@@ -229,7 +229,7 @@ TEST_F(RetornoRoteirizacao, DesfazRotaDesfazTudoOuInformaARecusa) {
     host.Executa(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET EXPEDIDO = 1 WHERE SEQUENCIAL_ROMANEIO = "
                                 "(SELECT SEQUENCIAL_ROMANEIO FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 1004)"));
     dialogos.responde(true);
-    DesfazRotaImportada(qryRetorno, 3, QStringLiteral("Roteirização"));
+    desfazRotaImportada(qryRetorno, 3, QStringLiteral("Roteirização"));
     EXPECT_EQ(dialogos.textos(), (QStringList{DESFAZ, QStringLiteral("A rota não pode ser desfeita, verifique o motivo "
                                                                      "no campo inconsistências.")}));
     EXPECT_TRUE(qryRetorno.FieldByName(QStringLiteral("INCONSISTENCIAS")).AsString().contains(QStringLiteral("expedido")));
@@ -240,14 +240,14 @@ TEST_F(RetornoRoteirizacao, DesfazRotaDesfazTudoOuInformaARecusa) {
                                           QStringLiteral("ORA-20010: falha"));
     dialogos.limpa();
     dialogos.responde(true);
-    DesfazRotaImportada(qryRetorno, 3, QStringLiteral("Roteirização"));
+    desfazRotaImportada(qryRetorno, 3, QStringLiteral("Roteirização"));
     EXPECT_EQ(dialogos.textos().last(),
               QStringLiteral("A rota não pode ser desfeita, verifique o motivo no campo inconsistências."));
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO IS NOT NULL")), 8);
 
     dialogos.limpa();
     dialogos.responde(true);
-    DesfazRotaImportada(qryRetorno, 3, QStringLiteral("Roteirização"));
+    desfazRotaImportada(qryRetorno, 3, QStringLiteral("Roteirização"));
     EXPECT_EQ(dialogos.textos().last(), QStringLiteral("Processo desfazer rota concluído."));
     EXPECT_EQ(dialogos.mostrados().back().titulo, QStringLiteral("Roteirização"));
     EXPECT_TRUE(qryRetorno.IsEmpty());
@@ -262,12 +262,12 @@ TEST_F(RetornoRoteirizacao, DesfazRotaDesfazTudoOuInformaARecusa) {
 
 TEST_F(RetornoRoteirizacao, DesfazRotaNaoPerguntaComListaVaziaEBloqueiaORest) {
     qryRetorno.Open();
-    DesfazRotaImportada(qryRetorno, 3, QStringLiteral("Roteirização"));
+    desfazRotaImportada(qryRetorno, 3, QStringLiteral("Roteirização"));
     EXPECT_TRUE(dialogos.textos().isEmpty());
 
     importaClassico();
     dialogos.responde(true);
-    EXPECT_THROW(DesfazRotaImportada(qryRetorno, 4, QStringLiteral("Roteirização")), rtl::EAbort);
+    EXPECT_THROW(desfazRotaImportada(qryRetorno, 4, QStringLiteral("Roteirização")), rtl::EAbort);
     EXPECT_EQ(dialogos.textos(), (QStringList{DESFAZ, QStringLiteral("Processo desfazer rota Ravex não permitido.")}));
     EXPECT_TRUE(host::EstadoHost::instancia().chamadasDe(QStringLiteral("KAVRO_VEN.PKG_ROMANEIO.DESFAZER_ROTEIRIZADOS")).empty());
 }
@@ -277,9 +277,9 @@ TEST_F(RetornoRoteirizacao, VisualizarGravaSoONomeBaseNaPastaPrivada) {
     host.Executa(QStringLiteral("UPDATE KAVRO_VEN.RETORNO_ROTEIRIZADOR SET NOME_ARQUIVO = '../../fora/retorno.txt'"));
     qryRetorno.Close();
     qryRetorno.Open();
-    for (int vez = 0; vez < 2; ++vez) VisualizaArquivoRetorno(qryRetorno);
+    for (int vez = 0; vez < 2; ++vez) visualizaArquivoRetorno(qryRetorno);
 
-    const QString esperado = rtl::PastaPrivada() + QStringLiteral("/retorno.txt");
+    const QString esperado = rtl::pastaPrivada() + QStringLiteral("/retorno.txt");
     ASSERT_EQ(dialogos.mostrados().size(), 2u);
     EXPECT_EQ(dialogos.mostrados().back().tipo, apoio::TipoDialogo::ProgramaAssociado);
     EXPECT_EQ(dialogos.mostrados().back().texto, esperado);
@@ -293,7 +293,7 @@ TEST_F(RetornoRoteirizacao, VisualizarGravaSoONomeBaseNaPastaPrivada) {
     host.Executa(QStringLiteral("UPDATE KAVRO_VEN.RETORNO_ROTEIRIZADOR SET ARQUIVO = X'%1'").arg(QString::fromLatin1(acentuado.toHex())));
     dialogos.limpa();
     dialogos.semProgramaAssociado();
-    VisualizaArquivoRetorno(qryRetorno);
+    visualizaArquivoRetorno(qryRetorno);
     EXPECT_EQ(leArquivo(esperado), QStringLiteral("Sumaré Ç\r\n").toUtf8());
     EXPECT_EQ(valor(QStringLiteral("SELECT HEX(ARQUIVO) FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR")).toString(),
               QString::fromLatin1(acentuado.toHex().toUpper()));
@@ -307,18 +307,18 @@ TEST_F(RetornoRoteirizacao, VisualizarGravaSoONomeBaseNaPastaPrivada) {
     host.Executa(QStringLiteral("UPDATE KAVRO_VEN.RETORNO_ROTEIRIZADOR SET ARQUIVO = NULL WHERE ID_RETORNO_ROTEIRIZADOR = ?1"),
                  {rtl::Variant(id)});
     dialogos.limpa();
-    VisualizaArquivoRetorno(qryRetorno);
+    visualizaArquivoRetorno(qryRetorno);
     EXPECT_TRUE(dialogos.mostrados().empty());
 }
 
 TEST(NomeVisualizado, SemPastas) {
-    using roteirizacao::NomeArquivoVisualizado;
+    using roteirizacao::nomeArquivoVisualizado;
     const std::pair<const char*, const char*> casos[] = {
         {"retorno.txt", "retorno.txt"},     {"../../etc/passwd", "passwd"}, {"..\\..\\x.TXT", "x.TXT"},
         {"pasta/", "retorno.txt"},         {"..", "retorno.txt"},          {"", "retorno.txt"},
     };
     for (const auto& [nome, esperado] : casos)
-        EXPECT_EQ(NomeArquivoVisualizado(QString::fromUtf8(nome)), QString::fromUtf8(esperado)) << nome;
+        EXPECT_EQ(nomeArquivoVisualizado(QString::fromUtf8(nome)), QString::fromUtf8(esperado)) << nome;
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ constexpr qsizetype TEXTO_MAXIMO = 600;
     std::abort();
 }
 
-sqlite3* nativo(const apoio::HostTeste& host) { return bd::ComoSqlite(*host.Conexao()).Nativo(); }
+sqlite3* nativo(const apoio::HostTeste& host) { return bd::comoSqlite(*host.Conexao()).Nativo(); }
 
 // Every schema of the connection: main and the attached ones.
 QStringList esquemas() { return QStringList{QStringLiteral("main")} + bd::Conexao::Esquemas(); }
@@ -85,7 +85,7 @@ struct Banco : apoio::ModuloSobreHost {
     ~Banco() {
         for (sqlite3* c : copias) sqlite3_close(c);
     }
-    QString retrato() const { return apoio::RetratoBanco(nativo(host)); }
+    QString retrato() const { return apoio::retratoBanco(nativo(host)); }
     void restaura() {
         for (qsizetype i = 0; i < copias.size(); ++i)
             copia(nativo(host), esquemas()[i].toUtf8().constData(), copias[i], "main");
@@ -156,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho) {
         return 0;
     }
     if (!r.naoConcluidas.empty()) falha("a step after the commit failed", r.naoConcluidas.front().texto);
-    const std::optional<QByteArray> guardado = ArquivoDoRetorno(static_cast<double>(r.idRetorno));
+    const std::optional<QByteArray> guardado = arquivoDoRetorno(static_cast<double>(r.idRetorno));
     if (!guardado || *guardado != bytes) falha("the stored answer differs from the file");
     banco->restaura();
     return 0;

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho) {
     const QString resposta = QString::fromUtf8(reinterpret_cast<const char*>(dados), qsizetype(tamanho));
     std::vector<roteirizacao::RotaVisilog> rotas;
     try {
-        rotas = roteirizacao::LeRotasVisilog(visilog::RotasDaResposta(resposta));
+        rotas = roteirizacao::leRotasVisilog(visilog::rotasDaResposta(resposta));
     } catch (const rtl::Exception& e) {
         if (e.Message().isEmpty() || e.Message().size() > TEXTO_MAXIMO) falha("message empty or too long", e.Message());
         return 0;
