@@ -101,8 +101,10 @@ void BuscaCep::SincronizaTabelas() {
                            QStringLiteral("INSERT INTO KAVRO_FIN.CIDADE (ID_CIDADE, CODIGO, DESCRICAO, UF, "
                                           "CODIGO_MUNICIPIO_IBGE) VALUES (?1, ?1, ?2, ?3, ?4)"));
         nova.ligaReal(1, Dados.IDCidade).ligaTexto(2, Dados.Municipio).ligaTexto(3, Dados.UF);
-        if (numero) nova.ligaInteiro(4, ibge);
-        else nova.ligaNulo(4);
+        if (numero)
+            nova.ligaInteiro(4, ibge);
+        else
+            nova.ligaNulo(4);
         nova.executa();
     }
     bd::Instrucao existe(bd::nomeBancoModulo(), QStringLiteral("SELECT 1 FROM KAVRO_FIN.CEP WHERE CEP = ?1"));
@@ -111,7 +113,10 @@ void BuscaCep::SincronizaTabelas() {
         bd::Instrucao novo(bd::nomeBancoModulo(),
                            QStringLiteral("INSERT INTO KAVRO_FIN.CEP (CEP, LOGRADOURO, CODIGO_CIDADE, BAIRRO) "
                                           "VALUES (?1, ?2, ?3, ?4)"));
-        novo.ligaTexto(1, Dados.CEP).ligaTexto(2, Dados.Endereco).ligaReal(3, Dados.IDCidade).ligaTexto(4, Dados.Bairro);
+        novo.ligaTexto(1, Dados.CEP)
+            .ligaTexto(2, Dados.Endereco)
+            .ligaReal(3, Dados.IDCidade)
+            .ligaTexto(4, Dados.Bairro);
         novo.executa();
     } else {
         existe.reinicia();

@@ -49,6 +49,6 @@ public:
     // when missing, both or neither.
     void SincronizaTabelas();
     // The address search; raises the service's or the network's error.
-    std::vector<LinhaCep> localizaEnderecos(const QString& endereco, const QString& bairro,
-                                            const QString& municipio, const QString& uf, int limite);
+    std::vector<LinhaCep> localizaEnderecos(const QString& endereco, const QString& bairro, const QString& municipio,
+                                            const QString& uf, int limite);
 };

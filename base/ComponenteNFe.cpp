@@ -64,9 +64,10 @@ QString ComponenteNFe::mensagemConsCad(const QString& documento, const QString& 
     w.writeStartElement(nsNfe, QStringLiteral("infCons"));
     w.writeTextElement(nsNfe, QStringLiteral("xServ"), QStringLiteral("CONS-CAD"));
     w.writeTextElement(nsNfe, QStringLiteral("UF"), uf);
-    w.writeTextElement(nsNfe, tipoDocumento == QLatin1String("CPF") || tipoDocumento == QLatin1String("IE")
-                                  ? tipoDocumento
-                                  : QStringLiteral("CNPJ"),
+    w.writeTextElement(nsNfe,
+                       tipoDocumento == QLatin1String("CPF") || tipoDocumento == QLatin1String("IE")
+                           ? tipoDocumento
+                           : QStringLiteral("CNPJ"),
                        documento);
     w.writeEndElement();
     w.writeEndElement();
@@ -85,6 +86,7 @@ QString ComponenteNFe::ConsultarCadastro(const QString& documento, const QString
     pedido.defineXml(0, mensagemConsCad(documento, tipoDocumento, uf));
     const std::unique_ptr<rede::soap::ObjetoSoap> resposta = soap.chama(acaoConsulta, pedido, resultMsg());
     if (!resposta->definido(0))
-        throw rtl::Exception(QStringLiteral("O serviço de consulta cadastro da UF %1 respondeu sem retConsCad.").arg(uf));
+        throw rtl::Exception(
+            QStringLiteral("O serviço de consulta cadastro da UF %1 respondeu sem retConsCad.").arg(uf));
     return resposta->texto(0);
 }

@@ -38,26 +38,27 @@ const QHash<QString, char32_t>& entidadesNomeadas() {
     static const QHash<QString, char32_t> tabela = [] {
         // HTML 4's Latin-1 names, from U+00A0 on, then the others an answer may carry.
         static const char* const latin1[] = {
-            "nbsp", "iexcl", "cent", "pound", "curren", "yen", "brvbar", "sect", "uml", "copy", "ordf", "laquo",
-            "not", "shy", "reg", "macr", "deg", "plusmn", "sup2", "sup3", "acute", "micro", "para", "middot",
-            "cedil", "sup1", "ordm", "raquo", "frac14", "frac12", "frac34", "iquest", "Agrave", "Aacute", "Acirc",
-            "Atilde", "Auml", "Aring", "AElig", "Ccedil", "Egrave", "Eacute", "Ecirc", "Euml", "Igrave", "Iacute",
-            "Icirc", "Iuml", "ETH", "Ntilde", "Ograve", "Oacute", "Ocirc", "Otilde", "Ouml", "times", "Oslash",
-            "Ugrave", "Uacute", "Ucirc", "Uuml", "Yacute", "THORN", "szlig", "agrave", "aacute", "acirc", "atilde",
-            "auml", "aring", "aelig", "ccedil", "egrave", "eacute", "ecirc", "euml", "igrave", "iacute", "icirc",
-            "iuml", "eth", "ntilde", "ograve", "oacute", "ocirc", "otilde", "ouml", "divide", "oslash", "ugrave",
-            "uacute", "ucirc", "uuml", "yacute", "thorn", "yuml"};
+            "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",    "copy",
+            "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn", "sup2",   "sup3",
+            "acute",  "micro",  "para",   "middot", "cedil",  "sup1",   "ordm",   "raquo",  "frac14", "frac12",
+            "frac34", "iquest", "Agrave", "Aacute", "Acirc",  "Atilde", "Auml",   "Aring",  "AElig",  "Ccedil",
+            "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave", "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde",
+            "Ograve", "Oacute", "Ocirc",  "Otilde", "Ouml",   "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",
+            "Uuml",   "Yacute", "THORN",  "szlig",  "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",
+            "aelig",  "ccedil", "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",
+            "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave",
+            "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
         static_assert(std::size(latin1) == 96);
         QHash<QString, char32_t> t;
         for (size_t i = 0; i < std::size(latin1); ++i) t.insert(QString::fromLatin1(latin1[i]), char32_t(0xA0 + i));
         const std::pair<const char*, char32_t> outras[] = {
-            {"amp", U'&'},       {"lt", U'<'},        {"gt", U'>'},        {"quot", U'"'},      {"apos", U'\''},
-            {"OElig", 0x152},    {"oelig", 0x153},    {"Scaron", 0x160},   {"scaron", 0x161},   {"Yuml", 0x178},
-            {"circ", 0x2C6},     {"tilde", 0x2DC},    {"ensp", 0x2002},    {"emsp", 0x2003},    {"thinsp", 0x2009},
-            {"ndash", 0x2013},   {"mdash", 0x2014},   {"lsquo", 0x2018},   {"rsquo", 0x2019},   {"sbquo", 0x201A},
-            {"ldquo", 0x201C},   {"rdquo", 0x201D},   {"bdquo", 0x201E},   {"dagger", 0x2020},  {"Dagger", 0x2021},
-            {"bull", 0x2022},    {"hellip", 0x2026},  {"permil", 0x2030},  {"lsaquo", 0x2039},  {"rsaquo", 0x203A},
-            {"euro", 0x20AC},    {"trade", 0x2122},   {"fnof", 0x192}};
+            {"amp", U'&'},     {"lt", U'<'},       {"gt", U'>'},       {"quot", U'"'},     {"apos", U'\''},
+            {"OElig", 0x152},  {"oelig", 0x153},   {"Scaron", 0x160},  {"scaron", 0x161},  {"Yuml", 0x178},
+            {"circ", 0x2C6},   {"tilde", 0x2DC},   {"ensp", 0x2002},   {"emsp", 0x2003},   {"thinsp", 0x2009},
+            {"ndash", 0x2013}, {"mdash", 0x2014},  {"lsquo", 0x2018},  {"rsquo", 0x2019},  {"sbquo", 0x201A},
+            {"ldquo", 0x201C}, {"rdquo", 0x201D},  {"bdquo", 0x201E},  {"dagger", 0x2020}, {"Dagger", 0x2021},
+            {"bull", 0x2022},  {"hellip", 0x2026}, {"permil", 0x2030}, {"lsaquo", 0x2039}, {"rsaquo", 0x203A},
+            {"euro", 0x20AC},  {"trade", 0x2122},  {"fnof", 0x192}};
         for (const auto& [nome, c] : outras) t.insert(QString::fromLatin1(nome), c);
         return t;
     }();
@@ -67,8 +68,8 @@ const QHash<QString, char32_t>& entidadesNomeadas() {
 }  // namespace
 
 QStringList TXMLCadastro::textos() const {
-    return {XML,    SituacaoRetorno, MotivoRetorno, SituacaoCadastro, Nome, Fantasia, CNPJ, IE,
-            Endereco, Numero, Bairro,        Cidade,        CEP,              UF,   RegimeApuracao, CNAE};
+    return {XML,      SituacaoRetorno, MotivoRetorno, SituacaoCadastro, Nome, Fantasia, CNPJ,           IE,
+            Endereco, Numero,          Bairro,        Cidade,           CEP,  UF,       RegimeApuracao, CNAE};
 }
 
 bool FindString(const QString& sSubString, const QString& sString) {
@@ -181,8 +182,9 @@ QString ConsultaCadastro::consultaGerente(const Parametros& p, const QString& CN
 
 void ConsultaCadastro::gravaCache(const QString& CNPJ, const QString& UF, const QString& xml) {
     bd::TransacaoGuard transacao(bd::bancoDoModulo());
-    Consulta antigas(QStringLiteral(
-        "DELETE FROM KAVRO.CACHE_CADASTRO WHERE DATA <= DATETIME((SELECT SYSDATE FROM DUAL), 'start of day', '-2 days')"));
+    Consulta antigas(
+        QStringLiteral("DELETE FROM KAVRO.CACHE_CADASTRO WHERE DATA <= DATETIME((SELECT SYSDATE FROM DUAL), 'start of "
+                       "day', '-2 days')"));
     antigas.ExecSQL();
     Consulta esta(QStringLiteral("DELETE FROM KAVRO.CACHE_CADASTRO WHERE CNPJ = :CNPJ AND UF = :UF"));
     esta.ParamByName(QStringLiteral("CNPJ")).SetAsString(CNPJ);
@@ -216,8 +218,9 @@ void ConsultaCadastro::leBloco(const QString& bloco, TXMLCadastro& c, bool ender
                    : QString();
     if ((c.Cidade.isEmpty() || c.Cidade == QLatin1String("-")) && FindString(QStringLiteral("<cMun>"), bloco)) {
         try {
-            Consulta q(QStringLiteral("SELECT DESCRICAO FROM KAVRO_FIN.CIDADE WHERE CODIGO_MUNICIPIO_IBGE = :CMUN "
-                                      "AND UF = :UF ORDER BY ID_CIDADE"));
+            Consulta q(
+                QStringLiteral("SELECT DESCRICAO FROM KAVRO_FIN.CIDADE WHERE CODIGO_MUNICIPIO_IBGE = :CMUN "
+                               "AND UF = :UF ORDER BY ID_CIDADE"));
             q.ParamByName(QStringLiteral("CMUN")).SetAsString(GetValueTag(QStringLiteral("cMun"), bloco));
             q.ParamByName(QStringLiteral("UF")).SetAsString(c.UF);
             q.Open();
@@ -243,14 +246,14 @@ TXMLCadastro ConsultaCadastro::ConsultaCadastroSefaz(const QString& CNPJ, const 
         return c;
     }
     Parametros p;
-    QString* const destinos[] = {&p.cnpjEmpresa, &p.ufEmpresa, &p.host,     &p.porta,
-                                 &p.grupo,       &p.usuario,   &p.senha,    &p.mensageiro,
-                                 &p.caminhoCertificado, &p.senhaCertificado};
+    QString* const destinos[] = {
+        &p.cnpjEmpresa,        &p.ufEmpresa,       &p.host, &p.porta, &p.grupo, &p.usuario, &p.senha, &p.mensageiro,
+        &p.caminhoCertificado, &p.senhaCertificado};
     for (int i = 0; i < int(std::size(destinos)); ++i) *destinos[i] = q.Fields(i).AsString();
 
-    Consulta cache(QStringLiteral(
-        "SELECT XML FROM KAVRO.CACHE_CADASTRO WHERE CNPJ = :CNPJ AND UF = :UF "
-        "AND DATA >= DATETIME((SELECT SYSDATE FROM DUAL), '-1 day') ORDER BY DATA DESC"));
+    Consulta cache(
+        QStringLiteral("SELECT XML FROM KAVRO.CACHE_CADASTRO WHERE CNPJ = :CNPJ AND UF = :UF "
+                       "AND DATA >= DATETIME((SELECT SYSDATE FROM DUAL), '-1 day') ORDER BY DATA DESC"));
     cache.ParamByName(QStringLiteral("CNPJ")).SetAsString(CNPJ);
     cache.ParamByName(QStringLiteral("UF")).SetAsString(UF);
     cache.Open();
@@ -278,8 +281,8 @@ TXMLCadastro ConsultaCadastro::ConsultaCadastroSefaz(const QString& CNPJ, const 
             if (c.XML.size() <= tamanhoMaximoCache && !GetValueTag(QStringLiteral("cStat"), c.XML).isEmpty())
                 gravaCache(CNPJ, UF, c.XML);
         }
-        const bool erroGerente = FindString(QStringLiteral("EXCEPTION"), c.XML) ||
-                                 FindString(QStringLiteral("EspdManNFeException"), c.XML);
+        const bool erroGerente =
+            FindString(QStringLiteral("EXCEPTION"), c.XML) || FindString(QStringLiteral("EspdManNFeException"), c.XML);
         if (!erroGerente) {
             leBloco(GetValueTag(QStringLiteral("infCad"), c.XML), c, true, false);
             c.SituacaoRetorno = GetValueTag(QStringLiteral("cStat"), c.XML);
@@ -338,9 +341,9 @@ int ConsultaCadastro::ConsultaCNPJ(double CodigoEmpresa, const QString& CNPJ, co
     }
     if (status == QLatin1String("112")) {
         // A database error here is the one that reaches the caller.
-        Consulta q(QStringLiteral(
-            "SELECT \"KAVRO.SO_NUMERO\"(INSCRICAO_ESTADUAL) FROM KAVRO_FIN.CLIENTE "
-            "WHERE \"KAVRO.SO_NUMERO\"(CGC) = \"KAVRO.SO_NUMERO\"(:CNPJ) ORDER BY CODIGO_CLIENTE"));
+        Consulta q(
+            QStringLiteral("SELECT \"KAVRO.SO_NUMERO\"(INSCRICAO_ESTADUAL) FROM KAVRO_FIN.CLIENTE "
+                           "WHERE \"KAVRO.SO_NUMERO\"(CGC) = \"KAVRO.SO_NUMERO\"(:CNPJ) ORDER BY CODIGO_CLIENTE"));
         q.ParamByName(QStringLiteral("CNPJ")).SetAsString(CNPJ);
         q.Open();
         const QString ieCliente = q.IsEmpty() ? QString() : q.Fields(0).AsString();

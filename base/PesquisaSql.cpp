@@ -60,7 +60,7 @@ Predicado predicado(const QString& operador, const QString& valor) {
     if (operador == QLatin1String("Contendo")) return {QStringLiteral("LIKE ") + parametro, u'%' + v + u'%'};
     if (operador == QLatin1String("Iniciado")) return {QStringLiteral("LIKE ") + parametro, v + u'%'};
     if (operador == QLatin1String("Finalizado")) return {QStringLiteral("LIKE ") + parametro, u'%' + v};
-    static const QStringList comparacoes{QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="),
+    static const QStringList comparacoes{QStringLiteral("="), QStringLiteral("<"),  QStringLiteral("<="),
                                          QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")};
     if (comparacoes.contains(operador)) return {operador + u' ' + parametro, v};
     throw rtl::Exception(QStringLiteral("Operador de pesquisa inválido: \"%1\".").arg(operador));

@@ -34,24 +34,15 @@ TDataModule_Library::~TDataModule_Library() {
 
 QStringList TDataModule_Library::parametrosPadrao() {
     return {
-        QStringLiteral("NET PROTOCOL=TNS"),
-        QStringLiteral("OPEN MODE=READ/WRITE"),
-        QStringLiteral("SQLQRYMODE=SERVER"),
-        QStringLiteral("SQLPASSTHRU MODE=SHARED AUTOCOMMIT"),
-        QStringLiteral("LANGDRIVER=BLLT1PT0"),
-        QStringLiteral("SCHEMA CACHE SIZE=8"),
-        QStringLiteral("SCHEMA CACHE TIME=-1"),
-        QStringLiteral("ENABLE SCHEMA CACHE=FALSE"),
-        QStringLiteral("SCHEMA CACHE DIR="),
-        QStringLiteral("MAX ROWS=-1"),
-        QStringLiteral("BATCH COUNT=200"),
-        QStringLiteral("ROWSET SIZE=20"),
-        QStringLiteral("ENABLE BCD=FALSE"),
-        QStringLiteral("ENABLE INTEGERS=FALSE"),
-        QStringLiteral("LIST SYNONYMS=NONE"),
-        QStringLiteral("BLOBS TO CACHE=6144"),
-        QStringLiteral("BLOB SIZE=8192"),
-        QStringLiteral("DEFAULT COMPANY=1"),
+        QStringLiteral("NET PROTOCOL=TNS"),     QStringLiteral("OPEN MODE=READ/WRITE"),
+        QStringLiteral("SQLQRYMODE=SERVER"),    QStringLiteral("SQLPASSTHRU MODE=SHARED AUTOCOMMIT"),
+        QStringLiteral("LANGDRIVER=BLLT1PT0"),  QStringLiteral("SCHEMA CACHE SIZE=8"),
+        QStringLiteral("SCHEMA CACHE TIME=-1"), QStringLiteral("ENABLE SCHEMA CACHE=FALSE"),
+        QStringLiteral("SCHEMA CACHE DIR="),    QStringLiteral("MAX ROWS=-1"),
+        QStringLiteral("BATCH COUNT=200"),      QStringLiteral("ROWSET SIZE=20"),
+        QStringLiteral("ENABLE BCD=FALSE"),     QStringLiteral("ENABLE INTEGERS=FALSE"),
+        QStringLiteral("LIST SYNONYMS=NONE"),   QStringLiteral("BLOBS TO CACHE=6144"),
+        QStringLiteral("BLOB SIZE=8192"),       QStringLiteral("DEFAULT COMPANY=1"),
     };
 }
 

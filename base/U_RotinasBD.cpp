@@ -13,7 +13,6 @@
 
 namespace {
 
-
 // A query over the module's database, freed by its creator's scope.
 struct Consulta : bd::TQuery {
     explicit Consulta(const QString& sql) {
@@ -45,16 +44,17 @@ void exigeNomeSql(const QString& nome, const QString& oQue) {
 // parentheses close within it, and a compound query (UNION, INTERSECT,
 // EXCEPT) would add a result of its own.
 void exigeCondicaoSql(const QString& condicao) {
-    static const QRegularExpression permitida(
-        QStringLiteral("^(?:[A-Za-z0-9_$#.,()=<>!+\\-*/|\\s]|'[^';]*')*$"));
+    static const QRegularExpression permitida(QStringLiteral("^(?:[A-Za-z0-9_$#.,()=<>!+\\-*/|\\s]|'[^';]*')*$"));
     static const QRegularExpression literalOuPalavra(QStringLiteral("'[^']*'|[A-Za-z_][A-Za-z0-9_$#]*|[()]"));
     bool valida = permitida.match(condicao).hasMatch() && !condicao.contains(QLatin1String("--")) &&
                   !condicao.contains(QLatin1String("/*"));
     int nivel = 0;
     for (auto it = literalOuPalavra.globalMatch(condicao); valida && it.hasNext();) {
         const QStringView parte = it.next().capturedView();
-        if (parte == u"(") ++nivel;
-        else if (parte == u")") valida = --nivel >= 0;
+        if (parte == u"(")
+            ++nivel;
+        else if (parte == u")")
+            valida = --nivel >= 0;
         else if (parte.compare(u"UNION", Qt::CaseInsensitive) == 0 ||
                  parte.compare(u"INTERSECT", Qt::CaseInsensitive) == 0 ||
                  parte.compare(u"EXCEPT", Qt::CaseInsensitive) == 0)
@@ -89,8 +89,8 @@ int CodigoUsuarioBanco() {
     return q.Fields(0).AsInteger();
 }
 
-rtl::Variant BuscaValor(const QString& Tabela, const QString& Campo, const QString& CampoChave,
-                        const QString& Condicao, const rtl::Variant& Chave) {
+rtl::Variant BuscaValor(const QString& Tabela, const QString& Campo, const QString& CampoChave, const QString& Condicao,
+                        const rtl::Variant& Chave) {
     exigeNomeSql(Tabela, QStringLiteral("tabela"));
     exigeNomeSql(Campo, QStringLiteral("campo"));
     exigeNomeSql(CampoChave, QStringLiteral("campo chave"));
@@ -164,7 +164,7 @@ void limpaClausulasIn(std::initializer_list<int> Chaves) {
     bd::LinhasMemoria chaves(1);
     for (int c : Chaves) chaves.linha().inteiro(c);
     bd::Instrucao(bd::nomeBancoModulo(), QStringLiteral("DELETE FROM KAVRO.CLAUSULA_IN WHERE CHAVE IN "
-                                                       "(SELECT C0 FROM kavro_linhas(?1))"))
+                                                        "(SELECT C0 FROM kavro_linhas(?1))"))
         .ligaLinhas(1, chaves)
         .executa();
 }
@@ -173,18 +173,16 @@ void InsereClausulaIn(int Chave, const rtl::Variant& Valor) {
     using rtl::VarType;
     QString coluna;
     switch (Valor.tipo()) {
-    case VarType::SmallInt: case VarType::Integer: case VarType::Single: case VarType::Double:
-    case VarType::Currency: case VarType::Byte:
-        coluna = QStringLiteral("NUMERO");
-        break;
-    case VarType::Date:
-        coluna = QStringLiteral("DATA");
-        break;
-    case VarType::String: case VarType::UString:
-        coluna = QStringLiteral("CARACTER");
-        break;
-    default:
-        throw rtl::Exception(QStringLiteral("Tipo de dado inválido!"));
+        case VarType::SmallInt:
+        case VarType::Integer:
+        case VarType::Single:
+        case VarType::Double:
+        case VarType::Currency:
+        case VarType::Byte: coluna = QStringLiteral("NUMERO"); break;
+        case VarType::Date: coluna = QStringLiteral("DATA"); break;
+        case VarType::String:
+        case VarType::UString: coluna = QStringLiteral("CARACTER"); break;
+        default: throw rtl::Exception(QStringLiteral("Tipo de dado inválido!"));
     }
     Consulta q(QStringLiteral("INSERT INTO KAVRO.CLAUSULA_IN (CHAVE, %1) VALUES (:CHAVE, :VALOR)").arg(coluna));
     q.ParamByName(QStringLiteral("CHAVE")).SetAsInteger(Chave);
@@ -193,8 +191,10 @@ void InsereClausulaIn(int Chave, const rtl::Variant& Valor) {
 }
 
 void insereChaveClausulaIn(int Chave, qint64 Valor) {
-    if (Valor >= INT_MIN && Valor <= INT_MAX) InsereClausulaIn(Chave, rtl::Variant(static_cast<int>(Valor)));
-    else InsereClausulaIn(Chave, rtl::Variant(static_cast<double>(Valor)));
+    if (Valor >= INT_MIN && Valor <= INT_MAX)
+        InsereClausulaIn(Chave, rtl::Variant(static_cast<int>(Valor)));
+    else
+        InsereClausulaIn(Chave, rtl::Variant(static_cast<double>(Valor)));
 }
 
 void insereClausulaInNumeros(int Chave, const QList<qint64>& Valores) {
@@ -237,8 +237,8 @@ QString LeParametrosSessaoBDE() {
         Consulta q(QStringLiteral("SELECT * FROM KAVRO.KAVRO_SESSION WHERE name LIKE '*BDE*%' ORDER BY n_value"));
         q.Open();
         for (; !q.Eof(); q.Next())
-            texto += SubstituiTexto(q.FieldByName(QStringLiteral("name")).AsString(), marca, QString()) +
-                     u'=' + q.FieldByName(QStringLiteral("c_value")).AsString() + u'\n';
+            texto += SubstituiTexto(q.FieldByName(QStringLiteral("name")).AsString(), marca, QString()) + u'=' +
+                     q.FieldByName(QStringLiteral("c_value")).AsString() + u'\n';
     }
     Consulta apaga(QStringLiteral("DELETE FROM KAVRO.KAVRO_SESSION WHERE name LIKE '*BDE*%'"));
     apaga.ExecSQL();

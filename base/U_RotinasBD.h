@@ -20,8 +20,8 @@ QString UsuarioBanco();
 int CodigoUsuarioBanco();
 // Table, column and key column must be names ("SCHEMA.TABLE", "COLUMN") and
 // the condition program text; the key always travels bound.
-rtl::Variant BuscaValor(const QString& Tabela, const QString& Campo, const QString& CampoChave,
-                        const QString& Condicao, const rtl::Variant& Chave);
+rtl::Variant BuscaValor(const QString& Tabela, const QString& Campo, const QString& CampoChave, const QString& Condicao,
+                        const rtl::Variant& Chave);
 rtl::Variant ValorConfiguracao(const QString& Coluna);
 rtl::Variant EmpresaCorrente();
 double ProximoSequencial(const QString& NomeSequence);

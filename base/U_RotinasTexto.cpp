@@ -7,13 +7,20 @@ namespace {
 
 // Folded row by row, in this order; letters not listed (ê, î, û, ...) stay.
 const std::array<std::pair<const char16_t*, char16_t>, 14> ACENTOS = {{
-    {u"áàãâä", u'a'}, {u"ÁÀÃÂÄ", u'A'},
-    {u"éè", u'e'}, {u"ÉÈ", u'E'},
-    {u"íì", u'i'}, {u"ÍÌ", u'I'},
-    {u"óòöõô", u'o'}, {u"ÓÒÖÕÔ", u'O'},
-    {u"úùü", u'u'}, {u"ÚÙÜ", u'U'},
-    {u"ç", u'c'}, {u"Ç", u'C'},
-    {u"ñ", u'n'}, {u"Ñ", u'N'},
+    {u"áàãâä", u'a'},
+    {u"ÁÀÃÂÄ", u'A'},
+    {u"éè", u'e'},
+    {u"ÉÈ", u'E'},
+    {u"íì", u'i'},
+    {u"ÍÌ", u'I'},
+    {u"óòöõô", u'o'},
+    {u"ÓÒÖÕÔ", u'O'},
+    {u"úùü", u'u'},
+    {u"ÚÙÜ", u'U'},
+    {u"ç", u'c'},
+    {u"Ç", u'C'},
+    {u"ñ", u'n'},
+    {u"Ñ", u'N'},
 }};
 
 // The symbols the router files refuse, by code point.

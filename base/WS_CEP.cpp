@@ -41,15 +41,16 @@ Operacao operacao(const QString& nome, std::vector<DescritorCampo> parametros) {
 }
 
 const Operacao& consultaCep() {
-    static const Operacao op = operacao(QStringLiteral("ConsultaCep"), {campoTexto("pHashAut"), campoTexto("cep"), campoTexto("pInfo")});
+    static const Operacao op =
+        operacao(QStringLiteral("ConsultaCep"), {campoTexto("pHashAut"), campoTexto("cep"), campoTexto("pInfo")});
     return op;
 }
 
 const Operacao& consultaEndereco() {
-    static const Operacao op = operacao(
-        QStringLiteral("ConsultaEndereco"),
-        {campoTexto("pHashAut"), campoTexto("endereco"), campoTexto("bairro"), campoTexto("nome_munic"), campoTexto("uf"),
-         DescritorCampo(QStringLiteral("limit"), Tipo::inteiro), campoTexto("pInfo")});
+    static const Operacao op =
+        operacao(QStringLiteral("ConsultaEndereco"),
+                 {campoTexto("pHashAut"), campoTexto("endereco"), campoTexto("bairro"), campoTexto("nome_munic"),
+                  campoTexto("uf"), DescritorCampo(QStringLiteral("limit"), Tipo::inteiro), campoTexto("pInfo")});
     return op;
 }
 
@@ -97,7 +98,8 @@ private:
     void resolveEndpoint() {
         if (wsdl_.isEmpty() || !cliente_->endereco().isEmpty()) return;
         cliente_->defineEndereco(rede::soap::enderecoDoWsdlRemoto(*cliente_, wsdl_, QStringLiteral("IQVBCepservice"),
-                                                                 QStringLiteral("IQVBCepPort"), QStringLiteral("de CEP")));
+                                                                  QStringLiteral("IQVBCepPort"),
+                                                                  QStringLiteral("de CEP")));
     }
 
     std::shared_ptr<rede::soap::ClienteSoap> cliente_;
@@ -109,8 +111,8 @@ private:
 const DescritorContrato& CepStruct::descritorClasse() {
     static const DescritorContrato d(
         QStringLiteral("CepStruct"), nsRegistros, nullptr,
-        std::vector<DescritorCampo>{campoTexto("cod_munic"), campoTexto("cep"), campoTexto("endereco"), campoTexto("uf"),
-                                    campoTexto("nome_munic"), campoTexto("bairro")},
+        std::vector<DescritorCampo>{campoTexto("cod_munic"), campoTexto("cep"), campoTexto("endereco"),
+                                    campoTexto("uf"), campoTexto("nome_munic"), campoTexto("bairro")},
         []() -> std::unique_ptr<ObjetoSoap> { return std::make_unique<CepStruct>(); });
     return d;
 }
@@ -149,7 +151,8 @@ void registraContratoCep() {
     contratoCep();
 }
 
-std::shared_ptr<IQVBCep> GetIQVBCep(bool UseWSDL, const QString& Addr, std::shared_ptr<rede::soap::ClienteSoap> HTTPRIO) {
+std::shared_ptr<IQVBCep> GetIQVBCep(bool UseWSDL, const QString& Addr,
+                                    std::shared_ptr<rede::soap::ClienteSoap> HTTPRIO) {
     registraContratoCep();
     const ConfiguracaoCep configuracao = ConfiguracaoCep::le();
     QString endereco = Addr;

@@ -38,8 +38,8 @@ public:
 
 // The service also publishes the generic data-provider operations; this
 // module never calls them, so they have no method here.
-inline constexpr const char* operacoesProvedorCep[] = {"AS_ApplyUpdates", "AS_GetRecords", "AS_DataRequest",
-                                                       "AS_GetProviderNames", "AS_GetParams", "AS_RowRequest",
+inline constexpr const char* operacoesProvedorCep[] = {"AS_ApplyUpdates",     "AS_GetRecords", "AS_DataRequest",
+                                                       "AS_GetProviderNames", "AS_GetParams",  "AS_RowRequest",
                                                        "AS_Execute"};
 
 // The deployment's settings of the service ([cep] group of the settings
@@ -48,12 +48,12 @@ inline constexpr const char* operacoesProvedorCep[] = {"AS_ApplyUpdates", "AS_Ge
 // prefix and 7-character suffix, the 1-character service code). Secrets:
 // never logged or shown.
 struct ConfiguracaoCep {
-    QString endereco;       // [cep] endereco
-    QString wsdl;           // [cep] wsdl
+    QString endereco;           // [cep] endereco
+    QString wsdl;               // [cep] wsdl
     int tempoLimiteMs = 30000;  // [cep] tempo_limite_ms
-    QString prefixoHash;    // [cep] prefixo_hash
-    QString sufixoHash;     // [cep] sufixo_hash
-    QString codigoServico;  // [cep] codigo_servico
+    QString prefixoHash;        // [cep] prefixo_hash
+    QString sufixoHash;         // [cep] sufixo_hash
+    QString codigoServico;      // [cep] codigo_servico
 
     static ConfiguracaoCep le();  // missing file or keys: empty values
 };

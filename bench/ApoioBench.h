@@ -27,7 +27,8 @@ protected:
     void mostraMensagem(ui::Icone, const QString&, const QString&) override {}
     bool perguntaSimNao(ui::Icone, const QString&, const QString&) override { return true; }
     bool perguntaOkCancela(ui::Icone, const QString&, const QString&) override { return true; }
-    EscolhaArquivo escolheArquivo(ModoArquivo, const QString&, const QList<ui::FiltroArquivo>&, const QString&) override {
+    EscolhaArquivo escolheArquivo(ModoArquivo, const QString&, const QList<ui::FiltroArquivo>&,
+                                  const QString&) override {
         return {};
     }
 };

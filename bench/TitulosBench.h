@@ -48,7 +48,8 @@ inline std::vector<std::unique_ptr<boleto::TcbTitulo>> Titulos(int quantidade) {
         t->ValorDocumento = rtl::Currency::deCentavos(100 + i);
         if (banco == "341") {
             t->EmissaoQrCode->Gerar = 1;
-            t->QRCodePix->QrCode = QStringLiteral("00020126360014br.gov.bcb.pix0114+55119999900005204000053039865802BR6304%1").arg(i);
+            t->QRCodePix->QrCode =
+                QStringLiteral("00020126360014br.gov.bcb.pix0114+55119999900005204000053039865802BR6304%1").arg(i);
         }
         titulos.push_back(std::move(t));
     }

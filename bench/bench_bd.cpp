@@ -37,7 +37,8 @@ struct Banco {
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
             "INSERT INTO KAVRO_VEN.PEDIDO_BENCH SELECT i, i % 977, i * 0.25 + 0.5, (i % 1000) * 1.1 + 0.01, "
             "  'Cliente número ' || i, CASE i % 3 WHEN 0 THEN 'São Paulo' WHEN 1 THEN 'Curitiba' ELSE 'Recife' END, "
-            "  strftime('%Y-%m-%d %H:%M:%S', '2024-01-01', '+' || (i % 400) || ' days', '+' || (i % 86400) || ' seconds') "
+            "  strftime('%Y-%m-%d %H:%M:%S', '2024-01-01', '+' || (i % 400) || ' days', '+' || (i % 86400) || ' "
+            "seconds') "
             "FROM n;"));
     }
 };

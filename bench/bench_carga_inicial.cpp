@@ -44,19 +44,23 @@ struct Banco {
                 "  ROTEIRIZAR_PEDIDOS_FILTRO) VALUES (1, 3, 'L', 'F');"
                 "INSERT INTO KAVRO_FIN.TIPO_CADASTRO (CODIGO_TIPO_CADASTRO, CODIGO) VALUES (1, 'VAREJO');"
                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %3)"
-                " INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, CGC, ENDERECO, NUMERO, BAIRRO, CIDADE, UF,"
+                " INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, CGC, ENDERECO, NUMERO, BAIRRO, CIDADE, "
+                "UF,"
                 "  CEP, LATITUDE, LONGITUDE, CODIGO_TIPO_CADASTRO)"
                 " SELECT i, 'Cliente Comércio ' || i, '12.345.678/0001-' || i, 'Rua ' || i, i, 'Centro', 'Campinas',"
                 "  'SP', '13000-' || i, '-22.9', '-47.0', 1 FROM n;"
-                "INSERT INTO KAVRO_FIN.LOCAL_ENTREGA (SEQUENCIAL_LOCAL_ENTREGA, CODIGO_CLIENTE, ENDERECO, NUMERO, CIDADE, UF)"
+                "INSERT INTO KAVRO_FIN.LOCAL_ENTREGA (SEQUENCIAL_LOCAL_ENTREGA, CODIGO_CLIENTE, ENDERECO, NUMERO, "
+                "CIDADE, UF)"
                 " SELECT CODIGO_CLIENTE * 2 + k, CODIGO_CLIENTE, 'Doca ' || k, k, 'Sumaré', 'SP'"
                 " FROM KAVRO_FIN.CLIENTE, (SELECT 0 AS k UNION ALL SELECT 1) WHERE CODIGO_CLIENTE % 5 = 0;"
                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
                 " INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, FECHADO, SITUACAO,"
                 "  DATA_EMISSAO, DATA_FATURAMENTO)"
                 " SELECT i, 1, i % %3 + 1, 1, CASE WHEN i % 10 = 0 AND i > %2 THEN 'C' ELSE 'L' END,"
-                "  DATETIME('now', 'localtime', '-' || (CASE WHEN i <= %2 THEN i % 20 ELSE 400 + i % 1500 END) || ' days'),"
-                "  DATETIME('now', 'localtime', '-' || (CASE WHEN i <= %2 THEN i % 20 ELSE 400 + i % 1500 END) || ' days')"
+                "  DATETIME('now', 'localtime', '-' || (CASE WHEN i <= %2 THEN i % 20 ELSE 400 + i % 1500 END) || ' "
+                "days'),"
+                "  DATETIME('now', 'localtime', '-' || (CASE WHEN i <= %2 THEN i % 20 ELSE 400 + i % 1500 END) || ' "
+                "days')"
                 " FROM n;"
                 "ANALYZE;")
                 .arg(total)
@@ -90,8 +94,12 @@ void clientesDaCarga200MilContra10Mil(benchmark::State& estado) {
         estado, ALVO, [&] { return abreClientes(grande, qGrande, estado); },
         [&] { return abreClientes(pequeno, qPequeno, estado); });
 }
-BENCHMARK(clientesDaCarga200MilContra10Mil)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(clientesDaCarga200MilContra10Mil)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

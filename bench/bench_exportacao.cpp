@@ -4,11 +4,11 @@
 // follow the orders ticked, not the orders pending.
 #include <benchmark/benchmark.h>
 
+#include <sqlite3.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <memory>
-#include <sqlite3.h>
 
 #include "base/U_RotinasBD.h"
 #include "host/BancoHost.h"
@@ -40,18 +40,34 @@ struct Banco : apoio_bench::BancoBench {
             .linha(QStringLiteral("KAVRO_MAT.ESTADO"), {{"UF", "SP"}, {"NOME", "São Paulo"}})
             .linha(QStringLiteral("KAVRO_FIN.REPRESENTANTE"),
                    {{"CODIGO_REPRESENTANTE", 1}, {"RAZAO_SOCIAL", "Carlos Vendas"}})
-            .produto(1, {{"CODIGO_PRODUTO", "P1"}, {"DESCRICAO", "Produto Um"}, {"PESO_LIQUIDO", 2.5},
-                         {"TIPO_UNIDADE_MEDIDA", "U"}, {"SITUACAO", 0}})
-            .produto(2, {{"CODIGO_PRODUTO", "P2"}, {"DESCRICAO", "Produto Dois"}, {"PESO_LIQUIDO", 1},
-                         {"TIPO_UNIDADE_MEDIDA", "K"}, {"SITUACAO", 0}})
-            .clientesEmSerie(500, {{"RAZAO_SOCIAL", "'Cliente Ação ' || i"}, {"ENDERECO", "'Rua ' || i"},
-                                   {"NUMERO", "i"}, {"BAIRRO", "'Centro'"}, {"CIDADE", "'Campinas'"}, {"UF", "'SP'"},
-                                   {"CEP", "'13000-' || i"}, {"CGC", "'12.345.678/0001-' || i"}})
-            .pedidosEmSerie(pendentes, {{"CODIGO_EMPRESA", "1"}, {"CODIGO_CLIENTE", "i % 500 + 1"},
-                                        {"CODIGO_REPRESENTANTE", "1"}, {"FECHADO", "1"}, {"SITUACAO", "'L'"},
+            .produto(1, {{"CODIGO_PRODUTO", "P1"},
+                         {"DESCRICAO", "Produto Um"},
+                         {"PESO_LIQUIDO", 2.5},
+                         {"TIPO_UNIDADE_MEDIDA", "U"},
+                         {"SITUACAO", 0}})
+            .produto(2, {{"CODIGO_PRODUTO", "P2"},
+                         {"DESCRICAO", "Produto Dois"},
+                         {"PESO_LIQUIDO", 1},
+                         {"TIPO_UNIDADE_MEDIDA", "K"},
+                         {"SITUACAO", 0}})
+            .clientesEmSerie(500, {{"RAZAO_SOCIAL", "'Cliente Ação ' || i"},
+                                   {"ENDERECO", "'Rua ' || i"},
+                                   {"NUMERO", "i"},
+                                   {"BAIRRO", "'Centro'"},
+                                   {"CIDADE", "'Campinas'"},
+                                   {"UF", "'SP'"},
+                                   {"CEP", "'13000-' || i"},
+                                   {"CGC", "'12.345.678/0001-' || i"}})
+            .pedidosEmSerie(pendentes, {{"CODIGO_EMPRESA", "1"},
+                                        {"CODIGO_CLIENTE", "i % 500 + 1"},
+                                        {"CODIGO_REPRESENTANTE", "1"},
+                                        {"FECHADO", "1"},
+                                        {"SITUACAO", "'L'"},
                                         {"DATA_EMISSAO", "'2026-12-10 09:00:00'"}})
             .itensDosPedidos(2, {{"SEQUENCIAL_ITEM_PEDIDO", "SEQUENCIAL_PEDIDO * 2 + k"},
-                                 {"SEQUENCIAL_PRODUTO", "k + 1"}, {"QUANTIDADE", "3 + k"}, {"VALOR_UNITARIO", "9.9"}});
+                                 {"SEQUENCIAL_PRODUTO", "k + 1"},
+                                 {"QUANTIDADE", "3 + k"},
+                                 {"VALOR_UNITARIO", "9.9"}});
         db.conexaoAtual()->executaScript(QStringLiteral("ANALYZE;"));
     }
 

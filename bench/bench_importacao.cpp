@@ -48,9 +48,11 @@ struct Banco : apoio_bench::BancoBench {
             .veiculosEmSerie(pedidosCadastrados / POR_ROTA,
                              {{"NUMERO_PLACA", "'B' || substr('000000' || i, -6)"}, {"ATIVO_INATIVO", "'A'"}})
             .clientesEmSerie(500, {{"RAZAO_SOCIAL", "'Cliente ' || i"}})
-            .pedidosEmSerie(pedidosCadastrados, {{"CODIGO_EMPRESA", "1"}, {"CODIGO_CLIENTE", "i % 500 + 1"}, {"SITUACAO", "'L'"}});
-        db.conexaoAtual()->executaScript(QStringLiteral("CREATE TABLE REFERENCIA (A INTEGER, B TEXT, C REAL);"
-                                                        "ANALYZE;"));
+            .pedidosEmSerie(pedidosCadastrados,
+                            {{"CODIGO_EMPRESA", "1"}, {"CODIGO_CLIENTE", "i % 500 + 1"}, {"SITUACAO", "'L'"}});
+        db.conexaoAtual()->executaScript(
+            QStringLiteral("CREATE TABLE REFERENCIA (A INTEGER, B TEXT, C REAL);"
+                           "ANALYZE;"));
     }
 
     // Everything an import wrote taken back, the orders' load-record columns
@@ -68,8 +70,8 @@ struct Banco : apoio_bench::BancoBench {
     QString resposta(int pedidos) {
         QStringList linhas;
         for (int rota = 0; rota < pedidos / POR_ROTA; ++rota) {
-            linhas << QStringLiteral("HEADER ") + placa(rota + 1).leftJustified(8) + QString(9, u' ') + QStringLiteral("20") +
-                          QString(49, u' ') + QStringLiteral("123.4").rightJustified(8) +
+            linhas << QStringLiteral("HEADER ") + placa(rota + 1).leftJustified(8) + QString(9, u' ') +
+                          QStringLiteral("20") + QString(49, u' ') + QStringLiteral("123.4").rightJustified(8) +
                           QStringLiteral("9.90").rightJustified(7);
             linhas << QStringLiteral("POLY            abc~def~ghi");
             for (int i = 0; i < POR_ROTA; ++i) {

@@ -21,12 +21,14 @@ struct Banco : apoio_bench::BancoBench {
         db.conexaoAtual()->executaScript(
             QStringLiteral(
                 "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Empresa');"
-                "INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_EXPORTACAO_DADOS, FRETE_PADRAO) VALUES (1, 2, 3);"
+                "INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_EXPORTACAO_DADOS, FRETE_PADRAO) VALUES (1, "
+                "2, 3);"
                 "INSERT INTO KAVRO_FRO.PROPRIETARIO (CODIGO_PROPRIETARIO, CNPJ_CPF) VALUES (1, '1');"
                 "INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ) VALUES (1, 'Transportadora', '1');"
                 "INSERT INTO KAVRO_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, ID_ENTIDADE) VALUES (1, 1);"
                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40)"
-                " INSERT INTO KAVRO_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, NUMERO_PLACA, CODIGO_PROPRIETARIO, ATIVO_INATIVO)"
+                " INSERT INTO KAVRO_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, NUMERO_PLACA, CODIGO_PROPRIETARIO, "
+                "ATIVO_INATIVO)"
                 " SELECT i, printf('ABC-%04d', i), 1, 'A' FROM n;"
                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
                 " INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, SITUACAO)"
@@ -59,7 +61,8 @@ QString resposta(int primeiro, int pedidos) {
                          .arg(primeiro + r * POR_ROTA + s - 1)
                          .arg(s)
                          .arg(r + 1);
-        const QString placa = r % 10 == 9 ? QStringLiteral("XYZ-%1").arg(r) : QStringLiteral("ABC-%1").arg(r % 40 + 1, 4, 10, QChar(u'0'));
+        const QString placa = r % 10 == 9 ? QStringLiteral("XYZ-%1").arg(r)
+                                          : QStringLiteral("ABC-%1").arg(r % 40 + 1, 4, 10, QChar(u'0'));
         rotas << QStringLiteral(R"({"ROT_PLACA":"%1","ROT_CODROTA":"R%2","ROT_LISTPED":[%3]})")
                      .arg(placa)
                      .arg(r + 1)
@@ -93,7 +96,11 @@ void razaoImportacaoVisilog(benchmark::State& estado) {
     apoio_bench::razaoIntercalada(
         estado, ALVO, [&] { return importa(grande, estado); }, [&] { return importa(pequeno, estado); });
 }
-BENCHMARK(razaoImportacaoVisilog)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(5)
+BENCHMARK(razaoImportacaoVisilog)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -19,7 +19,11 @@ void boletosImpressos500Contra50(benchmark::State& state) {
         benchmark::DoNotOptimize(pagina);
     });
 }
-BENCHMARK(boletosImpressos500Contra50)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(boletosImpressos500Contra50)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

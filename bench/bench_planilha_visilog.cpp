@@ -64,7 +64,11 @@ void razaoPlanilhaPedidos(benchmark::State& estado) {
     apoio_bench::razaoIntercalada(
         estado, ALVO, [&] { return grava(grande, saida.path()); }, [&] { return grava(pequeno, saida.path()); });
 }
-BENCHMARK(razaoPlanilhaPedidos)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(5)
+BENCHMARK(razaoPlanilhaPedidos)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

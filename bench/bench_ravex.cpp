@@ -40,7 +40,8 @@ struct Executor {
         for (size_t i = valores.size(); i >= 1; --i)
             texto.replace(QStringLiteral("?%1").arg(i), QStringLiteral(":p%1").arg(i));
         bd::ConsultaModulo q(texto);
-        for (size_t i = 0; i < valores.size(); ++i) q.ParamByName(QStringLiteral("p%1").arg(i + 1)).SetValue(valores[i]);
+        for (size_t i = 0; i < valores.size(); ++i)
+            q.ParamByName(QStringLiteral("p%1").arg(i + 1)).SetValue(valores[i]);
         q.ExecSQL();
     }
 };
@@ -90,8 +91,9 @@ struct Cenario {
 
     Cenario() {
         bd.Executa(QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Alfa')"));
-        bd.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_INTEGRACAO, ID_API_RAVEX, "
-                                  "ID_EMPRESA_RAVEX) VALUES (1, 'X', 10, 'un-77')"));
+        bd.Executa(
+            QStringLiteral("INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_INTEGRACAO, ID_API_RAVEX, "
+                           "ID_EMPRESA_RAVEX) VALUES (1, 'X', 10, 'un-77')"));
         bd.Executa(QStringLiteral("INSERT INTO KAVRO_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA) "
                                   "VALUES (10, 'Ravex', ?1, 'usuario', 'senha')"),
                    {rtl::Variant(par.endereco() + QStringLiteral("/ravex/"))});
@@ -114,8 +116,9 @@ struct Cenario {
         bd::TDatabase& db = bd::bancoDoModulo();
         db.StartTransaction();
         bd.Executa(QStringLiteral("UPDATE KAVRO_FIN.TIPO_CLIENTE SET ID_INTEGRACAO_RAVEX = NULL"));
-        bd.Executa(QStringLiteral("UPDATE KAVRO_FIN.CLIENTE SET ID_INTEGRACAO_RAVEX = NULL, ID_UF_RAVEX = NULL, "
-                                  "ID_CIDADE_RAVEX = NULL"));
+        bd.Executa(
+            QStringLiteral("UPDATE KAVRO_FIN.CLIENTE SET ID_INTEGRACAO_RAVEX = NULL, ID_UF_RAVEX = NULL, "
+                           "ID_CIDADE_RAVEX = NULL"));
         for (const char* t : {"PRODUTO", "PEDIDO", "ITEM_PEDIDO"})
             bd.Executa(QStringLiteral("UPDATE KAVRO_VEN.%1 SET ID_INTEGRACAO_RAVEX = NULL").arg(QLatin1String(t)));
         bd.Executa(QStringLiteral("DELETE FROM KAVRO_VEN.PEDIDO_INTEGRACAO"));
@@ -255,7 +258,11 @@ void razaoEnvioPedidosRavex(benchmark::State& estado) {
     apoio_bench::razaoIntercalada(
         estado, 12, [] { return cenario().envia(1000); }, [] { return cenario().envia(100); });
 }
-BENCHMARK(razaoEnvioPedidosRavex)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3)
+BENCHMARK(razaoEnvioPedidosRavex)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 // Route retrieval: 500 against 50 routes of 10 orders each.
@@ -269,8 +276,9 @@ struct CenarioRotas {
 
     CenarioRotas() {
         bd.Executa(QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Alfa')"));
-        bd.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_INTEGRACAO, ID_API_RAVEX) "
-                                  "VALUES (1, 'X', 10)"));
+        bd.Executa(
+            QStringLiteral("INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_INTEGRACAO, ID_API_RAVEX) "
+                           "VALUES (1, 'X', 10)"));
         bd.Executa(QStringLiteral("INSERT INTO KAVRO_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA) "
                                   "VALUES (10, 'Ravex', ?1, 'usuario', 'senha')"),
                    {rtl::Variant(par.endereco() + QStringLiteral("/ravex/"))});
@@ -286,11 +294,12 @@ struct CenarioRotas {
             for (int i = 1; i <= PEDIDOS_POR_ROTA; ++i) {
                 const int pedido = (r - 1) * PEDIDOS_POR_ROTA + i;
                 apoio::pedidoRavex(bd, 1, pedido, 1);
-                itens << "{\"pedido\":{\"numero\":" + QByteArray::number(pedido) + "},\"sequencia\":" +
-                             QByteArray::number(i) + "}";
+                itens << "{\"pedido\":{\"numero\":" + QByteArray::number(pedido) +
+                             "},\"sequencia\":" + QByteArray::number(i) + "}";
             }
-            ravex.respondeItensRota(QStringLiteral("r-%1").arg(r),
-                                    apoio::RespostaRoteiro::texto(200, "{\"success\":true,\"data\":[" + itens.join(',') + "]}"));
+            ravex.respondeItensRota(
+                QStringLiteral("r-%1").arg(r),
+                apoio::RespostaRoteiro::texto(200, "{\"success\":true,\"data\":[" + itens.join(',') + "]}"));
         }
         db.Commit();
     }
@@ -303,8 +312,9 @@ struct CenarioRotas {
             bd.Executa(QStringLiteral("DELETE FROM KAVRO_VEN.%1").arg(QLatin1String(t)));
         bd.Executa(QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = NULL"));
         bd.Executa(QStringLiteral("DELETE FROM KAVRO_MAT.INTEGRACAO_LOG"));
-        bd.Executa(QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = '01/12/2026 08:00:00' "
-                                  "WHERE NOME_RECURSO = 'obterRotas'"));
+        bd.Executa(
+            QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = '01/12/2026 08:00:00' "
+                           "WHERE NOME_RECURSO = 'obterRotas'"));
         db.Commit();
     }
 

@@ -15,9 +15,9 @@
 #include "MemoriaProcesso.h"
 #include "RazaoIntercalada.h"
 
+#include "host/pares/ParLocal.h"
 #include "plataforma/rede/ClienteHttp.h"
 #include "plataforma/rede/ConfiguracaoRede.h"
-#include "host/pares/ParLocal.h"
 
 namespace {
 

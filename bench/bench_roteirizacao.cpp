@@ -46,26 +46,36 @@ struct Banco {
         apoio::CadastroRoteirizacao cadastro(db.conexaoAtual());
         const QString antigo = QStringLiteral("DATETIME('now', 'localtime', '-' || (400 + i % 1500) || ' days')");
         cadastro.empresa(1, {{"RAZAO_SOCIAL", "Empresa"}})
-            .parametros(1, {{"LAYOUT_EXPORTACAO_DADOS", 3}, {"ROTEIRIZAR_PEDIDOS", "L"},
-                            {"ROTEIRIZAR_PEDIDOS_FILTRO", "E"}})
+            .parametros(
+                1, {{"LAYOUT_EXPORTACAO_DADOS", 3}, {"ROTEIRIZAR_PEDIDOS", "L"}, {"ROTEIRIZAR_PEDIDOS_FILTRO", "E"}})
             .linha(QStringLiteral("KAVRO_MAT.ESTADO"), {{"UF", "SP"}, {"NOME", "São Paulo"}})
             .linha(QStringLiteral("KAVRO_FIN.REPRESENTANTE"),
                    {{"CODIGO_REPRESENTANTE", 1}, {"NOME_FANTASIA", "Carlos"}})
             .linha(QStringLiteral("KAVRO_VEN.CATEGORIA_PEDIDO"), {{"CODIGO_CATEGORIA_PEDIDO", 1}})
             .produto(1, {{"PESO_LIQUIDO", 2.5}, {"TIPO_UNIDADE_MEDIDA", "U"}})
-            .clientesEmSerie(500, {{"RAZAO_SOCIAL", "'Cliente ' || i"}, {"ENDERECO", "'Rua ' || i"}, {"NUMERO", "i"},
-                                   {"BAIRRO", "'Centro'"}, {"CIDADE", "'Campinas'"}, {"UF", "'SP'"},
+            .clientesEmSerie(500, {{"RAZAO_SOCIAL", "'Cliente ' || i"},
+                                   {"ENDERECO", "'Rua ' || i"},
+                                   {"NUMERO", "i"},
+                                   {"BAIRRO", "'Centro'"},
+                                   {"CIDADE", "'Campinas'"},
+                                   {"UF", "'SP'"},
                                    {"CEP", "'13000-' || i"}})
-            .pedidosEmSerie(total, {{"CODIGO_EMPRESA", "1"}, {"CODIGO_CLIENTE", "i % 500 + 1"},
-                                    {"CODIGO_CATEGORIA_PEDIDO", "1"}, {"CODIGO_REPRESENTANTE", "1"}, {"FECHADO", "1"},
-                                    {"SITUACAO", "'L'"},
-                                    {"DATA_EMISSAO",
-                                     QStringLiteral("CASE WHEN i <= %1 THEN DATETIME('now', 'localtime', "
-                                                    "'-' || (i % 20) || ' days') ELSE %2 END")
-                                         .arg(QString::number(NO_PERIODO), antigo)},
-                                    {"DATA_ENTREGA", antigo}, {"DATA_FATURAMENTO", antigo}})
-            .itensDosPedidos(2, {{"SEQUENCIAL_ITEM_PEDIDO", "SEQUENCIAL_PEDIDO * 2 + k"}, {"SEQUENCIAL_PRODUTO", "1"},
-                                 {"QUANTIDADE", "3 + k"}, {"VALOR_UNITARIO", "9.9"}});
+            .pedidosEmSerie(total,
+                            {{"CODIGO_EMPRESA", "1"},
+                             {"CODIGO_CLIENTE", "i % 500 + 1"},
+                             {"CODIGO_CATEGORIA_PEDIDO", "1"},
+                             {"CODIGO_REPRESENTANTE", "1"},
+                             {"FECHADO", "1"},
+                             {"SITUACAO", "'L'"},
+                             {"DATA_EMISSAO", QStringLiteral("CASE WHEN i <= %1 THEN DATETIME('now', 'localtime', "
+                                                             "'-' || (i % 20) || ' days') ELSE %2 END")
+                                                  .arg(QString::number(NO_PERIODO), antigo)},
+                             {"DATA_ENTREGA", antigo},
+                             {"DATA_FATURAMENTO", antigo}})
+            .itensDosPedidos(2, {{"SEQUENCIAL_ITEM_PEDIDO", "SEQUENCIAL_PEDIDO * 2 + k"},
+                                 {"SEQUENCIAL_PRODUTO", "1"},
+                                 {"QUANTIDADE", "3 + k"},
+                                 {"VALOR_UNITARIO", "9.9"}});
         db.conexaoAtual()->executaScript(QStringLiteral("ANALYZE;"));
     }
 };

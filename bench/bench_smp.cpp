@@ -62,17 +62,17 @@ std::vector<Passo> passosDe(const QByteArray& xml) {
     QXmlStreamReader r(xml);
     while (!r.atEnd()) {
         switch (r.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            Abre a{{}, r.namespaceUri().toString(), r.name().toString(), {}};
-            for (const auto& n : r.namespaceDeclarations())
-                a.declaracoes.append({n.namespaceUri().toString(), n.prefix().toString()});
-            for (const auto& at : r.attributes()) a.atributos.append(at);
-            passos.emplace_back(std::move(a));
-            break;
-        }
-        case QXmlStreamReader::EndElement: passos.emplace_back(Fecha{}); break;
-        case QXmlStreamReader::Characters: passos.emplace_back(Texto{r.text().toString()}); break;
-        default: break;
+            case QXmlStreamReader::StartElement: {
+                Abre a{{}, r.namespaceUri().toString(), r.name().toString(), {}};
+                for (const auto& n : r.namespaceDeclarations())
+                    a.declaracoes.append({n.namespaceUri().toString(), n.prefix().toString()});
+                for (const auto& at : r.attributes()) a.atributos.append(at);
+                passos.emplace_back(std::move(a));
+                break;
+            }
+            case QXmlStreamReader::EndElement: passos.emplace_back(Fecha{}); break;
+            case QXmlStreamReader::Characters: passos.emplace_back(Texto{r.text().toString()}); break;
+            default: break;
         }
     }
     return passos;

@@ -50,14 +50,13 @@ quint16 crc16CcittFalse(const QByteArray& dados) {
     return crc;
 }
 
-QString payloadCobrancaDinamica(const QString& location, const QString& nomeRecebedor,
-                                const QString& cidadeRecebedor, double valor) {
+QString payloadCobrancaDinamica(const QString& location, const QString& nomeRecebedor, const QString& cidadeRecebedor,
+                                double valor) {
     QString url = location.trimmed();
     if (url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) url = url.mid(8);
     const QString nome = textoEmv(nomeRecebedor, tamanhoNome);
     const QString cidade = textoEmv(cidadeRecebedor, tamanhoCidade);
-    if (url.isEmpty())
-        throw rtl::Exception(QStringLiteral("A cobrança PIX não tem location para o QR Code."));
+    if (url.isEmpty()) throw rtl::Exception(QStringLiteral("A cobrança PIX não tem location para o QR Code."));
     const bool urlImprimivel =
         std::all_of(url.cbegin(), url.cend(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7F; });
     if (url.size() > tamanhoUrl || !urlImprimivel)

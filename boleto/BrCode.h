@@ -20,7 +20,7 @@ quint16 crc16CcittFalse(const QByteArray& dados);
 // amount when 0, the receiver's name and city in the standard's character
 // set and lengths, "***" as reference label. rtl::Exception when the
 // location, name or city is empty or the location too long.
-QString payloadCobrancaDinamica(const QString& location, const QString& nomeRecebedor,
-                                const QString& cidadeRecebedor, double valor = 0);
+QString payloadCobrancaDinamica(const QString& location, const QString& nomeRecebedor, const QString& cidadeRecebedor,
+                                double valor = 0);
 
 }  // namespace boleto

@@ -20,11 +20,11 @@ using rede::Json;
 
 QString textoStatusCobrancaPix(TStatusCobrancaPix status) {
     switch (status) {
-    case stcAtiva: return QStringLiteral("ATIVA");
-    case stcConcluida: return QStringLiteral("CONCLUIDA");
-    case stcRemovidaPeloUsuarioRecebedor: return QStringLiteral("REMOVIDA_PELO_USUARIO_RECEBEDOR");
-    case stcRemovidaPeloPsp: return QStringLiteral("REMOVIDA_PELO_PSP");
-    case stcNenhum: break;
+        case stcAtiva: return QStringLiteral("ATIVA");
+        case stcConcluida: return QStringLiteral("CONCLUIDA");
+        case stcRemovidaPeloUsuarioRecebedor: return QStringLiteral("REMOVIDA_PELO_USUARIO_RECEBEDOR");
+        case stcRemovidaPeloPsp: return QStringLiteral("REMOVIDA_PELO_PSP");
+        case stcNenhum: break;
     }
     return {};
 }
@@ -89,8 +89,8 @@ QByteArray corpoCobV(const CobrancaSolicitadaPix& c) {
         } else {
             Json datas = Json::array();
             for (const DescontoDataFixaPix& d : c.descontoDataFixa)
-                datas.push_back(Json{{"data", u8(d.data.toString(Qt::ISODate))},
-                                     {"valorPerc", u8(textoValorPix(d.valorPerc))}});
+                datas.push_back(
+                    Json{{"data", u8(d.data.toString(Qt::ISODate))}, {"valorPerc", u8(textoValorPix(d.valorPerc))}});
             valor["desconto"] = Json{{"modalidade", c.descontoModalidade}, {"descontoDataFixa", datas}};
         }
     }
@@ -118,7 +118,8 @@ QString descricaoProblema(int status, const QByteArray& corpo, const QStringList
     QString d = QStringLiteral("status %1").arg(status);
     try {
         const Json j = rede::leJson(corpo);
-        const QString titulo = semSegredos(texto(j, "title"), segredos), detalhe = semSegredos(texto(j, "detail"), segredos);
+        const QString titulo = semSegredos(texto(j, "title"), segredos),
+                      detalhe = semSegredos(texto(j, "detail"), segredos);
         if (!titulo.isEmpty()) d += QStringLiteral(": ") + titulo.left(200);
         if (!detalhe.isEmpty()) d += QStringLiteral(" - ") + detalhe.left(500);
     } catch (const rtl::Exception&) {
@@ -132,8 +133,10 @@ QString descricaoProblema(int status, const QByteArray& corpo, const QStringList
 constexpr qint64 validadeMaximaTokenS = 24 * 60 * 60;
 qint64 validadeToken(const Json& expira) {
     double segundos = 0;
-    if (expira.is_number()) segundos = expira.get<double>();
-    else if (expira.is_string()) segundos = QString::fromStdString(expira.get<std::string>()).trimmed().toDouble();
+    if (expira.is_number())
+        segundos = expira.get<double>();
+    else if (expira.is_string())
+        segundos = QString::fromStdString(expira.get<std::string>()).trimmed().toDouble();
     if (!(segundos > 0)) return 0;  // NaN included
     return static_cast<qint64>(std::min<double>(segundos, validadeMaximaTokenS));
 }
@@ -172,8 +175,8 @@ PspItau::Enderecos PspItau::enderecos(int ambiente) {
     // The credentials and the token travel only over TLS.
     for (const QString& endereco : {e.api, e.token})
         if (QUrl(endereco).scheme() != QLatin1String("https"))
-            throw rtl::Exception(QStringLiteral("O endereço do PSP PIX %1 deve usar https.")
-                                     .arg(rede::origemDe(QUrl(endereco))));
+            throw rtl::Exception(
+                QStringLiteral("O endereço do PSP PIX %1 deve usar https.").arg(rede::origemDe(QUrl(endereco))));
     return e;
 }
 
@@ -194,7 +197,8 @@ QString PspItau::token(rede::ClienteHttp& http, const QString& enderecoToken, in
     try {
         r = http.executa(req);
     } catch (const rede::ErroHttp& e) {
-        throw rede::ErroHttp(semSegredos(e.Message(), {ClientSecret}), e.status(), semSegredos(e.texto(), {ClientSecret}));
+        throw rede::ErroHttp(semSegredos(e.Message(), {ClientSecret}), e.status(),
+                             semSegredos(e.texto(), {ClientSecret}));
     }
 
     QString token, erro;
@@ -212,7 +216,8 @@ QString PspItau::token(rede::ClienteHttp& http, const QString& enderecoToken, in
         static const QRegularExpression codigo(QStringLiteral("^[a-z_]{1,40}$"));
         QString motivo = QStringLiteral("status %1").arg(r.status);
         if (codigo.match(erro).hasMatch()) motivo += QStringLiteral(": ") + erro;
-        throw rtl::Exception(QStringLiteral("O PSP PIX recusou a autenticação do cliente %1 (%2).").arg(ClientID, motivo));
+        throw rtl::Exception(
+            QStringLiteral("O PSP PIX recusou a autenticação do cliente %1 (%2).").arg(ClientID, motivo));
     }
     // Asked again a little before it expires, so it does not expire on the way.
     const qint64 margemMs = std::min<qint64>(30000, validadeS * 100);
@@ -301,8 +306,8 @@ bool ClientePix::leCobranca(const Resposta& r, int statusEsperado) {
 
 bool ClientePix::CriarCobrancaImediata(const QString& TxId) {
     verificaTxId(TxId);
-    return leCobranca(envia("PUT", QStringLiteral("/cob/") + rede::codificaComponente(TxId), corpoCob(cobrancaSolicitada)),
-                      201);
+    return leCobranca(
+        envia("PUT", QStringLiteral("/cob/") + rede::codificaComponente(TxId), corpoCob(cobrancaSolicitada)), 201);
 }
 
 bool ClientePix::ConsultarCobrancaImediata(const QString& TxId, int Revisao) {
@@ -321,7 +326,8 @@ bool ClientePix::CriarCobranca(const QString& TxId) {
 
 bool ClientePix::RevisarCobranca(const QString& TxId) {
     verificaTxId(TxId);
-    if (statusRevisado == stcNenhum) throw rtl::Exception(QStringLiteral("Nada a revisar na cobrança PIX %1.").arg(TxId));
+    if (statusRevisado == stcNenhum)
+        throw rtl::Exception(QStringLiteral("Nada a revisar na cobrança PIX %1.").arg(TxId));
     const Json corpo = Json{{"status", u8(textoStatusCobrancaPix(statusRevisado))}};
     return leCobranca(envia("PATCH", QStringLiteral("/cobv/") + rede::codificaComponente(TxId), rede::textoJson(corpo)),
                       200);

@@ -20,13 +20,7 @@ class ClienteHttp;
 namespace boleto {
 
 // Status of a charge, in the API's order; the text is the API's.
-enum TStatusCobrancaPix {
-    stcNenhum,
-    stcAtiva,
-    stcConcluida,
-    stcRemovidaPeloUsuarioRecebedor,
-    stcRemovidaPeloPsp
-};
+enum TStatusCobrancaPix { stcNenhum, stcAtiva, stcConcluida, stcRemovidaPeloUsuarioRecebedor, stcRemovidaPeloPsp };
 QString textoStatusCobrancaPix(TStatusCobrancaPix status);
 
 struct DevedorPix {

@@ -55,7 +55,8 @@ void preencheDevedor(const TCobranca& cobranca, DevedorPix& devedor) {
     for (const QChar c : cobranca.CompradorDocumento)
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digitos += c;
     if (digitos.isEmpty())
-        throw rtl::Exception(QStringLiteral("Caso o Nome do Devedor seja Informado, é necessário informar CPF ou CNPJ"));
+        throw rtl::Exception(
+            QStringLiteral("Caso o Nome do Devedor seja Informado, é necessário informar CPF ou CNPJ"));
     if (digitos.size() <= 11)
         devedor.cpf = digitos;
     else

@@ -67,9 +67,9 @@ campos::Numero Centavos(rtl::Currency Valor, int Largura) { return {Valor.centav
 
 QString tipoInscricao400(TTipoInscricao Tipo) {
     switch (Tipo) {
-    case tiPessoaFisica: return QStringLiteral("01");
-    case tiPessoaJuridica: return QStringLiteral("02");
-    default: return QStringLiteral("03");
+        case tiPessoaFisica: return QStringLiteral("01");
+        case tiPessoaJuridica: return QStringLiteral("02");
+        default: return QStringLiteral("03");
     }
 }
 

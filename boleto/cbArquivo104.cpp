@@ -24,9 +24,9 @@ campos::Numero Numero(int valor, int largura) { return {valor, largura}; }
 
 QString tipoInscricao240(TTipoInscricao tipo, QChar outro) {
     switch (tipo) {
-    case tiPessoaFisica: return QStringLiteral("1");
-    case tiPessoaJuridica: return QStringLiteral("2");
-    default: return outro;
+        case tiPessoaFisica: return QStringLiteral("1");
+        case tiPessoaJuridica: return QStringLiteral("2");
+        default: return outro;
     }
 }
 
@@ -41,27 +41,27 @@ QString agenciaConta(const TcbContaBancaria& conta) {
 
 QString codigoMovimento(const TcbTitulo& t) {
     switch (t.TipoOcorrencia) {
-    case toRemessaRegistrar: return QStringLiteral("01");
-    case toRemessaBaixar: return QStringLiteral("02");
-    case toRemessaConcederAbatimento: return QStringLiteral("04");
-    case toRemessaCancelarAbatimento: return QStringLiteral("05");
-    case toRemessaConcederDesconto: return QStringLiteral("07");
-    case toRemessaCancelarDesconto: return QStringLiteral("08");
-    case toRemessaAlterarVencimento: return QStringLiteral("06");
-    case toRemessaProtestar: return QStringLiteral("09");
-    case toRemessaCancelarInstrucaoProtesto: return QStringLiteral("10");
-    case toRemessaDispensarJuros:
-    case toRemessaAlterarNomeEnderecoSacado: return QStringLiteral("31");
-    default: erroOcorrenciaRemessa(t);
+        case toRemessaRegistrar: return QStringLiteral("01");
+        case toRemessaBaixar: return QStringLiteral("02");
+        case toRemessaConcederAbatimento: return QStringLiteral("04");
+        case toRemessaCancelarAbatimento: return QStringLiteral("05");
+        case toRemessaConcederDesconto: return QStringLiteral("07");
+        case toRemessaCancelarDesconto: return QStringLiteral("08");
+        case toRemessaAlterarVencimento: return QStringLiteral("06");
+        case toRemessaProtestar: return QStringLiteral("09");
+        case toRemessaCancelarInstrucaoProtesto: return QStringLiteral("10");
+        case toRemessaDispensarJuros:
+        case toRemessaAlterarNomeEnderecoSacado: return QStringLiteral("31");
+        default: erroOcorrenciaRemessa(t);
     }
 }
 
 QString codigoEmissao(const TcbTitulo& t) {
     switch (t.EmissaoBoleto) {
-    case ebBancoEmite: return QStringLiteral("11");
-    case ebClienteEmite: return QStringLiteral("22");
-    case ebBancoReemite: return QStringLiteral("41");
-    case ebBancoNaoReemite: return QStringLiteral("52");
+        case ebBancoEmite: return QStringLiteral("11");
+        case ebClienteEmite: return QStringLiteral("22");
+        case ebBancoReemite: return QStringLiteral("41");
+        case ebBancoNaoReemite: return QStringLiteral("52");
     }
     throw rtl::Exception(
         QStringLiteral("Identificação inválida de emissão de boleto em remessa - Nosso número: %1 / Seu número: %2")
@@ -70,29 +70,29 @@ QString codigoEmissao(const TcbTitulo& t) {
 
 QString codigoEspecie240(TEspecieDocumento e) {
     switch (e) {
-    case edApoliceSeguro: return QStringLiteral("20");
-    case edCheque: return QStringLiteral("01");
-    case edDuplicataMercantil: return QStringLiteral("02");
-    case edDuplicataMercantialIndicacao: return QStringLiteral("03");
-    case edDuplicataRural: return QStringLiteral("06");
-    case edDuplicataServico: return QStringLiteral("04");
-    case edDuplicataServicoIndicacao: return QStringLiteral("05");
-    case edFatura: return QStringLiteral("18");
-    case edLetraCambio: return QStringLiteral("07");
-    case edMensalidadeEscolar: return QStringLiteral("21");
-    case edNotaCreditoComercial: return QStringLiteral("08");
-    case edNotaCreditoExportacao: return QStringLiteral("09");
-    case edNotaCreditoIndustrial: return QStringLiteral("10");
-    case edNotaCreditoRural: return QStringLiteral("11");
-    case edNotaDebito: return QStringLiteral("19");
-    case edNotaPromissoria: return QStringLiteral("12");
-    case edNotaPromissoriaRural: return QStringLiteral("13");
-    case edNotaSeguro: return QStringLiteral("16");
-    case edParcelaConsorcio: return QStringLiteral("22");
-    case edRecibo: return QStringLiteral("17");
-    case edTriplicataMercantil: return QStringLiteral("14");
-    case edTriplicataServico: return QStringLiteral("15");
-    default: return QStringLiteral("99");
+        case edApoliceSeguro: return QStringLiteral("20");
+        case edCheque: return QStringLiteral("01");
+        case edDuplicataMercantil: return QStringLiteral("02");
+        case edDuplicataMercantialIndicacao: return QStringLiteral("03");
+        case edDuplicataRural: return QStringLiteral("06");
+        case edDuplicataServico: return QStringLiteral("04");
+        case edDuplicataServicoIndicacao: return QStringLiteral("05");
+        case edFatura: return QStringLiteral("18");
+        case edLetraCambio: return QStringLiteral("07");
+        case edMensalidadeEscolar: return QStringLiteral("21");
+        case edNotaCreditoComercial: return QStringLiteral("08");
+        case edNotaCreditoExportacao: return QStringLiteral("09");
+        case edNotaCreditoIndustrial: return QStringLiteral("10");
+        case edNotaCreditoRural: return QStringLiteral("11");
+        case edNotaDebito: return QStringLiteral("19");
+        case edNotaPromissoria: return QStringLiteral("12");
+        case edNotaPromissoriaRural: return QStringLiteral("13");
+        case edNotaSeguro: return QStringLiteral("16");
+        case edParcelaConsorcio: return QStringLiteral("22");
+        case edRecibo: return QStringLiteral("17");
+        case edTriplicataMercantil: return QStringLiteral("14");
+        case edTriplicataServico: return QStringLiteral("15");
+        default: return QStringLiteral("99");
     }
 }
 
@@ -139,8 +139,9 @@ QString cabecalhoLote240(const TcbCobranca& c) {
     const TcbTitulo& t = *c.Titulos[0];
     return CODIGO % "0001" % "1" % "R" % "01" % "00" % "020" % Brancos(1) %
            tipoInscricao240(t.Cedente->TipoInscricao, u'3') % N(t.Cedente->NumeroCPFCGC, 15) %
-           N(t.Cedente->CodigoCedente, 16) % Brancos(4) % agenciaConta(*t.Cedente->ContaBancaria) % E(t.Cedente->Nome, 30) %
-           Brancos(80) % Numero(c.NumeroArquivo, 8) % dataDDMMAAAA(c.DataArquivo) % Brancos(41);
+           N(t.Cedente->CodigoCedente, 16) % Brancos(4) % agenciaConta(*t.Cedente->ContaBancaria) %
+           E(t.Cedente->Nome, 30) % Brancos(80) % Numero(c.NumeroArquivo, 8) % dataDDMMAAAA(c.DataArquivo) %
+           Brancos(41);
 }
 
 QString segmentoP(const TcbTitulo& t, int registro, const QString& movimento) {
@@ -228,55 +229,55 @@ TTipoInscricao inscricao(const QString& campo, const char* fisica, const char* j
 
 TTipoOcorrencia ocorrenciaRetorno240(int codigo) {
     switch (codigo) {
-    case 2: return toRetornoRegistroConfirmado;
-    case 3:
-    case 30: return toRetornoRegistroRecusado;
-    case 6:
-    case 17: return toRetornoLiquidado;
-    case 9: return toRetornoBaixado;
-    case 12: return toRetornoRecebimentoInstrucaoConcederAbatimento;
-    case 13: return toRetornoRecebimentoInstrucaoCancelarAbatimento;
-    case 14: return toRetornoRecebimentoInstrucaoAlterarVencimento;
-    case 19: return toRetornoRecebimentoInstrucaoProtestar;
-    case 20: return toRetornoRecebimentoInstrucaoSustarProtesto;
-    case 23: return toRetornoEncaminhadoACartorio;
-    case 24: return toRetornoRetiradoDeCartorio;
-    case 25: return toRetornoProtestado;
-    case 26: return toRetornoComandoRecusado;
-    case 27: return toRetornoRecebimentoInstrucaoAlterarDados;
-    case 28: return toRetornoDebitoTarifas;
-    case 36: return toRetornoRecebimentoInstrucaoConcederDesconto;
-    case 37: return toRetornoRecebimentoInstrucaoCancelarDesconto;
-    case 43: return toRetornoProtestoOuSustacaoEstornado;
-    case 44: return toRetornoBaixaOuLiquidacaoEstornada;
-    case 45: return toRetornoDadosAlterados;
-    default: return toRetornoOutrasOcorrencias;
+        case 2: return toRetornoRegistroConfirmado;
+        case 3:
+        case 30: return toRetornoRegistroRecusado;
+        case 6:
+        case 17: return toRetornoLiquidado;
+        case 9: return toRetornoBaixado;
+        case 12: return toRetornoRecebimentoInstrucaoConcederAbatimento;
+        case 13: return toRetornoRecebimentoInstrucaoCancelarAbatimento;
+        case 14: return toRetornoRecebimentoInstrucaoAlterarVencimento;
+        case 19: return toRetornoRecebimentoInstrucaoProtestar;
+        case 20: return toRetornoRecebimentoInstrucaoSustarProtesto;
+        case 23: return toRetornoEncaminhadoACartorio;
+        case 24: return toRetornoRetiradoDeCartorio;
+        case 25: return toRetornoProtestado;
+        case 26: return toRetornoComandoRecusado;
+        case 27: return toRetornoRecebimentoInstrucaoAlterarDados;
+        case 28: return toRetornoDebitoTarifas;
+        case 36: return toRetornoRecebimentoInstrucaoConcederDesconto;
+        case 37: return toRetornoRecebimentoInstrucaoCancelarDesconto;
+        case 43: return toRetornoProtestoOuSustacaoEstornado;
+        case 44: return toRetornoBaixaOuLiquidacaoEstornada;
+        case 45: return toRetornoDadosAlterados;
+        default: return toRetornoOutrasOcorrencias;
     }
 }
 
 TTipoOcorrencia ocorrenciaRetorno400(int codigo) {
     if ((codigo >= 6 && codigo <= 12) || codigo == 30) return toRetornoDadosAlterados;
     switch (codigo) {
-    case 1: return toRetornoRegistroConfirmado;
-    case 2: return toRetornoBaixado;
-    case 3: return toRetornoAbatimentoConcedido;
-    case 4: return toRetornoAbatimentoCancelado;
-    case 5: return toRetornoVencimentoAlterado;
-    case 20: return toRetornoTituloEmSer;
-    case 21:
-    case 22: return toRetornoLiquidado;
-    case 23:
-    case 24: return toRetornoBaixado;
-    case 25: return toRetornoProtestado;
-    case 26: return toRetornoEncaminhadoACartorio;
-    case 27: return toRetornoProtestoSustado;
-    case 28:
-    case 29: return toRetornoProtestoOuSustacaoEstornado;
-    case 31:
-    case 32: return toRetornoDebitoTarifas;
-    case 33: return toRetornoBaixaOuLiquidacaoEstornada;
-    case 99: return toRetornoRegistroRecusado;
-    default: return toRetornoOutrasOcorrencias;
+        case 1: return toRetornoRegistroConfirmado;
+        case 2: return toRetornoBaixado;
+        case 3: return toRetornoAbatimentoConcedido;
+        case 4: return toRetornoAbatimentoCancelado;
+        case 5: return toRetornoVencimentoAlterado;
+        case 20: return toRetornoTituloEmSer;
+        case 21:
+        case 22: return toRetornoLiquidado;
+        case 23:
+        case 24: return toRetornoBaixado;
+        case 25: return toRetornoProtestado;
+        case 26: return toRetornoEncaminhadoACartorio;
+        case 27: return toRetornoProtestoSustado;
+        case 28:
+        case 29: return toRetornoProtestoOuSustacaoEstornado;
+        case 31:
+        case 32: return toRetornoDebitoTarifas;
+        case 33: return toRetornoBaixaOuLiquidacaoEstornada;
+        case 99: return toRetornoRegistroRecusado;
+        default: return toRetornoOutrasOcorrencias;
     }
 }
 
@@ -405,9 +406,9 @@ void LerRetornoCNAB400(TcbCobranca& c, const QStringList& retorno) {
 
 bool gerarRemessa104(TcbCobranca& ACobranca, rtl::GravadorLinhas& Remessa) {
     switch (ACobranca.LayoutArquivo) {
-    case laCNAB240: return GerarRemessaCNAB240(ACobranca, Remessa);
-    case laCNAB400: return GerarRemessaCNAB400(ACobranca, Remessa);
-    default: return false;
+        case laCNAB240: return GerarRemessaCNAB240(ACobranca, Remessa);
+        case laCNAB400: return GerarRemessaCNAB400(ACobranca, Remessa);
+        default: return false;
     }
 }
 

@@ -15,35 +15,35 @@ using campos::Zeros;
 
 QString codigoComando(const TcbTitulo& t) {
     switch (t.TipoOcorrencia) {
-    case toRemessaRegistrar: return QStringLiteral("01");
-    case toRemessaBaixar: return QStringLiteral("02");
-    case toRemessaConcederAbatimento: return QStringLiteral("04");
-    case toRemessaCancelarAbatimento: return QStringLiteral("05");
-    case toRemessaAlterarVencimento: return QStringLiteral("06");
-    case toRemessaProtestar: return QStringLiteral("09");
-    case toRemessaCancelarInstrucaoProtesto: return QStringLiteral("18");
-    case toRemessaDispensarJuros: return QStringLiteral("47");
-    case toRemessaAlterarNumeroControle: return QStringLiteral("08");
-    default: erroOcorrenciaRemessa(t);
+        case toRemessaRegistrar: return QStringLiteral("01");
+        case toRemessaBaixar: return QStringLiteral("02");
+        case toRemessaConcederAbatimento: return QStringLiteral("04");
+        case toRemessaCancelarAbatimento: return QStringLiteral("05");
+        case toRemessaAlterarVencimento: return QStringLiteral("06");
+        case toRemessaProtestar: return QStringLiteral("09");
+        case toRemessaCancelarInstrucaoProtesto: return QStringLiteral("18");
+        case toRemessaDispensarJuros: return QStringLiteral("47");
+        case toRemessaAlterarNumeroControle: return QStringLiteral("08");
+        default: erroOcorrenciaRemessa(t);
     }
 }
 
 QString codigoEspecie(TEspecieDocumento e) {
     switch (e) {
-    case edContrato: return QStringLiteral("06");
-    case edCosseguros: return QStringLiteral("07");
-    case edDuplicataMercantil:
-    case edDuplicataMercantialIndicacao: return QStringLiteral("01");
-    case edDuplicataServico:
-    case edDuplicataServicoIndicacao: return QStringLiteral("08");
-    case edLetraCambio: return QStringLiteral("09");
-    case edMensalidadeEscolar: return QStringLiteral("04");
-    case edNotaDebito: return QStringLiteral("13");
-    case edNotaPromissoria:
-    case edNotaPromissoriaRural: return QStringLiteral("02");
-    case edNotaSeguro: return QStringLiteral("03");
-    case edRecibo: return QStringLiteral("05");
-    default: return QStringLiteral("99");
+        case edContrato: return QStringLiteral("06");
+        case edCosseguros: return QStringLiteral("07");
+        case edDuplicataMercantil:
+        case edDuplicataMercantialIndicacao: return QStringLiteral("01");
+        case edDuplicataServico:
+        case edDuplicataServicoIndicacao: return QStringLiteral("08");
+        case edLetraCambio: return QStringLiteral("09");
+        case edMensalidadeEscolar: return QStringLiteral("04");
+        case edNotaDebito: return QStringLiteral("13");
+        case edNotaPromissoria:
+        case edNotaPromissoriaRural: return QStringLiteral("02");
+        case edNotaSeguro: return QStringLiteral("03");
+        case edRecibo: return QStringLiteral("05");
+        default: return QStringLiteral("99");
     }
 }
 
@@ -51,43 +51,43 @@ TTipoOcorrencia ocorrenciaRetorno(int codigo) {
     auto entre = [codigo](int de, int ate) { return codigo >= de && codigo <= ate; };
     if (entre(26, 30) || codigo == 33 || entre(36, 44) || codigo == 48 || entre(51, 56)) return toRetornoDebitoTarifas;
     switch (codigo) {
-    case 2: return toRetornoRegistroConfirmado;
-    case 3: return toRetornoRegistroRecusado;
-    case 6:
-    case 8: return toRetornoLiquidado;
-    case 9: return toRetornoBaixado;
-    case 11: return toRetornoTituloEmSer;
-    case 12: return toRetornoAbatimentoConcedido;
-    case 13: return toRetornoAbatimentoCancelado;
-    case 14: return toRetornoVencimentoAlterado;
-    case 16:
-    case 17: return toRetornoComandoRecusado;
-    case 19: return toRetornoRecebimentoInstrucaoProtestar;
-    case 20: return toRetornoRecebimentoInstrucaoSustarProtesto;
-    case 23: return toRetornoEncaminhadoACartorio;
-    case 32: return toRetornoProtestado;
-    case 34:
-    case 45: return toRetornoDespesasProtesto;
-    case 35:
-    case 46: return toRetornoDespesasSustacaoProtesto;
-    default: return toRetornoOutrasOcorrencias;
+        case 2: return toRetornoRegistroConfirmado;
+        case 3: return toRetornoRegistroRecusado;
+        case 6:
+        case 8: return toRetornoLiquidado;
+        case 9: return toRetornoBaixado;
+        case 11: return toRetornoTituloEmSer;
+        case 12: return toRetornoAbatimentoConcedido;
+        case 13: return toRetornoAbatimentoCancelado;
+        case 14: return toRetornoVencimentoAlterado;
+        case 16:
+        case 17: return toRetornoComandoRecusado;
+        case 19: return toRetornoRecebimentoInstrucaoProtestar;
+        case 20: return toRetornoRecebimentoInstrucaoSustarProtesto;
+        case 23: return toRetornoEncaminhadoACartorio;
+        case 32: return toRetornoProtestado;
+        case 34:
+        case 45: return toRetornoDespesasProtesto;
+        case 35:
+        case 46: return toRetornoDespesasSustacaoProtesto;
+        default: return toRetornoOutrasOcorrencias;
     }
 }
 
 TEspecieDocumento especieRetorno(const QString& campo) {
     if (campo.trimmed().isEmpty()) return edOutros;
     switch (Inteiro(campo)) {
-    case 1: return edDuplicataMercantil;
-    case 2: return edNotaPromissoria;
-    case 3: return edNotaSeguro;
-    case 4: return edMensalidadeEscolar;
-    case 5: return edRecibo;
-    case 6: return edContrato;
-    case 7: return edCosseguros;
-    case 8: return edDuplicataServico;
-    case 9: return edLetraCambio;
-    case 13: return edNotaDebito;
-    default: return edOutros;
+        case 1: return edDuplicataMercantil;
+        case 2: return edNotaPromissoria;
+        case 3: return edNotaSeguro;
+        case 4: return edMensalidadeEscolar;
+        case 5: return edRecibo;
+        case 6: return edContrato;
+        case 7: return edCosseguros;
+        case 8: return edDuplicataServico;
+        case 9: return edLetraCambio;
+        case 13: return edNotaDebito;
+        default: return edOutros;
     }
 }
 

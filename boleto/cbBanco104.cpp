@@ -17,9 +17,8 @@ public:
 
     static QString GetCampoLivreCodigoBarra(const TcbTitulo& t) {
         const QString nn = NN(t, 17);
-        const QString beneficiario = t.Cedente->Cedente7posicoes
-                                         ? Cedente(t, 7)
-                                         : Cedente(t, 6) + N(t.Cedente->DigitoCodigoCedente, 1);
+        const QString beneficiario =
+            t.Cedente->Cedente7posicoes ? Cedente(t, 7) : Cedente(t, 6) + N(t.Cedente->DigitoCodigoCedente, 1);
         // The nosso número's first two digits (kind of title, who issues it)
         // go between its other pieces.
         const QString campo = beneficiario + nn.mid(2, 3) + nn.mid(0, 1) + nn.mid(5, 3) + nn.mid(1, 1) + nn.mid(8, 9);
@@ -47,29 +46,29 @@ public:
 private:
     static QString Especie(TEspecieDocumento e) {
         switch (e) {
-        case edApoliceSeguro: return QStringLiteral("AP");
-        case edCheque: return QStringLiteral("CH");
-        case edDuplicataMercantil: return QStringLiteral("DM");
-        case edDuplicataMercantialIndicacao: return QStringLiteral("DMI");
-        case edDuplicataRural: return QStringLiteral("DR");
-        case edDuplicataServico: return QStringLiteral("DS");
-        case edDuplicataServicoIndicacao: return QStringLiteral("DSI");
-        case edFatura: return QStringLiteral("FAT");
-        case edLetraCambio: return QStringLiteral("LC");
-        case edMensalidadeEscolar: return QStringLiteral("ME");
-        case edNotaCreditoComercial: return QStringLiteral("NCC");
-        case edNotaCreditoExportacao: return QStringLiteral("NCE");
-        case edNotaCreditoIndustrial: return QStringLiteral("NCI");
-        case edNotaCreditoRural: return QStringLiteral("NCR");
-        case edNotaDebito: return QStringLiteral("ND");
-        case edNotaPromissoria: return QStringLiteral("NP");
-        case edNotaPromissoriaRural: return QStringLiteral("NPR");
-        case edNotaSeguro: return QStringLiteral("NS");
-        case edParcelaConsorcio: return QStringLiteral("PC");
-        case edRecibo: return QStringLiteral("RC");
-        case edTriplicataMercantil: return QStringLiteral("TM");
-        case edTriplicataServico: return QStringLiteral("TS");
-        default: return {};
+            case edApoliceSeguro: return QStringLiteral("AP");
+            case edCheque: return QStringLiteral("CH");
+            case edDuplicataMercantil: return QStringLiteral("DM");
+            case edDuplicataMercantialIndicacao: return QStringLiteral("DMI");
+            case edDuplicataRural: return QStringLiteral("DR");
+            case edDuplicataServico: return QStringLiteral("DS");
+            case edDuplicataServicoIndicacao: return QStringLiteral("DSI");
+            case edFatura: return QStringLiteral("FAT");
+            case edLetraCambio: return QStringLiteral("LC");
+            case edMensalidadeEscolar: return QStringLiteral("ME");
+            case edNotaCreditoComercial: return QStringLiteral("NCC");
+            case edNotaCreditoExportacao: return QStringLiteral("NCE");
+            case edNotaCreditoIndustrial: return QStringLiteral("NCI");
+            case edNotaCreditoRural: return QStringLiteral("NCR");
+            case edNotaDebito: return QStringLiteral("ND");
+            case edNotaPromissoria: return QStringLiteral("NP");
+            case edNotaPromissoriaRural: return QStringLiteral("NPR");
+            case edNotaSeguro: return QStringLiteral("NS");
+            case edParcelaConsorcio: return QStringLiteral("PC");
+            case edRecibo: return QStringLiteral("RC");
+            case edTriplicataMercantil: return QStringLiteral("TM");
+            case edTriplicataServico: return QStringLiteral("TS");
+            default: return {};
         }
     }
 };

@@ -26,8 +26,7 @@ public:
         const QString& correspondente = Conta(t).BancoCorrespondente;
         const QString inicio = agencia(t, 4) + Carteira(t, 2);
         if (correspondente == "422") return inicio + nossoNumeroSafra(t) + N(Conta(t).NumeroConta, 7) + u'0';
-        if (correspondente == "229" || correspondente == "707")
-            return inicio + NN(t, 11) + Cedente(t, 7) + u'0';
+        if (correspondente == "229" || correspondente == "707") return inicio + NN(t, 11) + Cedente(t, 7) + u'0';
         return inicio + NN(t, 11) + N(Conta(t).NumeroConta, 7) + u'0';
     }
 

@@ -19,8 +19,8 @@ public:
 
     static QString GetCampoLivreCodigoBarra(const TcbTitulo& t) {
         const QString agenciaConta = agencia(t, 4) + N(Conta(t).NumeroConta, 5);
-        return Carteira(t, 3) + NN(t, 8) + CalcularDigitoNossoNumero(t) + agenciaConta +
-               DigitoModulo10(agenciaConta) + "000";
+        return Carteira(t, 3) + NN(t, 8) + CalcularDigitoNossoNumero(t) + agenciaConta + DigitoModulo10(agenciaConta) +
+               "000";
     }
 
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,

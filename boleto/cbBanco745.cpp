@@ -24,8 +24,10 @@ public:
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
         AAgenciaCodigoCedente = agencia(t, 4) + u'/' + convenio(t);
         ANossoNumero = NN(t, 10) + u'-' + t.CalcularDigitoNossoNumero();
-        if (t.EspecieDocumento == edDuplicataMercantil) AEspecieDocumento = QStringLiteral("DM");
-        else if (t.EspecieDocumento == edDuplicataMercantialIndicacao) AEspecieDocumento = QStringLiteral("DMI");
+        if (t.EspecieDocumento == edDuplicataMercantil)
+            AEspecieDocumento = QStringLiteral("DM");
+        else if (t.EspecieDocumento == edDuplicataMercantialIndicacao)
+            AEspecieDocumento = QStringLiteral("DMI");
         AUsoBanco = Conta(t).UsoBanco.trimmed();
     }
 

@@ -27,8 +27,8 @@ public:
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
         AAgenciaCodigoCedente = agencia(t, 4) + u'.' + Conta(t).PostoAgencia + u'.' + Cedente(t, 5);
-        ANossoNumero = N(t.NossoNumero.left(2), 2) + u'/' + N(t.NossoNumero.mid(2, 6), 6) + u'-' +
-                       t.CalcularDigitoNossoNumero();
+        ANossoNumero =
+            N(t.NossoNumero.left(2), 2) + u'/' + N(t.NossoNumero.mid(2, 6), 6) + u'-' + t.CalcularDigitoNossoNumero();
         ACarteira = Carteira(t, 3);
         AEspecieDocumento = QStringLiteral("DM");
         usoBancoSePreenchido(t, 7, AUsoBanco);

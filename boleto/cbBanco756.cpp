@@ -18,8 +18,9 @@ public:
     }
 
     static QString GetCampoLivreCodigoBarra(const TcbTitulo& t) {
-        return Carteira(t, 1) + agencia(t, 4) + Carteira(t, 2) + beneficiario(t) + N(t.Cedente->DigitoCodigoCedente, 1) +
-               NN(t, 7) + N(CalcularDigitoNossoNumero(t), 1) + AjustaTexto(t.Parcela, 3, true, u'0');
+        return Carteira(t, 1) + agencia(t, 4) + Carteira(t, 2) + beneficiario(t) +
+               N(t.Cedente->DigitoCodigoCedente, 1) + NN(t, 7) + N(CalcularDigitoNossoNumero(t), 1) +
+               AjustaTexto(t.Parcela, 3, true, u'0');
     }
 
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,

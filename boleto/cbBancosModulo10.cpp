@@ -101,8 +101,8 @@ public:
 
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
-        AAgenciaCodigoCedente = agencia(t, 4) + N(Conta(t).DigitoAgencia, 1) + u'/' + Cedente(t, 8) +
-                                N(t.Cedente->DigitoCodigoCedente, 1);
+        AAgenciaCodigoCedente =
+            agencia(t, 4) + N(Conta(t).DigitoAgencia, 1) + u'/' + Cedente(t, 8) + N(t.Cedente->DigitoCodigoCedente, 1);
         ANossoNumero = agencia(t, 4) + N(Conta(t).DigitoAgencia, 1) + u'/' + Carteira(t, 3) + u'/' + NN(t, 10) + u'-' +
                        t.CalcularDigitoNossoNumero();
         ACarteira = Carteira(t, 3);

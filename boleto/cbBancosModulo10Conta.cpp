@@ -47,8 +47,8 @@ public:
     static void FormatarBoleto(const TcbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) {
         const QString agenciaConta = agencia(t, 4) + N(Conta(t).NumeroConta, 7);
-        AAgenciaCodigoCedente = agencia(t, 4) + u'/' + N(Conta(t).NumeroConta, 7) + u'-' +
-                                DigitoModulo10(NN(t, 7) + agenciaConta);
+        AAgenciaCodigoCedente =
+            agencia(t, 4) + u'/' + N(Conta(t).NumeroConta, 7) + u'-' + DigitoModulo10(NN(t, 7) + agenciaConta);
         ANossoNumero = NN(t, 7);
         ACarteira = Carteira(t, 2);
         AEspecieDocumento = QStringLiteral("DM");
@@ -63,7 +63,9 @@ public:
 
     static QString GetNomeBanco() { return QStringLiteral("SUDAMERIS"); }
 
-    static QString CalcularDigitoNossoNumero(const TcbTitulo& t) { return DigitoModulo11Base9(Carteira(t, 2) + NN(t, 6)); }
+    static QString CalcularDigitoNossoNumero(const TcbTitulo& t) {
+        return DigitoModulo11Base9(Carteira(t, 2) + NN(t, 6));
+    }
 
     static QString GetCampoLivreCodigoBarra(const TcbTitulo& t) {
         return agencia(t, 4) + Cedente(t, 7) + digitoDoCampo(t) + NN(t, 13);
@@ -75,11 +77,13 @@ public:
         ANossoNumero = NN(t, 13);
         ACarteira = E(t.Carteira, 2);
         switch (t.EspecieDocumento) {
-        case edDuplicataMercantil: case edDuplicataMercantialIndicacao: AEspecieDocumento = QStringLiteral("01"); break;
-        case edDuplicataServico: case edDuplicataServicoIndicacao: AEspecieDocumento = QStringLiteral("08"); break;
-        case edNotaSeguro: AEspecieDocumento = QStringLiteral("03"); break;
-        case edRecibo: AEspecieDocumento = QStringLiteral("05"); break;
-        default: AEspecieDocumento.clear();
+            case edDuplicataMercantil:
+            case edDuplicataMercantialIndicacao: AEspecieDocumento = QStringLiteral("01"); break;
+            case edDuplicataServico:
+            case edDuplicataServicoIndicacao: AEspecieDocumento = QStringLiteral("08"); break;
+            case edNotaSeguro: AEspecieDocumento = QStringLiteral("03"); break;
+            case edRecibo: AEspecieDocumento = QStringLiteral("05"); break;
+            default: AEspecieDocumento.clear();
         }
         AUsoBanco = Conta(t).UsoBanco.trimmed();
     }

@@ -46,10 +46,10 @@ std::unique_ptr<TcbCobCodBar> TcbTitulo::CodigoBarra() {
     const QString fator = fatorDoTitulo(*this);
     const QString valor = valorDoTitulo(*this);
 
-    const auto campoLivreDoBanco = operacaoDoBanco(
-        std::as_const(Cedente)->ContaBancaria->Banco.Codigo(), &TcbClasseBanco::GetCampoLivreCodigoBarra,
-        "Os boletos para o banco %1 não estão disponíveis",
-        "A geração de código de barras para títulos do banco %1 não está disponível", codigoBanco);
+    const auto campoLivreDoBanco =
+        operacaoDoBanco(std::as_const(Cedente)->ContaBancaria->Banco.Codigo(),
+                        &TcbClasseBanco::GetCampoLivreCodigoBarra, "Os boletos para o banco %1 não estão disponíveis",
+                        "A geração de código de barras para títulos do banco %1 não está disponível", codigoBanco);
     const QString campoLivre = campoLivreDoBanco(*this);
     if (campoLivre.size() != 25 || !soDigitos(campoLivre))
         throw rtl::Exception(QStringLiteral("O campo livre do código de barras do banco %1 deve ter 25 dígitos (%2)")

@@ -8,8 +8,7 @@ namespace boleto {
 
 int valorDigito(QChar c) {
     const char16_t u = c.unicode();
-    if (u < '0' || u > '9')
-        throw rtl::EConvertError(QStringLiteral("'%1' não é um valor inteiro válido").arg(c));
+    if (u < '0' || u > '9') throw rtl::EConvertError(QStringLiteral("'%1' não é um valor inteiro válido").arg(c));
     return u - '0';
 }
 

@@ -35,11 +35,12 @@ QString mascaraCEP(const QString& s) { return AplicaMascara(QStringLiteral("0000
 // Banks the general layout shows by their logo; 399 and 356 keep their name
 // beside it.
 bool bancoComLogotipo(const QString& codigo) {
-    static const QStringList codigos{QStringLiteral("399"), QStringLiteral("356"), QStringLiteral("748"), QStringLiteral("341"),
-                                     QStringLiteral("653"), QStringLiteral("033"), QStringLiteral("246"), QStringLiteral("212"),
-                                     QStringLiteral("756"), QStringLiteral("707"), QStringLiteral("224"), QStringLiteral("643"),
-                                     QStringLiteral("329"), QStringLiteral("604"), QStringLiteral("457"), QStringLiteral("094"),
-                                     QStringLiteral("274"), QStringLiteral("133")};
+    static const QStringList codigos{QStringLiteral("399"), QStringLiteral("356"), QStringLiteral("748"),
+                                     QStringLiteral("341"), QStringLiteral("653"), QStringLiteral("033"),
+                                     QStringLiteral("246"), QStringLiteral("212"), QStringLiteral("756"),
+                                     QStringLiteral("707"), QStringLiteral("224"), QStringLiteral("643"),
+                                     QStringLiteral("329"), QStringLiteral("604"), QStringLiteral("457"),
+                                     QStringLiteral("094"), QStringLiteral("274"), QStringLiteral("133")};
     return codigos.contains(codigo);
 }
 
@@ -49,8 +50,13 @@ bool inferior(ParteBoleto p) { return p != ParteBoleto::ComprovanteEntrega; }
 class Preenchimento {
 public:
     Preenchimento(TcbTitulo& titulo, LayoutBoleto& boleto, Modelo modelo)
-        : titulo_(titulo), t_(titulo), b_(boleto), m_(modelo), conta_(*t_.Cedente->ContaBancaria),
-          codigo_(conta_.Banco.Codigo()), correspondente_(conta_.BancoCorrespondente),
+        : titulo_(titulo),
+          t_(titulo),
+          b_(boleto),
+          m_(modelo),
+          conta_(*t_.Cedente->ContaBancaria),
+          codigo_(conta_.Banco.Codigo()),
+          correspondente_(conta_.BancoCorrespondente),
           semRegistro399_(codigo_ == QLatin1String("399") && titulo.CobrancaRegistrada == 0) {}
 
     void executa() {
@@ -81,8 +87,8 @@ public:
 private:
     void textosDeTrabalho() {
         const QString agenciaCodigo = conta_.CodigoAgencia + QLatin1Char('/') + t_.Cedente->CodigoCedente;
-        const bool soCodigo = (m_ == Modelo::Geral && codigo_ == QLatin1String("399")) ||
-                              (m_ == Modelo::SemRegistro && semRegistro399_);
+        const bool soCodigo =
+            (m_ == Modelo::Geral && codigo_ == QLatin1String("399")) || (m_ == Modelo::SemRegistro && semRegistro399_);
         AAgenciaCodigoCedente_ = soCodigo ? t_.Cedente->CodigoCedente : agenciaCodigo;
         if (m_ == Modelo::SemRegistro && semRegistro399_)
             ANossoNumero_ = t_.NossoNumero;
@@ -92,9 +98,11 @@ private:
                                 : t_.NossoNumero;
         ACarteira_ = t_.Carteira;
         if (t_.NossoNumero.isEmpty() || rtl::StrToFloat(t_.NossoNumero) == 0)
-            throw rtl::Exception(QStringLiteral("Nosso Número em branco ou Inválido (") + t_.NossoNumero + QStringLiteral(")!"));
+            throw rtl::Exception(QStringLiteral("Nosso Número em branco ou Inválido (") + t_.NossoNumero +
+                                 QStringLiteral(")!"));
         if (const TcbClasseBanco* classe = localizaClasseBanco(codigo_); classe && classe->FormatarBoleto)
-            classe->FormatarBoleto(t_, AAgenciaCodigoCedente_, ANossoNumero_, ACarteira_, AEspecieDocumento_, AUsoBanco_);
+            classe->FormatarBoleto(t_, AAgenciaCodigoCedente_, ANossoNumero_, ACarteira_, AEspecieDocumento_,
+                                   AUsoBanco_);
     }
 
     void instrucoes() {
@@ -107,8 +115,9 @@ private:
                                  data(t_.DataAbatimento.vazio() ? t_.DataVencimento : t_.DataAbatimento);
             if (t_.ValorDesconto != Currency())
                 variaveis << QStringLiteral("Conceder desconto de ") + valorInstrucao(t_.ValorDesconto) +
-                                 (t_.DataDesconto.vazio() ? QString()
-                                                          : QStringLiteral(" para pagamento até ") + data(t_.DataDesconto));
+                                 (t_.DataDesconto.vazio()
+                                      ? QString()
+                                      : QStringLiteral(" para pagamento até ") + data(t_.DataDesconto));
             if (t_.ValorMoraJuros != Currency())
                 variaveis << QStringLiteral("Cobrar juros de ") + valorInstrucao(t_.ValorMoraJuros) +
                                  QStringLiteral(" por dia de atraso") +
@@ -117,15 +126,16 @@ private:
                                       : QStringLiteral(" para pagamento a partir de ") + data(t_.DataMoraJuros));
         }
         linhas_ = (m_ == Modelo::Geral && codigo_ == QLatin1String("329")) ? t_.Instrucoes + variaveis
-                                                                         : variaveis + t_.Instrucoes;
+                                                                           : variaveis + t_.Instrucoes;
         if (correspondente_ == QLatin1String("320") && m_ != Modelo::B021) {
             const TcbCedente& c = *t_.Cedente;
             const TcbEndereco& e = c.Endereco;
             if (m_ != Modelo::SemRegistro)
                 linhas_ << QStringLiteral("Titulo cedido fiduciariamente, não pagar diretamente a ") + c.RazaoSocial;
             linhas_ << c.RazaoSocial + QStringLiteral(" CNPJ: ") + c.NumeroCPFCGC;
-            linhas_ << e.Rua + QStringLiteral(", ") + e.Numero + QStringLiteral(" - ") + e.CEP.texto() + QLatin1Char(' ') +
-                           e.Bairro + QLatin1Char(' ') + e.Cidade + QLatin1Char(' ') + e.Estado.texto();
+            linhas_ << e.Rua + QStringLiteral(", ") + e.Numero + QStringLiteral(" - ") + e.CEP.texto() +
+                           QLatin1Char(' ') + e.Bairro + QLatin1Char(' ') + e.Cidade + QLatin1Char(' ') +
+                           e.Estado.texto();
         }
     }
 
@@ -140,7 +150,9 @@ private:
     void cabecalho(ParteBoleto p, const QString& nomeBanco) {
         Texto* rotulo = campo("txtNomeBanco", p);
         if (rotulo) rotulo->texto = nomeBanco;
-        const auto tamanho = [&](double pt) { if (rotulo) rotulo->fonte.tamanho = pt; };
+        const auto tamanho = [&](double pt) {
+            if (rotulo) rotulo->fonte.tamanho = pt;
+        };
         const auto mostraLogo = [&](const QString& nome, bool aFrente) {
             if (nome.isEmpty()) return false;
             Imagem& img = b_.imagem(nome);
@@ -192,13 +204,15 @@ private:
 
     QString rotuloCodigo(ParteBoleto p) const {
         if (m_ == Modelo::Geral || m_ == Modelo::SemRegistro) {
-            if (codigo_ == QLatin1String("237") && correspondente_ == QLatin1String("229")) return QStringLiteral("237-2");
-            if (codigo_ == QLatin1String("237") && correspondente_ == QLatin1String("707")) return QStringLiteral("237-4");
+            if (codigo_ == QLatin1String("237") && correspondente_ == QLatin1String("229"))
+                return QStringLiteral("237-2");
+            if (codigo_ == QLatin1String("237") && correspondente_ == QLatin1String("707"))
+                return QStringLiteral("237-4");
             if (codigo_ == QLatin1String("748")) return QStringLiteral("748-X");
             if (codigo_ == QLatin1String("329")) return QStringLiteral("329-8");
             if (codigo_ == QLatin1String("094"))
                 return (m_ == Modelo::Geral && p == ParteBoleto::ComprovanteEntrega) ? QStringLiteral("094-9")
-                                                                                    : QStringLiteral("094-1");
+                                                                                     : QStringLiteral("094-1");
         }
         return codigo_ + QLatin1Char('-') + conta_.Banco.Digito();
     }
@@ -209,7 +223,8 @@ private:
                 if (m_ == Modelo::B104) {
                     rotulo->texto = QStringLiteral("Local de Pagamento");
                 } else if (codigo_ == QLatin1String("341")) {
-                    rotulo->texto = QStringLiteral("Local de Pagamento (ATÉ O VENCIMENTO PAGUE PREFERENCIALMENTE NO ITAU)");
+                    rotulo->texto =
+                        QStringLiteral("Local de Pagamento (ATÉ O VENCIMENTO PAGUE PREFERENCIALMENTE NO ITAU)");
                 } else if (codigo_ == QLatin1String("399")) {
                     rotulo->texto = QStringLiteral("Local de Pagamento (Pagar preferencialmente em agência do HSBC)");
                 } else if (codigo_ == QLatin1String("409")) {
@@ -220,14 +235,15 @@ private:
                     rotulo->texto = QStringLiteral("Local de Pagamento");
                 } else {
                     const Texto* nome = campo("txtNomeBanco", p);
-                    rotulo->texto = QStringLiteral("Local de Pagamento (Pagável preferencialmente em qualquer Agência ") +
-                                    (nome ? nome->texto : QString()) + QLatin1Char(')');
+                    rotulo->texto =
+                        QStringLiteral("Local de Pagamento (Pagável preferencialmente em qualquer Agência ") +
+                        (nome ? nome->texto : QString()) + QLatin1Char(')');
                 }
             }
         }
         if (Texto* local = campo("txtLocalPagamento", p)) {
             local->texto = (m_ != Modelo::B104 && codigo_ == QLatin1String("409")) ? t_.LocalPagamento
-                                                                                    : maiusculas(t_.LocalPagamento);
+                                                                                   : maiusculas(t_.LocalPagamento);
             if (inferior(p) && m_ == Modelo::Geral) local->fonte.tamanho = codigo_ == QLatin1String("001") ? 7 : 8;
             if (inferior(p) && m_ == Modelo::B021) local->fonte.tamanho = 8;
         }
@@ -238,15 +254,17 @@ private:
         QString nome = maiusculas(c.Nome);
         if (!(m_ == Modelo::B021 && p != ParteBoleto::FichaRegistro)) {
             if (correspondente_ == QLatin1String("707")) nome += QStringLiteral(" / BANCO DAYCOVAL S.A");
-            const bool comCNPJ = m_ == Modelo::SemRegistro ? !c.NumeroCPFCGC.isEmpty()
-                                                           : correspondente_ == QLatin1String("637") && !c.NumeroCPFCGC.isEmpty();
+            const bool comCNPJ = m_ == Modelo::SemRegistro
+                                     ? !c.NumeroCPFCGC.isEmpty()
+                                     : correspondente_ == QLatin1String("637") && !c.NumeroCPFCGC.isEmpty();
             if (inferior(p) && comCNPJ) nome += QStringLiteral("      CNPJ: ") + c.NumeroCPFCGC;
         }
         Texto* campoNome = campo("txtNomeCedente", p);
         if (campoNome) campoNome->texto = nome;
         Texto* endereco = campo("txtEnderecoCedente", p);
         if (!endereco || !inferior(p) || !campoNome) return;
-        const bool comEndereco = !c.EnderecoCedente.isEmpty() && !(m_ == Modelo::B021 && p == ParteBoleto::FichaCompensacao);
+        const bool comEndereco =
+            !c.EnderecoCedente.isEmpty() && !(m_ == Modelo::B021 && p == ParteBoleto::FichaCompensacao);
         const PosicaoCedente pos = posicaoDoCedente(p, comEndereco);
         const double direita = campoNome->x + campoNome->largura;
         campoNome->y = pos.topoNome;
@@ -269,7 +287,9 @@ private:
         poe("txtSacadoNome", p, maiusculas(s.Nome));
         switch (s.TipoInscricao) {
             case tiPessoaFisica: poe("txtSacadoCPFCGC", p, QStringLiteral("CPF: ") + mascaraCPF(s.NumeroCPFCGC)); break;
-            case tiPessoaJuridica: poe("txtSacadoCPFCGC", p, QStringLiteral("CNPJ: ") + mascaraCNPJ(s.NumeroCPFCGC)); break;
+            case tiPessoaJuridica:
+                poe("txtSacadoCPFCGC", p, QStringLiteral("CNPJ: ") + mascaraCNPJ(s.NumeroCPFCGC));
+                break;
             case tiOutro: poe("txtSacadoCPFCGC", p, s.NumeroCPFCGC); break;
         }
         const TcbEndereco& e = s.Endereco;
@@ -327,16 +347,18 @@ private:
         if (Texto* rotulo = campo("lblInstrucoes", p)) {
             const bool sacador = conta_.BoletoResponsabilidade == QLatin1String("S");
             if (m_ == Modelo::B104)
-                rotulo->texto = sacador ? (p == ParteBoleto::FichaRegistro
-                                               ? QStringLiteral("Instruções (Texto de Responsabilidade do Sacador/Avalista.)")
-                                               : QStringLiteral("Instruções (Texto de Responsabilidade do Sacador/Avalista)"))
-                                        : QStringLiteral("Instruções (Texto de Responsabilidade do Beneficiário)");
-            else
                 rotulo->texto =
-                    sacador ? QStringLiteral("Instruções (Todas as informações deste bloqueto são de exclusiva "
-                                             "responsabilidade do Sacador/Avalista.)")
-                            : QStringLiteral("Instruções (Todas as informações deste bloqueto são de exclusiva "
-                                             "responsabilidade do beneficiário.)");
+                    sacador ? (p == ParteBoleto::FichaRegistro
+                                   ? QStringLiteral("Instruções (Texto de Responsabilidade do Sacador/Avalista.)")
+                                   : QStringLiteral("Instruções (Texto de Responsabilidade do Sacador/Avalista)"))
+                            : QStringLiteral("Instruções (Texto de Responsabilidade do Beneficiário)");
+            else
+                rotulo->texto = sacador ? QStringLiteral(
+                                              "Instruções (Todas as informações deste bloqueto são de exclusiva "
+                                              "responsabilidade do Sacador/Avalista.)")
+                                        : QStringLiteral(
+                                              "Instruções (Todas as informações deste bloqueto são de exclusiva "
+                                              "responsabilidade do beneficiário.)");
         }
         if (Imagem* qr = campo<Imagem>("ImgQRCode", p)) {
             qr->imagem = qrCode_;
@@ -364,9 +386,11 @@ private:
         poe("txtAceite", p, t_.AceiteDocumento == adSim ? QStringLiteral("S") : QStringLiteral("N"));
         poe("txtUsoBanco", p, AUsoBanco_);
         poe("txtCarteira", p,
-            geralOuSemRegistro && codigo_ == QLatin1String("033") && ACarteira_ == QLatin1String("101") ? QStringLiteral("RCR")
-                                                                                                        : ACarteira_);
-        poe("txtEspecieMoeda", p, geralOuSemRegistro && codigo_ == QLatin1String("399") ? QStringLiteral("REAL") : QStringLiteral("R$"));
+            geralOuSemRegistro && codigo_ == QLatin1String("033") && ACarteira_ == QLatin1String("101")
+                ? QStringLiteral("RCR")
+                : ACarteira_);
+        poe("txtEspecieMoeda", p,
+            geralOuSemRegistro && codigo_ == QLatin1String("399") ? QStringLiteral("REAL") : QStringLiteral("R$"));
         poe("txtQuantidadeMoeda", p, {});
         poe("txtValorMoeda", p, {});
         poe("txtValorDocumento", p, valor(t_.ValorDocumento));
@@ -379,17 +403,19 @@ private:
         sacados(p);
         poe("txtCodigoBaixa", p, geralOuSemRegistro && semRegistro399_ ? QString() : ANossoNumero_);
         if (m_ == Modelo::Geral && codigo_ == QLatin1String("341") && t_.CobrancaRegistrada == 0 && inferior(p))
-            for (const char* radical : {"txtCarteira", "txtValorDescontoAbatimento", "txtValorCobrado", "txtValorMoraMultaB",
-                                        "lblOutrasDeducoes", "lblOutrosAcrescimos"})
+            for (const char* radical : {"txtCarteira", "txtValorDescontoAbatimento", "txtValorCobrado",
+                                        "txtValorMoraMultaB", "lblOutrasDeducoes", "lblOutrosAcrescimos"})
                 poe(radical, p, {});
         if (m_ == Modelo::SemRegistro) {
             if (semRegistro399_)
-                for (const char* radical : {"txtEspecieDocumento", "txtAceite", "txtDataProcessamento"}) poe(radical, p, {});
+                for (const char* radical : {"txtEspecieDocumento", "txtAceite", "txtDataProcessamento"})
+                    poe(radical, p, {});
             if (inferior(p)) poe("txtParcela", p, t_.Parcela);
         }
         if (m_ == Modelo::B021 && inferior(p))
-            if (Texto* chave = b_.procura<Texto>(QStringLiteral("txtChaveASBACE") +
-                                                 (p == ParteBoleto::ReciboPagador ? QStringLiteral("1") : sufixoParte(p))))
+            if (Texto* chave =
+                    b_.procura<Texto>(QStringLiteral("txtChaveASBACE") +
+                                      (p == ParteBoleto::ReciboPagador ? QStringLiteral("1") : sufixoParte(p))))
                 chave->texto = QStringLiteral("CHAVE ASBACE: ") + t_.ChaveASBACE;
         if (p == ParteBoleto::ReciboPagador) reciboDoPagador();
     }

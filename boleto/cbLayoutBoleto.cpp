@@ -22,8 +22,10 @@ QString sufixoParte(ParteBoleto parte) {
 
 PosicaoCedente posicaoDoCedente(ParteBoleto parte, bool comEndereco) {
     switch (parte) {
-        case ParteBoleto::ReciboPagador: return comEndereco ? PosicaoCedente{61, 74, 48, 63} : PosicaoCedente{71, 74, 8, 61};
-        case ParteBoleto::FichaRegistro: return comEndereco ? PosicaoCedente{59, 72, 48, 61} : PosicaoCedente{68, 72, 8, 59};
+        case ParteBoleto::ReciboPagador:
+            return comEndereco ? PosicaoCedente{61, 74, 48, 63} : PosicaoCedente{71, 74, 8, 61};
+        case ParteBoleto::FichaRegistro:
+            return comEndereco ? PosicaoCedente{59, 72, 48, 61} : PosicaoCedente{68, 72, 8, 59};
         default: return comEndereco ? PosicaoCedente{63, 76, 48, 65} : PosicaoCedente{72, 76, 8, 61};
     }
 }
@@ -45,9 +47,9 @@ struct LogoGeral {
     const char* codigo;
 };
 constexpr LogoGeral LogosGerais[] = {
-    {"Real", "356"},   {"Sicredi", "748"}, {"Itau", "341"},       {"Santander", "033"}, {"Original", "212"},
-    {"Voiter", "653"}, {"Finaxis", "094"}, {"Industrial", "604"}, {"QI", "329"},        {"Pine", "643"},
-    {"ABC", "246"},    {"Sicoob", "756"},  {"BMP", "274"},        {"Cresol", "133"},    {"UY3", "457"},
+    {"Real", "356"},     {"Sicredi", "748"}, {"Itau", "341"},       {"Santander", "033"}, {"Original", "212"},
+    {"Voiter", "653"},   {"Finaxis", "094"}, {"Industrial", "604"}, {"QI", "329"},        {"Pine", "643"},
+    {"ABC", "246"},      {"Sicoob", "756"},  {"BMP", "274"},        {"Cresol", "133"},    {"UY3", "457"},
     {"Daycoval", "707"}, {"Fibra", "224"},
 };
 
@@ -80,7 +82,9 @@ public:
         if (h <= 0) h = tamanho * 1.45 + 1;
         return texto(nome(radical), QRectF(x, y, w, h), marcador, fonte(tamanho, negrito), a);
     }
-    void horizontal(double y, double x0 = 0, double x1 = LarguraFaixa - 1) { f_.adicionaLinha({}, QRectF(x0, y, x1 - x0, 2)); }
+    void horizontal(double y, double x0 = 0, double x1 = LarguraFaixa - 1) {
+        f_.adicionaLinha({}, QRectF(x0, y, x1 - x0, 2));
+    }
     void vertical(double x, double y0, double y1) { f_.adicionaLinha({}, QRectF(x, y0, 1, y1 - y0)); }
     void pontilhada(double y) { f_.adicionaLinha({}, QRectF(0, y, LarguraFaixa, 1)).pontilhada = true; }
     relatorio::Imagem& imagem(const QString& n, QRectF caixa, const QImage& desenho = {}) {
@@ -111,8 +115,9 @@ enum class Modelo { Geral, B021, B104, SemRegistro };
 void logotiposGerais(Desenhista& d) {
     const ParteBoleto p = d.parte_;
     const bool entrega = p == ParteBoleto::ComprovanteEntrega;
-    d.logotipo(p == ParteBoleto::FichaCompensacao ? QStringLiteral("imgNomeBanco03")
-                                                  : (entrega ? QStringLiteral("imgNomeBancoEntrega") : d.nome("imgNomeBanco")),
+    d.logotipo(p == ParteBoleto::FichaCompensacao
+                   ? QStringLiteral("imgNomeBanco03")
+                   : (entrega ? QStringLiteral("imgNomeBancoEntrega") : d.nome("imgNomeBanco")),
                "399");
     for (const LogoGeral& g : LogosGerais) {
         const QString parte = QString::fromLatin1(g.parte);
@@ -137,15 +142,19 @@ void logotiposDoModelo(Desenhista& d, Modelo m) {
     switch (m) {
         case Modelo::Geral: logotiposGerais(d); break;
         case Modelo::B021: {
-            const QString n = entrega ? QStringLiteral("imgNomeBancoEntregaBanestes")
-                                      : QStringLiteral("imgNomeBancoBanestes") + (d.suf_.isEmpty() ? QStringLiteral("1") : d.suf_);
+            const QString n =
+                entrega ? QStringLiteral("imgNomeBancoEntregaBanestes")
+                        : QStringLiteral("imgNomeBancoBanestes") + (d.suf_.isEmpty() ? QStringLiteral("1") : d.suf_);
             d.logotipo(n, "021", x);
             break;
         }
         case Modelo::B104: d.logotipo(d.nome("imgNomeBanco"), "104", x); break;
         case Modelo::SemRegistro:
-            d.logotipo(p == ParteBoleto::FichaCompensacao ? QStringLiteral("imgNomeBanco03") : d.nome("imgNomeBanco"), "399", x);
-            d.logotipo(entrega ? QStringLiteral("imgNomeBancoEntregaReal") : QStringLiteral("imgNomeBancoReal") + d.suf_, "356", x);
+            d.logotipo(p == ParteBoleto::FichaCompensacao ? QStringLiteral("imgNomeBanco03") : d.nome("imgNomeBanco"),
+                       "399", x);
+            d.logotipo(
+                entrega ? QStringLiteral("imgNomeBancoEntregaReal") : QStringLiteral("imgNomeBancoReal") + d.suf_,
+                "356", x);
             break;
     }
 }
@@ -185,7 +194,8 @@ void comprovanteEntrega(LayoutBoleto& l, Modelo m) {
                                  {"(  ) Não existe n. indicado", "(  ) Falecido", "(  ) Outros(anotar no verso)"}};
     const double colunas[3] = {445, 521, 616};
     for (int c = 0; c < 3; ++c)
-        for (int i = 0; i < 3; ++i) d.rotulo(colunas[c], 66 + 13 * i, c == 2 ? 100 : 95, QString::fromUtf8(motivos[c][i]));
+        for (int i = 0; i < 3; ++i)
+            d.rotulo(colunas[c], 66 + 13 * i, c == 2 ? 100 : 95, QString::fromUtf8(motivos[c][i]));
     d.horizontal(85, 0, 441);
 
     d.rotulo(3, 87, 80, QStringLiteral("Vencimento"));
@@ -248,16 +258,21 @@ void gradeInferior(LayoutBoleto& l, Modelo m, ParteBoleto parte) {
     if (compensacao) {
         d.valor("txtLinhaDigitavel", 225, 12, 481, QStringLiteral("Linha Digitável"), c, 12);
     } else if (registro) {
-        d.texto(QStringLiteral("lblFichaCaixa"), QRectF(224, 12, 481, 18), QStringLiteral("Ficha de Registro"), fonte(12), dir);
+        d.texto(QStringLiteral("lblFichaCaixa"), QRectF(224, 12, 481, 18), QStringLiteral("Ficha de Registro"),
+                fonte(12), dir);
     } else if (caixa) {
-        d.texto(QStringLiteral("txtLinhaDigitavel4"), QRectF(224, 12, 481, 17), QStringLiteral("Linha Digitável"), fonte(11), dir);
+        d.texto(QStringLiteral("txtLinhaDigitavel4"), QRectF(224, 12, 481, 17), QStringLiteral("Linha Digitável"),
+                fonte(11), dir);
     } else if (antigo) {
         d.texto({}, QRectF(224, 14, 300, 18), QStringLiteral("CNR - COBRANÇA NÃO REGISTRADA"), fonte(12));
-        d.texto(QStringLiteral("lblReciboSacado"), QRectF(224, 14, 481, 17), QStringLiteral("Recibo do Sacado"), fonte(11), dir);
+        d.texto(QStringLiteral("lblReciboSacado"), QRectF(224, 14, 481, 17), QStringLiteral("Recibo do Sacado"),
+                fonte(11), dir);
     } else {
         d.valor("txtLinhaDigitavel", 224, 12, 481, QStringLiteral("Linha Digitável"), dir, 11);
-        d.texto(QStringLiteral("lblReciboSacado"), QRectF(224, 12, 481, 17), QStringLiteral("Recibo do Pagador"), fonte(11), dir);
-        d.texto(QStringLiteral("lblReciboPagador"), QRectF(224, -6, 481, 16), QStringLiteral("Recibo do Pagador"), fonte(10), dir);
+        d.texto(QStringLiteral("lblReciboSacado"), QRectF(224, 12, 481, 17), QStringLiteral("Recibo do Pagador"),
+                fonte(11), dir);
+        d.texto(QStringLiteral("lblReciboPagador"), QRectF(224, -6, 481, 16), QStringLiteral("Recibo do Pagador"),
+                fonte(10), dir);
     }
     d.horizontal(y(36));
     const double fim = registro ? y(306) : y(310) + desce;
@@ -267,9 +282,10 @@ void gradeInferior(LayoutBoleto& l, Modelo m, ParteBoleto parte) {
 
     // Payment place and due date.
     const double larguraLocal = antigo ? 430 : 510;
-    d.rotulo(d.nome("lblLocalPagamento"), 2, y(37), larguraLocal,
-             caixa ? QStringLiteral("Local de Pagamento")
-                   : QStringLiteral("Local de Pagamento (Pagável preferencialmente em qualquer agência até o vencimento)"));
+    d.rotulo(
+        d.nome("lblLocalPagamento"), 2, y(37), larguraLocal,
+        caixa ? QStringLiteral("Local de Pagamento")
+              : QStringLiteral("Local de Pagamento (Pagável preferencialmente em qualquer agência até o vencimento)"));
     d.valor("txtLocalPagamento", 2, y(47), larguraLocal, QStringLiteral("Local de Pagamento"));
     if (antigo) {
         d.vertical(434, y(37), y(59));
@@ -282,10 +298,13 @@ void gradeInferior(LayoutBoleto& l, Modelo m, ParteBoleto parte) {
 
     // Beneficiary, placed as without an address until the filling says.
     const PosicaoCedente pos = posicaoDoCedente(parte, false);
-    d.rotulo(d.nome("lblNomeCedente"), 2, pos.topoRotulo, 44, antigo ? QStringLiteral("Cedente") : QStringLiteral("Beneficiário"));
-    d.valor("txtNomeCedente", pos.esquerdaNome, pos.topoNome, 502 - pos.esquerdaNome, QStringLiteral("Nome do Beneficiário"));
+    d.rotulo(d.nome("lblNomeCedente"), 2, pos.topoRotulo, 44,
+             antigo ? QStringLiteral("Cedente") : QStringLiteral("Beneficiário"));
+    d.valor("txtNomeCedente", pos.esquerdaNome, pos.topoNome, 502 - pos.esquerdaNome,
+            QStringLiteral("Nome do Beneficiário"));
     if (!antigo) {
-        auto& end = d.valor("txtEnderecoCedente", 2, pos.topoEndereco, 508, QStringLiteral("Endereço do Beneficiário"), e, 5);
+        auto& end =
+            d.valor("txtEnderecoCedente", 2, pos.topoEndereco, 508, QStringLiteral("Endereço do Beneficiário"), e, 5);
         if (compensacao || recibo || registro) end.altura = 8;
     } else if (recibo) {
         d.valor("txtCedenteRuaNumeroComplementoBairro", 8, y(86), 500, QStringLiteral("Endereço do Cedente"));
@@ -293,7 +312,8 @@ void gradeInferior(LayoutBoleto& l, Modelo m, ParteBoleto parte) {
     }
     d.rotulo(516, y(61), 198,
              antigo ? QStringLiteral("Agência/Código Cedente")
-                    : (recibo ? QStringLiteral("Agência/Código Beneficiario") : QStringLiteral("Agência/Código Beneficiário")));
+                    : (recibo ? QStringLiteral("Agência/Código Beneficiario")
+                              : QStringLiteral("Agência/Código Beneficiário")));
     d.valor("txtAgenciaCodigoCedente", 516, y(71), 198, QStringLiteral("Agência/Código"), dir);
     if (antigo && recibo) {
         d.horizontal(y(84), 512);
@@ -302,7 +322,11 @@ void gradeInferior(LayoutBoleto& l, Modelo m, ParteBoleto parte) {
     d.horizontal(yb(84));
 
     // Document row.
-    struct Celula { const char* radical; double x, w; const char* rotulo; };
+    struct Celula {
+        const char* radical;
+        double x, w;
+        const char* rotulo;
+    };
     const Celula documento[] = {
         {"txtDataDocumento", 2, 128, antigo ? "Data de Emissão" : "Data do Documento"},
         {"txtNumeroDocumento", 132, 100, "Número do Documento"},
@@ -338,24 +362,33 @@ void gradeInferior(LayoutBoleto& l, Modelo m, ParteBoleto parte) {
 
     // Instructions on the left, deductions and additions on the right.
     d.rotulo(d.nome("lblInstrucoes"), 2, yb(134), 510,
-             antigo ? QStringLiteral("Instruções (Todas as informações deste bloqueto são de exclusiva responsabilidade do cedente.)")
-                    : QStringLiteral("Instruções (Todas as informações deste bloqueto são de exclusiva responsabilidade do beneficiário.)"));
+             antigo
+                 ? QStringLiteral(
+                       "Instruções (Todas as informações deste bloqueto são de exclusiva responsabilidade do cedente.)")
+                 : QStringLiteral("Instruções (Todas as informações deste bloqueto são de exclusiva responsabilidade "
+                                  "do beneficiário.)"));
     d.valor("txtInstrucoes", 8, yb(145), 502,
-                         QStringLiteral("Linha 1\nLinha 2\nLinha 3\nLinha 4\nLinha 5\nLinha 6\nLinha 7\nLinha 8\nLinha 9"),
-                         e, 7, false, m == Modelo::B021 ? 92 : 105);
+            QStringLiteral("Linha 1\nLinha 2\nLinha 3\nLinha 4\nLinha 5\nLinha 6\nLinha 7\nLinha 8\nLinha 9"), e, 7,
+            false, m == Modelo::B021 ? 92 : 105);
     if (m == Modelo::Geral) {
         auto& qr = d.imagem(d.nome("ImgQRCode"), QRectF(381, yb(140), 123, 97));
         qr.visivel = false;
     }
     if (m == Modelo::B021) {
         const double topo = recibo ? 240 : (registro ? 236 : 239);
-        d.texto(QStringLiteral("txtChaveASBACE") + (d.suf_.isEmpty() ? QStringLiteral("1") : d.suf_), QRectF(5, topo, 504, 11),
-                QStringLiteral("CHAVE ASBACE"), fonte(8));
+        d.texto(QStringLiteral("txtChaveASBACE") + (d.suf_.isEmpty() ? QStringLiteral("1") : d.suf_),
+                QRectF(5, topo, 504, 11), QStringLiteral("CHAVE ASBACE"), fonte(8));
     }
-    struct Direita { const char* radical; const char* rotulo; const char* nomeRotulo; double topo; };
+    struct Direita {
+        const char* radical;
+        const char* rotulo;
+        const char* nomeRotulo;
+        double topo;
+    };
     const Direita direita[] = {
         {"txtValorDescontoAbatimento", caixa ? "(-) Desconto" : "(-) Desconto/Abatimento", nullptr, 133},
-        {"txtValorDescontoAbatimentoB", caixa ? "(-) Outras Deduções/Abatimentos" : "(-) Outras Deduções", "lblOutrasDeducoes", 159},
+        {"txtValorDescontoAbatimentoB", caixa ? "(-) Outras Deduções/Abatimentos" : "(-) Outras Deduções",
+         "lblOutrasDeducoes", 159},
         {"txtValorMoraMulta", caixa ? "(+) Mora/Multa/Juros" : "(+) Mora/Multa", nullptr, 181},
         {"txtValorMoraMultaB", "(+) Outros Acréscimos", "lblOutrosAcrescimos", 206},
         {"txtValorCobrado", "(=) Valor Cobrado", nullptr, 229},
@@ -380,7 +413,8 @@ void gradeInferior(LayoutBoleto& l, Modelo m, ParteBoleto parte) {
     if (!registro) {
         d.rotulo(d.nome("lblSacadoAvalista"), 2, yb(298), 66, QStringLiteral("Sacador / Avalista "));
         d.valor("txtSacadoAvalistaNome", 70, yb(298), 306, QStringLiteral("Nome do Sacador/Avalista"), e, 6, true, 10);
-        d.valor("txtSacadoAvalistaCPFCGC", 381, yb(298), 121, QStringLiteral("CNPJ do Sacador/Avalista"), e, 6, true, 10);
+        d.valor("txtSacadoAvalistaCPFCGC", 381, yb(298), 121, QStringLiteral("CNPJ do Sacador/Avalista"), e, 6, true,
+                10);
     }
     d.horizontal(registro ? y(305) : yb(309));
 
@@ -399,11 +433,12 @@ void gradeInferior(LayoutBoleto& l, Modelo m, ParteBoleto parte) {
         d.rotulo(8, t + 18, 500, antigo ? QStringLiteral("banco sacado.") : QStringLiteral("banco pagador."));
         d.rotulo(516, t, 198, QStringLiteral("Autenticação mecânica"));
         if (caixa)
-            d.texto({}, QRectF(43, 343, 633, 36),
-                    QStringLiteral("SAC CAIXA: 0800 726 0101 (informações, reclamações, sugestões e elogios)\n"
-                                   "Para pessoas com deficiência auditiva ou de fala: 0800 726 2492\n"
-                                   "Ouvidoria: 0800 725 7474 (reclamações não solucionadas e denúncias) - caixa.gov.br"),
-                    fonte(7), c);
+            d.texto(
+                {}, QRectF(43, 343, 633, 36),
+                QStringLiteral("SAC CAIXA: 0800 726 0101 (informações, reclamações, sugestões e elogios)\n"
+                               "Para pessoas com deficiência auditiva ou de fala: 0800 726 2492\n"
+                               "Ouvidoria: 0800 725 7474 (reclamações não solucionadas e denúncias) - caixa.gov.br"),
+                fonte(7), c);
     } else {
         d.rotulo(516, 307, 198, QStringLiteral("Autenticação mecânica"));
     }
@@ -425,7 +460,8 @@ void monta(LayoutBoleto& l, Modelo m, int pontilhadaRecibo) {
 }  // namespace
 
 LayoutBoleto::LayoutBoleto(int alturaRecibo, int alturaCompensacao)
-    : QRBandComprovanteEntrega(adicionaFaixa(relatorio::TipoFaixa::Titulo, 187, QStringLiteral("QRBandComprovanteEntrega"))),
+    : QRBandComprovanteEntrega(
+          adicionaFaixa(relatorio::TipoFaixa::Titulo, 187, QStringLiteral("QRBandComprovanteEntrega"))),
       QRSubDetail1(adicionaFaixa(relatorio::TipoFaixa::Detalhe, alturaRecibo, QStringLiteral("QRSubDetail1"))),
       QRFichaRegistro(adicionaFaixa(relatorio::TipoFaixa::Detalhe, 339, QStringLiteral("QRFichaRegistro"))),
       bandDetalhe(adicionaFaixa(relatorio::TipoFaixa::Sumario, alturaCompensacao, QStringLiteral("bandDetalhe"))) {

@@ -20,12 +20,12 @@ struct Marca {
 
 // Short names and tile colours of the banks the layouts show by a logo.
 constexpr Marca Marcas[] = {
-    {"399", "HSBC", 0xffb0102a, true},       {"356", "REAL", 0xff1f6f4a, true},      {"748", "SICREDI", 0xff3f8f2f},
-    {"341", "ITAÚ", 0xffe86a10},       {"653", "VOITER", 0xff23395b},    {"033", "SANTANDER", 0xffcc1f1f},
-    {"246", "ABC", 0xff1b3f8b},        {"212", "ORIGINAL", 0xff2b8a3e},  {"756", "SICOOB", 0xff006d6f},
-    {"707", "DAYCOVAL", 0xff16325c},   {"224", "FIBRA", 0xff5a3e8f},     {"643", "PINE", 0xff3b6e8f},
+    {"399", "HSBC", 0xffb0102a, true}, {"356", "REAL", 0xff1f6f4a, true}, {"748", "SICREDI", 0xff3f8f2f},
+    {"341", "ITAÚ", 0xffe86a10},       {"653", "VOITER", 0xff23395b},     {"033", "SANTANDER", 0xffcc1f1f},
+    {"246", "ABC", 0xff1b3f8b},        {"212", "ORIGINAL", 0xff2b8a3e},   {"756", "SICOOB", 0xff006d6f},
+    {"707", "DAYCOVAL", 0xff16325c},   {"224", "FIBRA", 0xff5a3e8f},      {"643", "PINE", 0xff3b6e8f},
     {"329", "QI SCD", 0xff4b2a7a},     {"604", "INDUSTRIAL", 0xff7a4a12}, {"457", "UY3", 0xff2e2e2e},
-    {"094", "FINAXIS", 0xff8f1f5a},    {"274", "BMP", 0xff0f5f8f},       {"133", "CRESOL", 0xff2f7f3f},
+    {"094", "FINAXIS", 0xff8f1f5a},    {"274", "BMP", 0xff0f5f8f},        {"133", "CRESOL", 0xff2f7f3f},
     {"021", "BANESTES", 0xff10508f},   {"104", "CAIXA", 0xff005ca9},
 };
 

@@ -12,7 +12,8 @@ namespace boleto {
 QImage imagemQRCode(const QByteArray& dados, QSize caixa) {
     if (dados.isEmpty() || caixa.isEmpty()) return {};
     std::unique_ptr<QRcode, decltype(&QRcode_free)> qr(
-        QRcode_encodeData(int(dados.size()), reinterpret_cast<const unsigned char*>(dados.constData()), 0, QR_ECLEVEL_M),
+        QRcode_encodeData(int(dados.size()), reinterpret_cast<const unsigned char*>(dados.constData()), 0,
+                          QR_ECLEVEL_M),
         &QRcode_free);
     if (!qr) throw rtl::Exception(QStringLiteral("O código PIX é longo demais para um QR Code."));
     constexpr int Zona = 4;
@@ -28,7 +29,8 @@ QImage imagemQRCode(const QByteArray& dados, QSize caixa) {
     for (int l = 0; l < qr->width; ++l)
         for (int c = 0; c < qr->width; ++c)
             if (qr->data[l * qr->width + c] & 1)
-                p.fillRect((x0 + c * modulo) * Escala, (y0 + l * modulo) * Escala, modulo * Escala, modulo * Escala, Qt::black);
+                p.fillRect((x0 + c * modulo) * Escala, (y0 + l * modulo) * Escala, modulo * Escala, modulo * Escala,
+                           Qt::black);
     return img;
 }
 

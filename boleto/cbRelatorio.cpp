@@ -10,73 +10,73 @@ namespace {
 
 QString textoOcorrencia(TTipoOcorrencia o) {
     switch (o) {
-    case toRemessaRegistrar: return QStringLiteral("Registrar o título no banco");
-    case toRemessaBaixar: return QStringLiteral("Baixar o título no banco");
-    case toRemessaDebitarEmConta: return QStringLiteral("Debitar em conta");
-    case toRemessaConcederAbatimento: return QStringLiteral("Conceder abatimento");
-    case toRemessaCancelarAbatimento: return QStringLiteral("Cancelar abatimento");
-    case toRemessaConcederDesconto: return QStringLiteral("Conceder desconto");
-    case toRemessaCancelarDesconto: return QStringLiteral("Cancelar desconto");
-    case toRemessaAlterarVencimento: return QStringLiteral("Alterar vencimento");
-    case toRemessaProtestar: return QStringLiteral("Protestar o título");
-    case toRemessaCancelarInstrucaoProtesto: return QStringLiteral("Cancelar instrução de protesto");
-    case toRemessaDispensarJuros: return QStringLiteral("Dispensar juros");
-    case toRemessaAlterarNomeEnderecoSacado: return QStringLiteral("Alterar nome e endereço do sacado");
-    case toRemessaOutrasOcorrencias: return QStringLiteral("Outras ocorrências de remessa");
-    case toRetornoRegistroConfirmado: return QStringLiteral("Registro do título foi confirmado");
-    case toRetornoRegistroRecusado: return QStringLiteral("Registro do título foi recusado");
-    case toRetornoComandoRecusado: return QStringLiteral("Comando recusado");
-    case toRetornoLiquidado: return QStringLiteral("O título foi liquidado");
-    case toRetornoBaixado: return QStringLiteral("O título foi baixado");
-    case toRetornoRecebimentoInstrucaoBaixar: return QStringLiteral("Recebimento de instrução para baixar título");
-    case toRetornoBaixaOuLiquidacaoEstornada: return QStringLiteral("Baixa / liquidação estornada");
-    case toRetornoTituloEmSer: return QStringLiteral("Título em ser");
-    case toRetornoRecebimentoInstrucaoConcederAbatimento:
-        return QStringLiteral("Recebimento de instrução para conceder abatimento");
-    case toRetornoAbatimentoConcedido: return QStringLiteral("Abatimento concedido");
-    case toRetornoRecebimentoInstrucaoCancelarAbatimento:
-        return QStringLiteral("Recebimento de instrução para cancelar abatimento");
-    case toRetornoAbatimentoCancelado: return QStringLiteral("Abatimento cancelado");
-    case toRetornoRecebimentoInstrucaoConcederDesconto:
-        return QStringLiteral("Recebimento de instrução para conceder desconto");
-    case toRetornoDescontoConcedido: return QStringLiteral("Desconto concedido");
-    case toRetornoRecebimentoInstrucaoCancelarDesconto:
-        return QStringLiteral("Recebimento de instrução para cancelar desconto");
-    case toRetornoDescontoCancelado: return QStringLiteral("Desconto cancelado");
-    case toRetornoRecebimentoInstrucaoAlterarDados:
-        return QStringLiteral("Recebimento de instrução para alterar dados");
-    case toRetornoDadosAlterados: return QStringLiteral("Dados alterados");
-    case toRetornoRecebimentoInstrucaoAlterarVencimento:
-        return QStringLiteral("Recebimento de instrução para alterar vencimento");
-    case toRetornoVencimentoAlterado: return QStringLiteral("Vencimento alterado");
-    case toRetornoRecebimentoInstrucaoProtestar:
-        return QStringLiteral("Recebimento de instrução para protestar título");
-    case toRetornoProtestado: return QStringLiteral("Título protestado");
-    case toRetornoRecebimentoInstrucaoSustarProtesto:
-        return QStringLiteral("Recebimento de instrução para sustar protesto");
-    case toRetornoProtestoSustado: return QStringLiteral("Protesto sustado");
-    case toRetornoDebitoEmConta: return QStringLiteral("Debitado em conta");
-    case toRetornoRecebimentoInstrucaoAlterarNomeSacado:
-        return QStringLiteral("Recebimento de instrução para alterar nome do sacado");
-    case toRetornoNomeSacadoAlterado: return QStringLiteral("Nome do sacado alterado");
-    case toRetornoRecebimentoInstrucaoAlterarEnderecoSacado:
-        return QStringLiteral("Recebimento instrução para alterar endereço do sacado");
-    case toRetornoEnderecoSacadoAlterado: return QStringLiteral("Endereço do sacado alterado");
-    case toRetornoEncaminhadoACartorio: return QStringLiteral("Título encaminhado para cartório");
-    case toRetornoRetiradoDeCartorio: return QStringLiteral("Título retirado do cartório");
-    case toRetornoRecebimentoInstrucaoDispensarJuros:
-        return QStringLiteral("Recebimento de instrucão para dispensar juros");
-    case toRetornoJurosDispensados: return QStringLiteral("Juros dispensados");
-    case toRetornoManutencaoTituloVencido: return QStringLiteral("Manutenção de título vencido");
-    case toRetornoRecebimentoInstrucaoAlterarTipoCobranca:
-        return QStringLiteral("Recebimento de instrução para alterar tipo de cobrança");
-    case toRetornoTipoCobrancaAlterado: return QStringLiteral("Tipo de cobrança alterado");
-    case toRetornoDespesasProtesto: return QStringLiteral("Despesas com protesto");
-    case toRetornoDespesasSustacaoProtesto: return QStringLiteral("Despesas com sustação de protesto");
-    case toRetornoProtestoOuSustacaoEstornado: return QStringLiteral("Protesto ou sustação estornado");
-    case toRetornoDebitoTarifas: return QStringLiteral("Débito de tarifas");
-    case toRetornoOutrasOcorrencias: return QStringLiteral("Outra ocorrência de retorno");
-    default: return QStringLiteral("Outra ocorrência não identificada");
+        case toRemessaRegistrar: return QStringLiteral("Registrar o título no banco");
+        case toRemessaBaixar: return QStringLiteral("Baixar o título no banco");
+        case toRemessaDebitarEmConta: return QStringLiteral("Debitar em conta");
+        case toRemessaConcederAbatimento: return QStringLiteral("Conceder abatimento");
+        case toRemessaCancelarAbatimento: return QStringLiteral("Cancelar abatimento");
+        case toRemessaConcederDesconto: return QStringLiteral("Conceder desconto");
+        case toRemessaCancelarDesconto: return QStringLiteral("Cancelar desconto");
+        case toRemessaAlterarVencimento: return QStringLiteral("Alterar vencimento");
+        case toRemessaProtestar: return QStringLiteral("Protestar o título");
+        case toRemessaCancelarInstrucaoProtesto: return QStringLiteral("Cancelar instrução de protesto");
+        case toRemessaDispensarJuros: return QStringLiteral("Dispensar juros");
+        case toRemessaAlterarNomeEnderecoSacado: return QStringLiteral("Alterar nome e endereço do sacado");
+        case toRemessaOutrasOcorrencias: return QStringLiteral("Outras ocorrências de remessa");
+        case toRetornoRegistroConfirmado: return QStringLiteral("Registro do título foi confirmado");
+        case toRetornoRegistroRecusado: return QStringLiteral("Registro do título foi recusado");
+        case toRetornoComandoRecusado: return QStringLiteral("Comando recusado");
+        case toRetornoLiquidado: return QStringLiteral("O título foi liquidado");
+        case toRetornoBaixado: return QStringLiteral("O título foi baixado");
+        case toRetornoRecebimentoInstrucaoBaixar: return QStringLiteral("Recebimento de instrução para baixar título");
+        case toRetornoBaixaOuLiquidacaoEstornada: return QStringLiteral("Baixa / liquidação estornada");
+        case toRetornoTituloEmSer: return QStringLiteral("Título em ser");
+        case toRetornoRecebimentoInstrucaoConcederAbatimento:
+            return QStringLiteral("Recebimento de instrução para conceder abatimento");
+        case toRetornoAbatimentoConcedido: return QStringLiteral("Abatimento concedido");
+        case toRetornoRecebimentoInstrucaoCancelarAbatimento:
+            return QStringLiteral("Recebimento de instrução para cancelar abatimento");
+        case toRetornoAbatimentoCancelado: return QStringLiteral("Abatimento cancelado");
+        case toRetornoRecebimentoInstrucaoConcederDesconto:
+            return QStringLiteral("Recebimento de instrução para conceder desconto");
+        case toRetornoDescontoConcedido: return QStringLiteral("Desconto concedido");
+        case toRetornoRecebimentoInstrucaoCancelarDesconto:
+            return QStringLiteral("Recebimento de instrução para cancelar desconto");
+        case toRetornoDescontoCancelado: return QStringLiteral("Desconto cancelado");
+        case toRetornoRecebimentoInstrucaoAlterarDados:
+            return QStringLiteral("Recebimento de instrução para alterar dados");
+        case toRetornoDadosAlterados: return QStringLiteral("Dados alterados");
+        case toRetornoRecebimentoInstrucaoAlterarVencimento:
+            return QStringLiteral("Recebimento de instrução para alterar vencimento");
+        case toRetornoVencimentoAlterado: return QStringLiteral("Vencimento alterado");
+        case toRetornoRecebimentoInstrucaoProtestar:
+            return QStringLiteral("Recebimento de instrução para protestar título");
+        case toRetornoProtestado: return QStringLiteral("Título protestado");
+        case toRetornoRecebimentoInstrucaoSustarProtesto:
+            return QStringLiteral("Recebimento de instrução para sustar protesto");
+        case toRetornoProtestoSustado: return QStringLiteral("Protesto sustado");
+        case toRetornoDebitoEmConta: return QStringLiteral("Debitado em conta");
+        case toRetornoRecebimentoInstrucaoAlterarNomeSacado:
+            return QStringLiteral("Recebimento de instrução para alterar nome do sacado");
+        case toRetornoNomeSacadoAlterado: return QStringLiteral("Nome do sacado alterado");
+        case toRetornoRecebimentoInstrucaoAlterarEnderecoSacado:
+            return QStringLiteral("Recebimento instrução para alterar endereço do sacado");
+        case toRetornoEnderecoSacadoAlterado: return QStringLiteral("Endereço do sacado alterado");
+        case toRetornoEncaminhadoACartorio: return QStringLiteral("Título encaminhado para cartório");
+        case toRetornoRetiradoDeCartorio: return QStringLiteral("Título retirado do cartório");
+        case toRetornoRecebimentoInstrucaoDispensarJuros:
+            return QStringLiteral("Recebimento de instrucão para dispensar juros");
+        case toRetornoJurosDispensados: return QStringLiteral("Juros dispensados");
+        case toRetornoManutencaoTituloVencido: return QStringLiteral("Manutenção de título vencido");
+        case toRetornoRecebimentoInstrucaoAlterarTipoCobranca:
+            return QStringLiteral("Recebimento de instrução para alterar tipo de cobrança");
+        case toRetornoTipoCobrancaAlterado: return QStringLiteral("Tipo de cobrança alterado");
+        case toRetornoDespesasProtesto: return QStringLiteral("Despesas com protesto");
+        case toRetornoDespesasSustacaoProtesto: return QStringLiteral("Despesas com sustação de protesto");
+        case toRetornoProtestoOuSustacaoEstornado: return QStringLiteral("Protesto ou sustação estornado");
+        case toRetornoDebitoTarifas: return QStringLiteral("Débito de tarifas");
+        case toRetornoOutrasOcorrencias: return QStringLiteral("Outra ocorrência de retorno");
+        default: return QStringLiteral("Outra ocorrência não identificada");
     }
 }
 
@@ -86,13 +86,15 @@ bool presente(rtl::Currency v) { return v > rtl::Currency(); }
 
 void linhasDaPessoa(QStringList& r, const TcbPessoa& p) {
     switch (p.TipoInscricao) {
-    case tiPessoaFisica:
-        r << " Nome / CPF      : " + p.Nome + " / " + AplicaMascara("!###\\.###\\.###\\.###\\-##;0; ", p.NumeroCPFCGC);
-        break;
-    case tiPessoaJuridica:
-        r << " Nome / CNPJ     : " + p.Nome + " / " + AplicaMascara("!##\\.###\\.###\\/####\\-##;0; ", p.NumeroCPFCGC);
-        break;
-    default: r << " Nome / Inscrição: " + p.Nome + " / " + p.NumeroCPFCGC; break;
+        case tiPessoaFisica:
+            r << " Nome / CPF      : " + p.Nome + " / " +
+                     AplicaMascara("!###\\.###\\.###\\.###\\-##;0; ", p.NumeroCPFCGC);
+            break;
+        case tiPessoaJuridica:
+            r << " Nome / CNPJ     : " + p.Nome + " / " +
+                     AplicaMascara("!##\\.###\\.###\\/####\\-##;0; ", p.NumeroCPFCGC);
+            break;
+        default: r << " Nome / Inscrição: " + p.Nome + " / " + p.NumeroCPFCGC; break;
     }
     const TcbEndereco& e = p.Endereco;
     const QString cep = e.CEP;
@@ -157,7 +159,8 @@ void linhasDoTitulo(QStringList& r, const TcbTitulo& t) {
     r << "CEDENTE";
     linhasDaPessoa(r, *t.Cedente);
     if (!(t.Cedente->CodigoCedente.trimmed() + t.Cedente->DigitoCodigoCedente).trimmed().isEmpty())
-        r << " Código cedente  : " + t.Cedente->CodigoCedente.trimmed() + "-" + t.Cedente->DigitoCodigoCedente.trimmed();
+        r << " Código cedente  : " + t.Cedente->CodigoCedente.trimmed() + "-" +
+                 t.Cedente->DigitoCodigoCedente.trimmed();
     r << "SACADO";
     linhasDaPessoa(r, t.Sacado);
     const QString instrucoes = t.Instrucoes.join(u'\n');
@@ -167,19 +170,19 @@ void linhasDoTitulo(QStringList& r, const TcbTitulo& t) {
 
 QString textoLayout(TLayoutArquivo l) {
     switch (l) {
-    case laCNAB240: return QStringLiteral("CNAB240");
-    case laCNAB400: return QStringLiteral("CNAB400");
-    default: return QStringLiteral("Outro");
+        case laCNAB240: return QStringLiteral("CNAB240");
+        case laCNAB400: return QStringLiteral("CNAB400");
+        default: return QStringLiteral("Outro");
     }
 }
 
 QString textoMovimento(TTipoMovimento m) {
     switch (m) {
-    case tmRemessa: return QStringLiteral("Remessa");
-    case tmRetorno: return QStringLiteral("Retorno");
-    case tmRemessaTeste: return QStringLiteral("Remessa - Teste");
-    case tmRetornoTeste: return QStringLiteral("Retorno - Teste");
-    default: return QStringLiteral("Outro");
+        case tmRemessa: return QStringLiteral("Remessa");
+        case tmRetorno: return QStringLiteral("Retorno");
+        case tmRemessaTeste: return QStringLiteral("Remessa - Teste");
+        case tmRetornoTeste: return QStringLiteral("Retorno - Teste");
+        default: return QStringLiteral("Outro");
     }
 }
 

@@ -121,14 +121,16 @@ struct PosicaoMascara {
 // Input positions; the lower-case ones, '9' and '#' may stay empty.
 bool posicaoDeEntrada(QChar c, bool& opcional) {
     switch (c.unicode()) {
-    case '0': case 'L': case 'A': case 'C':
-        opcional = false;
-        return true;
-    case '9': case '#': case 'l': case 'a': case 'c':
-        opcional = true;
-        return true;
-    default:
-        return false;
+        case '0':
+        case 'L':
+        case 'A':
+        case 'C': opcional = false; return true;
+        case '9':
+        case '#':
+        case 'l':
+        case 'a':
+        case 'c': opcional = true; return true;
+        default: return false;
     }
 }
 
@@ -162,18 +164,37 @@ QString AplicaMascara(const QString& Mascara, const QString& Texto) {
     std::vector<PosicaoMascara> posicoes;
     for (int i = 0; i < corpo.size(); ++i) {
         const QChar c = corpo[i];
-        if (c == u'!' && i == 0) { brancosNaFrente = true; continue; }
-        if (c == u'<' && i + 1 < corpo.size() && corpo[i + 1] == u'>') { caixa = Caixa::Nenhuma; ++i; continue; }
-        if (c == u'>') { caixa = Caixa::Alta; continue; }
-        if (c == u'<') { caixa = Caixa::Baixa; continue; }
+        if (c == u'!' && i == 0) {
+            brancosNaFrente = true;
+            continue;
+        }
+        if (c == u'<' && i + 1 < corpo.size() && corpo[i + 1] == u'>') {
+            caixa = Caixa::Nenhuma;
+            ++i;
+            continue;
+        }
+        if (c == u'>') {
+            caixa = Caixa::Alta;
+            continue;
+        }
+        if (c == u'<') {
+            caixa = Caixa::Baixa;
+            continue;
+        }
         PosicaoMascara p;
         p.caixa = caixa;
-        if (c == u'\\' && i + 1 < corpo.size()) p.literal = corpo[++i];
-        else if (posicaoDeEntrada(c, p.opcional)) p.entrada = true;
-        else if (c == u'/') p.literal = rtl::FormatSettings().DateSeparator;
-        else if (c == u':') p.literal = rtl::FormatSettings().TimeSeparator;
-        else if (c == u'_') p.literal = u' ';
-        else p.literal = c;
+        if (c == u'\\' && i + 1 < corpo.size())
+            p.literal = corpo[++i];
+        else if (posicaoDeEntrada(c, p.opcional))
+            p.entrada = true;
+        else if (c == u'/')
+            p.literal = rtl::FormatSettings().DateSeparator;
+        else if (c == u':')
+            p.literal = rtl::FormatSettings().TimeSeparator;
+        else if (c == u'_')
+            p.literal = u' ';
+        else
+            p.literal = c;
         posicoes.push_back(p);
     }
 
@@ -195,7 +216,10 @@ QString AplicaMascara(const QString& Mascara, const QString& Texto) {
     QString resultado;
     int proximo = 0;
     for (const auto& p : posicoes) {
-        if (!consome(p)) { resultado += p.literal; continue; }
+        if (!consome(p)) {
+            resultado += p.literal;
+            continue;
+        }
         QChar c;
         if (p.entrada && p.opcional && brancosAdiante > 0) {
             --brancosAdiante;

@@ -1,10 +1,10 @@
 #include "boleto/cbTitulo.h"
 
+#include "boleto/UQrCode.h"
 #include "boleto/cbCodigoBarra.h"
 #include "boleto/cbDigitos.h"
 #include "boleto/cbRegistro.h"
 #include "boleto/cbTexto.h"
-#include "boleto/UQrCode.h"
 #include "plataforma/rtl/Conversoes.h"
 #include "plataforma/rtl/Excecoes.h"
 
@@ -15,9 +15,7 @@ void TcbBanco::setCodigo(const QString& Valor) {
     codigo_ = codigo == "000" ? QString() : codigo;
 }
 
-QString TcbBanco::Digito() const {
-    return codigo_.isEmpty() ? QString() : DigitoModulo11(codigo_, 9, false);
-}
+QString TcbBanco::Digito() const { return codigo_.isEmpty() ? QString() : DigitoModulo11(codigo_, 9, false); }
 
 QString TcbBanco::Nome() const {
     return operacaoDoBanco(codigo_, &TcbClasseBanco::GetNomeBanco, "O banco %1 não está disponível",
@@ -28,9 +26,7 @@ TcbTitulo::TcbTitulo(QObject* AOwner) : QObject(AOwner) {}
 
 TcbTitulo::~TcbTitulo() = default;
 
-void TcbTitulo::Assign(const TcbTitulo& ATitulo) {
-    static_cast<TcbDadosTitulo&>(*this) = ATitulo;
-}
+void TcbTitulo::Assign(const TcbTitulo& ATitulo) { static_cast<TcbDadosTitulo&>(*this) = ATitulo; }
 
 QString codigoBancoDoTitulo(const TcbTitulo& ATitulo) {
     // Titles of bank 229 go out under Bradesco's code.

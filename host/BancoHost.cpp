@@ -107,8 +107,9 @@ constexpr ColunaAcrescentada COLUNAS_ACRESCENTADAS[] = {
 
 void acrescentaColunas(bd::ConexaoSqlite& c) {
     for (const ColunaAcrescentada& a : COLUNAS_ACRESCENTADAS) {
-        bd::Comando existe = c.Prepara(QStringLiteral("SELECT 1 FROM pragma_table_info('%1', '%2') WHERE name = '%3'")
-                                           .arg(QLatin1String(a.tabela), QLatin1String(a.esquema), QLatin1String(a.coluna)));
+        bd::Comando existe =
+            c.Prepara(QStringLiteral("SELECT 1 FROM pragma_table_info('%1', '%2') WHERE name = '%3'")
+                          .arg(QLatin1String(a.tabela), QLatin1String(a.esquema), QLatin1String(a.coluna)));
         const int rc = sqlite3_step(existe.stmt());
         if (rc == SQLITE_ROW) continue;
         if (rc != SQLITE_DONE) c.Falha(QString::fromLatin1(a.tabela));

@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <utility>
 
-#include "plataforma/bd/Configuracao.h"
 #include <vector>
+#include "plataforma/bd/Configuracao.h"
 
 namespace bd {
 class Conexao;

@@ -85,8 +85,9 @@ void defineConta(bd::Conexao& conexao, const QString& usuario, const QString& se
     QByteArray sal(TAMANHO_SAL, Qt::Uninitialized);
     QRandomGenerator::system()->generate(sal.begin(), sal.end());
     const QByteArray digest = resumo(senha, sal, ITERACOES);
-    const QString sql = QStringLiteral("INSERT OR REPLACE INTO main.CONTA_BANCO (USUARIO, SAL, RESUMO_SENHA, ITERACOES, "
-                                       "BLOQUEADA) VALUES (?1, ?2, ?3, ?4, ?5)");
+    const QString sql = QStringLiteral(
+        "INSERT OR REPLACE INTO main.CONTA_BANCO (USUARIO, SAL, RESUMO_SENHA, ITERACOES, "
+        "BLOQUEADA) VALUES (?1, ?2, ?3, ?4, ?5)");
     bd::Comando cmd = bd::comoSqlite(conexao).Prepara(sql);
     const QByteArray nome = usuario.trimmed().toUpper().toUtf8();
     sqlite3_bind_text(cmd.stmt(), 1, nome.constData(), nome.size(), SQLITE_TRANSIENT);
@@ -100,7 +101,8 @@ void defineConta(bd::Conexao& conexao, const QString& usuario, const QString& se
 void verificaLogin(bd::Conexao& conexao, const QString& usuario, const QString& senha) {
     const QString nome = usuario.trimmed().toUpper();
     QString falha;
-    if (EstadoHost::instancia().registraChamada({QStringLiteral("LOGIN"), {nome}}, falha)) throw bd::EDatabaseError(falha);
+    if (EstadoHost::instancia().registraChamada({QStringLiteral("LOGIN"), {nome}}, falha))
+        throw bd::EDatabaseError(falha);
     const QString sql =
         QStringLiteral("SELECT SAL, RESUMO_SENHA, ITERACOES, BLOQUEADA FROM main.CONTA_BANCO WHERE USUARIO = ?1");
     bd::ConexaoSqlite& sqlite = bd::comoSqlite(conexao);

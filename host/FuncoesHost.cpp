@@ -2,6 +2,7 @@
 
 #include <QSysInfo>
 
+#include <sqlite3.h>
 #include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
@@ -9,7 +10,6 @@
 #include <cmath>
 #include <initializer_list>
 #include <optional>
-#include <sqlite3.h>
 
 #include "host/InconsistenciaContabil.h"
 #include "plataforma/bd/ConexaoSqlite.h"
@@ -62,23 +62,48 @@ void EstadoHost::aplicaRelogio(bd::Conexao& c) const {
     }
 }
 
-qint64 EstadoHost::deslocamentoRelogio() const { std::lock_guard l(mutex_); return deslocamento_; }
-void EstadoHost::defineSenhaPapel(const QString& senha) { std::lock_guard l(mutex_); senhaPapel_ = senha; }
+qint64 EstadoHost::deslocamentoRelogio() const {
+    std::lock_guard l(mutex_);
+    return deslocamento_;
+}
+void EstadoHost::defineSenhaPapel(const QString& senha) {
+    std::lock_guard l(mutex_);
+    senhaPapel_ = senha;
+}
 bool EstadoHost::senhaPapelConfere(const QString& senha) const {
     std::lock_guard l(mutex_);
     return !senhaPapel_.isEmpty() && senha == senhaPapel_;
 }
-void EstadoHost::defineUsuario(const QString& nome, int uid) { std::lock_guard l(mutex_); usuario_ = nome; uid_ = uid; }
-QString EstadoHost::usuario() const { std::lock_guard l(mutex_); return usuario_; }
-void EstadoHost::defineNomeBanco(const QString& nome) { std::lock_guard l(mutex_); nomeBanco_ = nome; }
-QString EstadoHost::nomeBanco() const { std::lock_guard l(mutex_); return nomeBanco_; }
-int EstadoHost::uid() const { std::lock_guard l(mutex_); return uid_; }
+void EstadoHost::defineUsuario(const QString& nome, int uid) {
+    std::lock_guard l(mutex_);
+    usuario_ = nome;
+    uid_ = uid;
+}
+QString EstadoHost::usuario() const {
+    std::lock_guard l(mutex_);
+    return usuario_;
+}
+void EstadoHost::defineNomeBanco(const QString& nome) {
+    std::lock_guard l(mutex_);
+    nomeBanco_ = nome;
+}
+QString EstadoHost::nomeBanco() const {
+    std::lock_guard l(mutex_);
+    return nomeBanco_;
+}
+int EstadoHost::uid() const {
+    std::lock_guard l(mutex_);
+    return uid_;
+}
 
 void EstadoHost::falhaEm(const QString& funcao, const QString& mensagem, int vezes) {
     std::lock_guard l(mutex_);
     falhas_[funcao.toUpper()] = Falha{mensagem, vezes};
 }
-void EstadoHost::limpaFalhas() { std::lock_guard l(mutex_); falhas_.clear(); }
+void EstadoHost::limpaFalhas() {
+    std::lock_guard l(mutex_);
+    falhas_.clear();
+}
 
 std::vector<ChamadaHost> EstadoHost::chamadas() const {
     std::lock_guard l(mutex_);
@@ -92,7 +117,10 @@ std::vector<ChamadaHost> EstadoHost::chamadasDe(const QString& funcao) const {
         if (c.funcao == nome) r.push_back(c);
     return r;
 }
-void EstadoHost::limpaChamadas() { std::lock_guard l(mutex_); chamadas_.clear(); }
+void EstadoHost::limpaChamadas() {
+    std::lock_guard l(mutex_);
+    chamadas_.clear();
+}
 bool EstadoHost::registraChamada(ChamadaHost chamada, QString& falha) {
     // A host that runs for long keeps only the latest calls.
     constexpr size_t LIMITE_CHAMADAS = 100000;
@@ -113,7 +141,8 @@ QString mensagemErroUsuario(const QString& mensagem) {
     if (auto m = aplicacao.match(primeira); m.hasMatch()) return m.captured(1);
     if (primeira.contains(QLatin1String("ORA-00001")) || primeira.contains(QLatin1String("UNIQUE constraint failed")))
         return QStringLiteral("Registro já cadastrado. Verifique os dados informados.");
-    if (primeira.contains(QLatin1String("ORA-02292")) || primeira.contains(QLatin1String("FOREIGN KEY constraint failed")))
+    if (primeira.contains(QLatin1String("ORA-02292")) ||
+        primeira.contains(QLatin1String("FOREIGN KEY constraint failed")))
         return QStringLiteral("O registro possui dependências e não pode ser alterado ou excluído.");
     static const QRegularExpression naoNulo(QStringLiteral("NOT NULL constraint failed: ([\\w.]+)"));
     if (auto m = naoNulo.match(primeira); m.hasMatch())
@@ -204,8 +233,10 @@ bd::Comando preparado(sqlite3_context* ctx, const char* sql, QString* erro = nul
         if (it == textos.cend()) it = textos.insert(sql, QString::fromUtf8(sql));
         return sessao(ctx)->conexao->Prepara(*it);
     } catch (const std::exception& e) {
-        if (erro) *erro = QString::fromUtf8(e.what());
-        else sqlite3_result_error(ctx, e.what(), -1);
+        if (erro)
+            *erro = QString::fromUtf8(e.what());
+        else
+            sqlite3_result_error(ctx, e.what(), -1);
         return {};
     }
 }
@@ -248,20 +279,28 @@ void fnSysContext(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const QString espaco = textoDe(argv[0]).toUpper(), parametro = textoDe(argv[1]).toUpper();
     const QString maquina = QSysInfo::machineHostName();
     QString valor;
-    if (espaco != QLatin1String("USERENV")) return sqlite3_result_error(ctx, "ORA-02003: parâmetro USERENV inválido", -1);
-    if (parametro == QLatin1String("DB_NAME")) valor = EstadoHost::instancia().nomeBanco();
-    else if (parametro == QLatin1String("SERVER_HOST") || parametro == QLatin1String("HOST")) valor = maquina;
-    else if (parametro == QLatin1String("OS_USER")) valor = qEnvironmentVariable("USER");
-    else if (parametro == QLatin1String("SESSION_USER")) valor = EstadoHost::instancia().usuario().toUpper();
-    else return sqlite3_result_error(ctx, "ORA-02003: parâmetro USERENV inválido", -1);
+    if (espaco != QLatin1String("USERENV"))
+        return sqlite3_result_error(ctx, "ORA-02003: parâmetro USERENV inválido", -1);
+    if (parametro == QLatin1String("DB_NAME"))
+        valor = EstadoHost::instancia().nomeBanco();
+    else if (parametro == QLatin1String("SERVER_HOST") || parametro == QLatin1String("HOST"))
+        valor = maquina;
+    else if (parametro == QLatin1String("OS_USER"))
+        valor = qEnvironmentVariable("USER");
+    else if (parametro == QLatin1String("SESSION_USER"))
+        valor = EstadoHost::instancia().usuario().toUpper();
+    else
+        return sqlite3_result_error(ctx, "ORA-02003: parâmetro USERENV inválido", -1);
     resultadoTexto(ctx, valor);
 }
 
 void fnGetEmpresa(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (!entra(ctx, "KAVRO.PKG_KAVRO.GET_EMPRESA", argc, argv)) return;
     auto* s = sessao(ctx);
-    if (s->temEmpresa) sqlite3_result_int64(ctx, s->empresa);
-    else sqlite3_result_null(ctx);
+    if (s->temEmpresa)
+        sqlite3_result_int64(ctx, s->empresa);
+    else
+        sqlite3_result_null(ctx);
 }
 
 void fnSetEmpresa(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -387,9 +426,12 @@ void resultadoDaConsulta(sqlite3_context* ctx, const char* sql, std::initializer
     int i = 0;
     for (sqlite3_value* v : argumentos) sqlite3_bind_value(st, ++i, v);
     const int rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW) sqlite3_result_value(ctx, sqlite3_column_value(st, 0));
-    else if (rc == SQLITE_DONE) sqlite3_result_null(ctx);
-    else sqlite3_result_error(ctx, sqlite3_errmsg(sessao(ctx)->db), -1);
+    if (rc == SQLITE_ROW)
+        sqlite3_result_value(ctx, sqlite3_column_value(st, 0));
+    else if (rc == SQLITE_DONE)
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_error(ctx, sqlite3_errmsg(sessao(ctx)->db), -1);
 }
 
 // 1 when the session's user may work with the company: a row of
@@ -404,9 +446,12 @@ void fnPermissaoEmpresa(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_bind_text(st, 1, usuario.constData(), usuario.size(), SQLITE_TRANSIENT);
     sqlite3_bind_value(st, 2, argv[0]);
     const int rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW) sqlite3_result_int(ctx, sqlite3_column_int(st, 0) == 1 ? 1 : 0);
-    else if (rc == SQLITE_DONE) sqlite3_result_int(ctx, 1);
-    else sqlite3_result_error(ctx, sqlite3_errmsg(sessao(ctx)->db), -1);
+    if (rc == SQLITE_ROW)
+        sqlite3_result_int(ctx, sqlite3_column_int(st, 0) == 1 ? 1 : 0);
+    else if (rc == SQLITE_DONE)
+        sqlite3_result_int(ctx, 1);
+    else
+        sqlite3_result_error(ctx, sqlite3_errmsg(sessao(ctx)->db), -1);
 }
 
 // The digits of a text, in order; NULL stays NULL and a text without digits
@@ -420,8 +465,10 @@ void fnSoNumero(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     QString digitos;
     for (QChar c : textoDe(argv[0]))
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digitos += c;
-    if (digitos.isEmpty()) sqlite3_result_null(ctx);
-    else resultadoTexto(ctx, digitos);
+    if (digitos.isEmpty())
+        sqlite3_result_null(ctx);
+    else
+        resultadoTexto(ctx, digitos);
 }
 
 // TELEFONE_ENTIDADE(id_entidade, tipo): the entity's first phone as stored,
@@ -460,9 +507,9 @@ void resultadoErro(sqlite3_context* ctx, const QString& erro) {
 void fnAjustaSequenciaPedidos(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (!entra(ctx, "KAVRO_VEN.PKG_ROMANEIO.AJUSTA_SEQUENCIA_PEDIDOS", argc, argv)) return;
     struct Pedido {
-        qint64 numero, linha;  // the order, and its row (the server's own address of it)
+        qint64 numero, linha;         // the order, and its row (the server's own address of it)
         std::optional<qint64> atual;  // its loading order now, when a whole number
-        int classe;  // as the server sorts: numbers, then texts, then none
+        int classe;                   // as the server sorts: numbers, then texts, then none
         double numeroOrdem;
         QByteArray textoOrdem;
     };
@@ -470,11 +517,12 @@ void fnAjustaSequenciaPedidos(sqlite3_context* ctx, int argc, sqlite3_value** ar
     {
         // The orders, with their own loading order, come from the load
         // record's index alone.
-        bd::Comando cmd = preparado(
-            ctx, "SELECT P.SEQUENCIAL_PEDIDO, COALESCE((SELECT R.ORDEM_CARREGAMENTO"
-                 " FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO R WHERE R.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO"
-                 " ORDER BY R.ID_RETORNO_ROTEIRIZADOR_PEDIDO DESC LIMIT 1), P.ORDEM_CARREGAMENTO)"
-                 ", P.rowid, P.ORDEM_CARREGAMENTO FROM KAVRO_VEN.PEDIDO P WHERE P.SEQUENCIAL_ROMANEIO = ?1");
+        bd::Comando cmd =
+            preparado(ctx,
+                      "SELECT P.SEQUENCIAL_PEDIDO, COALESCE((SELECT R.ORDEM_CARREGAMENTO"
+                      " FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO R WHERE R.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO"
+                      " ORDER BY R.ID_RETORNO_ROTEIRIZADOR_PEDIDO DESC LIMIT 1), P.ORDEM_CARREGAMENTO)"
+                      ", P.rowid, P.ORDEM_CARREGAMENTO FROM KAVRO_VEN.PEDIDO P WHERE P.SEQUENCIAL_ROMANEIO = ?1");
         sqlite3_stmt* st = cmd.stmt();
         if (!st) return;
         sqlite3_bind_value(st, 1, argv[0]);
@@ -488,8 +536,8 @@ void fnAjustaSequenciaPedidos(sqlite3_context* ctx, int argc, sqlite3_value** ar
                 p.numeroOrdem = sqlite3_column_double(st, 1);
             } else if (tipo != SQLITE_NULL) {
                 p.classe = 1;
-                p.textoOrdem = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
-                                          sqlite3_column_bytes(st, 1));
+                p.textoOrdem =
+                    QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), sqlite3_column_bytes(st, 1));
             }
             pedidos.push_back(std::move(p));
         }
@@ -508,8 +556,9 @@ void fnAjustaSequenciaPedidos(sqlite3_context* ctx, int argc, sqlite3_value** ar
         if (pedidos[i].atual != static_cast<qint64>(i + 1))
             numeracao.linha().inteiro(pedidos[i].linha).inteiro(static_cast<qint64>(i + 1));
     if (numeracao.vazia()) return sqlite3_result_null(ctx);
-    bd::Comando cmd = preparado(ctx, "UPDATE KAVRO_VEN.PEDIDO SET ORDEM_CARREGAMENTO = N.C1"
-                                     " FROM kavro_linhas(?1) AS N WHERE PEDIDO.rowid = N.C0");
+    bd::Comando cmd = preparado(ctx,
+                                "UPDATE KAVRO_VEN.PEDIDO SET ORDEM_CARREGAMENTO = N.C1"
+                                " FROM kavro_linhas(?1) AS N WHERE PEDIDO.rowid = N.C0");
     sqlite3_stmt* st = cmd.stmt();
     if (!st) return;
     sqlite3_bind_pointer(st, 1, &numeracao, bd::detalhe::TIPO_LINHAS_MEMORIA, nullptr);
@@ -525,14 +574,15 @@ void fnAjustaSequenciaPedidos(sqlite3_context* ctx, int argc, sqlite3_value** ar
 // says why. Runs in the caller's transaction.
 void fnDesfazerRoteirizados(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (!entra(ctx, "KAVRO_VEN.PKG_ROMANEIO.DESFAZER_ROTEIRIZADOS", argc, argv)) return;
-#define ROMANEIOS_DO_RETORNO                                                                          \
+#define ROMANEIOS_DO_RETORNO                                                                             \
     "SELECT P.SEQUENCIAL_ROMANEIO FROM KAVRO_VEN.PEDIDO P JOIN KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO RP" \
     " ON RP.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO WHERE RP.ID_RETORNO_ROTEIRIZADOR = ?1"               \
     " UNION SELECT SEQUENCIAL_ROMANEIO FROM KAVRO_VEN.ROMANEIO WHERE ID_RETORNO_ROTEIRIZADOR = ?1"
     static const char* recusa =
         "UPDATE KAVRO_VEN.RETORNO_ROTEIRIZADOR SET INCONSISTENCIAS ="
         " (SELECT 'Romaneio ' || MIN(SEQUENCIAL_ROMANEIO) || ' já expedido, a rota não pode ser desfeita.'"
-        "  FROM KAVRO_VEN.ROMANEIO WHERE EXPEDIDO = 1 AND SEQUENCIAL_ROMANEIO IN (" ROMANEIOS_DO_RETORNO "))"
+        "  FROM KAVRO_VEN.ROMANEIO WHERE EXPEDIDO = 1 AND SEQUENCIAL_ROMANEIO IN (" ROMANEIOS_DO_RETORNO
+        "))"
         " WHERE ID_RETORNO_ROTEIRIZADOR = ?1 AND EXISTS (SELECT 1 FROM KAVRO_VEN.ROMANEIO"
         "  WHERE EXPEDIDO = 1 AND SEQUENCIAL_ROMANEIO IN (" ROMANEIOS_DO_RETORNO "))";
     static const char* passos[] = {
@@ -575,7 +625,11 @@ void registraFuncoesHost(bd::Conexao& conexao) {
     auto* s = new EstadoSessao;
     s->db = db;
     s->conexao = &sqlite;
-    struct Funcao { const char* nome; int argc; void (*fn)(sqlite3_context*, int, sqlite3_value**); };
+    struct Funcao {
+        const char* nome;
+        int argc;
+        void (*fn)(sqlite3_context*, int, sqlite3_value**);
+    };
     static const Funcao funcoes[] = {
         {"SYSDATE", 0, fnSysdate},
         {"USER", 0, fnUser},

@@ -20,7 +20,7 @@ class Conexao;
 namespace host {
 
 struct ChamadaHost {
-    QString funcao;       // upper-case dotted name, as registered
+    QString funcao;          // upper-case dotted name, as registered
     QStringList argumentos;  // texts of the arguments; secrets are masked
 };
 
@@ -75,7 +75,10 @@ private:
     QString usuario_ = QStringLiteral("KAVRO");
     int uid_ = 101;
     QString nomeBanco_ = QStringLiteral("kavro");
-    struct Falha { QString mensagem; int vezes; };
+    struct Falha {
+        QString mensagem;
+        int vezes;
+    };
     std::map<QString, Falha> falhas_;
     std::deque<ChamadaHost> chamadas_;  // the latest LIMITE_CHAMADAS
 };

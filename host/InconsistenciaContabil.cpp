@@ -1,7 +1,7 @@
 #include "host/InconsistenciaContabil.h"
 
-#include <mutex>
 #include <sqlite3.h>
+#include <mutex>
 
 namespace host {
 
@@ -47,8 +47,8 @@ bool gravaInconsistenciasPendentes(sqlite3* db, QString& erro) {
     bool ok = true;
     for (const InconsistenciaContabil& i : pendentes()) {
         sqlite3_bind_int64(st, 1, i.codigoEmpresa);
-        ligaTexto(st, 2, i.data.vazio() ? QString()
-                                       : i.data.paraQDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        ligaTexto(st, 2,
+                  i.data.vazio() ? QString() : i.data.paraQDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         sqlite3_bind_int64(st, 3, i.chave);
         ligaTexto(st, 4, i.especie);
         ligaTexto(st, 5, i.documento);

@@ -10,8 +10,7 @@ namespace {
 template <typename F>
 F simbolo(void* biblioteca, const char* nome) {
     void* p = dlsym(biblioteca, nome);
-    if (!p)
-        throw rtl::Exception(QStringLiteral("O módulo não exporta %1").arg(QString::fromLatin1(nome)));
+    if (!p) throw rtl::Exception(QStringLiteral("O módulo não exporta %1").arg(QString::fromLatin1(nome)));
     return reinterpret_cast<F>(p);
 }
 }  // namespace

@@ -9,7 +9,7 @@ namespace host {
 class ModuloCarregado {
 public:
     explicit ModuloCarregado(const QString& caminho);  // rtl::Exception when it cannot load
-    ~ModuloCarregado();                                 // unloads; LibExit first if still attached
+    ~ModuloCarregado();                                // unloads; LibExit first if still attached
     ModuloCarregado(const ModuloCarregado&) = delete;
     ModuloCarregado& operator=(const ModuloCarregado&) = delete;
 

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <memory>
 
+#include "base/U_DataModuleLibrary.h"
+#include "base/U_RotinasBD.h"
 #include "base/janelas/C_PesquisaGlobal.h"
 #include "base/janelas/C_PesquisaGlobal2.h"
 #include "base/janelas/C_PesquisaGlobal5.h"
 #include "base/janelas/C_PesquisaGlobal5Report.h"
-#include "base/U_DataModuleLibrary.h"
 #include "base/janelas/U_Erro.h"
-#include "base/U_RotinasBD.h"
 #include "plataforma/rtl/Conversoes.h"
 #include "plataforma/rtl/FormatSettings.h"
 #include "plataforma/rtl/TDateTime.h"

@@ -15,8 +15,8 @@ ECampoResposta::~ECampoResposta() = default;
 qint64 inteiroDaResposta(QStringView bruto, const QString& campo, qint64 maximo, NaoNumero naoNumero) {
     const QStringView texto = bruto.trimmed();
     qsizetype i = texto.startsWith(u'-') ? 1 : 0;
-    const bool digitos = texto.size() > i && std::all_of(texto.begin() + i, texto.end(),
-                                                         [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const bool digitos =
+        texto.size() > i && std::all_of(texto.begin() + i, texto.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     if (digitos) {
         // Added up with the range checked at each digit: no overflow.
         qint64 n = 0;
@@ -39,7 +39,8 @@ qint64 inteiroDaResposta(QStringView bruto, const QString& campo, qint64 maximo,
 double realDaResposta(QStringView texto, const QString& campo) {
     double valor = 0;
     if (!rtl::TryStrToFloat(texto.toString(), valor) || !std::isfinite(valor))
-        throw ECampoResposta(campo, QStringLiteral("'%1' não é um valor numérico válido").arg(valorCitado(texto.trimmed())));
+        throw ECampoResposta(campo,
+                             QStringLiteral("'%1' não é um valor numérico válido").arg(valorCitado(texto.trimmed())));
     return valor;
 }
 

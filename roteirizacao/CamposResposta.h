@@ -52,8 +52,10 @@ bool coordenadaValida(QStringView texto, double limite);
                                    double limite);
 template <class Quem>
 QString citacao(const Quem& quem) {
-    if constexpr (std::is_invocable_v<const Quem&>) return quem();
-    else return quem;
+    if constexpr (std::is_invocable_v<const Quem&>)
+        return quem();
+    else
+        return quem;
 }
 }  // namespace detalhe
 

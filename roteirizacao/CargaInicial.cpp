@@ -95,7 +95,8 @@ QString sqlCargaInicialProduto() {
                "  AND EXISTS (SELECT 1 FROM KAVRO.CLAUSULA_IN CI WHERE CI.CHAVE = 3\n"
                "              AND CI.NUMERO = M.CODIGO_FAMILIA AND CI.CARACTER = CAST(M.CODIGO_GRUPO AS TEXT))\n"
                "ORDER BY DESCRICAO, PR.CODIGO_PRODUTO")
-        .arg(textoFormatoOracle(QStringLiteral("PR.QUANTIDADE_CAIXA")), textoFormatoOracle(QStringLiteral("PR.PESO_BRUTO")),
+        .arg(textoFormatoOracle(QStringLiteral("PR.QUANTIDADE_CAIXA")),
+             textoFormatoOracle(QStringLiteral("PR.PESO_BRUTO")),
              textoFormatoOracle(QStringLiteral("PR.PESO_LIQUIDO")));
 }
 

@@ -36,11 +36,11 @@ const DesfechoConsultaSefaz& desfechoDaConsulta(int resultado) {
                        "conexão na Internet."),
         false, QStringLiteral("N"), QStringLiteral("NAO CONSULTADO"), QStringLiteral("clBlack")};
     switch (resultado) {
-    case 0: return habilitado;
-    case 1: return bloqueado;
-    case -1: return isento;
-    case 9: return naoConsultado;
-    default: throw rtl::Exception(QStringLiteral("Resultado inesperado da consulta à Sefaz: %1").arg(resultado));
+        case 0: return habilitado;
+        case 1: return bloqueado;
+        case -1: return isento;
+        case 9: return naoConsultado;
+        default: throw rtl::Exception(QStringLiteral("Resultado inesperado da consulta à Sefaz: %1").arg(resultado));
     }
 }
 
@@ -94,9 +94,9 @@ void AtualizaSituacaoSintegra(qint64 sequencialPedido, const QString& situacao) 
 }
 
 bool liberaPedidoSemSintegra() {
-    bd::ConsultaModulo q(QStringLiteral(
-        "SELECT F.LIBERA_PEDIDO_SEM_SINTEGRA FROM KAVRO_RH.FUNCIONARIO F "
-        "WHERE F.USERNAME = (SELECT TRIM(USER) FROM DUAL)"));
+    bd::ConsultaModulo q(
+        QStringLiteral("SELECT F.LIBERA_PEDIDO_SEM_SINTEGRA FROM KAVRO_RH.FUNCIONARIO F "
+                       "WHERE F.USERNAME = (SELECT TRIM(USER) FROM DUAL)"));
     q.Open();
     return !q.IsEmpty() && q.Fields(0).AsInteger() == 1;
 }

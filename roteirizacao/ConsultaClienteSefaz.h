@@ -30,7 +30,8 @@ QString textoClienteConsulta(qint64 codigoCliente, const QString& representante)
 // The answer is kept as ARQUIVO, its lines ended by CR LF, and named after the
 // client's CGC and today's local date ("DDMMYYYY" + ".xml"); both stay null
 // for an empty answer.
-void GravaOcorrenciaCliente(qint64 codigoCliente, const QString& historico, const QString& cgc, const QString& resposta);
+void GravaOcorrenciaCliente(qint64 codigoCliente, const QString& historico, const QString& cgc,
+                            const QString& resposta);
 // The client blocked as not enabled with the registry, committed.
 void GravaBloqueioCliente(qint64 codigoCliente);
 // The order's registration situation ("H", "B" or "N"), committed.

@@ -100,12 +100,12 @@ QString sqlListaPedidos(ListaPedidos lista) {
     if (pendentes) colunas << QStringLiteral("P.CODIGO_EMPRESA");
     colunas << QStringLiteral("CASE WHEN P.SITUACAO = 'C' THEN 'S' END AS PEDIDO_INATIVO")
             << QStringLiteral("SUBSTR(COALESCE(P.OBSERVACAO_PEDIDO, C.NOME_FANTAZIA), 1, 20) AS OBSERVACAO_PEDIDO")
-            << QStringLiteral("CASE WHEN P.HORA_INICIAL IS NULL OR P.HORA_FINAL IS NULL THEN 20"
-                              " ELSE P.HORA_FINAL - P.HORA_INICIAL END AS TEMPO_SERVICO")
+            << QStringLiteral(
+                   "CASE WHEN P.HORA_INICIAL IS NULL OR P.HORA_FINAL IS NULL THEN 20"
+                   " ELSE P.HORA_FINAL - P.HORA_INICIAL END AS TEMPO_SERVICO")
             << total(expressaoVolumesItem(), "TOTAL_QTDE") << total(expressaoPesoItem(), "TOTAL_PESO")
-            << total(expressaoValorItem(), "VALOR_TOTAL")
-            << QStringLiteral("C.CODIGO_CLIENTE") << QStringLiteral("C.RAZAO_SOCIAL")
-            << QStringLiteral("C.NOME_FANTAZIA");
+            << total(expressaoValorItem(), "VALOR_TOTAL") << QStringLiteral("C.CODIGO_CLIENTE")
+            << QStringLiteral("C.RAZAO_SOCIAL") << QStringLiteral("C.NOME_FANTAZIA");
     if (pendentes)
         colunas << QStringLiteral("C.CGC") << QStringLiteral("C.TIPO_PESSOA") << QStringLiteral("C.INSCRICAO_ESTADUAL")
                 << QStringLiteral("C.E_MAIL") << QStringLiteral("C.CONTATO") << QStringLiteral("C.ID_INTEGRACAO_RAVEX");
@@ -118,13 +118,14 @@ QString sqlListaPedidos(ListaPedidos lista) {
             << QStringLiteral("COALESCE(%1, ' ') AS UF").arg(doEndereco(QStringLiteral("UF")))
             << QStringLiteral("COALESCE(UFE.NOME, ' ') AS ESTADO")
             << QStringLiteral("SUBSTR(\"KAVRO.SO_NUMERO\"(%1), 1, 10) AS CEP").arg(doEndereco(QStringLiteral("CEP")))
-            << QStringLiteral("SUBSTR(\"KAVRO.SO_NUMERO\"(\"KAVRO_VEN.PKG_ENTIDADE.TELEFONE_ENTIDADE\"(C.ID_ENTIDADE, "
-                              "NULL)), 1, 20) AS TELEFONE")
-            << QStringLiteral("SUBSTR(\"KAVRO.SO_NUMERO\"(\"KAVRO_VEN.PKG_ENTIDADE.TELEFONE_ENTIDADE\"(C.ID_ENTIDADE, "
-                              "NULL)), 1, 20) AS FAX")
-            << QStringLiteral("'A' AS ID_ENTRADA")
-            << QStringLiteral("RV.SEQUENCIAL_REGIAO_VENDA") << QStringLiteral("RV.NOME")
-            << QStringLiteral("R.NOME_FANTASIA AS REPRESENTANTE");
+            << QStringLiteral(
+                   "SUBSTR(\"KAVRO.SO_NUMERO\"(\"KAVRO_VEN.PKG_ENTIDADE.TELEFONE_ENTIDADE\"(C.ID_ENTIDADE, "
+                   "NULL)), 1, 20) AS TELEFONE")
+            << QStringLiteral(
+                   "SUBSTR(\"KAVRO.SO_NUMERO\"(\"KAVRO_VEN.PKG_ENTIDADE.TELEFONE_ENTIDADE\"(C.ID_ENTIDADE, "
+                   "NULL)), 1, 20) AS FAX")
+            << QStringLiteral("'A' AS ID_ENTRADA") << QStringLiteral("RV.SEQUENCIAL_REGIAO_VENDA")
+            << QStringLiteral("RV.NOME") << QStringLiteral("R.NOME_FANTASIA AS REPRESENTANTE");
     if (pendentes)
         colunas << QStringLiteral("R.CODIGO_REPRESENTANTE")
                 << QStringLiteral("COALESCE(CAT.CONSULTA_SIT_CLIENTE_SEFAZ, 0) AS CONSULTA_SEFAZ")
@@ -138,19 +139,24 @@ QString sqlListaPedidos(ListaPedidos lista) {
     sql << QStringLiteral("FROM PERIODO PE")
         << QStringLiteral("JOIN KAVRO_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = PE.SEQUENCIAL_PEDIDO")
         << QStringLiteral("JOIN KAVRO_VEN.PARAMETROS PAR ON PAR.CODIGO_EMPRESA = P.CODIGO_EMPRESA")
-        << QStringLiteral("JOIN KAVRO_FIN.CLIENTE C ON C.CODIGO_CLIENTE = COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE)")
+        << QStringLiteral(
+               "JOIN KAVRO_FIN.CLIENTE C ON C.CODIGO_CLIENTE = COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE)")
         << QStringLiteral("JOIN KAVRO_MAT.ESTADO UFC ON UFC.UF = C.UF")
         << QStringLiteral("JOIN KAVRO_FIN.REPRESENTANTE R ON R.CODIGO_REPRESENTANTE = P.CODIGO_REPRESENTANTE");
     if (pendentes)
-        sql << QStringLiteral("JOIN KAVRO_VEN.CATEGORIA_PEDIDO CAT ON CAT.CODIGO_CATEGORIA_PEDIDO = P.CODIGO_CATEGORIA_PEDIDO")
+        sql << QStringLiteral(
+                   "JOIN KAVRO_VEN.CATEGORIA_PEDIDO CAT ON CAT.CODIGO_CATEGORIA_PEDIDO = P.CODIGO_CATEGORIA_PEDIDO")
             << QStringLiteral("LEFT JOIN KAVRO_FIN.TIPO_CLIENTE TC ON TC.CODIGO_TIPO_CLIENTE = C.CODIGO_TIPO_CLIENTE")
             << QStringLiteral("LEFT JOIN KAVRO_PCP.PARAMETROS PCP ON PCP.CODIGO_EMPRESA = P.CODIGO_EMPRESA");
     if (enviados)
-        sql << QStringLiteral("JOIN KAVRO_VEN.PEDIDO_INTEGRACAO PI ON PI.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO"
-                              " AND PI.SITUACAO_INTEGRACAO = 'E'");
-    sql << QStringLiteral("LEFT JOIN KAVRO_FIN.LOCAL_ENTREGA L ON L.SEQUENCIAL_LOCAL_ENTREGA = P.SEQUENCIAL_LOCAL_ENTREGA")
+        sql << QStringLiteral(
+            "JOIN KAVRO_VEN.PEDIDO_INTEGRACAO PI ON PI.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO"
+            " AND PI.SITUACAO_INTEGRACAO = 'E'");
+    sql << QStringLiteral(
+               "LEFT JOIN KAVRO_FIN.LOCAL_ENTREGA L ON L.SEQUENCIAL_LOCAL_ENTREGA = P.SEQUENCIAL_LOCAL_ENTREGA")
         << QStringLiteral("LEFT JOIN KAVRO_MAT.ESTADO UFE ON UFE.UF = %1").arg(doEndereco(QStringLiteral("UF")))
-        << QStringLiteral("LEFT JOIN KAVRO_FIN.REGIAO_VENDA RV ON RV.SEQUENCIAL_REGIAO_VENDA = C.SEQUENCIAL_REGIAO_VENDA")
+        << QStringLiteral(
+               "LEFT JOIN KAVRO_FIN.REGIAO_VENDA RV ON RV.SEQUENCIAL_REGIAO_VENDA = C.SEQUENCIAL_REGIAO_VENDA")
         << QStringLiteral("LEFT JOIN KAVRO_VEN.SETOR_ENTREGA SE ON SE.ID_SETOR_ENTREGA = C.ID_SETOR_ENTREGA");
 
     QStringList condicoes{
@@ -161,15 +167,17 @@ QString sqlListaPedidos(ListaPedidos lista) {
     if (!enviados) {
         condicoes << QStringLiteral("P.FECHADO = 1") << QStringLiteral("P.SITUACAO = PAR.ROTEIRIZAR_PEDIDOS")
                   << QStringLiteral("P.SITUACAO NOT IN ('C', 'R')")
-                  << QStringLiteral("NOT EXISTS (SELECT 1 FROM KAVRO_VEN.PEDIDO_INTEGRACAO PI"
-                                    " WHERE PI.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO)")
+                  << QStringLiteral(
+                         "NOT EXISTS (SELECT 1 FROM KAVRO_VEN.PEDIDO_INTEGRACAO PI"
+                         " WHERE PI.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO)")
                   << (pendentes ? QStringLiteral("COALESCE(P.SITUACAO_SINTEGRA, 'N') <> 'B'")
                                 : QStringLiteral("COALESCE(P.SITUACAO_SINTEGRA, 'N') = 'B'"));
     }
     if (pendentes)
-        condicoes << QStringLiteral("(COALESCE(PCP.UTILIZA_PRODUCAO_ENCOMENDA, 0) = 0"
-                                    " OR (PCP.UTILIZA_PRODUCAO_ENCOMENDA = 1"
-                                    " AND COALESCE(P.SITUACAO_PRODUCAO, 'ES') IN ('ES', 'FI')))");
+        condicoes << QStringLiteral(
+            "(COALESCE(PCP.UTILIZA_PRODUCAO_ENCOMENDA, 0) = 0"
+            " OR (PCP.UTILIZA_PRODUCAO_ENCOMENDA = 1"
+            " AND COALESCE(P.SITUACAO_PRODUCAO, 'ES') IN ('ES', 'FI')))");
     sql << QStringLiteral("WHERE ") + condicoes.join(QStringLiteral("\n  AND "));
     sql << QStringLiteral("ORDER BY P.SEQUENCIAL_PEDIDO");
     return sql.join(QLatin1Char('\n'));
@@ -212,8 +220,6 @@ QString sqlVeiculos() {
         "WHERE E.CODIGO_EQUIPAMENTO IS NOT NULL AND E.ATIVO_INATIVO = 'A'");
 }
 
-rtl::TDateTime fimDoDia(rtl::TDateTime dia) {
-    return dia.data() + rtl::TDateTime::EncodeTime(23, 59, 59).dias();
-}
+rtl::TDateTime fimDoDia(rtl::TDateTime dia) { return dia.data() + rtl::TDateTime::EncodeTime(23, 59, 59).dias(); }
 
 }  // namespace roteirizacao

@@ -84,25 +84,27 @@ QString sqlPedidosDoRetorno() {
 }
 
 void LigaCrossDocking(qint64 romaneio) {
-    executaTroca(romaneio,
-                 {QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET CROSS_DOCKING = 1 "
-                                 "WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO"),
-                  // An answer that gives no delivery order (Visilog's) leaves the loading order as it is.
-                  QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET ORDEM_CARREGAMENTO = COALESCE(ORDEM_ENTREGA, ORDEM_CARREGAMENTO) "
-                                 "WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO")});
+    executaTroca(
+        romaneio,
+        {QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET CROSS_DOCKING = 1 "
+                        "WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO"),
+         // An answer that gives no delivery order (Visilog's) leaves the loading order as it is.
+         QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET ORDEM_CARREGAMENTO = COALESCE(ORDEM_ENTREGA, ORDEM_CARREGAMENTO) "
+                        "WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO")});
 }
 
 void DesligaCrossDocking(qint64 romaneio) {
     // Last loaded first; among equal loading orders the reverse of the order
     // the window lists them in.
-    executaTroca(romaneio,
-                 {QStringLiteral("UPDATE KAVRO_VEN.PEDIDO AS P SET ORDEM_CARREGAMENTO = N.ORDEM\n"
-                                 "FROM (SELECT SEQUENCIAL_PEDIDO, ROW_NUMBER() OVER (\n"
-                                 "        ORDER BY ORDEM_CARREGAMENTO DESC NULLS FIRST, SEQUENCIAL_PEDIDO DESC) AS ORDEM\n"
-                                 "      FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO) N\n"
-                                 "WHERE P.SEQUENCIAL_PEDIDO = N.SEQUENCIAL_PEDIDO"),
-                  QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET CROSS_DOCKING = 0 "
-                                 "WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO")});
+    executaTroca(
+        romaneio,
+        {QStringLiteral("UPDATE KAVRO_VEN.PEDIDO AS P SET ORDEM_CARREGAMENTO = N.ORDEM\n"
+                        "FROM (SELECT SEQUENCIAL_PEDIDO, ROW_NUMBER() OVER (\n"
+                        "        ORDER BY ORDEM_CARREGAMENTO DESC NULLS FIRST, SEQUENCIAL_PEDIDO DESC) AS ORDEM\n"
+                        "      FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO) N\n"
+                        "WHERE P.SEQUENCIAL_PEDIDO = N.SEQUENCIAL_PEDIDO"),
+         QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET CROSS_DOCKING = 0 "
+                        "WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO")});
 }
 
 bool aplicaMarcacaoCrossDocking(bd::TQuery& romaneios, int anterior, const TrocaCrossDocking& trocaCrossDocking) {
@@ -127,9 +129,9 @@ void aplicaMarcacaoEmMassa(bd::TQuery& romaneios, MarcacaoEmMassa acao, const Tr
         const int anterior = marcacao(romaneios);
         int nova = 0;
         switch (acao) {
-        case MarcacaoEmMassa::SelecionarTodos: nova = 1; break;
-        case MarcacaoEmMassa::DesmarcarTodos: nova = 0; break;
-        case MarcacaoEmMassa::InverterSelecao: nova = anterior == 0 ? 1 : 0; break;
+            case MarcacaoEmMassa::SelecionarTodos: nova = 1; break;
+            case MarcacaoEmMassa::DesmarcarTodos: nova = 0; break;
+            case MarcacaoEmMassa::InverterSelecao: nova = anterior == 0 ? 1 : 0; break;
         }
         if (nova == anterior) continue;
         marca(romaneios, nova);

@@ -29,43 +29,47 @@ rtl::Variant valorOuNulo(const bd::TQuery& q, int campoIndice) {
 
 struct ImportadorPathFind::InstrucoesPathFind {
     explicit InstrucoesPathFind(const std::shared_ptr<bd::Conexao>& c)
-        : coordenadasLocal(c, QStringLiteral("UPDATE KAVRO_FIN.LOCAL_ENTREGA SET LATITUDE = COALESCE(?1, LATITUDE), "
-                                             "LONGITUDE = COALESCE(?2, LONGITUDE) WHERE SEQUENCIAL_LOCAL_ENTREGA = ?3")),
+        : coordenadasLocal(c,
+                           QStringLiteral("UPDATE KAVRO_FIN.LOCAL_ENTREGA SET LATITUDE = COALESCE(?1, LATITUDE), "
+                                          "LONGITUDE = COALESCE(?2, LONGITUDE) WHERE SEQUENCIAL_LOCAL_ENTREGA = ?3")),
           coordenadasCliente(c, QStringLiteral("UPDATE KAVRO_FIN.CLIENTE SET LATITUDE = COALESCE(?1, LATITUDE), "
                                                "LONGITUDE = COALESCE(?2, LONGITUDE) WHERE CODIGO_CLIENTE = ?3")),
           // The tolls of the import, one row per route (kavro_linhas): C0 load
           // record, C1 vehicle, C2 distance, C3 the day, C4 deliveries, C5 date
           // and time, C6 toll. A route's trip record is the one of its load
           // record, when it has one already (the first by key).
-          alteraLancamentos(c, QStringLiteral(
-                                   "UPDATE KAVRO_FRO.LANCAMENTO_DESPESA SET CODIGO_EQUIPAMENTO = P.C1, KM_INICIAL = 0, "
-                                   "KM_FINAL = P.C2, DATA_FINAL_VIAGEM = P.C3, QUANTIDADE_ENTREGA = P.C4 "
-                                   "FROM kavro_linhas(?1) AS P WHERE LANCAMENTO_DESPESA.SEQUENCIAL_ROMANEIO = P.C0")),
-          insereLancamentos(c, QStringLiteral(
-                                   "INSERT INTO KAVRO_FRO.LANCAMENTO_DESPESA (SEQUENCIAL_CONTROLE, CODIGO_EQUIPAMENTO, "
-                                   "CODIGO_PROPRIETARIO, DATA_VIAGEM, DATA_FINAL_VIAGEM, QUANTIDADE_ENTREGA, KM_INICIAL, "
-                                   "KM_FINAL, SEQUENCIAL_ROMANEIO, ID_CATEGORIA_VIAGEM) "
-                                   "SELECT NEXTVAL('KAVRO_FRO.SQ_LANCAMENTO_DESPESA'), P.C1, (SELECT E.CODIGO_PROPRIETARIO "
-                                   "FROM KAVRO_FRO.EQUIPAMENTO E WHERE E.CODIGO_EQUIPAMENTO = P.C1), P.C3, P.C3, P.C4, 0, "
-                                   "P.C2, P.C0, ?2 FROM kavro_linhas(?1) AS P WHERE NOT EXISTS (SELECT 1 FROM "
-                                   "KAVRO_FRO.LANCAMENTO_DESPESA L WHERE L.SEQUENCIAL_ROMANEIO = P.C0)")),
-          alteraItens(c, QStringLiteral(
-                             "UPDATE KAVRO_FRO.ITEM_LANCAMENTO_DESPESA SET DATA_OCORRENCIA = P.C5, VALOR_DESPESA = P.C6, "
-                             "ID_GRUPO_DESPESA = ?3, ORIGEM = 'A', CODIGO_FORNECEDOR = ?4, SITUACAO_APROVACAO = ?5 "
-                             "FROM (SELECT C5, C6, (SELECT MIN(L.SEQUENCIAL_CONTROLE) FROM KAVRO_FRO.LANCAMENTO_DESPESA L "
-                             "WHERE L.SEQUENCIAL_ROMANEIO = C0) AS CONTROLE FROM kavro_linhas(?1)) AS P "
-                             "WHERE ITEM_LANCAMENTO_DESPESA.SEQUENCIAL_CONTROLE = P.CONTROLE "
-                             "AND ITEM_LANCAMENTO_DESPESA.SEQUENCIAL_TIPO_DESPESA = ?2")),
-          insereItens(c, QStringLiteral(
-                             "INSERT INTO KAVRO_FRO.ITEM_LANCAMENTO_DESPESA (SEQUENCIAL_ITEM, SEQUENCIAL_CONTROLE, "
-                             "SEQUENCIAL_TIPO_DESPESA, DATA_OCORRENCIA, VALOR_DESPESA, ID_GRUPO_DESPESA, ORIGEM, "
-                             "CODIGO_FORNECEDOR, SITUACAO_APROVACAO, DATA_CRIACAO, USUARIO_CRIACAO) "
-                             "SELECT NEXTVAL('KAVRO_FRO.SQ_ITEM_LANCAMENTO_DESPESA'), P.CONTROLE, ?2, P.C5, P.C6, ?3, "
-                             "'A', ?4, ?5, (SELECT SYSDATE FROM DUAL), (SELECT USER FROM DUAL) "
-                             "FROM (SELECT C5, C6, (SELECT MIN(L.SEQUENCIAL_CONTROLE) FROM KAVRO_FRO.LANCAMENTO_DESPESA L "
-                             "WHERE L.SEQUENCIAL_ROMANEIO = C0) AS CONTROLE FROM kavro_linhas(?1)) AS P "
-                             "WHERE NOT EXISTS (SELECT 1 FROM KAVRO_FRO.ITEM_LANCAMENTO_DESPESA I "
-                             "WHERE I.SEQUENCIAL_CONTROLE = P.CONTROLE AND I.SEQUENCIAL_TIPO_DESPESA = ?2)")) {}
+          alteraLancamentos(
+              c, QStringLiteral("UPDATE KAVRO_FRO.LANCAMENTO_DESPESA SET CODIGO_EQUIPAMENTO = P.C1, KM_INICIAL = 0, "
+                                "KM_FINAL = P.C2, DATA_FINAL_VIAGEM = P.C3, QUANTIDADE_ENTREGA = P.C4 "
+                                "FROM kavro_linhas(?1) AS P WHERE LANCAMENTO_DESPESA.SEQUENCIAL_ROMANEIO = P.C0")),
+          insereLancamentos(
+              c,
+              QStringLiteral("INSERT INTO KAVRO_FRO.LANCAMENTO_DESPESA (SEQUENCIAL_CONTROLE, CODIGO_EQUIPAMENTO, "
+                             "CODIGO_PROPRIETARIO, DATA_VIAGEM, DATA_FINAL_VIAGEM, QUANTIDADE_ENTREGA, KM_INICIAL, "
+                             "KM_FINAL, SEQUENCIAL_ROMANEIO, ID_CATEGORIA_VIAGEM) "
+                             "SELECT NEXTVAL('KAVRO_FRO.SQ_LANCAMENTO_DESPESA'), P.C1, (SELECT E.CODIGO_PROPRIETARIO "
+                             "FROM KAVRO_FRO.EQUIPAMENTO E WHERE E.CODIGO_EQUIPAMENTO = P.C1), P.C3, P.C3, P.C4, 0, "
+                             "P.C2, P.C0, ?2 FROM kavro_linhas(?1) AS P WHERE NOT EXISTS (SELECT 1 FROM "
+                             "KAVRO_FRO.LANCAMENTO_DESPESA L WHERE L.SEQUENCIAL_ROMANEIO = P.C0)")),
+          alteraItens(c,
+                      QStringLiteral(
+                          "UPDATE KAVRO_FRO.ITEM_LANCAMENTO_DESPESA SET DATA_OCORRENCIA = P.C5, VALOR_DESPESA = P.C6, "
+                          "ID_GRUPO_DESPESA = ?3, ORIGEM = 'A', CODIGO_FORNECEDOR = ?4, SITUACAO_APROVACAO = ?5 "
+                          "FROM (SELECT C5, C6, (SELECT MIN(L.SEQUENCIAL_CONTROLE) FROM KAVRO_FRO.LANCAMENTO_DESPESA L "
+                          "WHERE L.SEQUENCIAL_ROMANEIO = C0) AS CONTROLE FROM kavro_linhas(?1)) AS P "
+                          "WHERE ITEM_LANCAMENTO_DESPESA.SEQUENCIAL_CONTROLE = P.CONTROLE "
+                          "AND ITEM_LANCAMENTO_DESPESA.SEQUENCIAL_TIPO_DESPESA = ?2")),
+          insereItens(c,
+                      QStringLiteral(
+                          "INSERT INTO KAVRO_FRO.ITEM_LANCAMENTO_DESPESA (SEQUENCIAL_ITEM, SEQUENCIAL_CONTROLE, "
+                          "SEQUENCIAL_TIPO_DESPESA, DATA_OCORRENCIA, VALOR_DESPESA, ID_GRUPO_DESPESA, ORIGEM, "
+                          "CODIGO_FORNECEDOR, SITUACAO_APROVACAO, DATA_CRIACAO, USUARIO_CRIACAO) "
+                          "SELECT NEXTVAL('KAVRO_FRO.SQ_ITEM_LANCAMENTO_DESPESA'), P.CONTROLE, ?2, P.C5, P.C6, ?3, "
+                          "'A', ?4, ?5, (SELECT SYSDATE FROM DUAL), (SELECT USER FROM DUAL) "
+                          "FROM (SELECT C5, C6, (SELECT MIN(L.SEQUENCIAL_CONTROLE) FROM KAVRO_FRO.LANCAMENTO_DESPESA L "
+                          "WHERE L.SEQUENCIAL_ROMANEIO = C0) AS CONTROLE FROM kavro_linhas(?1)) AS P "
+                          "WHERE NOT EXISTS (SELECT 1 FROM KAVRO_FRO.ITEM_LANCAMENTO_DESPESA I "
+                          "WHERE I.SEQUENCIAL_CONTROLE = P.CONTROLE AND I.SEQUENCIAL_TIPO_DESPESA = ?2)")) {}
 
     bd::Instrucao coordenadasLocal, coordenadasCliente;
     bd::Instrucao alteraLancamentos, insereLancamentos, alteraItens, insereItens;
@@ -153,10 +157,14 @@ ResultadoImportacao ImportadorPathFind::importa(const QString& caminho, qint64 c
         for (qsizetype n = 0; n < linhas.size(); ++n) {
             const QString linha = textoDaLinha(n);
             Registro& r = registros[static_cast<size_t>(n)];
-            if (linhaEmBranco(linha)) r = Branco;
-            else if (ehCabecalhoPathFind(linha)) r = ehPolylinePathFind(linha) ? CabecalhoPolyline : Cabecalho;
-            else if (ehPolylinePathFind(linha)) r = Polyline;
-            else r = Pedido;
+            if (linhaEmBranco(linha))
+                r = Branco;
+            else if (ehCabecalhoPathFind(linha))
+                r = ehPolylinePathFind(linha) ? CabecalhoPolyline : Cabecalho;
+            else if (ehPolylinePathFind(linha))
+                r = Polyline;
+            else
+                r = Pedido;
             if (r == Cabecalho || r == CabecalhoPolyline) ++rotas;
             if (r != Pedido) continue;
             if (const auto pedido = numeroPedidoPathFind(linha, monitorada)) pedidos.append(*pedido);
@@ -245,7 +253,8 @@ void ImportadorPathFind::lePedido(Estado& e, QStringView linha) {
     const QStringView longitude = lido.longitude;
     const auto citado = [&lido] { return pedidoCitado(lido.pedido); };
     if (!ordem.isEmpty())
-        exigeNaoNegativo(e.linha, citado, QStringLiteral("ordem de carregamento"), static_cast<double>(lido.numeroOrdem));
+        exigeNaoNegativo(e.linha, citado, QStringLiteral("ordem de carregamento"),
+                         static_cast<double>(lido.numeroOrdem));
     exigeCoordenada(e.linha, citado, QStringLiteral("latitude"), latitude, 90);
     exigeCoordenada(e.linha, citado, QStringLiteral("longitude"), longitude, 180);
     RotaMonitoramento rota;
@@ -285,8 +294,8 @@ void ImportadorPathFind::lePedido(Estado& e, QStringView linha) {
 // Only the order's own delivery place, and only when the answer names the
 // order's delivery client: a code of another client overwrites nothing. An
 // empty coordinate keeps the stored one.
-void ImportadorPathFind::atualizaCoordenadas(int localEntrega, double pedido, double cliente,
-                                                    QStringView latitude, QStringView longitude) {
+void ImportadorPathFind::atualizaCoordenadas(int localEntrega, double pedido, double cliente, QStringView latitude,
+                                             QStringView longitude) {
     const qint64 codigoCliente = static_cast<qint64>(cliente);
     if (codigoCliente != clienteEntrega(pedido)) return;
     const bool local = localEntrega > 0;
@@ -305,8 +314,10 @@ void ImportadorPathFind::atualizaCoordenadas(int localEntrega, double pedido, do
 }
 
 void ImportadorPathFind::lancaDespesaPedagio(double romaneio, int veiculo, int empresa, double distancia,
-                                                     double entregas, double pedagio, rtl::TDateTime data) {
-    const auto recusa = [&](const QString& motivo) { registraInconsistencia(romaneio, 0, motivo, empresa, placaRota_); };
+                                             double entregas, double pedagio, rtl::TDateTime data) {
+    const auto recusa = [&](const QString& motivo) {
+        registraInconsistencia(romaneio, 0, motivo, empresa, placaRota_);
+    };
     InstrucoesPathFind& i = *instrucoesPathFind_;
 
     // The company's settings, the expense type and the supplier do not change
@@ -318,18 +329,19 @@ void ImportadorPathFind::lancaDespesaPedagio(double romaneio, int veiculo, int e
         categoria.Open();
         i.idCategoria = valorOuNulo(categoria, 0);
 
-        bd::ConsultaModulo tipo(QStringLiteral("SELECT ID_GRUPO_DESPESA, NECESSITA_APROVACAO FROM KAVRO_FRO.TIPO_DESPESA "
-                                     "WHERE SEQUENCIAL_TIPO_DESPESA = :TIPO"));
+        bd::ConsultaModulo tipo(
+            QStringLiteral("SELECT ID_GRUPO_DESPESA, NECESSITA_APROVACAO FROM KAVRO_FRO.TIPO_DESPESA "
+                           "WHERE SEQUENCIAL_TIPO_DESPESA = :TIPO"));
         tipo.ParamByName(QStringLiteral("TIPO")).SetValue(idTipoDespesaPedagio);
         tipo.Open();
         i.grupo = valorOuNulo(tipo, 0);
         i.necessitaAprovacao = valorOuNulo(tipo, 1).toInt() == 1;
 
-        bd::ConsultaModulo fornecedor(QStringLiteral(
-            "SELECT F.CODIGO_FORNECEDOR FROM KAVRO_MAT.FORNECEDOR F "
-            "JOIN KAVRO_VEN.ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE "
-            "JOIN KAVRO_FIS.EMPRESA EM ON EM.CNPJ = E.CPF_CNPJ WHERE EM.CODIGO_EMPRESA = :EMPRESA "
-            "ORDER BY F.CODIGO_FORNECEDOR"));
+        bd::ConsultaModulo fornecedor(
+            QStringLiteral("SELECT F.CODIGO_FORNECEDOR FROM KAVRO_MAT.FORNECEDOR F "
+                           "JOIN KAVRO_VEN.ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE "
+                           "JOIN KAVRO_FIS.EMPRESA EM ON EM.CNPJ = E.CPF_CNPJ WHERE EM.CODIGO_EMPRESA = :EMPRESA "
+                           "ORDER BY F.CODIGO_FORNECEDOR"));
         fornecedor.ParamByName(QStringLiteral("EMPRESA")).SetAsInteger(empresa);
         fornecedor.Open();
         i.temFornecedor = !fornecedor.IsEmpty();

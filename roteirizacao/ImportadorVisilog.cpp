@@ -40,8 +40,8 @@ qint64 numero(const Json& objeto, const char* membro, const QString& onde) {
     const auto it = objeto.find(membro);
     if (it != objeto.end()) {
         if (it->is_number_integer()) return it->get<qint64>();
-        if (it->is_number_float() && std::isfinite(it->get<double>()) && it->get<double>() == std::floor(it->get<double>()) &&
-            std::fabs(it->get<double>()) < 1e15)
+        if (it->is_number_float() && std::isfinite(it->get<double>()) &&
+            it->get<double>() == std::floor(it->get<double>()) && std::fabs(it->get<double>()) < 1e15)
             return static_cast<qint64>(it->get<double>());
         if (it->is_string()) {
             bool ok = false;
@@ -109,9 +109,10 @@ QString ImportadorVisilog::normalizaPlaca(const QString& placa) const {
 }
 
 void ImportadorVisilog::inconsistenciaRegistrada(const InconsistenciaRota& i) {
-    bd::Instrucao(conexao(), QStringLiteral("INSERT INTO KAVRO_VEN.RETORNO_ROTEIRIZADOR_INCONSIS (ID_INCONSISTENCIA, "
-                                            "SEQUENCIAL_ROMANEIO, SEQUENCIAL_PEDIDO, DESCRICAO_INCONSISTENCIA, "
-                                            "CODIGO_EMPRESA, DATA_IMPORTACAO, PLACA) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"))
+    bd::Instrucao(conexao(),
+                  QStringLiteral("INSERT INTO KAVRO_VEN.RETORNO_ROTEIRIZADOR_INCONSIS (ID_INCONSISTENCIA, "
+                                 "SEQUENCIAL_ROMANEIO, SEQUENCIAL_PEDIDO, DESCRICAO_INCONSISTENCIA, "
+                                 "CODIGO_EMPRESA, DATA_IMPORTACAO, PLACA) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"))
         .ligaInteiro(1, i.id)
         .ligaInteiro(2, i.romaneio)
         .ligaInteiro(3, i.pedido)
@@ -123,34 +124,39 @@ void ImportadorVisilog::inconsistenciaRegistrada(const InconsistenciaRota& i) {
 }
 
 qint64 ImportadorVisilog::transportadoraDoVeiculo(qint64 veiculo) {
-    bd::Instrucao q(conexao(), QStringLiteral("SELECT T.SEQUENCIAL_TRANSPORTADORA FROM KAVRO_FRO.EQUIPAMENTO E "
-                                              "JOIN KAVRO_FRO.PROPRIETARIO P ON P.CODIGO_PROPRIETARIO = E.CODIGO_PROPRIETARIO "
-                                              "JOIN KAVRO_VEN.ENTIDADE EN ON EN.CPF_CNPJ = P.CNPJ_CPF "
-                                              "JOIN KAVRO_VEN.TRANSPORTADORA T ON T.ID_ENTIDADE = EN.ID_ENTIDADE "
-                                              "WHERE E.CODIGO_EQUIPAMENTO = ?1 ORDER BY T.SEQUENCIAL_TRANSPORTADORA"));
+    bd::Instrucao q(conexao(),
+                    QStringLiteral("SELECT T.SEQUENCIAL_TRANSPORTADORA FROM KAVRO_FRO.EQUIPAMENTO E "
+                                   "JOIN KAVRO_FRO.PROPRIETARIO P ON P.CODIGO_PROPRIETARIO = E.CODIGO_PROPRIETARIO "
+                                   "JOIN KAVRO_VEN.ENTIDADE EN ON EN.CPF_CNPJ = P.CNPJ_CPF "
+                                   "JOIN KAVRO_VEN.TRANSPORTADORA T ON T.ID_ENTIDADE = EN.ID_ENTIDADE "
+                                   "WHERE E.CODIGO_EQUIPAMENTO = ?1 ORDER BY T.SEQUENCIAL_TRANSPORTADORA"));
     q.ligaInteiro(1, veiculo);
     return q.proxima() && !q.nulo(0) ? q.inteiro(0) : 0;
 }
 
 void ImportadorVisilog::listaInconsistenciasGravadas() {
-    bd::Instrucao q(conexao(), QStringLiteral("SELECT I.ID_INCONSISTENCIA, I.SEQUENCIAL_ROMANEIO, I.SEQUENCIAL_PEDIDO, "
-                                              "SUBSTR(I.DESCRICAO_INCONSISTENCIA, 1, 250), I.CODIGO_EMPRESA, "
-                                              "I.DATA_IMPORTACAO, I.PLACA FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_INCONSIS I "
-                                              "WHERE I.ID_INCONSISTENCIA IN (SELECT NUMERO FROM KAVRO.CLAUSULA_IN "
-                                              "WHERE CHAVE = 1) ORDER BY I.SEQUENCIAL_PEDIDO, I.ID_INCONSISTENCIA"));
+    bd::Instrucao q(conexao(),
+                    QStringLiteral("SELECT I.ID_INCONSISTENCIA, I.SEQUENCIAL_ROMANEIO, I.SEQUENCIAL_PEDIDO, "
+                                   "SUBSTR(I.DESCRICAO_INCONSISTENCIA, 1, 250), I.CODIGO_EMPRESA, "
+                                   "I.DATA_IMPORTACAO, I.PLACA FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_INCONSIS I "
+                                   "WHERE I.ID_INCONSISTENCIA IN (SELECT NUMERO FROM KAVRO.CLAUSULA_IN "
+                                   "WHERE CHAVE = 1) ORDER BY I.SEQUENCIAL_PEDIDO, I.ID_INCONSISTENCIA"));
     bd::LinhasMemoria linhas(7);
     while (q.proxima()) {
         linhas.linha();
         for (int c = 0; c < 7; ++c) {
-            if (q.nulo(c)) linhas.nulo();
-            else if (c == 3 || c >= 5) linhas.texto(q.texto(c));
-            else linhas.inteiro(q.inteiro(c));
+            if (q.nulo(c))
+                linhas.nulo();
+            else if (c == 3 || c >= 5)
+                linhas.texto(q.texto(c));
+            else
+                linhas.inteiro(q.inteiro(c));
         }
     }
-    qryInconsistencias.abreLinhas(linhas, {QStringLiteral("ID_INCONSISTENCIA"), QStringLiteral("SEQUENCIAL_ROMANEIO"),
-                                           QStringLiteral("SEQUENCIAL_PEDIDO"), QStringLiteral("DESCRICAO_INCONSISTENCIA"),
-                                           QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("DATA_IMPORTACAO"),
-                                           QStringLiteral("PLACA")});
+    qryInconsistencias.abreLinhas(
+        linhas, {QStringLiteral("ID_INCONSISTENCIA"), QStringLiteral("SEQUENCIAL_ROMANEIO"),
+                 QStringLiteral("SEQUENCIAL_PEDIDO"), QStringLiteral("DESCRICAO_INCONSISTENCIA"),
+                 QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("DATA_IMPORTACAO"), QStringLiteral("PLACA")});
 }
 
 ResultadoImportacao ImportadorVisilog::importa(const QString& arquivoJSon, qint64 codigoEmpresa) {
@@ -175,8 +181,8 @@ ResultadoImportacao ImportadorVisilog::importa(const QString& arquivoJSon, qint6
             const qint64 romaneio = static_cast<qint64>(ProximoSequencial(QStringLiteral("KAVRO_VEN.SQ_ROMANEIO")));
             const double chave = static_cast<double>(romaneio);
             if (r.placa.isEmpty()) {
-                registraInconsistencia(chave, 0, QStringLiteral("Placa não Cadastrada para a Rota: ") + r.codigo, empresa,
-                                       r.placa);
+                registraInconsistencia(chave, 0, QStringLiteral("Placa não Cadastrada para a Rota: ") + r.codigo,
+                                       empresa, r.placa);
                 ++recusados;
                 continue;
             }
@@ -198,7 +204,8 @@ ResultadoImportacao ImportadorVisilog::importa(const QString& arquivoJSon, qint6
                 const qint64 carregamento = quantos - p.sequencia + 1;
                 const double pedido = static_cast<double>(p.pedido);
                 if (pedidoNaoEhEmpresaCorrente(chave, pedido, empresa, r.placa) ||
-                    pedidoTemRomaneio(chave, pedido, empresa, r.placa) || pedidoCancelado(chave, pedido, empresa, r.placa)) {
+                    pedidoTemRomaneio(chave, pedido, empresa, r.placa) ||
+                    pedidoCancelado(chave, pedido, empresa, r.placa)) {
                     ++recusados;
                     continue;
                 }

@@ -41,7 +41,7 @@ QString polylinePathFind(QStringView linha);
 struct PedidoPathFind {
     qint64 pedido = 0;
     qint64 cliente = 0;
-    QStringView ordem;  // the loading order: empty, or an integer of its column
+    QStringView ordem;       // the loading order: empty, or an integer of its column
     qint64 numeroOrdem = 0;  // its value (0 when empty)
     QStringView placa, latitude, longitude;
     // The monitored layout's route: code, id (idRoute) and point of interest.

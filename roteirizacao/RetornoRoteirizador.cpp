@@ -25,9 +25,10 @@ void desfazRetornoImportado(const rtl::Variant& id) {
 
 QString nomeArquivoVisualizado(const QString& nomeArmazenado) {
     // Stored names may carry either kind of separator.
-    QString nome = nomeArmazenado.mid(nomeArmazenado.lastIndexOf(QRegularExpression(QStringLiteral("[/\\\\]"))) + 1)
-                       .trimmed();
-    if (nome.isEmpty() || nome == QLatin1String(".") || nome == QLatin1String("..")) nome = QStringLiteral("retorno.txt");
+    QString nome =
+        nomeArmazenado.mid(nomeArmazenado.lastIndexOf(QRegularExpression(QStringLiteral("[/\\\\]"))) + 1).trimmed();
+    if (nome.isEmpty() || nome == QLatin1String(".") || nome == QLatin1String(".."))
+        nome = QStringLiteral("retorno.txt");
     return nome;
 }
 

@@ -35,8 +35,9 @@ const DescricaoRoteirizador& descricaoDoLayout(int layout) {
 }
 
 QString textoLayoutIndisponivel(int layout) {
-    return QStringLiteral("OPERAÇÃO NÃO PERMITIDA! A integração do layout %1 ainda não está disponível nesta versão "
-                          "do módulo.")
+    return QStringLiteral(
+               "OPERAÇÃO NÃO PERMITIDA! A integração do layout %1 ainda não está disponível nesta versão "
+               "do módulo.")
         .arg(layout);
 }
 

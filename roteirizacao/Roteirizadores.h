@@ -12,11 +12,11 @@ enum class LayoutRoteirizador { Nenhum = 0, Generico = 1, Visilog = 2, PathFind 
 
 // What "&Processar Retorno" runs.
 enum class ImportacaoRetorno {
-    Nenhum,          // nothing, after the confirmation
-    ArquivoPathFind, // the answer file picked, PathFind's import
-    ArquivoRoadnet,  // the answer file picked, Roadnet's import
-    Visilog,         // Visilog's own import
-    Rest,            // the routes fetched from the REST service
+    Nenhum,           // nothing, after the confirmation
+    ArquivoPathFind,  // the answer file picked, PathFind's import
+    ArquivoRoadnet,   // the answer file picked, Roadnet's import
+    Visilog,          // Visilog's own import
+    Rest,             // the routes fetched from the REST service
 };
 
 struct DescricaoRoteirizador {

@@ -15,7 +15,8 @@ namespace roteirizacao {
 
 ArquivoRemessa::ArquivoRemessa(const QString& Caminho, const QString& prefixo) : pasta_(Caminho) {
     if (!QDir().mkpath(Caminho))
-        throw rtl::Exception(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(QDir::toNativeSeparators(Caminho)));
+        throw rtl::Exception(
+            QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(QDir::toNativeSeparators(Caminho)));
     const QString data = TrocaCaractere(rtl::DateToStr(DataHoraServidor()), u'/', u'-');
     base_ = prefixo + u'-' + data;
     nome_ = escolheNome();
@@ -45,14 +46,15 @@ void ArquivoRemessa::grava() {
     // A file that appeared meanwhile under the chosen name keeps it, and this
     // one takes the next free name.
     for (int tentativa = 0; tentativa < 100; ++tentativa) {
-        if (rtl::gravaAtomico(nome_, conteudo_, rtl::Substituicao::NuncaSubstitui,
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                  QFileDevice::ReadOther))
+        if (rtl::gravaAtomico(
+                nome_, conteudo_, rtl::Substituicao::NuncaSubstitui,
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther))
             return;
         nome_ = escolheNome();
     }
-    throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-                             .arg(QDir::toNativeSeparators(nome_), QStringLiteral("o arquivo não pôde ser renomeado.")));
+    throw rtl::Exception(
+        QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+            .arg(QDir::toNativeSeparators(nome_), QStringLiteral("o arquivo não pôde ser renomeado.")));
 }
 
 ArquivosDaExecucao::~ArquivosDaExecucao() {

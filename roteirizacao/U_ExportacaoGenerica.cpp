@@ -76,9 +76,8 @@ QString GravaArquivoRemessa(const std::vector<TPedidoRoteirizador>& pedidos, con
 
 QString GravaArquivoRemessa(const std::vector<TClienteRoteirizador>& clientes, const QString& Caminho,
                             roteirizacao::ProgressoExportacao& progresso) {
-    return roteirizacao::gravaGenerico(clientes, QStringLiteral("CLI"), Caminho, progresso,
-                                       [](const TClienteRoteirizador& c) {
-                                           return c.id + c.nome + c.endereco + c.cidade + c.estado + c.cep +
-                                                  c.telefone + c.fax;
-                                       });
+    return roteirizacao::gravaGenerico(
+        clientes, QStringLiteral("CLI"), Caminho, progresso, [](const TClienteRoteirizador& c) {
+            return c.id + c.nome + c.endereco + c.cidade + c.estado + c.cep + c.telefone + c.fax;
+        });
 }

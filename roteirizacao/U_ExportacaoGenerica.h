@@ -32,7 +32,8 @@ namespace roteirizacao {
 // The prefix and the server's date and time as "ddmmyyyy_hhnnss" (the time
 // left out at midnight), then the extension (the spreadsheet router's
 // workbooks are named so too, with ".xls").
-QString nomeArquivoGenerico(const QString& prefixo, rtl::TDateTime servidor, const QString& extensao = QStringLiteral(".txt"));
+QString nomeArquivoGenerico(const QString& prefixo, rtl::TDateTime servidor,
+                            const QString& extensao = QStringLiteral(".txt"));
 // The export folder's refusal, shared by every layout that needs the folder.
 extern const QString MENSAGEM_SEM_CAMINHO;
 // Refuses an empty (after trimming) export folder: the message, the panel

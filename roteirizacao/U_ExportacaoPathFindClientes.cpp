@@ -98,8 +98,9 @@ QString gravaArquivoClientes(const QString& Caminho, int CodigoEmpresa, bd::TQue
     executaExportacao(QStringLiteral("clientes"), {&Consulta}, progresso, [&] {
         abreConsultaEmpresa(Consulta, CodigoEmpresa);
         ArquivoRemessa arquivo(Caminho, QStringLiteral("REMESSA_CLIENTE"));
-        gravaLinhasConsulta(Consulta, arquivo, progresso,
-                            [virgulaDecimal](const bd::TQuery& q) { return registroClientePathFind(q, virgulaDecimal); });
+        gravaLinhasConsulta(Consulta, arquivo, progresso, [virgulaDecimal](const bd::TQuery& q) {
+            return registroClientePathFind(q, virgulaDecimal);
+        });
         nome = arquivo.nome();
     });
     return nome;

@@ -70,7 +70,8 @@ QString sqlRemessaPedido() {
         .arg(expressaoValorItem(), expressaoVolumesItem(), expressaoPesoItem(), pesoCco(),
              naClausulaIn(QStringLiteral("I.SEQUENCIAL_PEDIDO"), 1), data,
              semAcentosMaiusculos(QStringLiteral("R.RAZAO_SOCIAL")),
-             textoDecimal(QStringLiteral("COALESCE(T.VALOR_TOTAL, 0)"), 2), textoDecimal(QStringLiteral("T.TOTAL_QTDE"), 2))
+             textoDecimal(QStringLiteral("COALESCE(T.VALOR_TOTAL, 0)"), 2),
+             textoDecimal(QStringLiteral("T.TOTAL_QTDE"), 2))
         .arg(textoDecimal(QStringLiteral("T.TOTAL_PESO"), 3));
 }
 
@@ -83,7 +84,8 @@ QString sqlRemessaItensPedido() {
                "       0 AS VOLUME,\n"
                "       %4 AS PESO_CCO\n"
                "FROM KAVRO_VEN.ITEM_PEDIDO I\n"
-               "JOIN KAVRO_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = I.SEQUENCIAL_PEDIDO AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+               "JOIN KAVRO_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = I.SEQUENCIAL_PEDIDO AND P.CODIGO_EMPRESA = "
+               ":CODIGO_EMPRESA\n"
                "LEFT JOIN KAVRO_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"
                "WHERE %5\n"
                "ORDER BY I.SEQUENCIAL_PEDIDO, PR.CODIGO_PRODUTO NULLS LAST, I.SEQUENCIAL_ITEM_PEDIDO")

@@ -26,8 +26,9 @@ QString sqlRemessaProduto() {
                "         PR.DESCRICAO, PR.QUANTIDADE_CAIXA, PR.PESO_BRUTO, PR.PESO_LIQUIDO,\n"
                "         I.QUANTIDADE, I.QUANTIDADE_EXPEDIDO, I.QUANTIDADE_PESO\n"
                "ORDER BY P.SEQUENCIAL_PEDIDO, PR.DESCRICAO, PR.SEQUENCIAL_PRODUTO")
-        .arg(naClausulaIn(QStringLiteral("P.SEQUENCIAL_PEDIDO"), 1), textoDecimal(QStringLiteral("PR.QUANTIDADE_CAIXA"), 2),
-             textoDecimal(QStringLiteral("PR.PESO_BRUTO"), 2), textoDecimal(QStringLiteral("PR.PESO_LIQUIDO"), 2));
+        .arg(naClausulaIn(QStringLiteral("P.SEQUENCIAL_PEDIDO"), 1),
+             textoDecimal(QStringLiteral("PR.QUANTIDADE_CAIXA"), 2), textoDecimal(QStringLiteral("PR.PESO_BRUTO"), 2),
+             textoDecimal(QStringLiteral("PR.PESO_LIQUIDO"), 2));
 }
 
 QString registroProdutoPathFind(const bd::TQuery& q) {
@@ -57,7 +58,8 @@ QString ExportaProdutosPathFind(const QString& Caminho, int CodigoEmpresa, bool 
         gravaLinhasConsulta(Consulta, arquivo, progresso, registroProdutoPathFind);
         nome = arquivo.nome();
         progresso.esconde();
-        if (CargaInicial) progresso.mensagem(roteirizacao::TipoMensagem::Informacao, QStringLiteral("Arquivo gerado com sucesso!"));
+        if (CargaInicial)
+            progresso.mensagem(roteirizacao::TipoMensagem::Informacao, QStringLiteral("Arquivo gerado com sucesso!"));
     });
     return nome;
 }

@@ -22,8 +22,8 @@ QString sqlRemessaVeiculo() {
                "WHERE %1\n"
                "  AND E.ATIVO_INATIVO = 'A'\n"
                "ORDER BY NUMERO_PLACA, E.CODIGO_EQUIPAMENTO")
-        .arg(naClausulaIn(QStringLiteral("E.CODIGO_EQUIPAMENTO"), 2), textoDecimal(QStringLiteral("E.CAPACIDADE_CARGA"), 2),
-             textoDecimal(QStringLiteral("E.CAPACIDADE_M3"), 2));
+        .arg(naClausulaIn(QStringLiteral("E.CODIGO_EQUIPAMENTO"), 2),
+             textoDecimal(QStringLiteral("E.CAPACIDADE_CARGA"), 2), textoDecimal(QStringLiteral("E.CAPACIDADE_M3"), 2));
 }
 
 QString registroVeiculoPathFind(const bd::TQuery& q) {

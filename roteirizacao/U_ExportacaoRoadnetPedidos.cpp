@@ -11,9 +11,7 @@ namespace roteirizacao {
 
 namespace {
 
-QString texto(const bd::TQuery& q, const char* coluna) {
-    return q.FieldByName(QString::fromLatin1(coluna)).AsString();
-}
+QString texto(const bd::TQuery& q, const char* coluna) { return q.FieldByName(QString::fromLatin1(coluna)).AsString(); }
 
 // A number the query gives as text with a decimal point, with a comma.
 QString comVirgula(const bd::TQuery& q, const char* coluna) { return TrocaCaractere(texto(q, coluna), u'.', u','); }
@@ -49,7 +47,8 @@ QString ExportaPedidosRoadnet(const QString& Caminho, int CodigoEmpresa, bd::TQu
         ItensDosPedidos itens(Itens, CodigoEmpresa);
         int numeroItem = 1;
         gravaLinhasConsulta(Pedidos, arquivoPedidos, progresso, [&](const bd::TQuery& pedido) {
-            itens.percorre(pedido, [&](const bd::TQuery& item) { arquivoItens.adiciona(linhaItemRoadnet(item, numeroItem++)); });
+            itens.percorre(
+                pedido, [&](const bd::TQuery& item) { arquivoItens.adiciona(linhaItemRoadnet(item, numeroItem++)); });
             return linhaPedidoRoadnet(pedido);
         });
         nome = arquivoPedidos.nome();

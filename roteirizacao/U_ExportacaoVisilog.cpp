@@ -111,9 +111,12 @@ void escreveLinha(planilha::EscritorPlanilha& escritor, int linha, const Registr
             [&](auto campo) {
                 const auto& valor = r.*campo;
                 using Tipo = std::decay_t<decltype(valor)>;
-                if constexpr (std::is_same_v<Tipo, QString>) escritor.escreveTexto(linha, c, valor);
-                else if constexpr (std::is_same_v<Tipo, double>) escritor.escreveNumero(linha, c, valor);
-                else escritor.escreveData(linha, c, valor, planilha::FormatoData);
+                if constexpr (std::is_same_v<Tipo, QString>)
+                    escritor.escreveTexto(linha, c, valor);
+                else if constexpr (std::is_same_v<Tipo, double>)
+                    escritor.escreveNumero(linha, c, valor);
+                else
+                    escritor.escreveData(linha, c, valor, planilha::FormatoData);
             },
             colunas[c].campo);
     }
@@ -232,8 +235,10 @@ void RegistrosRastreador::adicionaLinha(const bd::TQuery& lista) {
         bool temLinha = false;
         const QString situacao =
             situacaoIntegrada(lista.FieldByName(QStringLiteral("CODIGO_CLIENTE")).AsLargeInt(), temLinha);
-        if (!temLinha) entrada = QStringLiteral("I");
-        else if (situacao != QLatin1String("P")) return;
+        if (!temLinha)
+            entrada = QStringLiteral("I");
+        else if (situacao != QLatin1String("P"))
+            return;
     }
     clientes.push_back(clienteRastreadorDaLinha(lista, entrada));
 }

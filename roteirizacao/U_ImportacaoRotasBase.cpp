@@ -112,9 +112,9 @@ struct ImportacaoRotasBase::Instrucoes {
 
 ImportacaoRotasBase::ImportacaoRotasBase() {
     bd::consultaNoModulo(qryVeiculo_,
-            QStringLiteral("SELECT E.CODIGO_EQUIPAMENTO, E.NUMERO_PLACA FROM KAVRO_FRO.EQUIPAMENTO E "
-                           "LEFT JOIN KAVRO_FRO.MODELO M ON M.CODIGO_MODELO = E.CODIGO_MODELO "
-                           "WHERE E.ATIVO_INATIVO = 'A' ORDER BY E.CODIGO_EQUIPAMENTO"));
+                         QStringLiteral("SELECT E.CODIGO_EQUIPAMENTO, E.NUMERO_PLACA FROM KAVRO_FRO.EQUIPAMENTO E "
+                                        "LEFT JOIN KAVRO_FRO.MODELO M ON M.CODIGO_MODELO = E.CODIGO_MODELO "
+                                        "WHERE E.ATIVO_INATIVO = 'A' ORDER BY E.CODIGO_EQUIPAMENTO"));
 }
 
 ImportacaoRotasBase::~ImportacaoRotasBase() {
@@ -149,8 +149,10 @@ ImportacaoRotasBase::Instrucoes& ImportacaoRotasBase::instrucoes() {
 void ImportacaoRotasBase::iniciaImportacao(bool limpaChave2) {
     // Outside the import's transaction, and kept whatever the import does:
     // one statement, so one commit for both keys when none is open.
-    if (limpaChave2) limpaClausulasIn({1, 2});
-    else LimpaClausulaIn(1);
+    if (limpaChave2)
+        limpaClausulasIn({1, 2});
+    else
+        LimpaClausulaIn(1);
     inconsistencias_.clear();
     veiculos_.clear();
     veiculosLidos_ = false;
@@ -292,15 +294,23 @@ void ImportacaoRotasBase::gravaPendentes() {
                 .texto(d.modalidadeFrete)
                 .texto(d.frete)
                 .real(d.distancia);
-            if (d.veiculo > 0 || d.veiculoZero) linhas.inteiro(d.veiculo);
-            else linhas.nulo();
-            if (d.pedagio.isNullOrEmpty()) linhas.nulo();
-            else linhas.real(d.pedagio.toDouble());
+            if (d.veiculo > 0 || d.veiculoZero)
+                linhas.inteiro(d.veiculo);
+            else
+                linhas.nulo();
+            if (d.pedagio.isNullOrEmpty())
+                linhas.nulo();
+            else
+                linhas.real(d.pedagio.toDouble());
             linhas.texto(r.polyline).texto(d.placaVeiculo);
-            if (d.transportadora > 0) linhas.inteiro(d.transportadora);
-            else linhas.nulo();
-            if (d.idRetorno > 0) linhas.inteiro(d.idRetorno);
-            else linhas.nulo();
+            if (d.transportadora > 0)
+                linhas.inteiro(d.transportadora);
+            else
+                linhas.nulo();
+            if (d.idRetorno > 0)
+                linhas.inteiro(d.idRetorno);
+            else
+                linhas.nulo();
             linhas.texto(d.idRavex);
         }
         i.romaneios.ligaLinhas(1, linhas).ligaTexto(2, usuario_).executa();
@@ -324,8 +334,8 @@ void ImportacaoRotasBase::gravaPendentes() {
     romaneiosNovos_.clear();
 }
 
-void ImportacaoRotasBase::registraInconsistencia(double romaneio, double pedido, const QString& descricao,
-                                                 int empresa, const QString& placa) {
+void ImportacaoRotasBase::registraInconsistencia(double romaneio, double pedido, const QString& descricao, int empresa,
+                                                 const QString& placa) {
     if (limpaSoNaRecusa && pedido > 0) limpaInconsistenciaPedido(romaneio, pedido);
     InconsistenciaRota i;
     i.id = proximaChave(QStringLiteral("KAVRO_VEN.SQ_RETORNO_ROTEIRIZADOR_INCON"));
@@ -356,10 +366,10 @@ void ImportacaoRotasBase::mostraInconsistencias() {
             .inteiro(i.codigoEmpresa)
             .texto(bd::textoDataSql(i.data))
             .texto(i.placa);
-    qryInconsistencias.abreLinhas(linhas, {QStringLiteral("ID_INCONSISTENCIA"), QStringLiteral("SEQUENCIAL_ROMANEIO"),
-                                           QStringLiteral("SEQUENCIAL_PEDIDO"), QStringLiteral("DESCRICAO_INCONSISTENCIA"),
-                                           QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("DATA_IMPORTACAO"),
-                                           QStringLiteral("PLACA")});
+    qryInconsistencias.abreLinhas(
+        linhas, {QStringLiteral("ID_INCONSISTENCIA"), QStringLiteral("SEQUENCIAL_ROMANEIO"),
+                 QStringLiteral("SEQUENCIAL_PEDIDO"), QStringLiteral("DESCRICAO_INCONSISTENCIA"),
+                 QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("DATA_IMPORTACAO"), QStringLiteral("PLACA")});
 }
 
 void ImportacaoRotasBase::limpaInconsistenciaPedido(double /*romaneio*/, double pedido) {
@@ -396,15 +406,14 @@ bool ImportacaoRotasBase::pedidoTemRomaneio(double romaneio, double pedido, doub
     const SituacaoPedido p = situacaoPedido(pedido, codigo_empresa);
     const bool falha = p.daEmpresa && p.romaneio != 0;
     if (falha)
-        registraInconsistencia(romaneio, pedido,
-                               QStringLiteral("O pedido já está vinculado ao romaneio ") +
-                                   QString::number(p.romaneio) + u'.',
-                               static_cast<int>(codigo_empresa), placa);
+        registraInconsistencia(
+            romaneio, pedido,
+            QStringLiteral("O pedido já está vinculado ao romaneio ") + QString::number(p.romaneio) + u'.',
+            static_cast<int>(codigo_empresa), placa);
     return falha;
 }
 
-bool ImportacaoRotasBase::pedidoCancelado(double romaneio, double pedido, double codigo_empresa,
-                                          const QString& placa) {
+bool ImportacaoRotasBase::pedidoCancelado(double romaneio, double pedido, double codigo_empresa, const QString& placa) {
     if (!limpaSoNaRecusa) limpaInconsistenciaPedido(romaneio, pedido);
     const SituacaoPedido p = situacaoPedido(pedido, codigo_empresa);
     const bool falha = p.daEmpresa && p.canceladoOuReprovado;
@@ -421,25 +430,22 @@ int ImportacaoRotasBase::codigoVeiculo(double romaneio, double codigo_empresa, c
         qryVeiculo_.Open();
         for (; !qryVeiculo_.Eof(); qryVeiculo_.Next()) {
             const QString chave = normalizaPlaca(qryVeiculo_.Fields(1).AsString());
-            if (!chave.isEmpty() && !veiculos_.contains(chave)) veiculos_.insert(chave, qryVeiculo_.Fields(0).AsInteger());
+            if (!chave.isEmpty() && !veiculos_.contains(chave))
+                veiculos_.insert(chave, qryVeiculo_.Fields(0).AsInteger());
         }
         qryVeiculo_.Close();
         veiculosLidos_ = true;
     }
     const int codigo = veiculos_.value(normalizaPlaca(placa), 0);
     if (codigo == 0)
-        registraInconsistencia(romaneio, 0, QStringLiteral("Veículo não cadastrado."),
-                               static_cast<int>(codigo_empresa), placa);
+        registraInconsistencia(romaneio, 0, QStringLiteral("Veículo não cadastrado."), static_cast<int>(codigo_empresa),
+                               placa);
     return codigo;
 }
 
 qint64 ImportacaoRotasBase::insereRetorno(int empresa, const QString& nomeArquivo) {
     const qint64 id = proximaChave(QStringLiteral("KAVRO_VEN.SQ_RETORNO_ROTEIRIZADOR"));
-    instrucoes()
-        .retorno.ligaInteiro(1, id)
-        .ligaInteiro(2, empresa)
-        .ligaTexto(3, nomeArquivo)
-        .executa();
+    instrucoes().retorno.ligaInteiro(1, id).ligaInteiro(2, empresa).ligaTexto(3, nomeArquivo).executa();
     return id;
 }
 
@@ -478,8 +484,7 @@ void ImportacaoRotasBase::gravaPolylineRomaneio(double romaneio, const QString& 
 }
 
 void ImportacaoRotasBase::inserePedidoRetorno(double idRetorno, int empresa, QStringView placa,
-                                              const rtl::Variant& ordem, double pedido,
-                                              QStringView codigoRotaVisilog) {
+                                              const rtl::Variant& ordem, double pedido, QStringView codigoRotaVisilog) {
     ligaOrdem(linhasRetorno_.linha().inteiro(static_cast<qint64>(idRetorno)).inteiro(empresa).texto(placa), ordem)
         .inteiro(static_cast<qint64>(pedido))
         .texto(codigoRotaVisilog);
@@ -523,7 +528,7 @@ void ImportacaoRotasBase::AjustaOrdemPedidos() {
 void ImportacaoRotasBase::ajustaSequencia() {
     bd::TQuery q;
     bd::consultaNoModulo(q, QStringLiteral("SELECT \"KAVRO_VEN.PKG_ROMANEIO.AJUSTA_SEQUENCIA_PEDIDOS\"(NUMERO) "
-                              "FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 2 ORDER BY NUMERO"));
+                                           "FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 2 ORDER BY NUMERO"));
     q.ExecSQL();
 }
 
@@ -550,7 +555,7 @@ void etapaAParte(ResultadoImportacao& r, EtapaImportacao etapa, const QString& a
 }  // namespace
 
 ResultadoImportacao ImportacaoRotasBase::concluiImportacao(bd::TransacaoGuard& transacao, double idRetorno,
-                                                          const QByteArray& conteudo) {
+                                                           const QByteArray& conteudo) {
     gravaPendentes();
     ResultadoImportacao r;
     r.desfecho = DesfechoImportacao::Importada;

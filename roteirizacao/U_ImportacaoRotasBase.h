@@ -64,10 +64,10 @@ struct EtapaNaoConcluida {
 // What an import tells its form.
 struct ResultadoImportacao {
     DesfechoImportacao desfecho = DesfechoImportacao::Falhou;
-    qint64 idRetorno = 0;                         // Importada
-    std::vector<InconsistenciaRota> recusados;    // as the list shows them
-    roteirizacao::Mensagem mensagem;              // why, unless Importada
-    std::vector<EtapaNaoConcluida> naoConcluidas; // Importada only
+    qint64 idRetorno = 0;                          // Importada
+    std::vector<InconsistenciaRota> recusados;     // as the list shows them
+    roteirizacao::Mensagem mensagem;               // why, unless Importada
+    std::vector<EtapaNaoConcluida> naoConcluidas;  // Importada only
 
     // The value of the Part's routine: the key, 0 for refused orders, -1.
     double valorDaRotina() const;
@@ -77,12 +77,12 @@ struct ResultadoImportacao {
 struct DadosRomaneio {
     qint64 romaneio = 0;
     qint64 codigoEmpresa = 0;
-    QString tipoTransporte;      // "PR" for the file imports
-    QString frete;               // "E" for the file imports, empty when not set
-    QString modalidadeFrete;     // FRETE_PADRAO of the settings row as text
-    qint64 veiculo = 0;          // 0 leaves CODIGO_VEICULO empty, unless veiculoZero
-    double distancia = 0;        // KM_FINAL and KM_TOTAL_VIAGEM_ROTEIRIZACAO
-    rtl::Variant pedagio;        // VALOR_PEDAGIO; Null when the import sets none
+    QString tipoTransporte;   // "PR" for the file imports
+    QString frete;            // "E" for the file imports, empty when not set
+    QString modalidadeFrete;  // FRETE_PADRAO of the settings row as text
+    qint64 veiculo = 0;       // 0 leaves CODIGO_VEICULO empty, unless veiculoZero
+    double distancia = 0;     // KM_FINAL and KM_TOTAL_VIAGEM_ROTEIRIZACAO
+    rtl::Variant pedagio;     // VALOR_PEDAGIO; Null when the import sets none
     // The service import's own: vehicle 0 stored as 0, the route's plate,
     // the carrier of the vehicle's owner (0 leaves it empty).
     bool veiculoZero = false;
@@ -225,8 +225,8 @@ protected:
     // The return's row of an accepted order. Like the assignment below, it is
     // written with the others of the import by confirmaImportacao, in the
     // order of the calls: one statement for all the rows.
-    void inserePedidoRetorno(double idRetorno, int empresa, QStringView placa, const rtl::Variant& ordem,
-                             double pedido, QStringView codigoRotaVisilog = {});
+    void inserePedidoRetorno(double idRetorno, int empresa, QStringView placa, const rtl::Variant& ordem, double pedido,
+                             QStringView codigoRotaVisilog = {});
     // Puts the order into the load record (and under key 3); its delivery
     // location (0 without one). A loading order given is the order's own
     // from then on; without one the order keeps what it had.

@@ -146,14 +146,13 @@ void GravaPedidoIntegracao(const std::vector<PedidoIntegrado>& pedidos, const QS
 }
 
 void GravaClienteIntegracao(const std::vector<TClienteRastreador>& clientes, const QString& NomeArquivo) {
-    bd::Instrucao atualiza(bd::nomeBancoModulo(), QStringLiteral(
-        "UPDATE KAVRO_VEN.CLIENTE_INTEGRACAO\n"
-        "   SET SITUACAO_INTEGRACAO = ?2, NOME_ARQUIVO = ?3\n"
-        " WHERE CODIGO_CLIENTE = ?1"));
-    bd::Instrucao insere(bd::nomeBancoModulo(), QStringLiteral(
-        "INSERT INTO KAVRO_VEN.CLIENTE_INTEGRACAO\n"
-        "  (ID_CLIENTE_INTEGRACAO, CODIGO_CLIENTE, SITUACAO_INTEGRACAO, NOME_ARQUIVO)\n"
-        "VALUES (?4, ?1, ?2, ?3)"));
+    bd::Instrucao atualiza(bd::nomeBancoModulo(), QStringLiteral("UPDATE KAVRO_VEN.CLIENTE_INTEGRACAO\n"
+                                                                 "   SET SITUACAO_INTEGRACAO = ?2, NOME_ARQUIVO = ?3\n"
+                                                                 " WHERE CODIGO_CLIENTE = ?1"));
+    bd::Instrucao insere(bd::nomeBancoModulo(),
+                         QStringLiteral("INSERT INTO KAVRO_VEN.CLIENTE_INTEGRACAO\n"
+                                        "  (ID_CLIENTE_INTEGRACAO, CODIGO_CLIENTE, SITUACAO_INTEGRACAO, NOME_ARQUIVO)\n"
+                                        "VALUES (?4, ?1, ?2, ?3)"));
     atualiza.ligaTexto(3, NomeArquivo);
     insere.ligaTexto(3, NomeArquivo);
     bd::TransacaoGuard transacao(bd::bancoDoModulo());  // one commit, as the orders'

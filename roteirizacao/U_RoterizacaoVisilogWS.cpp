@@ -88,9 +88,9 @@ private:
 
     void resolveEndpoint() {
         if (wsdl_.isEmpty() || !cliente_->endereco().isEmpty()) return;
-        cliente_->defineEndereco(rede::soap::enderecoDoWsdlRemoto(*cliente_, wsdl_, QStringLiteral("VisiLog_Rotas_PRO_WS"),
-                                                                 QStringLiteral("VisiLog_Rotas_PRO_WSSoap"),
-                                                                 QStringLiteral("de rotas Visilog")));
+        cliente_->defineEndereco(rede::soap::enderecoDoWsdlRemoto(
+            *cliente_, wsdl_, QStringLiteral("VisiLog_Rotas_PRO_WS"), QStringLiteral("VisiLog_Rotas_PRO_WSSoap"),
+            QStringLiteral("de rotas Visilog")));
     }
 
     std::shared_ptr<rede::soap::ClienteSoap> cliente_;
@@ -152,8 +152,9 @@ std::shared_ptr<VisiLog_Rotas_PRO_WSSoap> ObtemServicoRotasVisilog(bool UseWSDL,
 QString loginVisilog(const QString& conta, const QString& local, const QString& senha, const QString& usuario) {
     static const QRegularExpression numero(QStringLiteral("^[0-9]{1,18}$")), tresDigitos(QStringLiteral("^[0-9]{3}$"));
     if (!numero.match(conta).hasMatch() || !tresDigitos.match(local).hasMatch())
-        throw rtl::Exception(QStringLiteral("A conta e o local do serviço de rotas Visilog não estão configurados: a "
-                                            "conta deve ser um número e o local ter três dígitos."));
+        throw rtl::Exception(
+            QStringLiteral("A conta e o local do serviço de rotas Visilog não estão configurados: a "
+                           "conta deve ser um número e o local ter três dígitos."));
     rede::Json autenticacao = rede::Json::object();
     autenticacao["AUT_CONTA"] = conta.toLongLong();
     autenticacao["AUT_LOCAL"] = local.toStdString();
@@ -162,8 +163,6 @@ QString loginVisilog(const QString& conta, const QString& local, const QString& 
     return QString::fromUtf8(rede::textoJson(rede::Json::array({autenticacao})));
 }
 
-QString rotasDaResposta(const QString& resposta) {
-    return resposta.startsWith(u'T') ? resposta.mid(2) : resposta;
-}
+QString rotasDaResposta(const QString& resposta) { return resposta.startsWith(u'T') ? resposta.mid(2) : resposta; }
 
 }  // namespace visilog

@@ -15,8 +15,8 @@ class VisiLog_Rotas_PRO_WSSoap {
 public:
     virtual ~VisiLog_Rotas_PRO_WSSoap();
     // Published by the service; the module never calls these two.
-    virtual QString getRotas(const QString& SeacAut, const QString& Lote, const QString& status,
-                             const QString& codRota, const QString& date) = 0;
+    virtual QString getRotas(const QString& SeacAut, const QString& Lote, const QString& status, const QString& codRota,
+                             const QString& date) = 0;
     virtual QString deletePedidosLote(const QString& SeacAut, const QString& Lote, const QString& Justificativa) = 0;
     // The routes of a period.
     virtual QString getRotasPer(const QString& SeacAut, const QString& Lote, const QString& status,

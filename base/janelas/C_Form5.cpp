@@ -9,8 +9,7 @@
 #include "plataforma/ui/TeclasFormulario.h"
 #include "ui_C_Form5.h"
 
-TF_Single_Form5::TF_Single_Form5(QWidget* dono)
-    : TF_Global_Form5(dono), ui_(std::make_unique<Ui::TF_Single_Form5>()) {
+TF_Single_Form5::TF_Single_Form5(QWidget* dono) : TF_Global_Form5(dono), ui_(std::make_unique<Ui::TF_Single_Form5>()) {
     ui_->setupUi(this);
     defineBordaSimples(false);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

@@ -14,7 +14,8 @@
 
 TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
 
-TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* dono) : TPesquisaBase(dono), ui_(std::make_unique<Ui::TF_PesquisaGlobal>()) {
+TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* dono)
+    : TPesquisaBase(dono), ui_(std::make_unique<Ui::TF_PesquisaGlobal>()) {
     ui_->setupUi(this);
     DBGrid1 = ui_->DBGrid1;
     Panel1 = ui_->Panel1;
@@ -42,7 +43,8 @@ void TF_PesquisaGlobal::showEvent(QShowEvent* evento) {
         Panel1->setVisible(WordSearch);
         if (WordSearch) {
             Edit_Pesquisa->setFocus();
-            if (bd::TParam* p = Query.Params().FindParam(QStringLiteral("WordSearch"))) p->SetAsString(valorWordSearch());
+            if (bd::TParam* p = Query.Params().FindParam(QStringLiteral("WordSearch")))
+                p->SetAsString(valorWordSearch());
         }
         Query.Close();
         Query.Open();
@@ -110,8 +112,9 @@ void OrdenaDBGrid(bd::TQuery& Query, const QString& campo) {
     if (posWhere >= 0) novo += QStringLiteral(" where ") + condicao;
     if (ordemAntiga != nome) {
         const QString ascendente = QStringLiteral(" order by ") + nome + QStringLiteral(" ASC /* ORDER ASC */");
-        novo += antigo.contains(ascendente) ? QStringLiteral(" order by ") + nome + QStringLiteral(" DESC /* ORDER DESC */")
-                                            : ascendente;
+        novo += antigo.contains(ascendente)
+                    ? QStringLiteral(" order by ") + nome + QStringLiteral(" DESC /* ORDER DESC */")
+                    : ascendente;
     }
     std::vector<rtl::Variant> valores;
     for (int i = 0; i < Query.ParamCount(); ++i) valores.push_back(Query.Params()[i].Value());

@@ -23,8 +23,8 @@ public:
     explicit TF_PesquisaGlobal(QWidget* dono = nullptr);
     ~TF_PesquisaGlobal() override;
 
-    int ResultField = 1;      // 1-based column returned
-    bool WordSearch = false;  // shows the search panel
+    int ResultField = 1;                // 1-based column returned
+    bool WordSearch = false;            // shows the search panel
     std::vector<rtl::Variant> Results;  // every column of the confirmed row
 
     rtl::Variant Open();

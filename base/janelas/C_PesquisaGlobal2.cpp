@@ -47,8 +47,10 @@ rtl::Variant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int D
 void TF_PesquisaGlobal2::showEvent(QShowEvent* evento) {
     TPesquisaBase::showEvent(evento);
     ui::executaHandler([this] {
-        if (estilo_ == pgWordSearch && Word_Search->isVisible() && Word_Search->isEnabled()) Word_Search->setFocus();
-        else DBGrid1->tabela()->setFocus();
+        if (estilo_ == pgWordSearch && Word_Search->isVisible() && Word_Search->isEnabled())
+            Word_Search->setFocus();
+        else
+            DBGrid1->tabela()->setFocus();
     });
 }
 

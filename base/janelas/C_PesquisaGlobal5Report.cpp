@@ -117,7 +117,8 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open() {
     campoAtivo_.clear();
     reabre(linhasBase());
     QString ativo = p.nomeCampoAtivo;
-    if (ativo.isEmpty() && pesquisa::maiusculasAZ(p.Sql).contains(QLatin1String("ATIVO"))) ativo = QStringLiteral("ATIVO");
+    if (ativo.isEmpty() && pesquisa::maiusculasAZ(p.Sql).contains(QLatin1String("ATIVO")))
+        ativo = QStringLiteral("ATIVO");
     if (!ativo.isEmpty()) {
         try {
             campoAtivo_ = pesquisa::colunaDoResultado(colunasResultado(), ativo);
@@ -182,8 +183,10 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick() {
     }
     ui::CursorAmpulheta ampulheta;
     QString condicao;
-    if (parametrosPesquisa.Style == pgWordSearch && ComboBox1->count() > 0) condicao = condicaoDoPainel() + situacao;
-    else if (!situacao.isEmpty()) condicao = QStringLiteral("WHERE 1 = 1") + situacao;
+    if (parametrosPesquisa.Style == pgWordSearch && ComboBox1->count() > 0)
+        condicao = condicaoDoPainel() + situacao;
+    else if (!situacao.isEmpty())
+        condicao = QStringLiteral("WHERE 1 = 1") + situacao;
     reabre(pesquisa::trocaCondicao(linhasBase(), condicao));
     if (Query.RecordCount() == 1) B_OK->click();
 }

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "base/janelas/PesquisaBase.h"
-#include "plataforma/ui/ModeloGrade.h"
 #include "plataforma/rtl/Variant.h"
+#include "plataforma/ui/ModeloGrade.h"
 
 namespace Ui {
 class TF_PesquisaGlobal5Report;

@@ -27,7 +27,9 @@ bool digito(QChar c) { return c >= u'0' && c <= u'9'; }
 
 // The control characters a user may type: Backspace, Ctrl+C, Ctrl+V, Ctrl+X.
 constexpr char16_t teclaBackspace = 8;
-bool controlePermitido(QChar c) { return c == QChar(teclaBackspace) || c == QChar(3) || c == QChar(22) || c == QChar(24); }
+bool controlePermitido(QChar c) {
+    return c == QChar(teclaBackspace) || c == QChar(3) || c == QChar(22) || c == QChar(24);
+}
 
 QString mascara(int decimais, bool milhares) {
     QString m = milhares ? QStringLiteral("#,##0") : QStringLiteral("0");
@@ -47,7 +49,8 @@ double TNumEdit::Value() const {
     QString numero = QStringLiteral("0");
     bool temSeparador = false;
     for (QChar c : t) {
-        if (digito(c)) numero += c;
+        if (digito(c))
+            numero += c;
         else if (c == sep && !temSeparador) {
             numero += c;
             temSeparador = true;
@@ -269,8 +272,10 @@ void TNumEdit::focusOutEvent(QFocusEvent* evento) {
     // Switching windows or opening a menu is not leaving the control.
     const bool saindo = evento->reason() != Qt::ActiveWindowFocusReason && evento->reason() != Qt::PopupFocusReason;
     if (saindo && foraDaFaixa()) {
-        if (isSignalConnected(QMetaMethod::fromSignal(&TNumEdit::OnOutOfRange))) Q_EMIT OnOutOfRange();
-        else Bipe();
+        if (isSignalConnected(QMetaMethod::fromSignal(&TNumEdit::OnOutOfRange)))
+            Q_EMIT OnOutOfRange();
+        else
+            Bipe();
         setFocus(Qt::OtherFocusReason);
         selectAll();
         return;
@@ -294,9 +299,12 @@ void TNumEdit::paintEvent(QPaintEvent* evento) {
     const QRect texto = area.adjusted(margem, 0, -(margem + 1), 0);
     const Qt::Alignment h = alignment() & Qt::AlignHorizontal_Mask;
     int flags = Qt::AlignVCenter | Qt::TextSingleLine;
-    if (h & Qt::AlignRight) flags |= Qt::AlignRight;
-    else if (h & Qt::AlignHCenter) flags |= Qt::AlignHCenter;
-    else flags |= Qt::AlignLeft;
+    if (h & Qt::AlignRight)
+        flags |= Qt::AlignRight;
+    else if (h & Qt::AlignHCenter)
+        flags |= Qt::AlignHCenter;
+    else
+        flags |= Qt::AlignLeft;
     pintor.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
     pintor.setFont(font());
     pintor.drawText((h & Qt::AlignHCenter) ? area : texto, flags, textoSemFoco());

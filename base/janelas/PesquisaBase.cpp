@@ -50,9 +50,8 @@ void TPesquisaBase::ligaComuns(QToolButton* ok, QToolButton* cancela, ui::GradeD
     OK1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     grade_->tabela()->addAction(OK1);
     grade_->tabela()->setContextMenuPolicy(Qt::CustomContextMenu);
-    ui::conecta(grade_->tabela(), &QWidget::customContextMenuRequested, this, [this](const QPoint& onde) {
-        PopupMenu1->popup(grade_->tabela()->viewport()->mapToGlobal(onde));
-    });
+    ui::conecta(grade_->tabela(), &QWidget::customContextMenuRequested, this,
+                [this](const QPoint& onde) { PopupMenu1->popup(grade_->tabela()->viewport()->mapToGlobal(onde)); });
     grade_->permiteOrdenar(false);
     grade_->permiteFiltrar(false);
     Query.AfterOpen = [this](bd::TQuery&) {
@@ -125,8 +124,8 @@ void TPesquisaBase::ordenaPelaColuna(int coluna) {
     reabre(pesquisa::trocaOrdem(linhasDaConsulta(), QStringLiteral("ORDER BY ") + pesquisa::aspas(campo)));
 }
 
-void TPesquisaBase::aplicaEstilo(pgStyle estilo, QWidget* painel, QWidget* botao, int DefaultField,
-                                 int DefaultOperator, bool semRowid) {
+void TPesquisaBase::aplicaEstilo(pgStyle estilo, QWidget* painel, QWidget* botao, int DefaultField, int DefaultOperator,
+                                 bool semRowid) {
     const bool comPesquisa = estilo == pgWordSearch;
     botao->setVisible(comPesquisa);
     painel->setVisible(comPesquisa);

@@ -8,9 +8,9 @@
 #include <QShortcut>
 #include <QStyle>
 
-#include "plataforma/bd/EDatabaseError.h"
 #include "base/janelas/U_ProcessarContabilizacaoInconsistencia.h"
 #include "plataforma/bd/BancoModulo.h"
+#include "plataforma/bd/EDatabaseError.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "plataforma/ui/Dialogos.h"
@@ -65,8 +65,10 @@ void TF_Erro::Translate(const std::exception& E) {
     try {
         if (mensagem.contains(QLatin1String("CTB_ONLINE"))) {
             // While the dialog or the list is up, a new error goes in a plain box.
-            if (exibindo_ || listaContabilAberta_) ui::dialogos().erro(mensagem);
-            else tratamentoContabil();
+            if (exibindo_ || listaContabilAberta_)
+                ui::dialogos().erro(mensagem);
+            else
+                tratamentoContabil();
         } else {
             mostraErro(mensagem, detalheTecnicoDaExcecao(E));
         }

@@ -68,8 +68,10 @@ bool TF_ExpedicaoLogin::eventFilter(QObject* objeto, QEvent* evento) {
         // Switching windows (a message box) or opening a menu is not leaving the box.
         const auto motivo = static_cast<QFocusEvent*>(evento)->reason();
         if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason) {
-            if (objeto == Usuario) ui::executaHandler([this] { UsuarioExit(); });
-            else if (objeto == Senha) ui::executaHandler([this] { SenhaExit(); });
+            if (objeto == Usuario)
+                ui::executaHandler([this] { UsuarioExit(); });
+            else if (objeto == Senha)
+                ui::executaHandler([this] { SenhaExit(); });
         }
     }
     return TFilter::eventFilter(objeto, evento);

@@ -24,7 +24,8 @@ QString EscolheArquivoExportacao() {
         QStringLiteral("Exportar dados do grid"), QStringLiteral("Excel XLSX (*.xlsx)|*.XLSX|Excel XLS (*.xls)|*.XLS"),
         QStringLiteral("Null"));
     if (arquivo.isEmpty()) return {};
-    if (QFileInfo::exists(arquivo) && !ui::dialogos().confirma(QStringLiteral("Arquivo já existe. Deseja substituí-lo?")))
+    if (QFileInfo::exists(arquivo) &&
+        !ui::dialogos().confirma(QStringLiteral("Arquivo já existe. Deseja substituí-lo?")))
         return {};
     return arquivo;
 }

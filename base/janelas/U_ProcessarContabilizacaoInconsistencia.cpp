@@ -7,10 +7,10 @@
 #include "plataforma/bd/BancoModulo.h"
 #include "plataforma/relatorio/FonteDados.h"
 #include "plataforma/relatorio/Relatorio.h"
-#include "plataforma/ui/Impressao.h"
 #include "plataforma/rtl/Conversoes.h"
 #include "plataforma/ui/GradeDados.h"
 #include "plataforma/ui/Guarda.h"
+#include "plataforma/ui/Impressao.h"
 #include "ui_U_ProcessarContabilizacaoInconsistencia.h"
 
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* dono)
@@ -18,8 +18,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     ui_->setupUi(this);
     B_Imprime = ui_->B_Imprime;
     cxGridInconsistencia = ui_->cxGridInconsistencia;
-    B_Imprime->setIcon(QIcon::fromTheme(QStringLiteral("document-print"),
-                                        style()->standardIcon(QStyle::SP_FileDialogContentsView)));
+    B_Imprime->setIcon(
+        QIcon::fromTheme(QStringLiteral("document-print"), style()->standardIcon(QStyle::SP_FileDialogContentsView)));
     adicionaBotao(B_Imprime);
     colocaNoConteudo(cxGridInconsistencia);
 
@@ -30,15 +30,28 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 
     const auto centro = Qt::AlignCenter;
     std::vector<ui::ColunaGrade> colunas{
-        {.campo = QStringLiteral("CODIGO_EMPRESA"), .titulo = QStringLiteral("Empresa"), .largura = 70,
-         .alinhamentoTitulo = centro, .resumo = ui::ResumoRodape::Contagem, .formatoResumo = QStringLiteral("Total:,0")},
+        {.campo = QStringLiteral("CODIGO_EMPRESA"),
+         .titulo = QStringLiteral("Empresa"),
+         .largura = 70,
+         .alinhamentoTitulo = centro,
+         .resumo = ui::ResumoRodape::Contagem,
+         .formatoResumo = QStringLiteral("Total:,0")},
         {.campo = QStringLiteral("DATA"), .titulo = QStringLiteral("Data"), .largura = 80, .alinhamentoTitulo = centro},
-        {.campo = QStringLiteral("CHAVE"), .titulo = QStringLiteral("Chave"), .largura = 80, .alinhamentoTitulo = centro},
-        {.campo = QStringLiteral("ESPECIE"), .titulo = QStringLiteral("Espécie"), .largura = 80,
+        {.campo = QStringLiteral("CHAVE"),
+         .titulo = QStringLiteral("Chave"),
+         .largura = 80,
          .alinhamentoTitulo = centro},
-        {.campo = QStringLiteral("DOCUMENTO"), .titulo = QStringLiteral("Documento"), .largura = 100,
+        {.campo = QStringLiteral("ESPECIE"),
+         .titulo = QStringLiteral("Espécie"),
+         .largura = 80,
          .alinhamentoTitulo = centro},
-        {.campo = QStringLiteral("DESCRICAO"), .titulo = QStringLiteral("Descrição"), .largura = 420,
+        {.campo = QStringLiteral("DOCUMENTO"),
+         .titulo = QStringLiteral("Documento"),
+         .largura = 100,
+         .alinhamentoTitulo = centro},
+        {.campo = QStringLiteral("DESCRICAO"),
+         .titulo = QStringLiteral("Descrição"),
+         .largura = 420,
          .alinhamentoTitulo = centro},
     };
     cxGridInconsistencia->defineConsulta(Q_Inconsistencia, std::move(colunas));
@@ -84,7 +97,12 @@ void TF_ProcessarContabilizacaoInconsistencia::montaRelatorio() {
     cabecalho.adicionaTexto({}, QRectF(0, 15, 18, 5), QStringLiteral("Período:"), rotulo);
     cabecalho.adicionaTexto(QStringLiteral("pplbPeriodo"), QRectF(19, 15, 150, 5), {}, normal);
     cabecalho.adicionaLinha({}, QRectF(0, 21.5, 190, 0.3));
-    struct Coluna { const char* titulo; const char* campo; double x, largura; Alinhamento alinhamento; };
+    struct Coluna {
+        const char* titulo;
+        const char* campo;
+        double x, largura;
+        Alinhamento alinhamento;
+    };
     const Coluna colunas[] = {
         {"Empresa", "CODIGO_EMPRESA", 0, 16, Alinhamento::Direita},
         {"Data", "DATA", 18, 20, Alinhamento::Esquerda},
@@ -99,7 +117,9 @@ void TF_ProcessarContabilizacaoInconsistencia::montaRelatorio() {
         auto& campo = detalhe.adicionaCampo({}, QRectF(c.x, 0.5, c.largura, 4), QString::fromLatin1(c.campo), normal,
                                             c.alinhamento);
         if (QLatin1String(c.campo) == QLatin1String("DATA"))
-            campo.formato = [](const rtl::Variant& v) { return v.isNullOrEmpty() ? QString() : rtl::DateToStr(v.toDateTime()); };
+            campo.formato = [](const rtl::Variant& v) {
+                return v.isNullOrEmpty() ? QString() : rtl::DateToStr(v.toDateTime());
+            };
         if (QLatin1String(c.campo) == QLatin1String("DESCRICAO_ERRO")) {
             campo.quebraLinha = true;  // the whole text, as a growing memo
             campo.cresce = true;
@@ -136,8 +156,8 @@ bool TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint() {
 }
 
 relatorio::Documento TF_ProcessarContabilizacaoInconsistencia::preparaRelatorio() {
-    linhasRelatorio_ = std::make_unique<relatorio::FonteDadosLista>(
-        relatorio::FonteDadosLista::daConsulta(Q_Inconsistencia));
+    linhasRelatorio_ =
+        std::make_unique<relatorio::FonteDadosLista>(relatorio::FonteDadosLista::daConsulta(Q_Inconsistencia));
     Relatorio->fonteDados = linhasRelatorio_.get();
     return Relatorio->prepara();
 }

@@ -16,7 +16,7 @@ class TF_ProcessarContabilizacaoInconsistencia;
 namespace relatorio {
 class FonteDadosLista;
 class Relatorio;
-}
+}  // namespace relatorio
 
 namespace ui {
 class GradeDados;

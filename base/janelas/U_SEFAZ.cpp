@@ -45,8 +45,7 @@ void TF_SEFAZ::FormShow() {
     ui_->LTipoDocumento->setText(NomeDocumento());
     ui_->edDocumento->setText(_Documento);
     // Centred on the screen, or on its owner.
-    if (QWidget* dono = parentWidget())
-        move(dono->window()->frameGeometry().center() - rect().center());
+    if (QWidget* dono = parentWidget()) move(dono->window()->frameGeometry().center() - rect().center());
     ui_->Panel1->hide();
     resize(width(), v_Height - ui_->Panel1->height());
 }
@@ -81,9 +80,9 @@ void TF_SEFAZ::Inicializa(double CodigoEmpresa) {
 
 QString TF_SEFAZ::NomeDocumento() const {
     switch (_TipoDocumento) {
-    case tdIE: return QStringLiteral("IE");
-    case tdCPF: return QStringLiteral("CPF");
-    default: return QStringLiteral("CNPJ");
+        case tdIE: return QStringLiteral("IE");
+        case tdCPF: return QStringLiteral("CPF");
+        default: return QStringLiteral("CNPJ");
     }
 }
 
@@ -123,26 +122,26 @@ void TF_SEFAZ::cxButton1Click() {
         ui_->R_endereco2->setText(QString());
         if (!XMLCadastro.CEP.isEmpty()) {
             switch (_F_CEP->Consulta(XMLCadastro.CEP)) {
-            case -1:
-                progresso(QStringLiteral("CEP não encontrado!"));
-                ui_->R_endereco2->setText(QStringLiteral("CEP não encontrado!"));
-                _Resultado = 3;
-                break;
-            case 0: {
-                progresso(QStringLiteral("Escolha o endereço e clique em \"Confirmar\"."));
-                const TDadosCEP& d = _F_CEP->Dados;
-                ui_->R_endereco2->setText(
-                    textoLiteral(d.Endereco + QLatin1Char(' ') + d.Bairro + QLatin1Char(' ') + d.Municipio +
-                                 QLatin1Char('-') + d.UF));
-                ui_->R_endereco2->setEnabled(true);
-                _Resultado = 0;
-                break;
-            }
-            case 9:
-                progresso(QStringLiteral("Problema de comunicação com WebService CEP. Verifique sua conexão com a "
-                                         "Internet e tente consultar novamente."));
-                _Resultado = 9;
-                break;
+                case -1:
+                    progresso(QStringLiteral("CEP não encontrado!"));
+                    ui_->R_endereco2->setText(QStringLiteral("CEP não encontrado!"));
+                    _Resultado = 3;
+                    break;
+                case 0: {
+                    progresso(QStringLiteral("Escolha o endereço e clique em \"Confirmar\"."));
+                    const TDadosCEP& d = _F_CEP->Dados;
+                    ui_->R_endereco2->setText(textoLiteral(d.Endereco + QLatin1Char(' ') + d.Bairro + QLatin1Char(' ') +
+                                                           d.Municipio + QLatin1Char('-') + d.UF));
+                    ui_->R_endereco2->setEnabled(true);
+                    _Resultado = 0;
+                    break;
+                }
+                case 9:
+                    progresso(
+                        QStringLiteral("Problema de comunicação com WebService CEP. Verifique sua conexão com a "
+                                       "Internet e tente consultar novamente."));
+                    _Resultado = 9;
+                    break;
             }
         }
     }

@@ -1,11 +1,11 @@
 #include "host/boletos/JanelaBoletos.h"
 
 #include <QDialog>
-#include <QFileInfo>
-#include <QLocale>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>

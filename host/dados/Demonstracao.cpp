@@ -53,16 +53,16 @@ struct Rota {
 QString cabecalhoPathFind(const Rota& r) {
     return QStringLiteral("HEADER ") + r.placa.leftJustified(8, u' ', true) + QString(9, u' ') +
            QString::number(r.pedidos.size()).rightJustified(2, u' ', true) +
-           (QStringLiteral("ROTA ") + r.nome).leftJustified(49, u' ', true) + r.distancia.rightJustified(8, u' ', true) +
-           r.pedagio.rightJustified(7, u' ', true);
+           (QStringLiteral("ROTA ") + r.nome).leftJustified(49, u' ', true) +
+           r.distancia.rightJustified(8, u' ', true) + r.pedagio.rightJustified(7, u' ', true);
 }
 
 QString numero(qint64 n, int largura) { return QString::number(n).rightJustified(largura, u' ', true); }
 
 QString pedidoClassico(const Rota& r, int ordem, const Pedido& p) {
     return QString(7, u' ') + r.placa.leftJustified(8, u' ', true) + u' ' + numero(ordem, 3) + numero(p.cliente, 15) +
-           QString(9, u' ') + numero(p.numero, 15) + QString(3, u' ') + p.latitude.leftJustified(10, u' ', true) + u' ' +
-           p.longitude.leftJustified(10, u' ', true);
+           QString(9, u' ') + numero(p.numero, 15) + QString(3, u' ') + p.latitude.leftJustified(10, u' ', true) +
+           u' ' + p.longitude.leftJustified(10, u' ', true);
 }
 
 // The monitored layout adds the route's code and id before the plate and the
@@ -72,7 +72,8 @@ QString pedidoMonitorado(const Rota& r, int indiceRota, int ordem, const Pedido&
            QStringLiteral("demo-rota-%1").arg(indiceRota, 4, 10, QLatin1Char('0')).leftJustified(25, u' ', true) +
            r.placa.leftJustified(8, u' ', true) + u' ' + numero(ordem, 3) + numero(p.cliente, 15) + QString(9, u' ') +
            numero(p.numero, 15) + u' ' + QStringLiteral("POI-%1").arg(p.cliente).leftJustified(15, u' ', true) +
-           QString(3, u' ') + p.latitude.leftJustified(10, u' ', true) + u' ' + p.longitude.leftJustified(10, u' ', true);
+           QString(3, u' ') + p.latitude.leftJustified(10, u' ', true) + u' ' +
+           p.longitude.leftJustified(10, u' ', true);
 }
 
 QStringList respostaPathFind(const QList<Rota>& rotas, bool monitorada) {
@@ -108,13 +109,14 @@ void grava(const QString& caminho, const QStringList& linhas) {
     for (const QString& l : linhas) bytes += rtl::paraWindows1252(l) + "\r\n";
     QSaveFile f(caminho);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw rtl::Exception(
-            QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(QDir::toNativeSeparators(caminho), rtl::motivoDoArquivo(f)));
+        throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+                                 .arg(QDir::toNativeSeparators(caminho), rtl::motivoDoArquivo(f)));
 }
 
 void criaPasta(const QString& pasta) {
     if (!QDir().mkpath(pasta))
-        throw rtl::Exception(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(QDir::toNativeSeparators(pasta)));
+        throw rtl::Exception(
+            QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(QDir::toNativeSeparators(pasta)));
 }
 
 // The orders still free, taken in turn by the routes.
@@ -184,9 +186,9 @@ ArquivosDemonstracao preparaDemonstracao(const QString& enderecoBanco, const QSt
                                                      QStringLiteral("64.0"), QStringLiteral("8.90"), 3)}),
                           true)},
         {QStringLiteral("roadnet_litoral_norte.txt"),
-         respostaRoadnet(distribui(litoral, {rota(QStringLiteral("OVA8D17"), QString(), QStringLiteral("42.5"),
-                                                  QString(), 3)}),
-                         hoje)},
+         respostaRoadnet(
+             distribui(litoral, {rota(QStringLiteral("OVA8D17"), QString(), QStringLiteral("42.5"), QString(), 3)}),
+             hoje)},
     };
     for (const auto& r : respostas) {
         const QString caminho = QDir(a.pastaRetornos).filePath(r.nome);

@@ -10,7 +10,7 @@ namespace host {
 struct ArquivosDemonstracao {
     QString pastaExportacao;  // one folder per company below it
     QString pastaRetornos;
-    QStringList retornos;     // the answer files written
+    QStringList retornos;  // the answer files written
 };
 
 // Under `raiz` (the demonstration's folder in the user's data folder):

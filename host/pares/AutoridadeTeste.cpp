@@ -176,9 +176,8 @@ ParChaves AutoridadeTeste::emite(const QString& comum, const QStringList& nomes,
     p.arquivoCertificado = QDir(pasta_).filePath(base + QStringLiteral(".pem"));
     p.arquivoChave = QDir(pasta_).filePath(base + QStringLiteral("-chave.pem"));
     grava(p.arquivoCertificado, [&](BIO* b) { return PEM_write_bio_X509(b, c); });
-    grava(p.arquivoChave, [&](BIO* b) {
-        return PEM_write_bio_PrivateKey(b, p.chave, nullptr, nullptr, 0, nullptr, nullptr);
-    });
+    grava(p.arquivoChave,
+          [&](BIO* b) { return PEM_write_bio_PrivateKey(b, p.chave, nullptr, nullptr, 0, nullptr, nullptr); });
     return p;
 }
 

@@ -124,8 +124,8 @@ CadastroEstadualTeste::CadastroEstadualTeste(const AutoridadeTeste& autoridade, 
 RespostaRoteiro CadastroEstadualTeste::resposta(const QByteArray& ret) {
     return RespostaRoteiro::texto(200,
                                   "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
-                                  "<nfeResultMsg xmlns=\"" + nsServico.toUtf8() + "\">" + ret +
-                                      "</nfeResultMsg></soap:Body></soap:Envelope>",
+                                  "<nfeResultMsg xmlns=\"" +
+                                      nsServico.toUtf8() + "\">" + ret + "</nfeResultMsg></soap:Body></soap:Envelope>",
                                   "application/soap+xml; charset=utf-8");
 }
 
@@ -133,7 +133,8 @@ RespostaRoteiro CadastroEstadualTeste::falha(const QString& motivo) {
     return RespostaRoteiro::texto(500,
                                   "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
                                   "<soap:Fault><soap:Code><soap:Value>soap:Receiver</soap:Value></soap:Code>"
-                                  "<soap:Reason><soap:Text xml:lang=\"pt-BR\">" + motivo.toHtmlEscaped().toUtf8() +
+                                  "<soap:Reason><soap:Text xml:lang=\"pt-BR\">" +
+                                      motivo.toHtmlEscaped().toUtf8() +
                                       "</soap:Text></soap:Reason></soap:Fault></soap:Body></soap:Envelope>",
                                   "application/soap+xml; charset=utf-8");
 }

@@ -36,7 +36,7 @@ class GerenteNFeTeste {
 public:
     static constexpr const char* caminho = "/ManagerAPIWeb/nfe/conscad";
 
-    GerenteNFeTeste();  // plain HTTP
+    GerenteNFeTeste();                                            // plain HTTP
     explicit GerenteNFeTeste(const AutoridadeTeste& autoridade);  // HTTPS
     void responde(const QList<RespostaRoteiro>& respostas) { par_.responde("GET", caminho, respostas); }
 

@@ -32,7 +32,8 @@ void escoaAposAlerta(const SSL* ssl, int onde, int alerta) {
     const auto prazo = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     char lixo[4096];
     for (;;) {
-        const auto falta = std::chrono::duration_cast<std::chrono::milliseconds>(prazo - std::chrono::steady_clock::now());
+        const auto falta =
+            std::chrono::duration_cast<std::chrono::milliseconds>(prazo - std::chrono::steady_clock::now());
         if (falta.count() <= 0) return;
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(falta.count())) <= 0) return;
@@ -40,7 +41,7 @@ void escoaAposAlerta(const SSL* ssl, int onde, int alerta) {
     }
 }
 const char* const metodoOriginal = "X-Kavro-Metodo-Original";
-}
+}  // namespace
 
 RespostaRoteiro RespostaRoteiro::texto(int status, const QByteArray& corpo, const QByteArray& tipo) {
     RespostaRoteiro r;
@@ -51,17 +52,19 @@ RespostaRoteiro RespostaRoteiro::texto(int status, const QByteArray& corpo, cons
 }
 
 RespostaRoteiro RespostaRoteiro::soap(int status, const QByteArray& corpo) {
-    return texto(status,
-                 "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>" + corpo +
-                     "</s:Body></s:Envelope>",
-                 "text/xml; charset=utf-8");
+    return texto(
+        status,
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>" + corpo + "</s:Body></s:Envelope>",
+        "text/xml; charset=utf-8");
 }
 
 RespostaRoteiro RespostaRoteiro::falhaSoap(const QString& texto, int status) {
     QString escapado = texto.toHtmlEscaped();
-    return soap(status, "<s:Fault><faultcode xmlns:a=\"http://schemas.microsoft.com/net/2005/12/windowscommunicationfoundation/dispatcher\">"
-                        "a:InternalServiceFault</faultcode><faultstring xml:lang=\"pt-BR\">" +
-                            escapado.toUtf8() + "</faultstring></s:Fault>");
+    return soap(status,
+                "<s:Fault><faultcode "
+                "xmlns:a=\"http://schemas.microsoft.com/net/2005/12/windowscommunicationfoundation/dispatcher\">"
+                "a:InternalServiceFault</faultcode><faultstring xml:lang=\"pt-BR\">" +
+                    escapado.toUtf8() + "</faultstring></s:Fault>");
 }
 
 QByteArray RequisicaoRecebida::cabecalho(const QByteArray& nome) const {
@@ -128,7 +131,7 @@ struct ParLocal::Impl {
     void atende(const httplib::Request& req, httplib::Response& res) {
         RequisicaoRecebida r;
         r.metodo = QByteArray::fromStdString(req.has_header(metodoOriginal) ? req.get_header_value(metodoOriginal)
-                                                                              : req.method);
+                                                                            : req.method);
         const QByteArray alvo = QByteArray::fromStdString(req.target);
         const qsizetype q = alvo.indexOf('?');
         r.caminho = q < 0 ? alvo : alvo.left(q);
@@ -173,49 +176,46 @@ struct ParLocal::Impl {
         for (const auto& [n, v] : resposta.cabecalhos) res.set_header(n.toStdString(), v.toStdString());
         const std::string tipo = resposta.tipo.toStdString();
         switch (resposta.modo) {
-        case RespostaRoteiro::Modo::derrubaConexao: {
-            const std::string parte = resposta.corpo.toStdString();
-            res.set_content_provider(parte.size() * 2 + 16, tipo,
-                                     [parte](size_t, size_t, httplib::DataSink& sink) {
-                                         sink.write(parte.data(), parte.size());
-                                         return false;  // closes the connection mid-answer
-                                     });
-            break;
-        }
-        case RespostaRoteiro::Modo::corpoDeBytes:
-        case RespostaRoteiro::Modo::corpoEmPedacos: {
-            const size_t total = size_t(resposta.bytes);
-            auto produz = [total](size_t deslocamento, httplib::DataSink& sink) {
-                static const std::string bloco(64 * 1024, 'a');
-                if (deslocamento >= total) {
-                    sink.done();
-                    return true;
-                }
-                return sink.write(bloco.data(), std::min(bloco.size(), total - deslocamento));
-            };
-            if (resposta.modo == RespostaRoteiro::Modo::corpoDeBytes)
-                res.set_content_provider(total, tipo, [produz](size_t o, size_t, httplib::DataSink& s) {
-                    return produz(o, s);
+            case RespostaRoteiro::Modo::derrubaConexao: {
+                const std::string parte = resposta.corpo.toStdString();
+                res.set_content_provider(parte.size() * 2 + 16, tipo, [parte](size_t, size_t, httplib::DataSink& sink) {
+                    sink.write(parte.data(), parte.size());
+                    return false;  // closes the connection mid-answer
                 });
-            else
-                res.set_chunked_content_provider(tipo, produz);
-            break;
-        }
-        case RespostaRoteiro::Modo::gotejamento: {
-            const std::string corpo = resposta.corpo.toStdString();
-            const int intervalo = resposta.intervaloMs;
-            res.set_chunked_content_provider(tipo,
-                                             [this, corpo, intervalo](size_t deslocamento, httplib::DataSink& sink) {
-                                                 if (deslocamento >= corpo.size()) {
-                                                     sink.done();
-                                                     return true;
-                                                 }
-                                                 return espera(intervalo) && sink.write(corpo.data() + deslocamento, 1);
-                                             });
-            break;
-        }
-        default:
-            res.set_content(resposta.corpo.toStdString(), tipo);
+                break;
+            }
+            case RespostaRoteiro::Modo::corpoDeBytes:
+            case RespostaRoteiro::Modo::corpoEmPedacos: {
+                const size_t total = size_t(resposta.bytes);
+                auto produz = [total](size_t deslocamento, httplib::DataSink& sink) {
+                    static const std::string bloco(64 * 1024, 'a');
+                    if (deslocamento >= total) {
+                        sink.done();
+                        return true;
+                    }
+                    return sink.write(bloco.data(), std::min(bloco.size(), total - deslocamento));
+                };
+                if (resposta.modo == RespostaRoteiro::Modo::corpoDeBytes)
+                    res.set_content_provider(total, tipo,
+                                             [produz](size_t o, size_t, httplib::DataSink& s) { return produz(o, s); });
+                else
+                    res.set_chunked_content_provider(tipo, produz);
+                break;
+            }
+            case RespostaRoteiro::Modo::gotejamento: {
+                const std::string corpo = resposta.corpo.toStdString();
+                const int intervalo = resposta.intervaloMs;
+                res.set_chunked_content_provider(
+                    tipo, [this, corpo, intervalo](size_t deslocamento, httplib::DataSink& sink) {
+                        if (deslocamento >= corpo.size()) {
+                            sink.done();
+                            return true;
+                        }
+                        return espera(intervalo) && sink.write(corpo.data() + deslocamento, 1);
+                    });
+                break;
+            }
+            default: res.set_content(resposta.corpo.toStdString(), tipo);
         }
     }
 };
@@ -279,7 +279,9 @@ ParLocal::~ParLocal() {
 quint16 ParLocal::porta() const { return quint16(d->porta); }
 
 QString ParLocal::endereco() const {
-    return QStringLiteral("%1://127.0.0.1:%2").arg(d->https ? QStringLiteral("https") : QStringLiteral("http")).arg(d->porta);
+    return QStringLiteral("%1://127.0.0.1:%2")
+        .arg(d->https ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(d->porta);
 }
 
 void ParLocal::responde(const QByteArray& metodo, const QByteArray& caminho, const QList<RespostaRoteiro>& respostas) {

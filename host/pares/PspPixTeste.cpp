@@ -26,10 +26,8 @@ RespostaRoteiro json(int status, const Json& corpo) {
 }
 
 RespostaRoteiro problema(int status, const char* titulo, const char* detalhe) {
-    return json(status, Json{{"type", "erro/CobOperacaoInvalida"},
-                             {"title", titulo},
-                             {"status", status},
-                             {"detail", detalhe}});
+    return json(status,
+                Json{{"type", "erro/CobOperacaoInvalida"}, {"title", titulo}, {"status", status}, {"detail", detalhe}});
 }
 
 std::string u8(const QString& s) { return s.toStdString(); }
@@ -181,12 +179,14 @@ RespostaRoteiro PspPixTeste::atende(const RequisicaoRecebida& r) {
     const auto chave = std::make_pair(tipo, txid);
     const auto existente = cobrancas_.find(chave);
     if (r.metodo == "GET") {
-        if (existente == cobrancas_.end()) return problema(404, "Cobrança não encontrada", "Não há cobrança com o txid.");
+        if (existente == cobrancas_.end())
+            return problema(404, "Cobrança não encontrada", "Não há cobrança com o txid.");
         return json(200, corpoCobranca(existente->second, Json::object()));
     }
     if (r.metodo == "PUT") {
         if (criacao_ == Criacao::erroServidor) return problema(500, "Erro interno", "Tente mais tarde.");
-        if (criacao_ == Criacao::recusa) return problema(400, "Cobrança inválida", "A requisição não respeita o schema.");
+        if (criacao_ == Criacao::recusa)
+            return problema(400, "Cobrança inválida", "A requisição não respeita o schema.");
         if (existente != cobrancas_.end()) return problema(409, "Cobrança existente", "O txid já foi usado.");
         Json pedido;
         try {
@@ -197,7 +197,8 @@ RespostaRoteiro PspPixTeste::atende(const RequisicaoRecebida& r) {
         Cobranca c;
         c.valor = QString::fromStdString(pedido.value("valor", Json::object()).value("original", std::string()));
         c.chave = QString::fromStdString(pedido.value("chave", std::string()));
-        c.location = QStringLiteral("pix.psp-teste.local/qr/v2/%1/%2").arg(tipo).arg(proximaLoc_, 6, 10, QLatin1Char('0'));
+        c.location =
+            QStringLiteral("pix.psp-teste.local/qr/v2/%1/%2").arg(tipo).arg(proximaLoc_, 6, 10, QLatin1Char('0'));
         // The blanks around it are the answer's, not the payload's.
         if (criacao_ == Criacao::cria)
             c.pixCopiaECola = QStringLiteral("  ") +
@@ -210,7 +211,8 @@ RespostaRoteiro PspPixTeste::atende(const RequisicaoRecebida& r) {
     }
     if (r.metodo == "PATCH" && tipo == QLatin1String("cobv")) {
         if (revisao_ == Revisao::erroServidor) return problema(500, "Erro interno", "Tente mais tarde.");
-        if (existente == cobrancas_.end()) return problema(404, "Cobrança não encontrada", "Não há cobrança com o txid.");
+        if (existente == cobrancas_.end())
+            return problema(404, "Cobrança não encontrada", "Não há cobrança com o txid.");
         if (revisao_ == Revisao::recusa)
             return problema(400, "Cobrança não encontra-se mais com o status ATIVA",
                             "Somente cobranças ativas podem ser revisadas.");

@@ -29,17 +29,17 @@ public:
 
     struct Cobranca {
         QString status = QStringLiteral("ATIVA");
-        QString valor;   // valor.original as the PSP writes it
+        QString valor;  // valor.original as the PSP writes it
         QString chave;
         QString location;
         QString pixCopiaECola;  // empty: the answer carries none
     };
 
     enum class Criacao {
-        cria,              // 201 with the copy-and-paste text (blanks around it)
-        criaSemCopiaECola, // 201 with the location only
-        recusa,            // 400 with a problem object
-        erroServidor,      // 500
+        cria,               // 201 with the copy-and-paste text (blanks around it)
+        criaSemCopiaECola,  // 201 with the location only
+        recusa,             // 400 with a problem object
+        erroServidor,       // 500
     };
     enum class Revisao { aceita, recusa, erroServidor };
 
@@ -53,12 +53,12 @@ public:
     void defineRecebedor(const QString& nome, const QString& cidade);
     void defineCriacao(Criacao c);
     void defineRevisao(Revisao r);
-    void defineValidadeToken(int segundos);  // expires_in of the tokens it issues
+    void defineValidadeToken(int segundos);                 // expires_in of the tokens it issues
     void defineValidadeTokenJson(const QByteArray& valor);  // the same as JSON text: "1e300", "\"12\""
     // Every problem it answers repeats in its detail what it got: the token
     // request's body, then the API request's Authorization and body.
     void ecoaPedidos(bool ecoa);
-    void recusaTokens(bool recusa);          // the API refuses even the tokens it issued
+    void recusaTokens(bool recusa);  // the API refuses even the tokens it issued
 
     // tipo: "cob" or "cobv"
     void registraCobranca(const QString& tipo, const QString& txid, const Cobranca& cobranca);

@@ -32,9 +32,9 @@ private:
     QByteArray prefixo_;
     mutable std::mutex trava_;
     int proximo_ = 9000;
-    std::map<QByteArray, int> viagens_;                    // identifier -> id
-    std::map<std::pair<int, QByteArray>, int> entregas_;   // (trip, reference point) -> id
-    std::map<QByteArray, std::set<int>> registros_;        // kind -> ids
+    std::map<QByteArray, int> viagens_;                   // identifier -> id
+    std::map<std::pair<int, QByteArray>, int> entregas_;  // (trip, reference point) -> id
+    std::map<QByteArray, std::set<int>> registros_;       // kind -> ids
     std::map<QByteArray, std::pair<int, RespostaRoteiro>> falhas_;
 };
 

@@ -162,8 +162,7 @@ std::optional<RespostaRoteiro> RavexTeste::atende(const RequisicaoRecebida& r) {
     if (nome == QLatin1String("obterItensRota")) {
         const QString rota = QUrl::fromPercentEncoding(r.caminho).split(u'/').value(3);
         const auto itens = itensRota_.find(rota);
-        return itens != itensRota_.end() ? itens->second
-                                         : RespostaRoteiro::texto(200, R"({"success":true,"data":[]})");
+        return itens != itensRota_.end() ? itens->second : RespostaRoteiro::texto(200, R"({"success":true,"data":[]})");
     }
     if (nome == QLatin1String("obterRotas")) return RespostaRoteiro::texto(200, R"({"success":true,"data":[]})");
     if (nome.startsWith(QLatin1String("cancelar"))) return sucesso("data", QStringLiteral("cancelado"));

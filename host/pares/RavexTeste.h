@@ -26,7 +26,7 @@ namespace apoio {
 class RavexTeste {
 public:
     struct Recurso {
-        const char* nome;     // NOME_RECURSO of the console row
+        const char* nome;  // NOME_RECURSO of the console row
         const char* metodo;
         const char* caminho;  // STORED_PROCEDURE: ":x" marks a value, a final "/" an appended one
     };

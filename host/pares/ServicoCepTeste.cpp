@@ -45,34 +45,34 @@ ServicoCepTeste::ServicoCepTeste(const AutoridadeTeste& ca, const Definidor& def
         if (hash.match(QString::fromUtf8(r.corpo)).captured(1) != provaEsperada())
             return RespostaRoteiro::falhaSoap(QStringLiteral("Acesso negado."));
         switch (modo_) {
-        case Modo::falha: return RespostaRoteiro::falhaSoap(falha_);
-        case Modo::silencio: {
-            RespostaRoteiro nada;
-            nada.modo = RespostaRoteiro::Modo::nuncaResponde;
-            return nada;
-        }
-        case Modo::conhecidos: {
-            const QString corpo = QString::fromUtf8(r.corpo);
-            auto valor = [&](const char* nome) {
-                const QRegularExpression e(QStringLiteral("<%1[^>]*>([^<]*)</%1>").arg(QString::fromLatin1(nome)));
-                return e.match(corpo).captured(1).trimmed();
-            };
-            auto digitos = [](QString s) {
-                s.removeIf([](QChar c) { return !c.isDigit(); });
-                return s;
-            };
-            QList<RegistroCep> achados;
-            for (const RegistroCep& c : registros_) {
-                const bool doCep = operacao == QLatin1String("ConsultaCep") && digitos(c.cep) == digitos(valor("cep"));
-                const bool doMunicipio = operacao == QLatin1String("ConsultaEndereco") &&
-                                         c.nome_munic.compare(valor("nome_munic"), Qt::CaseInsensitive) == 0 &&
-                                         c.uf.compare(valor("uf"), Qt::CaseInsensitive) == 0;
-                if (doCep || doMunicipio) achados << c;
+            case Modo::falha: return RespostaRoteiro::falhaSoap(falha_);
+            case Modo::silencio: {
+                RespostaRoteiro nada;
+                nada.modo = RespostaRoteiro::Modo::nuncaResponde;
+                return nada;
             }
-            return RespostaRoteiro::texto(200, resposta(operacao, achados), "text/xml; charset=utf-8");
-        }
-        default:
-            return RespostaRoteiro::texto(200, resposta(operacao, registros_), "text/xml; charset=utf-8");
+            case Modo::conhecidos: {
+                const QString corpo = QString::fromUtf8(r.corpo);
+                auto valor = [&](const char* nome) {
+                    const QRegularExpression e(QStringLiteral("<%1[^>]*>([^<]*)</%1>").arg(QString::fromLatin1(nome)));
+                    return e.match(corpo).captured(1).trimmed();
+                };
+                auto digitos = [](QString s) {
+                    s.removeIf([](QChar c) { return !c.isDigit(); });
+                    return s;
+                };
+                QList<RegistroCep> achados;
+                for (const RegistroCep& c : registros_) {
+                    const bool doCep =
+                        operacao == QLatin1String("ConsultaCep") && digitos(c.cep) == digitos(valor("cep"));
+                    const bool doMunicipio = operacao == QLatin1String("ConsultaEndereco") &&
+                                             c.nome_munic.compare(valor("nome_munic"), Qt::CaseInsensitive) == 0 &&
+                                             c.uf.compare(valor("uf"), Qt::CaseInsensitive) == 0;
+                    if (doCep || doMunicipio) achados << c;
+                }
+                return RespostaRoteiro::texto(200, resposta(operacao, achados), "text/xml; charset=utf-8");
+            }
+            default: return RespostaRoteiro::texto(200, resposta(operacao, registros_), "text/xml; charset=utf-8");
         }
     });
 }
@@ -109,11 +109,14 @@ QByteArray ServicoCepTeste::resposta(const QString& operacao, const QList<Regist
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
            "<env:Envelope xmlns:env=\"http://schemas.xmlsoap.org/soap/envelope/\" "
            "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
-           "<env:Body><n1:" + op + "Response xmlns:n1=\"urn:U_QVB-IQVBCep\" "
+           "<env:Body><n1:" +
+           op +
+           "Response xmlns:n1=\"urn:U_QVB-IQVBCep\" "
            "env:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">"
            "<return xmlns:n2=\"urn:ActionWebService\" xmlns:n3=\"http://schemas.xmlsoap.org/soap/encoding/\" "
-           "xsi:type=\"n3:Array\" n3:arrayType=\"n2:CepStruct[" + QByteArray::number(registros.size()) + "]\">" +
-           itens + "</return></n1:" + op + "Response></env:Body></env:Envelope>";
+           "xsi:type=\"n3:Array\" n3:arrayType=\"n2:CepStruct[" +
+           QByteArray::number(registros.size()) + "]\">" + itens + "</return></n1:" + op +
+           "Response></env:Body></env:Envelope>";
 }
 
 }  // namespace apoio

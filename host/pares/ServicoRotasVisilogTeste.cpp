@@ -52,15 +52,15 @@ ServicoRotasVisilogTeste::ServicoRotasVisilogTeste(const AutoridadeTeste& ca, co
                             login[0].value("AUT_USUARIO", std::string()) == usuario_.toStdString();
         if (!aceito) return RespostaRoteiro::falhaSoap(QStringLiteral("Usuário ou senha inválidos."));
         switch (modo_) {
-        case Modo::falha: return RespostaRoteiro::falhaSoap(texto_);
-        case Modo::erroHttp: return RespostaRoteiro::texto(status_, "Erro interno", "text/plain");
-        case Modo::silencio: {
-            RespostaRoteiro nada;
-            nada.modo = RespostaRoteiro::Modo::nuncaResponde;
-            return nada;
-        }
-        case Modo::calculada: return RespostaRoteiro::texto(200, envelope(rotas_()), "text/xml; charset=utf-8");
-        default: return RespostaRoteiro::texto(200, envelope(texto_), "text/xml; charset=utf-8");
+            case Modo::falha: return RespostaRoteiro::falhaSoap(texto_);
+            case Modo::erroHttp: return RespostaRoteiro::texto(status_, "Erro interno", "text/plain");
+            case Modo::silencio: {
+                RespostaRoteiro nada;
+                nada.modo = RespostaRoteiro::Modo::nuncaResponde;
+                return nada;
+            }
+            case Modo::calculada: return RespostaRoteiro::texto(200, envelope(rotas_()), "text/xml; charset=utf-8");
+            default: return RespostaRoteiro::texto(200, envelope(texto_), "text/xml; charset=utf-8");
         }
     });
 }
@@ -92,8 +92,7 @@ QByteArray ServicoRotasVisilogTeste::envelope(const QString& resposta) {
            "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
            "<soap:Body><getRotasPerResponse xmlns=\"http://tempuri.org/\"><getRotasPerResult>" +
-           resposta.toHtmlEscaped().toUtf8() +
-           "</getRotasPerResult></getRotasPerResponse></soap:Body></soap:Envelope>";
+           resposta.toHtmlEscaped().toUtf8() + "</getRotasPerResult></getRotasPerResponse></soap:Body></soap:Envelope>";
 }
 
 }  // namespace apoio

@@ -27,4 +27,3 @@ void ExibeFormularioRoteirizacao(QDialog* Form, bool Modal) {
     }
     Form->exec();
 }
-

@@ -57,6 +57,7 @@ protected:
 
 // ---- The tables: X(kind, field, contract) in the contract's order ----
 
+// clang-format off
 #define SMP_CAMPOS_BaseModeloIntegracao(X)
 
 #define SMP_CAMPOS_RetornoMensagem(X) X(Inteiro, Codigo, _) X(Texto, Mensagem, _)
@@ -199,6 +200,7 @@ protected:
                 X(Lista, Rastreadores, PreSMPRastreadorModeloIntegracao)                                        \
                     X(Lista, Veiculos, PreSMPVeiculoModeloIntegracao)
 #define SMP_CAMPOS_RetornoInserePreSMP(X) X(Curto, AnoSMP, _) X(Inteiro, NumeroSMP, _)
+// clang-format on
 
 // ---- The contracts, each after those it holds: X(contract, namespace key, base) ----
 #define SMP_CONTRATOS(X)                                                  \

@@ -15,12 +15,13 @@ TF_IntegracaoMonitoramentoViagens* F_IntegracaoMonitoramentoViagens = nullptr;
 
 namespace {
 // Buttons of the operations panel hidden at design; their runs show them.
-const char* const BOTOES_OCULTOS[] = {"btnEnviaCarga",   "btnProcessaRetorno", "btnCancelaRota", "btnEnviaPedidos",
-                                      "btnApisulEnvia",  "btnApisulCancela",   "btnApisulBusca"};
+const char* const BOTOES_OCULTOS[] = {"btnEnviaCarga",  "btnProcessaRetorno", "btnCancelaRota", "btnEnviaPedidos",
+                                      "btnApisulEnvia", "btnApisulCancela",   "btnApisulBusca"};
 }  // namespace
 
 TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(QWidget* dono)
-    : QDialog(dono, Qt::Window), ui_(std::make_unique<Ui::TF_IntegracaoMonitoramentoViagens>()),
+    : QDialog(dono, Qt::Window),
+      ui_(std::make_unique<Ui::TF_IntegracaoMonitoramentoViagens>()),
       nucleo_(std::make_unique<monitoramento::IntegracaoMonitoramentoViagens>(*this)) {
     ui_->setupUi(this);
     setAutoFillBackground(true);
@@ -31,15 +32,20 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(QWidget* do
     for (const char* nome : BOTOES_OCULTOS) findChild<QWidget*>(QLatin1String(nome))->hide();
     ui::conecta(ui_->memoRetorno, &QTextEdit::textChanged, this,
                 &TF_IntegracaoMonitoramentoViagens::memoRetornoPropertiesChange);
-    ui::conecta(ui_->btnApisulEnvia, &QPushButton::clicked, this, &TF_IntegracaoMonitoramentoViagens::btnApisulEnviaClick);
-    ui::conecta(ui_->btnApisulBusca, &QPushButton::clicked, this, &TF_IntegracaoMonitoramentoViagens::btnApisulBuscaClick);
+    ui::conecta(ui_->btnApisulEnvia, &QPushButton::clicked, this,
+                &TF_IntegracaoMonitoramentoViagens::btnApisulEnviaClick);
+    ui::conecta(ui_->btnApisulBusca, &QPushButton::clicked, this,
+                &TF_IntegracaoMonitoramentoViagens::btnApisulBuscaClick);
     ui::conecta(ui_->btnApisulCancela, &QPushButton::clicked, this,
                 &TF_IntegracaoMonitoramentoViagens::btnApisulCancelaClick);
-    ui::conecta(ui_->btnEnviaPedidos, &QPushButton::clicked, this, &TF_IntegracaoMonitoramentoViagens::btnEnviaPedidosClick);
-    ui::conecta(ui_->btnEnviaCarga, &QPushButton::clicked, this, &TF_IntegracaoMonitoramentoViagens::btnEnviaCargaClick);
+    ui::conecta(ui_->btnEnviaPedidos, &QPushButton::clicked, this,
+                &TF_IntegracaoMonitoramentoViagens::btnEnviaPedidosClick);
+    ui::conecta(ui_->btnEnviaCarga, &QPushButton::clicked, this,
+                &TF_IntegracaoMonitoramentoViagens::btnEnviaCargaClick);
     ui::conecta(ui_->btnProcessaRetorno, &QPushButton::clicked, this,
                 &TF_IntegracaoMonitoramentoViagens::btnProcessaRetornoClick);
-    ui::conecta(ui_->btnCancelaRota, &QPushButton::clicked, this, &TF_IntegracaoMonitoramentoViagens::btnCancelaRotaClick);
+    ui::conecta(ui_->btnCancelaRota, &QPushButton::clicked, this,
+                &TF_IntegracaoMonitoramentoViagens::btnCancelaRotaClick);
     conectaPainel();
 }
 

@@ -13,8 +13,7 @@ const QString& nomeBancoModulo() {
 
 TDatabase& bancoDoModulo() {
     TDatabase* banco = Sessao::Default().FindDatabase(nomeBancoModulo());
-    if (!banco)
-        throw rtl::Exception(QStringLiteral("Banco de dados \"%1\" não encontrado.").arg(nomeBancoModulo()));
+    if (!banco) throw rtl::Exception(QStringLiteral("Banco de dados \"%1\" não encontrado.").arg(nomeBancoModulo()));
     return *banco;
 }
 

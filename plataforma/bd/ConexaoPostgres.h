@@ -51,7 +51,7 @@ public:
         std::vector<detalhe::ColunaCursor> colunas;
         std::vector<Oid> tipos;  // of the columns
         uint64_t ultimoUso = 0;
-        int emUso = 0;  // cursors holding it: not given back to the server meanwhile
+        int emUso = 0;                 // cursors holding it: not given back to the server meanwhile
         bool pontoDoChamador = false;  // SAVEPOINT, RELEASE, ROLLBACK TO: run bare
     };
     // Prepared on first use of the text (the server's own words); it stays

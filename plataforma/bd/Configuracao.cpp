@@ -63,10 +63,9 @@ void Configuracao::grava() const {
     {
         // Create it private before any secret goes in.
         QFile f(caminho);
-        if (!f.open(QIODevice::Append) ||
-            !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            throw rtl::Exception(QStringLiteral("Não foi possível gravar a configuração em %1: %2")
-                                     .arg(caminho, f.errorString()));
+        if (!f.open(QIODevice::Append) || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw rtl::Exception(
+                QStringLiteral("Não foi possível gravar a configuração em %1: %2").arg(caminho, f.errorString()));
     }
     QSettings ini(caminho, QSettings::IniFormat);
     ini.setValue(QStringLiteral("banco/pasta"), pastaBanco);

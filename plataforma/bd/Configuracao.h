@@ -13,14 +13,14 @@
 namespace bd {
 
 struct KAVRO_API Configuracao {
-    QString motor;        // [banco] motor: sqlite (the default) or postgresql
-    QString pastaBanco;   // [banco] pasta: the SQLite files' folder
-    QString servidor;     // [banco] servidor: the server's host name or address, or its Unix socket folder
-    int porta = 0;        // [banco] porta (the server's default when 0)
-    QString base;         // [banco] base: the server's database
-    QString usuario;      // [banco] usuario: the role the host logs in as
-    QString senhaBanco;   // [banco] senha: its password (empty: libpq's ~/.pgpass)
-    QString senhaPapel;   // [banco] senha_papel
+    QString motor;       // [banco] motor: sqlite (the default) or postgresql
+    QString pastaBanco;  // [banco] pasta: the SQLite files' folder
+    QString servidor;    // [banco] servidor: the server's host name or address, or its Unix socket folder
+    int porta = 0;       // [banco] porta (the server's default when 0)
+    QString base;        // [banco] base: the server's database
+    QString usuario;     // [banco] usuario: the role the host logs in as
+    QString senhaBanco;  // [banco] senha: its password (empty: libpq's ~/.pgpass)
+    QString senhaPapel;  // [banco] senha_papel
 
     bool servidorPostgres() const;
     // The folder, or the server's address ("postgresql://..."), never with
@@ -28,8 +28,8 @@ struct KAVRO_API Configuracao {
     QString endereco() const;
 
     static QString caminhoArquivo();
-    static Configuracao le();             // missing file or keys give empty values
-    void grava() const;                   // rtl::Exception when it cannot write
+    static Configuracao le();  // missing file or keys give empty values
+    void grava() const;        // rtl::Exception when it cannot write
 };
 
 }  // namespace bd

@@ -43,8 +43,8 @@ QString textoDataSql(rtl::TDateTime valor) {
     arredondado.DecodeDate(ano, mes, dia);
     arredondado.DecodeTime(hora, minuto, segundo, ms);
     char texto[32];
-    const int n = std::snprintf(texto, sizeof texto, "%04d-%02d-%02d %02d:%02d:%02d", ano, mes, dia, hora,
-                                minuto, segundo);
+    const int n =
+        std::snprintf(texto, sizeof texto, "%04d-%02d-%02d %02d:%02d:%02d", ano, mes, dia, hora, minuto, segundo);
     return QString::fromLatin1(texto, n);
 }
 
@@ -60,8 +60,8 @@ bool leDataSql(const char* p, int n, rtl::TDateTime& resultado) {
         return true;
     }
     int hora, minuto, segundo;
-    if (p[10] != ' ' || !digitos(p + 11, 2, hora) || p[13] != ':' || !digitos(p + 14, 2, minuto) ||
-        p[16] != ':' || !digitos(p + 17, 2, segundo) || hora > 23 || minuto > 59 || segundo > 59)
+    if (p[10] != ' ' || !digitos(p + 11, 2, hora) || p[13] != ':' || !digitos(p + 14, 2, minuto) || p[16] != ':' ||
+        !digitos(p + 17, 2, segundo) || hora > 23 || minuto > 59 || segundo > 59)
         return false;
     const double fracao = ((hora * 60 + minuto) * 60 + segundo) / 86400.0;
     // Before 1899-12-30 the time counts away from zero, as TDateTime keeps it.

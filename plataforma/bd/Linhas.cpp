@@ -1,12 +1,12 @@
 #include "plataforma/bd/Linhas.h"
 
+#include <sqlite3.h>
+#include <sys/mman.h>
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
 #include <mutex>
-#include <sqlite3.h>
-#include <sys/mman.h>
 
 #include "plataforma/bd/EDatabaseError.h"
 

@@ -18,12 +18,12 @@ enum class TipoCelula : uint8_t { Nulo, Inteiro, Real, Texto, Data, Booleano, Mo
 // Zero-filled it is a null.
 struct Celula {
     union {
-        int64_t i;           // Inteiro, Booleano, Moeda (ten-thousandths)
-        double d;            // Real, Data (days)
-        const char* texto;   // Texto, owned by the table
+        int64_t i;          // Inteiro, Booleano, Moeda (ten-thousandths)
+        double d;           // Real, Data (days)
+        const char* texto;  // Texto, owned by the table
     };
     TipoCelula tipo;
-    uint32_t tamanho;        // Texto: bytes of UTF-8
+    uint32_t tamanho;  // Texto: bytes of UTF-8
 };
 static_assert(std::is_trivially_default_constructible_v<Celula> && static_cast<int>(TipoCelula::Nulo) == 0);
 static_assert(sizeof(Celula) == 16);
@@ -86,9 +86,7 @@ public:
         }
         guardaTextoNovoBloco(c, texto, tamanho);
     }
-    QString Texto(const Celula& c) const {
-        return QString::fromUtf8(c.texto, static_cast<qsizetype>(c.tamanho));
-    }
+    QString Texto(const Celula& c) const { return QString::fromUtf8(c.texto, static_cast<qsizetype>(c.tamanho)); }
     rtl::Variant paraVariant(const Celula& c) const;
     // An empty text is kept as null, as the server keeps it.
     void deVariant(Celula& c, const rtl::Variant& valor);
@@ -103,8 +101,8 @@ private:
     unsigned deslocamento_ = 0;
     int mascara_ = 0;
     size_t bytesBlocoCelulas_ = BYTES_BLOCO;  // more only for rows wider than a block
-    std::vector<Celula*> blocos_;  // the first ones in use, the rest kept for more rows
-    Celula* livre_ = nullptr;  // where the next row goes in the last block in use
+    std::vector<Celula*> blocos_;             // the first ones in use, the rest kept for more rows
+    Celula* livre_ = nullptr;                 // where the next row goes in the last block in use
     Celula* fimBloco_ = nullptr;
 
     std::vector<char*> blocosTexto_;  // the first textosEmUso_ in use

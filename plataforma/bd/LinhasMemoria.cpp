@@ -1,8 +1,8 @@
 #include "plataforma/bd/LinhasMemoria.h"
 
+#include <sqlite3.h>
 #include <algorithm>
 #include <new>
-#include <sqlite3.h>
 
 #include "plataforma/bd/DataSql.h"
 #include "plataforma/bd/EDatabaseError.h"
@@ -144,8 +144,8 @@ int fecha(sqlite3_vtab_cursor* cursor) {
 
 int filtra(sqlite3_vtab_cursor* cursor, int, const char*, int argc, sqlite3_value** argv) {
     auto* c = reinterpret_cast<Cursor*>(cursor);
-    c->linhas = argc > 0 ? static_cast<const LinhasMemoria*>(sqlite3_value_pointer(argv[0], TIPO_LINHAS_MEMORIA))
-                         : nullptr;
+    c->linhas =
+        argc > 0 ? static_cast<const LinhasMemoria*>(sqlite3_value_pointer(argv[0], TIPO_LINHAS_MEMORIA)) : nullptr;
     c->atual = 0;
     return SQLITE_OK;
 }
@@ -204,7 +204,9 @@ const sqlite3_module& modulo() {
 
 }  // namespace
 
-int registraLinhasMemoria(sqlite3* db) { return sqlite3_create_module_v2(db, "kavro_linhas", &modulo(), nullptr, nullptr); }
+int registraLinhasMemoria(sqlite3* db) {
+    return sqlite3_create_module_v2(db, "kavro_linhas", &modulo(), nullptr, nullptr);
+}
 
 }  // namespace detalhe
 

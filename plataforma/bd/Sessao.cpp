@@ -39,7 +39,7 @@ void Sessao::removeAoConectar(int id) {
 int Sessao::abreConexao(const QString& endereco) { return abre(Conexao::Abre(endereco), nullptr); }
 
 int Sessao::abre(std::shared_ptr<Conexao> conexao, const AoConectar& verifica) {
-    const auto ganchos = ganchos_;  // a hook may add or remove hooks
+    const auto ganchos = ganchos_;                              // a hook may add or remove hooks
     for (const auto& [id, gancho] : ganchos) gancho(*conexao);  // on failure the connection closes with it
     if (verifica) verifica(*conexao);
     const int handle = proximoHandle_++;
@@ -61,8 +61,7 @@ int Sessao::abreConexaoComo(const QString& endereco, const QString& usuario, con
 
 std::shared_ptr<Conexao> Sessao::conexaoDoHandle(int handle) const {
     const auto it = conexoes_.find(handle);
-    if (it == conexoes_.end())
-        throw EDatabaseError(QStringLiteral("Handle de conexão inválido: %1").arg(handle));
+    if (it == conexoes_.end()) throw EDatabaseError(QStringLiteral("Handle de conexão inválido: %1").arg(handle));
     return it->second;
 }
 

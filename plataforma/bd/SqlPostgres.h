@@ -25,8 +25,8 @@ struct KAVRO_API ComandoPostgres {
     std::vector<Trecho> trechos;
     // By position from 1: the server's parameters it fills (none for a list of rows).
     std::vector<std::vector<int>> parametrosDaPosicao;
-    std::vector<int> posicoesLinhas;      // the positions bound to lists of rows, in order
-    int parametros = 0;                   // of the server's own, lists of rows excluded
+    std::vector<int> posicoesLinhas;  // the positions bound to lists of rows, in order
+    int parametros = 0;               // of the server's own, lists of rows excluded
 
     // The server's text once each list of rows is known, with its first
     // array parameter after the statement's own ($parametros + 1, ...).

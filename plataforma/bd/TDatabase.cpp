@@ -68,8 +68,7 @@ void TDatabase::Open() {
     if (conexao_) liberaHandle();  // attached to a connection its owner has closed
     const QString endereco = Param(QStringLiteral("SERVER NAME")).trimmed();
     if (endereco.isEmpty())
-        throw EDatabaseError(
-            QStringLiteral("Parâmetro SERVER NAME não informado para o banco de dados %1").arg(nome_));
+        throw EDatabaseError(QStringLiteral("Parâmetro SERVER NAME não informado para o banco de dados %1").arg(nome_));
     Sessao& sessao = Sessao::Default();
     // A user name makes it a login, which the server checks.
     const QString usuario = Param(QStringLiteral("USER NAME")).trimmed();

@@ -115,7 +115,8 @@ void TQuery::SetDatabaseName(const QString& nome) {
 
 void TQuery::declaraCampoMemoria(const QString& nome, TFieldType tipo, const rtl::Variant& inicial) {
     Close();
-    std::erase_if(camposMemoria_, [&](const CampoMemoria& c) { return c.nome.compare(nome, Qt::CaseInsensitive) == 0; });
+    std::erase_if(camposMemoria_,
+                  [&](const CampoMemoria& c) { return c.nome.compare(nome, Qt::CaseInsensitive) == 0; });
     camposMemoria_.push_back({nome, tipo, noTipo(inicial, tipo)});
 }
 
@@ -194,7 +195,8 @@ void TQuery::preparaColunas(const std::vector<QString>& nomes, std::vector<int>&
     }
     linhas_.Limpa(colunasLidas + static_cast<int>(acrescentadas.size()));
     iniciais.assign(acrescentadas.size(), Celula{});
-    for (size_t e = 0; e < acrescentadas.size(); ++e) linhas_.deVariant(iniciais[e], camposMemoria_[acrescentadas[e]].inicial);
+    for (size_t e = 0; e < acrescentadas.size(); ++e)
+        linhas_.deVariant(iniciais[e], camposMemoria_[acrescentadas[e]].inicial);
 }
 
 void TQuery::criaCampos(const std::vector<QString>& nomes, const std::vector<TFieldType>& tipos,
@@ -225,7 +227,8 @@ void TQuery::abreLinhas(const LinhasMemoria& origem, const QStringList& nomes) {
     Close();
     if (BeforeOpen) BeforeOpen(*this);
     if (nomes.size() != origem.colunas())
-        throw EDatabaseError(QStringLiteral("As linhas têm %1 colunas e %2 nomes").arg(origem.colunas()).arg(nomes.size()));
+        throw EDatabaseError(
+            QStringLiteral("As linhas têm %1 colunas e %2 nomes").arg(origem.colunas()).arg(nomes.size()));
     const int colunas = origem.colunas();
     std::vector<QString> nomesColunas(nomes.cbegin(), nomes.cend());
     std::vector<int> memoriaDaColuna(colunas, -1);
@@ -426,8 +429,7 @@ bool TQuery::Locate(const QString& campos, const std::vector<rtl::Variant>& valo
         const TField& campo = FieldByName(nomes[k].trimmed());
         const rtl::Variant& v = valores[k];
         Chave chave{campo.Index(), false, v.isNullOrEmpty(), {}, 0.0};
-        chave.texto = campo.DataType() == TFieldType::ftString || campo.DataType() == TFieldType::ftBlob ||
-                      v.isTexto();
+        chave.texto = campo.DataType() == TFieldType::ftString || campo.DataType() == TFieldType::ftBlob || v.isTexto();
         if (!chave.nulo) {
             if (chave.texto)
                 chave.alvoTexto = v.toString();
@@ -499,8 +501,7 @@ rtl::Variant TQuery::valorEm(int linha, int campo) const {
 
 void TQuery::alteraCelula(int campo, const rtl::Variant& valor) {
     const TField& f = *campos_.at(campo);
-    if (!f.emMemoria())
-        throw EDatabaseError(QStringLiteral("Campo '%1' não pode ser alterado").arg(f.FieldName()));
+    if (!f.emMemoria()) throw EDatabaseError(QStringLiteral("Campo '%1' não pode ser alterado").arg(f.FieldName()));
     exigeAtiva();
     if (IsEmpty()) throw EDatabaseError(QStringLiteral("Não há registro para editar"));
     linhas_.deVariant(linhas_.Em(atual_, campo), noTipo(valor, f.DataType()));

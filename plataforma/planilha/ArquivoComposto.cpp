@@ -25,10 +25,11 @@ enum TipoEntrada : quint8 { Vazia = 0, Fluxo = 2, Raiz = 5 };
 
 quint32 setoresPara(qint64 bytes, qint64 tamanho) { return quint32((bytes + tamanho - 1) / tamanho); }
 
-void entradaDiretorio(BytesLE& d, const QString& nome, TipoEntrada tipo, quint32 filho, quint32 inicio, quint64 tamanho) {
+void entradaDiretorio(BytesLE& d, const QString& nome, TipoEntrada tipo, quint32 filho, quint32 inicio,
+                      quint64 tamanho) {
     d.caracteres(nome, false).zeros(64 - 2 * nome.size());
     d.u16(nome.isEmpty() ? 0 : quint16(2 * (nome.size() + 1)));  // with the terminating NUL
-    d.u8(tipo).u8(tipo == Vazia ? 0 : 1);  // 1: black, the colour of a lone node
+    d.u8(tipo).u8(tipo == Vazia ? 0 : 1);                        // 1: black, the colour of a lone node
     d.u32(SemEntrada).u32(SemEntrada).u32(filho);
     d.zeros(16).u32(0).zeros(16);  // class id, state bits, creation and change times
     d.u32(inicio).u64(tamanho);

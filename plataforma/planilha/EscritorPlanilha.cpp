@@ -26,8 +26,7 @@ QString milhares(int n) { return QLocale(QLocale::Portuguese, QLocale::Brazil).t
 // "B3" for row 2, column 1: how the user finds the cell in Excel.
 QString referencia(int linha, int coluna) {
     QString letras;
-    for (int c = coluna + 1; c > 0; c = (c - 1) / 26)
-        letras.prepend(QChar('A' + (c - 1) % 26));
+    for (int c = coluna + 1; c > 0; c = (c - 1) / 26) letras.prepend(QChar('A' + (c - 1) % 26));
     return letras + QString::number(linha + 1);
 }
 
@@ -41,7 +40,9 @@ double serialExcel(rtl::TDateTime data) {
 }  // namespace
 
 void Planilha::ordena() {
-    const auto mesmaCelula = [](const Celula& a, const Celula& b) { return a.linha == b.linha && a.coluna == b.coluna; };
+    const auto mesmaCelula = [](const Celula& a, const Celula& b) {
+        return a.linha == b.linha && a.coluna == b.coluna;
+    };
     std::stable_sort(celulas.begin(), celulas.end(), [](const Celula& a, const Celula& b) {
         return a.linha != b.linha ? a.linha < b.linha : a.coluna < b.coluna;
     });
@@ -82,24 +83,26 @@ void EscritorPlanilha::adicionaPlanilha(const QString& nome) {
 }
 
 Planilha& EscritorPlanilha::atual() {
-    if (planilhas_.empty()) throw rtl::Exception(QStringLiteral("Nenhuma planilha foi adicionada à pasta de trabalho."));
+    if (planilhas_.empty())
+        throw rtl::Exception(QStringLiteral("Nenhuma planilha foi adicionada à pasta de trabalho."));
     return planilhas_.back();
 }
 
 void EscritorPlanilha::confereColuna(int coluna) const {
     if (coluna < 0 || coluna >= maxColunas_)
-        throw rtl::Exception(QStringLiteral("A coluna %1 está fora dos limites da planilha, que tem no máximo %2 colunas.")
-                                 .arg(coluna + 1)
-                                 .arg(milhares(maxColunas_)));
+        throw rtl::Exception(
+            QStringLiteral("A coluna %1 está fora dos limites da planilha, que tem no máximo %2 colunas.")
+                .arg(coluna + 1)
+                .arg(milhares(maxColunas_)));
 }
 
 Celula& EscritorPlanilha::novaCelula(int linha, int coluna, TipoCelula tipo) {
     Planilha& planilha = atual();
     if (linha < 0 || linha >= maxLinhas_ || coluna < 0 || coluna >= maxColunas_)
-        throw rtl::Exception(QStringLiteral("A célula %1 está fora dos limites da planilha, que tem no máximo %2 linhas e "
-                                            "%3 colunas.")
-                                 .arg(referencia(std::max(linha, 0), std::max(coluna, 0)), milhares(maxLinhas_),
-                                      milhares(maxColunas_)));
+        throw rtl::Exception(
+            QStringLiteral("A célula %1 está fora dos limites da planilha, que tem no máximo %2 linhas e "
+                           "%3 colunas.")
+                .arg(referencia(std::max(linha, 0), std::max(coluna, 0)), milhares(maxLinhas_), milhares(maxColunas_)));
     Celula& c = planilha.celulas.emplace_back();
     c.linha = linha;
     c.coluna = coluna;
@@ -126,18 +129,19 @@ void EscritorPlanilha::larguraColuna(int coluna, double largura) {
 void EscritorPlanilha::negritoLinha(int linha) {
     Planilha& planilha = atual();
     if (linha < 0 || linha >= maxLinhas_)
-        throw rtl::Exception(QStringLiteral("A linha %1 está fora dos limites da planilha, que tem no máximo %2 linhas.")
-                                 .arg(linha + 1)
-                                 .arg(milhares(maxLinhas_)));
+        throw rtl::Exception(
+            QStringLiteral("A linha %1 está fora dos limites da planilha, que tem no máximo %2 linhas.")
+                .arg(linha + 1)
+                .arg(milhares(maxLinhas_)));
     planilha.linhasNegrito.insert(linha);
 }
 
 void EscritorPlanilha::escreveTexto(int linha, int coluna, const QString& texto) {
     if (texto.isEmpty()) return escreveVazio(linha, coluna);
     if (texto.size() > MaxCaracteresCelula)
-        throw rtl::Exception(QStringLiteral("O texto da célula %1 tem %2 caracteres; uma célula guarda no máximo %3.")
-                                 .arg(referencia(linha, coluna), milhares(int(texto.size())),
-                                      milhares(MaxCaracteresCelula)));
+        throw rtl::Exception(
+            QStringLiteral("O texto da célula %1 tem %2 caracteres; uma célula guarda no máximo %3.")
+                .arg(referencia(linha, coluna), milhares(int(texto.size())), milhares(MaxCaracteresCelula)));
     novaCelula(linha, coluna, TipoCelula::Texto).texto = texto;
 }
 

@@ -22,7 +22,7 @@ struct Celula {
     int linha = 0;
     int coluna = 0;
     TipoCelula tipo = TipoCelula::Vazio;
-    int formato = -1;  // index into the workbook's number formats; -1 is General
+    int formato = -1;     // index into the workbook's number formats; -1 is General
     double numero = 0.0;  // the number, the date's serial or the boolean (0/1)
     QString texto;
 };

@@ -154,9 +154,9 @@ enum UsoAtributos : quint8 { UsaFormato = 0x04, UsaFonte = 0x08 };
 void registroXf(FluxoBiff& f, quint16 fonte, quint16 formato, bool deEstilo, quint8 atributos) {
     BytesLE b;
     b.u16(fonte).u16(formato);
-    b.u16(deEstilo ? 0xFFF5 : 0x0001);  // locked; a style has no parent, a cell's parent is style 0
+    b.u16(deEstilo ? 0xFFF5 : 0x0001);     // locked; a style has no parent, a cell's parent is style 0
     b.u8(0x20).u8(0).u8(0).u8(atributos);  // bottom alignment, no rotation or indent
-    b.u32(0).u32(0).u16(0x20C0);  // no borders, no fill, the default pattern colours
+    b.u32(0).u32(0).u16(0x20C0);           // no borders, no fill, the default pattern colours
     f.registro(XF, b);
 }
 
@@ -193,7 +193,8 @@ void globais(FluxoBiff& f, const std::vector<Planilha>& planilhas, const QString
         registroXf(f, negrito ? FonteNegrito : FonteNormal, formato < 0 ? 0 : quint16(PrimeiroFormatoProprio + formato),
                    false, quint8((formato >= 0 ? UsaFormato : 0) | (negrito ? UsaFonte : 0)));
 
-    const std::pair<quint16, quint8> estilosProntos[] = {{0x10, 3}, {0x11, 6}, {0x12, 4}, {0x13, 7}, {0x00, 0}, {0x14, 5}};
+    const std::pair<quint16, quint8> estilosProntos[] = {{0x10, 3}, {0x11, 6}, {0x12, 4},
+                                                         {0x13, 7}, {0x00, 0}, {0x14, 5}};
     for (const auto& [xf, estilo] : estilosProntos) f.registro(STYLE, BytesLE().u16(0x8000 | xf).u8(estilo).u8(0xFF));
 
     for (const Planilha& p : planilhas) {
@@ -218,15 +219,20 @@ quint16 larguraBiff(double caracteres) {
 void folha(FluxoBiff& f, const Planilha& p, bool ativa, Estilos& estilos, const QHash<QString, quint32>& indiceTexto) {
     bof(f, 0x0010);
     for (const auto& [coluna, largura] : p.larguras)
-        f.registro(COLINFO,
-                   BytesLE().u16(quint16(coluna)).u16(quint16(coluna)).u16(larguraBiff(largura)).u16(XfCelulaPadrao).u16(0).u16(0));
+        f.registro(COLINFO, BytesLE()
+                                .u16(quint16(coluna))
+                                .u16(quint16(coluna))
+                                .u16(larguraBiff(largura))
+                                .u16(XfCelulaPadrao)
+                                .u16(0)
+                                .u16(0));
 
     BytesLE dimensoes;
     if (p.celulas.empty()) {
         dimensoes.u32(0).u32(0).u16(0).u16(0).u16(0);
     } else {
-        const auto [menor, maior] = std::minmax_element(p.celulas.begin(), p.celulas.end(),
-                                                        [](const Celula& a, const Celula& b) { return a.coluna < b.coluna; });
+        const auto [menor, maior] = std::minmax_element(
+            p.celulas.begin(), p.celulas.end(), [](const Celula& a, const Celula& b) { return a.coluna < b.coluna; });
         dimensoes.u32(quint32(p.celulas.front().linha)).u32(quint32(p.celulas.back().linha + 1));
         dimensoes.u16(quint16(menor->coluna)).u16(quint16(maior->coluna + 1)).u16(0);
     }
@@ -236,10 +242,10 @@ void folha(FluxoBiff& f, const Planilha& p, bool ativa, Estilos& estilos, const 
         BytesLE b;
         b.u16(quint16(c.linha)).u16(quint16(c.coluna)).u16(estilos.xf(c.formato, p.negrito(c)));
         switch (c.tipo) {
-        case TipoCelula::Texto: f.registro(LABELSST, b.u32(indiceTexto.value(c.texto))); break;
-        case TipoCelula::Numero: f.registro(NUMBER, b.f64(c.numero)); break;
-        case TipoCelula::Logico: f.registro(BOOLERR, b.u8(c.numero != 0.0 ? 1 : 0).u8(0)); break;
-        case TipoCelula::Vazio: f.registro(BLANK, b); break;
+            case TipoCelula::Texto: f.registro(LABELSST, b.u32(indiceTexto.value(c.texto))); break;
+            case TipoCelula::Numero: f.registro(NUMBER, b.f64(c.numero)); break;
+            case TipoCelula::Logico: f.registro(BOOLERR, b.u8(c.numero != 0.0 ? 1 : 0).u8(0)); break;
+            case TipoCelula::Vazio: f.registro(BLANK, b); break;
         }
     }
 

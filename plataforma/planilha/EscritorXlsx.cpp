@@ -1,9 +1,9 @@
 #include "EscritorXlsx.h"
 
+#include <xlsxwriter.h>
 #include <QFile>
 #include <QTemporaryDir>
 #include <clocale>
-#include <xlsxwriter.h>
 
 #include "plataforma/rtl/Excecoes.h"
 
@@ -68,10 +68,11 @@ lxw_error escreveCelula(lxw_worksheet* folha, const Celula& c, lxw_format* forma
     const auto linha = lxw_row_t(c.linha);
     const auto coluna = lxw_col_t(c.coluna);
     switch (c.tipo) {
-    case TipoCelula::Texto: return worksheet_write_string(folha, linha, coluna, c.texto.toUtf8().constData(), formato);
-    case TipoCelula::Numero: return worksheet_write_number(folha, linha, coluna, c.numero, formato);
-    case TipoCelula::Logico: return worksheet_write_boolean(folha, linha, coluna, c.numero != 0.0, formato);
-    case TipoCelula::Vazio: return worksheet_write_blank(folha, linha, coluna, formato);
+        case TipoCelula::Texto:
+            return worksheet_write_string(folha, linha, coluna, c.texto.toUtf8().constData(), formato);
+        case TipoCelula::Numero: return worksheet_write_number(folha, linha, coluna, c.numero, formato);
+        case TipoCelula::Logico: return worksheet_write_boolean(folha, linha, coluna, c.numero != 0.0, formato);
+        case TipoCelula::Vazio: return worksheet_write_blank(folha, linha, coluna, formato);
     }
     return LXW_NO_ERROR;
 }
@@ -101,7 +102,8 @@ QByteArray EscritorXlsx::gera(const std::vector<Planilha>& planilhas, const QStr
     Formatos estilos(pasta.get(), formatos);
     for (const Planilha& planilha : planilhas) {
         lxw_worksheet* folha = workbook_add_worksheet(pasta.get(), planilha.nome.toUtf8().constData());
-        if (!folha) falhaGeracao(caminho(), workbook_validate_sheet_name(pasta.get(), planilha.nome.toUtf8().constData()));
+        if (!folha)
+            falhaGeracao(caminho(), workbook_validate_sheet_name(pasta.get(), planilha.nome.toUtf8().constData()));
         for (const auto& [coluna, largura] : planilha.larguras)
             if (lxw_error e = worksheet_set_column(folha, lxw_col_t(coluna), lxw_col_t(coluna), largura, nullptr))
                 falhaGeracao(caminho(), e);
@@ -115,7 +117,8 @@ QByteArray EscritorXlsx::gera(const std::vector<Planilha>& planilhas, const QStr
 
     QFile gerado(temporario);
     if (!gerado.open(QIODevice::ReadOnly))
-        throw rtl::Exception(QStringLiteral("Erro ao gerar a planilha \"%1\": %2").arg(caminho(), gerado.errorString()));
+        throw rtl::Exception(
+            QStringLiteral("Erro ao gerar a planilha \"%1\": %2").arg(caminho(), gerado.errorString()));
     return gerado.readAll();
 }
 

@@ -60,23 +60,18 @@ bool mesmaOrigem(const QUrl& a, const QUrl& b) {
 // The certificate problem in the user's words; Qt's own text otherwise.
 QString descreveErroTls(const QSslError& e) {
     switch (e.error()) {
-    case QSslError::HostNameMismatch:
-        return QStringLiteral("o certificado não vale para o nome do servidor");
-    case QSslError::UnableToGetLocalIssuerCertificate:
-    case QSslError::UnableToGetIssuerCertificate:
-    case QSslError::UnableToVerifyFirstCertificate:
-    case QSslError::SelfSignedCertificate:
-    case QSslError::SelfSignedCertificateInChain:
-    case QSslError::CertificateUntrusted:
-        return QStringLiteral("o certificado não foi emitido por uma autoridade confiável");
-    case QSslError::CertificateExpired:
-        return QStringLiteral("o certificado expirou");
-    case QSslError::CertificateNotYetValid:
-        return QStringLiteral("o certificado ainda não é válido");
-    case QSslError::CertificateRevoked:
-        return QStringLiteral("o certificado foi revogado");
-    default:
-        return e.errorString();
+        case QSslError::HostNameMismatch: return QStringLiteral("o certificado não vale para o nome do servidor");
+        case QSslError::UnableToGetLocalIssuerCertificate:
+        case QSslError::UnableToGetIssuerCertificate:
+        case QSslError::UnableToVerifyFirstCertificate:
+        case QSslError::SelfSignedCertificate:
+        case QSslError::SelfSignedCertificateInChain:
+        case QSslError::CertificateUntrusted:
+            return QStringLiteral("o certificado não foi emitido por uma autoridade confiável");
+        case QSslError::CertificateExpired: return QStringLiteral("o certificado expirou");
+        case QSslError::CertificateNotYetValid: return QStringLiteral("o certificado ainda não é válido");
+        case QSslError::CertificateRevoked: return QStringLiteral("o certificado foi revogado");
+        default: return e.errorString();
     }
 }
 
@@ -232,48 +227,50 @@ struct ClienteHttp::Impl {
         if (motivo == Motivo::nenhum && recebido.size() > limite) motivo = Motivo::limite;
 
         switch (motivo) {
-        case Motivo::tempoConexao:
-        case Motivo::tempoLeitura:
-        case Motivo::prazo:
-            t.falha = QStringLiteral("O serviço %1 não respondeu dentro do tempo limite (%2 s).")
-                          .arg(origem, segundos(motivo == Motivo::tempoConexao   ? req.tempoConexaoMs
-                                                : motivo == Motivo::tempoLeitura ? req.tempoLeituraMs
-                                                                                 : configuracao.prazoChamadaMs));
-            break;
-        case Motivo::limite:
-            t.falha = QStringLiteral("A resposta de %1 excede o limite de %2 bytes e não foi lida.")
-                          .arg(origem)
-                          .arg(limite);
-            break;
-        case Motivo::nenhum:
-            if (veioResposta(erro, status)) {
-                t.status = status;
-                t.corpo = recebido;
-                t.cabecalhos = reply->rawHeaderPairs();
-            } else if (!errosTls.isEmpty() || erro == QNetworkReply::SslHandshakeFailedError) {
-                QStringList problemas;
-                for (const QSslError& e : std::as_const(errosTls)) {
-                    const QString p = descreveErroTls(e);
-                    if (!problemas.contains(p)) problemas << p;
-                }
-                if (problemas.isEmpty()) problemas << reply->errorString();
-                t.falha = QStringLiteral("Falha na conexão segura com %1: %2.").arg(origem, problemas.join(QStringLiteral("; ")));
-            } else if (const QString recusa = recusaDoCertificadoCliente(reply->errorString()); !recusa.isEmpty()) {
-                t.falha = QStringLiteral("Falha na conexão segura com %1: %2.").arg(origem, recusa);
-            } else if (erro == QNetworkReply::ConnectionRefusedError) {
-                t.falha = QStringLiteral("Conexão recusada por %1.").arg(origem);
-            } else if (erro == QNetworkReply::HostNotFoundError) {
-                t.falha = QStringLiteral("Servidor %1 não encontrado.").arg(origem);
-            } else if (erro == QNetworkReply::TimeoutError) {
+            case Motivo::tempoConexao:
+            case Motivo::tempoLeitura:
+            case Motivo::prazo:
                 t.falha = QStringLiteral("O serviço %1 não respondeu dentro do tempo limite (%2 s).")
-                              .arg(origem, segundos(req.tempoLeituraMs));
-            } else if (erro == QNetworkReply::RemoteHostClosedError || erro == QNetworkReply::ProtocolFailure ||
-                       status > 0) {
-                t.falha = QStringLiteral("A conexão com %1 foi encerrada antes de a resposta chegar inteira.").arg(origem);
-            } else {
-                t.falha = QStringLiteral("Falha de comunicação com %1: %2.").arg(origem, reply->errorString());
-            }
-            break;
+                              .arg(origem, segundos(motivo == Motivo::tempoConexao   ? req.tempoConexaoMs
+                                                    : motivo == Motivo::tempoLeitura ? req.tempoLeituraMs
+                                                                                     : configuracao.prazoChamadaMs));
+                break;
+            case Motivo::limite:
+                t.falha = QStringLiteral("A resposta de %1 excede o limite de %2 bytes e não foi lida.")
+                              .arg(origem)
+                              .arg(limite);
+                break;
+            case Motivo::nenhum:
+                if (veioResposta(erro, status)) {
+                    t.status = status;
+                    t.corpo = recebido;
+                    t.cabecalhos = reply->rawHeaderPairs();
+                } else if (!errosTls.isEmpty() || erro == QNetworkReply::SslHandshakeFailedError) {
+                    QStringList problemas;
+                    for (const QSslError& e : std::as_const(errosTls)) {
+                        const QString p = descreveErroTls(e);
+                        if (!problemas.contains(p)) problemas << p;
+                    }
+                    if (problemas.isEmpty()) problemas << reply->errorString();
+                    t.falha = QStringLiteral("Falha na conexão segura com %1: %2.")
+                                  .arg(origem, problemas.join(QStringLiteral("; ")));
+                } else if (const QString recusa = recusaDoCertificadoCliente(reply->errorString()); !recusa.isEmpty()) {
+                    t.falha = QStringLiteral("Falha na conexão segura com %1: %2.").arg(origem, recusa);
+                } else if (erro == QNetworkReply::ConnectionRefusedError) {
+                    t.falha = QStringLiteral("Conexão recusada por %1.").arg(origem);
+                } else if (erro == QNetworkReply::HostNotFoundError) {
+                    t.falha = QStringLiteral("Servidor %1 não encontrado.").arg(origem);
+                } else if (erro == QNetworkReply::TimeoutError) {
+                    t.falha = QStringLiteral("O serviço %1 não respondeu dentro do tempo limite (%2 s).")
+                                  .arg(origem, segundos(req.tempoLeituraMs));
+                } else if (erro == QNetworkReply::RemoteHostClosedError || erro == QNetworkReply::ProtocolFailure ||
+                           status > 0) {
+                    t.falha = QStringLiteral("A conexão com %1 foi encerrada antes de a resposta chegar inteira.")
+                                  .arg(origem);
+                } else {
+                    t.falha = QStringLiteral("Falha de comunicação com %1: %2.").arg(origem, reply->errorString());
+                }
+                break;
         }
         delete reply;  // out of its signals by now; no outer event loop need run for it
         return t;
@@ -324,7 +321,8 @@ void ClienteHttp::certificadoPkcs12(const QString& arquivo, const QString& senha
     if (!f.open(QIODevice::ReadOnly) ||
         !QSslCertificate::importPkcs12(&f, &chave, &certificado, &cadeia, senha.toUtf8()))
         throw rtl::Exception(
-            QStringLiteral("Não foi possível ler o certificado digital %1 (arquivo ou senha incorretos).").arg(arquivo));
+            QStringLiteral("Não foi possível ler o certificado digital %1 (arquivo ou senha incorretos).")
+                .arg(arquivo));
     d->tls.setLocalCertificateChain(QList<QSslCertificate>{certificado} + cadeia);
     d->tls.setPrivateKey(chave);
 }
@@ -360,8 +358,8 @@ RespostaHttp ClienteHttp::executa(const RequisicaoHttp& req) {
             d->ultima.mensagem = t.falha;
             throw ErroHttp(t.falha, 0, {});
         }
-        const bool redireciona = t.status == 301 || t.status == 302 || t.status == 303 || t.status == 307 ||
-                                 t.status == 308;
+        const bool redireciona =
+            t.status == 301 || t.status == 302 || t.status == 303 || t.status == 307 || t.status == 308;
         QByteArray local;
         for (const auto& [n, v] : t.cabecalhos)
             if (n.compare("Location", Qt::CaseInsensitive) == 0) local = v;
@@ -375,8 +373,9 @@ RespostaHttp ClienteHttp::executa(const RequisicaoHttp& req) {
                        destino.host().compare(url.host(), Qt::CaseInsensitive) == 0) {
                 comCredenciais = false;  // another origin: it gets no credentials
             } else {
-                recusa = QStringLiteral("Redirecionamento de %1 para %2 recusado: o serviço só pode redirecionar "
-                                        "para o mesmo servidor.")
+                recusa = QStringLiteral(
+                             "Redirecionamento de %1 para %2 recusado: o serviço só pode redirecionar "
+                             "para o mesmo servidor.")
                              .arg(origemDe(url), origemDe(destino));
             }
             if (!recusa.isEmpty()) {

@@ -44,11 +44,11 @@ struct RequisicaoHttp {
 };
 
 struct RespostaHttp {
-    int status = 0;        // 0 when no whole answer came
+    int status = 0;  // 0 when no whole answer came
     QByteArray corpo;
-    QString texto;         // the body decoded as UTF-8
+    QString texto;  // the body decoded as UTF-8
     Cabecalhos cabecalhos;
-    QString mensagem;      // why there is no answer, when status is 0
+    QString mensagem;  // why there is no answer, when status is 0
 
     QByteArray cabecalho(const QByteArray& nome) const;  // first of that name, any case
 };

@@ -12,7 +12,7 @@ struct ConfiguracaoRede {
     static constexpr qint64 limitePadrao = qint64(32) * 1024 * 1024;
     static constexpr int prazoPadraoMs = 120000;
 
-    QString autoridadeExtra;             // [rede] autoridade_extra: PEM file, may be empty
+    QString autoridadeExtra;               // [rede] autoridade_extra: PEM file, may be empty
     qint64 limiteResposta = limitePadrao;  // [rede] limite_resposta, in bytes
     // [rede] prazo_chamada_ms: from sending to the answer's last byte,
     // redirects included, however steadily the bytes come.

@@ -44,14 +44,22 @@ bool escalar(Tipo t) { return t != Tipo::texto && t != Tipo::contrato && t != Ti
 void faixa(const DescritorCampo& campo, qint64 v) {
     qint64 minimo = std::numeric_limits<qint64>::min(), maximo = std::numeric_limits<qint64>::max();
     switch (campo.tipo) {
-    case Tipo::curto: minimo = -32768; maximo = 32767; break;
-    case Tipo::inteiro: minimo = std::numeric_limits<qint32>::min(); maximo = std::numeric_limits<qint32>::max(); break;
-    case Tipo::octeto: minimo = 0; maximo = 255; break;
-    default: break;
+        case Tipo::curto:
+            minimo = -32768;
+            maximo = 32767;
+            break;
+        case Tipo::inteiro:
+            minimo = std::numeric_limits<qint32>::min();
+            maximo = std::numeric_limits<qint32>::max();
+            break;
+        case Tipo::octeto:
+            minimo = 0;
+            maximo = 255;
+            break;
+        default: break;
     }
     if (v < minimo || v > maximo)
-        throw rtl::EConvertError(
-            QStringLiteral("O valor %1 está fora da faixa do campo %2.").arg(v).arg(campo.nome));
+        throw rtl::EConvertError(QStringLiteral("O valor %1 está fora da faixa do campo %2.").arg(v).arg(campo.nome));
 }
 
 bool ehInteiro(Tipo t) { return t == Tipo::curto || t == Tipo::inteiro || t == Tipo::longo || t == Tipo::octeto; }

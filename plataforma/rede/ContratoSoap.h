@@ -33,9 +33,9 @@ struct DescritorCampo {
 
     QString nome;
     Tipo tipo;
-    bool anulavel = false;         // texts, contracts and lists always are
+    bool anulavel = false;           // texts, contracts and lists always are
     RefContrato contrato = nullptr;  // of a nested object, or of a list's items
-    QString nomeItem;              // a list item's element; the item contract's name when empty
+    QString nomeItem;                // a list item's element; the item contract's name when empty
 };
 
 struct DescritorContrato {
@@ -53,7 +53,7 @@ struct DescritorContrato {
         const DescritorContrato* dono;  // the contract that declares it: its namespace qualifies the element
     };
     const std::vector<CampoAbsoluto>& todos() const { return todos_; }  // base fields first
-    int indice(const QString& nomeCampo) const;  // among todos(); -1 when none
+    int indice(const QString& nomeCampo) const;                         // among todos(); -1 when none
     QString nomeItem(const DescritorCampo& lista) const;
 
 private:
@@ -131,33 +131,33 @@ std::shared_ptr<ObjetoSoap> semPosse(const ObjetoSoap& objeto);
 // Typed accessors of a contract class over its table: Nome(), setNome(v),
 // Nome_Specified(), Nome_Nil(), setNome_Nil(). The class defines
 // `static const rede::soap::DescritorContrato& descritorClasse()`.
-#define KAVRO_SOAP_INDICE_(Nome)                                                          \
-    static int indice_##Nome() {                                                          \
-        static const int i = descritorClasse().indice(QStringLiteral(#Nome));             \
-        return i;                                                                         \
+#define KAVRO_SOAP_INDICE_(Nome)                                              \
+    static int indice_##Nome() {                                              \
+        static const int i = descritorClasse().indice(QStringLiteral(#Nome)); \
+        return i;                                                             \
     }
 
-#define KAVRO_SOAP_PRESENCA_(Nome)                                                        \
-    bool Nome##_Specified() const { return definido(indice_##Nome()); }                   \
-    bool Nome##_Nil() const { return nulo(indice_##Nome()); }                             \
+#define KAVRO_SOAP_PRESENCA_(Nome)                                      \
+    bool Nome##_Specified() const { return definido(indice_##Nome()); } \
+    bool Nome##_Nil() const { return nulo(indice_##Nome()); }           \
     void set##Nome##_Nil() { anula(indice_##Nome()); }
 
-#define KAVRO_SOAP_TEXTO(Nome)                                                            \
-    KAVRO_SOAP_INDICE_(Nome)                                                              \
-    QString Nome() const { return texto(indice_##Nome()); }                               \
-    void set##Nome(const QString& v) { defineTexto(indice_##Nome(), v); }                 \
+#define KAVRO_SOAP_TEXTO(Nome)                                            \
+    KAVRO_SOAP_INDICE_(Nome)                                              \
+    QString Nome() const { return texto(indice_##Nome()); }               \
+    void set##Nome(const QString& v) { defineTexto(indice_##Nome(), v); } \
     KAVRO_SOAP_PRESENCA_(Nome)
 
-#define KAVRO_SOAP_INTEIRO(TipoC, Nome)                                                   \
-    KAVRO_SOAP_INDICE_(Nome)                                                              \
-    TipoC Nome() const { return TipoC(inteiro(indice_##Nome())); }                        \
-    void set##Nome(TipoC v) { defineInteiro(indice_##Nome(), v); }                        \
+#define KAVRO_SOAP_INTEIRO(TipoC, Nome)                            \
+    KAVRO_SOAP_INDICE_(Nome)                                       \
+    TipoC Nome() const { return TipoC(inteiro(indice_##Nome())); } \
+    void set##Nome(TipoC v) { defineInteiro(indice_##Nome(), v); } \
     KAVRO_SOAP_PRESENCA_(Nome)
 
-#define KAVRO_SOAP_VALOR(TipoC, Leitura, Escrita, Nome)                                   \
-    KAVRO_SOAP_INDICE_(Nome)                                                              \
-    TipoC Nome() const { return Leitura(indice_##Nome()); }                               \
-    void set##Nome(const TipoC& v) { Escrita(indice_##Nome(), v); }                       \
+#define KAVRO_SOAP_VALOR(TipoC, Leitura, Escrita, Nome)             \
+    KAVRO_SOAP_INDICE_(Nome)                                        \
+    TipoC Nome() const { return Leitura(indice_##Nome()); }         \
+    void set##Nome(const TipoC& v) { Escrita(indice_##Nome(), v); } \
     KAVRO_SOAP_PRESENCA_(Nome)
 
 #define KAVRO_SOAP_BOOLEANO(Nome) KAVRO_SOAP_VALOR(bool, booleano, defineBooleano, Nome)
@@ -165,24 +165,24 @@ std::shared_ptr<ObjetoSoap> semPosse(const ObjetoSoap& objeto);
 #define KAVRO_SOAP_DATAHORA(Nome) KAVRO_SOAP_VALOR(QDateTime, dataHora, defineDataHora, Nome)
 #define KAVRO_SOAP_DECIMAL(Nome) KAVRO_SOAP_VALOR(rede::soap::Decimal, decimal, defineDecimal, Nome)
 
-#define KAVRO_SOAP_CONTRATO(Classe, Nome)                                                 \
-    KAVRO_SOAP_INDICE_(Nome)                                                              \
-    Classe* Nome() const { return static_cast<Classe*>(objeto(indice_##Nome())); }        \
+#define KAVRO_SOAP_CONTRATO(Classe, Nome)                                                      \
+    KAVRO_SOAP_INDICE_(Nome)                                                                   \
+    Classe* Nome() const { return static_cast<Classe*>(objeto(indice_##Nome())); }             \
     void set##Nome(std::unique_ptr<Classe> v) { defineObjeto(indice_##Nome(), std::move(v)); } \
     KAVRO_SOAP_PRESENCA_(Nome)
 
-#define KAVRO_SOAP_LISTA(Classe, Nome)                                                    \
-    KAVRO_SOAP_INDICE_(Nome)                                                              \
-    std::vector<Classe*> Nome() const {                                                   \
-        std::vector<Classe*> itens;                                                       \
+#define KAVRO_SOAP_LISTA(Classe, Nome)                                                                     \
+    KAVRO_SOAP_INDICE_(Nome)                                                                               \
+    std::vector<Classe*> Nome() const {                                                                    \
+        std::vector<Classe*> itens;                                                                        \
         for (const auto& item : lista(indice_##Nome())) itens.push_back(static_cast<Classe*>(item.get())); \
-        return itens;                                                                     \
-    }                                                                                     \
-    void set##Nome(std::vector<std::unique_ptr<Classe>> v) {                              \
-        rede::soap::Lista itens;                                                          \
-        for (auto& item : v) itens.push_back(std::move(item));                            \
-        defineLista(indice_##Nome(), std::move(itens));                                   \
-    }                                                                                     \
+        return itens;                                                                                      \
+    }                                                                                                      \
+    void set##Nome(std::vector<std::unique_ptr<Classe>> v) {                                               \
+        rede::soap::Lista itens;                                                                           \
+        for (auto& item : v) itens.push_back(std::move(item));                                             \
+        defineLista(indice_##Nome(), std::move(itens));                                                    \
+    }                                                                                                      \
     KAVRO_SOAP_PRESENCA_(Nome)
 
 }  // namespace rede::soap

@@ -24,16 +24,16 @@ QString nsEnvelope(Versao v) { return v == Versao::soap11 ? nsSoap11 : nsSoap12;
 
 QString nomeXsd(Tipo t) {
     switch (t) {
-    case Tipo::texto: return QStringLiteral("string");
-    case Tipo::curto: return QStringLiteral("short");
-    case Tipo::inteiro: return QStringLiteral("int");
-    case Tipo::longo: return QStringLiteral("long");
-    case Tipo::octeto: return QStringLiteral("unsignedByte");
-    case Tipo::booleano: return QStringLiteral("boolean");
-    case Tipo::duplo: return QStringLiteral("double");
-    case Tipo::dataHora: return QStringLiteral("dateTime");
-    case Tipo::decimal: return QStringLiteral("decimal");
-    default: return QString();
+        case Tipo::texto: return QStringLiteral("string");
+        case Tipo::curto: return QStringLiteral("short");
+        case Tipo::inteiro: return QStringLiteral("int");
+        case Tipo::longo: return QStringLiteral("long");
+        case Tipo::octeto: return QStringLiteral("unsignedByte");
+        case Tipo::booleano: return QStringLiteral("boolean");
+        case Tipo::duplo: return QStringLiteral("double");
+        case Tipo::dataHora: return QStringLiteral("dateTime");
+        case Tipo::decimal: return QStringLiteral("decimal");
+        default: return QString();
     }
 }
 
@@ -159,36 +159,39 @@ private:
         if (d.tipo == Tipo::xml) return elementoXml(std::get<QString>(v.valor), d.nome);
         abre(ns, d.nome);
         switch (d.tipo) {
-        case Tipo::contrato: {
-            const ObjetoSoap& filho = *std::get<std::shared_ptr<ObjetoSoap>>(v.valor);
-            tipoCodificado(filho.descritor().espacoNomes, filho.descritor().nome);
-            objeto(filho);
-            break;
-        }
-        case Tipo::lista: {
-            const Lista& itens = std::get<Lista>(v.valor);
-            const DescritorContrato& item = d.contrato();
-            const QString nomeItem = c.dono->nomeItem(d);
-            if (codificado()) {
-                w_.writeAttribute(nsXsi, QStringLiteral("type"), prefixo(nsCodificacao) + QStringLiteral(":Array"));
-                w_.writeAttribute(nsCodificacao, QStringLiteral("arrayType"),
-                                  QStringLiteral("%1:%2[%3]").arg(prefixo(item.espacoNomes), item.nome).arg(itens.size()));
+            case Tipo::contrato: {
+                const ObjetoSoap& filho = *std::get<std::shared_ptr<ObjetoSoap>>(v.valor);
+                tipoCodificado(filho.descritor().espacoNomes, filho.descritor().nome);
+                objeto(filho);
+                break;
             }
-            for (const auto& i : itens) {
+            case Tipo::lista: {
+                const Lista& itens = std::get<Lista>(v.valor);
+                const DescritorContrato& item = d.contrato();
+                const QString nomeItem = c.dono->nomeItem(d);
                 if (codificado()) {
-                    w_.writeStartElement(QStringLiteral("item"));
-                    tipoCodificado(i->descritor().espacoNomes, i->descritor().nome);
-                } else {
-                    w_.writeStartElement(item.espacoNomes, nomeItem);
+                    w_.writeAttribute(nsXsi, QStringLiteral("type"), prefixo(nsCodificacao) + QStringLiteral(":Array"));
+                    w_.writeAttribute(
+                        nsCodificacao, QStringLiteral("arrayType"),
+                        QStringLiteral("%1:%2[%3]").arg(prefixo(item.espacoNomes), item.nome).arg(itens.size()));
                 }
-                objeto(*i);
-                w_.writeEndElement();
+                for (const auto& i : itens) {
+                    if (codificado()) {
+                        w_.writeStartElement(QStringLiteral("item"));
+                        tipoCodificado(i->descritor().espacoNomes, i->descritor().nome);
+                    } else {
+                        w_.writeStartElement(item.espacoNomes, nomeItem);
+                    }
+                    objeto(*i);
+                    w_.writeEndElement();
+                }
+                break;
             }
-            break;
-        }
-        default:
-            if (codificado()) w_.writeAttribute(nsXsi, QStringLiteral("type"), prefixo(nsXsd) + QLatin1Char(':') + nomeXsd(d.tipo));
-            texto(escalar(d.tipo, v), d.nome);
+            default:
+                if (codificado())
+                    w_.writeAttribute(nsXsi, QStringLiteral("type"),
+                                      prefixo(nsXsd) + QLatin1Char(':') + nomeXsd(d.tipo));
+                texto(escalar(d.tipo, v), d.nome);
         }
         w_.writeEndElement();
     }
@@ -205,36 +208,36 @@ private:
         };
         while (!r.atEnd()) {
             switch (r.readNext()) {
-            case QXmlStreamReader::DTD: recusa(QStringLiteral("DOCTYPE")); break;
-            case QXmlStreamReader::StartElement: {
-                if (profundidade == 0 && (++raizes > 1 || r.name() != campo))
-                    recusa(QStringLiteral("elemento %1").arg(r.name()));
-                ++profundidade;
-                // As written, its own declarations on itself (declared before
-                // the start they would go to the enclosing element).
-                w_.writeStartElement(r.qualifiedName().toString());
-                const QXmlStreamNamespaceDeclarations declaracoes = r.namespaceDeclarations();
-                for (const auto& n : declaracoes) {
-                    if (n.prefix().isEmpty())
-                        w_.writeDefaultNamespace(n.namespaceUri().toString());
-                    else
-                        w_.writeNamespace(n.namespaceUri().toString(), n.prefix().toString());
+                case QXmlStreamReader::DTD: recusa(QStringLiteral("DOCTYPE")); break;
+                case QXmlStreamReader::StartElement: {
+                    if (profundidade == 0 && (++raizes > 1 || r.name() != campo))
+                        recusa(QStringLiteral("elemento %1").arg(r.name()));
+                    ++profundidade;
+                    // As written, its own declarations on itself (declared before
+                    // the start they would go to the enclosing element).
+                    w_.writeStartElement(r.qualifiedName().toString());
+                    const QXmlStreamNamespaceDeclarations declaracoes = r.namespaceDeclarations();
+                    for (const auto& n : declaracoes) {
+                        if (n.prefix().isEmpty())
+                            w_.writeDefaultNamespace(n.namespaceUri().toString());
+                        else
+                            w_.writeNamespace(n.namespaceUri().toString(), n.prefix().toString());
+                    }
+                    for (const QXmlStreamAttribute& a : r.attributes())
+                        if (a.namespaceUri().isEmpty())
+                            w_.writeAttribute(a.name().toString(), a.value().toString());
+                        else
+                            w_.writeAttribute(a.namespaceUri().toString(), a.name().toString(), a.value().toString());
+                    break;
                 }
-                for (const QXmlStreamAttribute& a : r.attributes())
-                    if (a.namespaceUri().isEmpty())
-                        w_.writeAttribute(a.name().toString(), a.value().toString());
-                    else
-                        w_.writeAttribute(a.namespaceUri().toString(), a.name().toString(), a.value().toString());
-                break;
-            }
-            case QXmlStreamReader::EndElement:
-                --profundidade;
-                w_.writeEndElement();
-                break;
-            case QXmlStreamReader::Characters:
-                if (profundidade > 0) texto(r.text().toString(), campo);
-                break;
-            default: break;  // declaration, comments, processing instructions
+                case QXmlStreamReader::EndElement:
+                    --profundidade;
+                    w_.writeEndElement();
+                    break;
+                case QXmlStreamReader::Characters:
+                    if (profundidade > 0) texto(r.text().toString(), campo);
+                    break;
+                default: break;  // declaration, comments, processing instructions
             }
         }
         if (r.hasError()) recusa(r.errorString());
@@ -243,12 +246,12 @@ private:
 
     static QString escalar(Tipo t, const ValorCampo& v) {
         switch (t) {
-        case Tipo::texto:
-        case Tipo::decimal: return std::get<QString>(v.valor);
-        case Tipo::booleano: return std::get<bool>(v.valor) ? QStringLiteral("true") : QStringLiteral("false");
-        case Tipo::duplo: return textoDuplo(std::get<double>(v.valor));
-        case Tipo::dataHora: return textoDataHora(std::get<QDateTime>(v.valor));
-        default: return QString::number(std::get<qint64>(v.valor));
+            case Tipo::texto:
+            case Tipo::decimal: return std::get<QString>(v.valor);
+            case Tipo::booleano: return std::get<bool>(v.valor) ? QStringLiteral("true") : QStringLiteral("false");
+            case Tipo::duplo: return textoDuplo(std::get<double>(v.valor));
+            case Tipo::dataHora: return textoDataHora(std::get<QDateTime>(v.valor));
+            default: return QString::number(std::get<qint64>(v.valor));
         }
     }
 
@@ -301,40 +304,38 @@ private:
     void campo(ObjetoSoap& o, int i, const DescritorCampo& d, const DescritorContrato& dono) {
         if (nilAtributo()) {
             const bool escalar = d.tipo != Tipo::texto && d.tipo != Tipo::contrato && d.tipo != Tipo::lista;
-            if (escalar && !d.anulavel) erro(QStringLiteral("O elemento %1 da resposta veio nulo e não o admite.").arg(d.nome));
+            if (escalar && !d.anulavel)
+                erro(QStringLiteral("O elemento %1 da resposta veio nulo e não o admite.").arg(d.nome));
             o.anula(i);
             r_.skipCurrentElement();
             return;
         }
         switch (d.tipo) {
-        case Tipo::contrato: {
-            std::unique_ptr<ObjetoSoap> filho = d.contrato().cria();
-            objeto(*filho);
-            o.defineObjeto(i, std::move(filho));
-            return;
-        }
-        case Tipo::xml:
-            o.defineXml(i, copiaElemento());
-            return;
-        case Tipo::lista: {
-            const DescritorContrato& item = d.contrato();
-            const QString nomeItem = dono.nomeItem(d);
-            Lista itens;
-            while (r_.readNextStartElement()) {
-                if (!codificado() && r_.name() != nomeItem) {
-                    r_.skipCurrentElement();
-                    continue;
-                }
-                confereNamespace(item.espacoNomes);
-                std::unique_ptr<ObjetoSoap> novo = item.cria();
-                objeto(*novo);
-                itens.push_back(std::move(novo));
+            case Tipo::contrato: {
+                std::unique_ptr<ObjetoSoap> filho = d.contrato().cria();
+                objeto(*filho);
+                o.defineObjeto(i, std::move(filho));
+                return;
             }
-            o.defineLista(i, std::move(itens));
-            return;
-        }
-        default:
-            break;
+            case Tipo::xml: o.defineXml(i, copiaElemento()); return;
+            case Tipo::lista: {
+                const DescritorContrato& item = d.contrato();
+                const QString nomeItem = dono.nomeItem(d);
+                Lista itens;
+                while (r_.readNextStartElement()) {
+                    if (!codificado() && r_.name() != nomeItem) {
+                        r_.skipCurrentElement();
+                        continue;
+                    }
+                    confereNamespace(item.espacoNomes);
+                    std::unique_ptr<ObjetoSoap> novo = item.cria();
+                    objeto(*novo);
+                    itens.push_back(std::move(novo));
+                }
+                o.defineLista(i, std::move(itens));
+                return;
+            }
+            default: break;
         }
         const QString t = r_.readElementText(QXmlStreamReader::SkipChildElements);
         if (r_.hasError()) return;  // malformed: reported by the caller
@@ -344,55 +345,57 @@ private:
         };
         bool ok = true;
         switch (d.tipo) {
-        case Tipo::texto: o.defineTexto(i, t); break;
-        case Tipo::curto:
-        case Tipo::inteiro:
-        case Tipo::longo:
-        case Tipo::octeto: {
-            const qint64 v = t.trimmed().toLongLong(&ok);
-            if (!ok) invalido();
-            try {
-                o.defineInteiro(i, v);
-            } catch (const rtl::EConvertError&) {
-                invalido();
+            case Tipo::texto: o.defineTexto(i, t); break;
+            case Tipo::curto:
+            case Tipo::inteiro:
+            case Tipo::longo:
+            case Tipo::octeto: {
+                const qint64 v = t.trimmed().toLongLong(&ok);
+                if (!ok) invalido();
+                try {
+                    o.defineInteiro(i, v);
+                } catch (const rtl::EConvertError&) {
+                    invalido();
+                }
+                break;
             }
-            break;
-        }
-        case Tipo::booleano: {
-            const QString b = t.trimmed();
-            if (b == QLatin1String("true") || b == QLatin1String("1"))
-                o.defineBooleano(i, true);
-            else if (b == QLatin1String("false") || b == QLatin1String("0"))
-                o.defineBooleano(i, false);
-            else
-                invalido();
-            break;
-        }
-        case Tipo::duplo: {
-            const QString n = t.trimmed();
-            double v = 0;
-            if (n == QLatin1String("INF")) v = INFINITY;
-            else if (n == QLatin1String("-INF")) v = -INFINITY;
-            else if (n == QLatin1String("NaN")) v = NAN;
-            else v = n.toDouble(&ok);
-            if (!ok) invalido();
-            o.defineDuplo(i, v);
-            break;
-        }
-        case Tipo::dataHora: {
-            const auto lida = leDataHora(t.trimmed());
-            if (!lida) invalido();
-            o.defineDataHora(i, *lida);
-            break;
-        }
-        case Tipo::decimal:
-            try {
-                o.defineDecimal(i, Decimal(t));
-            } catch (const rtl::EConvertError&) {
-                invalido();
+            case Tipo::booleano: {
+                const QString b = t.trimmed();
+                if (b == QLatin1String("true") || b == QLatin1String("1"))
+                    o.defineBooleano(i, true);
+                else if (b == QLatin1String("false") || b == QLatin1String("0"))
+                    o.defineBooleano(i, false);
+                else
+                    invalido();
+                break;
             }
-            break;
-        default: break;
+            case Tipo::duplo: {
+                const QString n = t.trimmed();
+                double v = 0;
+                if (n == QLatin1String("INF"))
+                    v = INFINITY;
+                else if (n == QLatin1String("-INF"))
+                    v = -INFINITY;
+                else if (n == QLatin1String("NaN"))
+                    v = NAN;
+                else
+                    v = n.toDouble(&ok);
+                if (!ok) invalido();
+                o.defineDuplo(i, v);
+                break;
+            }
+            case Tipo::dataHora: {
+                const auto lida = leDataHora(t.trimmed());
+                if (!lida) invalido();
+                o.defineDataHora(i, *lida);
+                break;
+            }
+            case Tipo::decimal: try { o.defineDecimal(i, Decimal(t));
+                } catch (const rtl::EConvertError&) {
+                    invalido();
+                }
+                break;
+            default: break;
         }
     }
 
@@ -405,26 +408,26 @@ private:
         int profundidade = 0;
         do {
             switch (r_.tokenType()) {
-            case QXmlStreamReader::StartElement: {
-                const QString ns = r_.namespaceUri().toString();
-                w.writeStartElement(r_.name().toString());
-                if (ns != padroes.back()) w.writeDefaultNamespace(ns);
-                padroes.append(ns);
-                for (const QXmlStreamAttribute& a : r_.attributes())
-                    if (a.namespaceUri().isEmpty())
-                        w.writeAttribute(a.name().toString(), a.value().toString());
-                    else
-                        w.writeAttribute(a.namespaceUri().toString(), a.name().toString(), a.value().toString());
-                ++profundidade;
-                break;
-            }
-            case QXmlStreamReader::EndElement:
-                w.writeEndElement();
-                padroes.removeLast();
-                --profundidade;
-                break;
-            case QXmlStreamReader::Characters: w.writeCharacters(r_.text().toString()); break;
-            default: break;
+                case QXmlStreamReader::StartElement: {
+                    const QString ns = r_.namespaceUri().toString();
+                    w.writeStartElement(r_.name().toString());
+                    if (ns != padroes.back()) w.writeDefaultNamespace(ns);
+                    padroes.append(ns);
+                    for (const QXmlStreamAttribute& a : r_.attributes())
+                        if (a.namespaceUri().isEmpty())
+                            w.writeAttribute(a.name().toString(), a.value().toString());
+                        else
+                            w.writeAttribute(a.namespaceUri().toString(), a.name().toString(), a.value().toString());
+                    ++profundidade;
+                    break;
+                }
+                case QXmlStreamReader::EndElement:
+                    w.writeEndElement();
+                    padroes.removeLast();
+                    --profundidade;
+                    break;
+                case QXmlStreamReader::Characters: w.writeCharacters(r_.text().toString()); break;
+                default: break;
             }
             if (profundidade == 0) break;
             r_.readNext();
@@ -486,7 +489,10 @@ std::unique_ptr<ObjetoSoap> leEnvelope(const Contrato& contrato, const Descritor
     };
     QXmlStreamReader r(xml);
     auto erroXml = [&] {
-        return QStringLiteral("%1 (linha %2, coluna %3)").arg(r.errorString()).arg(r.lineNumber()).arg(r.columnNumber());
+        return QStringLiteral("%1 (linha %2, coluna %3)")
+            .arg(r.errorString())
+            .arg(r.lineNumber())
+            .arg(r.columnNumber());
     };
     while (!r.atEnd()) {
         const auto token = r.readNext();
@@ -497,7 +503,8 @@ std::unique_ptr<ObjetoSoap> leEnvelope(const Contrato& contrato, const Descritor
     const QString env = nsEnvelope(contrato.versao);
     if (r.name() != QLatin1String("Envelope") || r.namespaceUri() != env) {
         if (!statusBom) throw falhaDeStatus();
-        throw ErroSoap(QStringLiteral("Resposta SOAP inesperada: elemento raiz %1 em vez de Envelope.").arg(r.name()), status);
+        throw ErroSoap(QStringLiteral("Resposta SOAP inesperada: elemento raiz %1 em vez de Envelope.").arg(r.name()),
+                       status);
     }
     bool corpo = false;
     while (r.readNextStartElement()) {
@@ -534,8 +541,8 @@ std::unique_ptr<ObjetoSoap> leEnvelope(const Contrato& contrato, const Descritor
     if (!statusBom) throw falhaDeStatus();
     const bool literal = contrato.estilo == Estilo::documentoLiteral;
     if (r.name() != resposta.nome || (literal && r.namespaceUri() != resposta.espacoNomes))
-        throw ErroSoap(QStringLiteral("Resposta SOAP inesperada: elemento %1 em vez de %2.").arg(r.name(), resposta.nome),
-                       status);
+        throw ErroSoap(
+            QStringLiteral("Resposta SOAP inesperada: elemento %1 em vez de %2.").arg(r.name(), resposta.nome), status);
     std::unique_ptr<ObjetoSoap> objeto = resposta.cria ? resposta.cria() : std::make_unique<ObjetoSoap>(resposta);
     Leitor(r, contrato, status).objeto(*objeto);
     while (!r.atEnd()) r.readNext();  // a cut answer shows only at its end
@@ -551,9 +558,12 @@ QString enderecoDoWsdl(const QByteArray& wsdl, const QString& servico, const QSt
         if (t == QXmlStreamReader::DTD) break;
         if (t != QXmlStreamReader::StartElement) continue;
         const auto nome = x.attributes().value(QStringLiteral("name"));
-        if (x.name() == QLatin1String("service")) noServico = nome == servico;
-        else if (x.name() == QLatin1String("port")) naPorta = noServico && nome == porta;
-        else if (x.name() == QLatin1String("address") && naPorta) return x.attributes().value(QStringLiteral("location")).toString();
+        if (x.name() == QLatin1String("service"))
+            noServico = nome == servico;
+        else if (x.name() == QLatin1String("port"))
+            naPorta = noServico && nome == porta;
+        else if (x.name() == QLatin1String("address") && naPorta)
+            return x.attributes().value(QStringLiteral("location")).toString();
     }
     return QString();
 }

@@ -75,8 +75,7 @@ public:
     // Called with the request ready to go, before each call is sent.
     std::function<void(RequisicaoHttp&)> antesDeEnviar;
 
-    std::unique_ptr<ObjetoSoap> chama(const QString& acao, const ObjetoSoap& pedido,
-                                      const DescritorContrato& resposta);
+    std::unique_ptr<ObjetoSoap> chama(const QString& acao, const ObjetoSoap& pedido, const DescritorContrato& resposta);
 
 private:
     Contrato contrato_;

@@ -31,29 +31,29 @@ enum class Alinhamento { Esquerda, Centro, Direita };
 // left corner. Text is already broken into lines and every value resolved, so
 // the same page replays identically on a preview, a printer, a PDF or an image.
 struct DesenhoTexto {
-    QRectF caixa;          // text outside it is clipped
+    QRectF caixa;  // text outside it is clipped
     QStringList linhas;
     double alturaLinha = 0;
     Fonte fonte;
     Alinhamento alinhamento = Alinhamento::Esquerda;
-    QColor fundo;          // invalid: transparent
+    QColor fundo;  // invalid: transparent
 };
 
 struct DesenhoLinha {
-    QRectF caixa;          // a solid rule fills its box; a dotted one runs along it
+    QRectF caixa;  // a solid rule fills its box; a dotted one runs along it
     bool pontilhada = false;
     QColor cor = Qt::black;
 };
 
 struct DesenhoRetangulo {
     QRectF caixa;
-    double borda = 0;      // thickness of the frame, drawn inside the box; 0: none
+    double borda = 0;  // thickness of the frame, drawn inside the box; 0: none
     QColor corBorda = Qt::black;
     QColor preenchimento;  // invalid: not filled
 };
 
 struct DesenhoImagem {
-    QRectF caixa;          // the image fills it
+    QRectF caixa;  // the image fills it
     QImage imagem;
 };
 
@@ -67,13 +67,13 @@ struct Pagina {
 // cuts one part out of a page picture.
 struct FaixaColocada {
     QString nome;
-    int pagina = 0;       // from 0
-    double topoMm = 0;    // from the paper's top edge
+    int pagina = 0;     // from 0
+    double topoMm = 0;  // from the paper's top edge
     double alturaMm = 0;
 };
 
 struct Documento {
-    QString titulo;        // name of the preview window and of the print job
+    QString titulo;  // name of the preview window and of the print job
     QPageSize tamanho{QPageSize::A4};
     QPageLayout::Orientation orientacao = QPageLayout::Portrait;
     std::vector<Pagina> paginas;

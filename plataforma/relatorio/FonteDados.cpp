@@ -24,9 +24,8 @@ FonteDadosLista FonteDadosLista::daConsulta(bd::TQuery& consulta) {
 
 void FonteDadosLista::adiciona(std::vector<rtl::Variant> valores) {
     if (valores.size() != static_cast<size_t>(campos_.size()))
-        throw rtl::Exception(QStringLiteral("A linha tem %1 valores para %2 campos.")
-                                 .arg(valores.size())
-                                 .arg(campos_.size()));
+        throw rtl::Exception(
+            QStringLiteral("A linha tem %1 valores para %2 campos.").arg(valores.size()).arg(campos_.size()));
     linhas_.push_back(std::move(valores));
 }
 

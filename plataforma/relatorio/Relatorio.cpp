@@ -82,7 +82,8 @@ Relatorio::Relatorio() = default;
 Relatorio::~Relatorio() = default;
 
 Faixa& Relatorio::adicionaFaixa(TipoFaixa tipo, double altura, const QString& nome) {
-    if (!nome.isEmpty() && std::any_of(faixas_.begin(), faixas_.end(), [&](const auto& f) { return f->nome() == nome; }))
+    if (!nome.isEmpty() &&
+        std::any_of(faixas_.begin(), faixas_.end(), [&](const auto& f) { return f->nome() == nome; }))
         throw rtl::Exception(QStringLiteral("Já existe uma faixa chamada \"%1\" no relatório.").arg(nome));
     faixas_.push_back(std::make_unique<Faixa>(*this, tipo, altura, nome));
     return *faixas_.back();
@@ -179,12 +180,18 @@ public:
         ++linhas_;
         if (!soma || v.isNullOrEmpty()) return;
         switch (v.tipo()) {
-            case rtl::VarType::Currency: moeda_ += v.toCurrency(); temMoeda_ = true; break;
+            case rtl::VarType::Currency:
+                moeda_ += v.toCurrency();
+                temMoeda_ = true;
+                break;
             case rtl::VarType::Single:
             case rtl::VarType::Double:
             case rtl::VarType::String:
             case rtl::VarType::UString:
-            case rtl::VarType::OleStr: real_ += v.toDouble(); temReal_ = true; break;
+            case rtl::VarType::OleStr:
+                real_ += v.toDouble();
+                temReal_ = true;
+                break;
             default: inteiro_ += v.toInt64(); break;
         }
     }

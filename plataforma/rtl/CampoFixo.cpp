@@ -8,9 +8,9 @@ QString campoFixo(const QString& texto, int largura, Alinhamento alinhamento, QC
     const qsizetype tamanho = largura < 0 ? 0 : largura;
     if (texto.size() > tamanho) {
         switch (corte) {
-        case Corte::Nenhum: return texto;
-        case Corte::Fim: return texto.left(tamanho);
-        case Corte::Inicio: return texto.right(tamanho);
+            case Corte::Nenhum: return texto;
+            case Corte::Fim: return texto.left(tamanho);
+            case Corte::Inicio: return texto.right(tamanho);
         }
     }
     const qsizetype falta = tamanho - texto.size();

@@ -170,9 +170,9 @@ QStringList secoes(const QString& mascara) {
 }
 
 struct Estrutura {
-    int inteiros = 0;      // digit places before the point
+    int inteiros = 0;  // digit places before the point
     int minimoInteiros = 0;
-    int decimais = 0;      // digit places after the point
+    int decimais = 0;  // digit places after the point
     int minimoDecimais = 0;
     bool milhar = false;
 };
@@ -187,9 +187,12 @@ Estrutura estrutura(const QString& secao) {
             if (c == aspa) aspa = QChar();
             continue;
         }
-        if (c == u'"' || c == u'\'') aspa = c;
-        else if (c == u'.') ponto = true;
-        else if (c == u',') e.milhar = true;
+        if (c == u'"' || c == u'\'')
+            aspa = c;
+        else if (c == u'.')
+            ponto = true;
+        else if (c == u',')
+            e.milhar = true;
         else if (c == u'0' || c == u'#') {
             if (ponto) {
                 ++e.decimais;
@@ -205,11 +208,9 @@ Estrutura estrutura(const QString& secao) {
 }
 
 // Writes a rounded absolute value through one section of a mask.
-QString aplicaSecao(const QString& secao, const Estrutura& e, const Numero& n, bool sinal,
-                    const TFormatSettings& fs) {
+QString aplicaSecao(const QString& secao, const Estrutura& e, const Numero& n, bool sinal, const TFormatSettings& fs) {
     std::string inteira = n.parteInteira();
-    if (static_cast<int>(inteira.size()) < e.minimoInteiros)
-        inteira.insert(0, e.minimoInteiros - inteira.size(), '0');
+    if (static_cast<int>(inteira.size()) < e.minimoInteiros) inteira.insert(0, e.minimoInteiros - inteira.size(), '0');
     std::string decimais = n.parteDecimal(e.decimais);
     while (static_cast<int>(decimais.size()) > e.minimoDecimais && decimais.back() == '0') decimais.pop_back();
 
@@ -228,8 +229,10 @@ QString aplicaSecao(const QString& secao, const Estrutura& e, const Numero& n, b
     QChar aspa;
     for (QChar c : secao) {
         if (!aspa.isNull()) {
-            if (c == aspa) aspa = QChar();
-            else r += c;
+            if (c == aspa)
+                aspa = QChar();
+            else
+                r += c;
             continue;
         }
         if (c == u'"' || c == u'\'') {
@@ -295,7 +298,7 @@ void formataData(QString& r, const QString& m, TDateTime v, const TFormatSetting
     v.DecodeDate(ano, mes, dia);
     v.DecodeTime(hora, minuto, segundo, ms);
     const int diaSemana = v.paraQDate().dayOfWeek() % 7;  // Sunday 0
-    QChar ultimo;  // the last letter pattern, for "m" after an hour
+    QChar ultimo;                                         // the last letter pattern, for "m" after an hour
     qsizetype i = 0;
     const qsizetype n = m.size();
     auto sub = [&](const QString& padrao) {
@@ -327,18 +330,27 @@ void formataData(QString& r, const QString& m, TDateTime v, const TFormatSetting
         }
         if (c.isLetter()) {
             if (l == u'd') {
-                if (conta == 1) r += QString::number(dia);
-                else if (conta == 2) r += doisDigitos(dia);
-                else if (conta == 3) r += nome(fs.ShortDayNames, diaSemana);
-                else if (conta == 4) r += nome(fs.LongDayNames, diaSemana);
-                else sub(fs.ShortDateFormat);
+                if (conta == 1)
+                    r += QString::number(dia);
+                else if (conta == 2)
+                    r += doisDigitos(dia);
+                else if (conta == 3)
+                    r += nome(fs.ShortDayNames, diaSemana);
+                else if (conta == 4)
+                    r += nome(fs.LongDayNames, diaSemana);
+                else
+                    sub(fs.ShortDateFormat);
             } else if (l == u'm' && ultimo == u'h') {
                 r += conta == 1 ? QString::number(minuto) : doisDigitos(minuto);
             } else if (l == u'm') {
-                if (conta == 1) r += QString::number(mes);
-                else if (conta == 2) r += doisDigitos(mes);
-                else if (conta == 3) r += nome(fs.ShortMonthNames, mes - 1);
-                else r += nome(fs.LongMonthNames, mes - 1);
+                if (conta == 1)
+                    r += QString::number(mes);
+                else if (conta == 2)
+                    r += doisDigitos(mes);
+                else if (conta == 3)
+                    r += nome(fs.ShortMonthNames, mes - 1);
+                else
+                    r += nome(fs.LongMonthNames, mes - 1);
             } else if (l == u'y') {
                 r += conta <= 2 ? doisDigitos(ano % 100) : QStringLiteral("%1").arg(ano, 4, 10, QChar(u'0'));
             } else if (l == u'h') {
@@ -366,9 +378,12 @@ void formataData(QString& r, const QString& m, TDateTime v, const TFormatSetting
             i += conta;
             continue;
         }
-        if (c == u'/') r += fs.DateSeparator;
-        else if (c == u':') r += fs.TimeSeparator;
-        else r += c;
+        if (c == u'/')
+            r += fs.DateSeparator;
+        else if (c == u':')
+            r += fs.TimeSeparator;
+        else
+            r += c;
         ++i;
     }
 }
@@ -430,8 +445,10 @@ bool leData(Leitor& l, const TFormatSettings& fs, TDateTime& r) {
     int ano = 0, mes = 0, dia = 0, digitosAno = 4;
     if (partes == 3) {
         for (int k = 0; k < 3; ++k) {
-            if (ordem[k] == u'd') dia = v[k];
-            else if (ordem[k] == u'm') mes = v[k];
+            if (ordem[k] == u'd')
+                dia = v[k];
+            else if (ordem[k] == u'm')
+                mes = v[k];
             else {
                 ano = v[k];
                 digitosAno = lidos[k];
@@ -588,7 +605,9 @@ QString FormatDateTime(const QString& mascara, TDateTime valor, const TFormatSet
 
 QString DateToStr(TDateTime valor, const TFormatSettings& fs) { return FormatDateTime(fs.ShortDateFormat, valor, fs); }
 QString TimeToStr(TDateTime valor, const TFormatSettings& fs) { return FormatDateTime(fs.LongTimeFormat, valor, fs); }
-QString DateTimeToStr(TDateTime valor, const TFormatSettings& fs) { return FormatDateTime(QStringLiteral("c"), valor, fs); }
+QString DateTimeToStr(TDateTime valor, const TFormatSettings& fs) {
+    return FormatDateTime(QStringLiteral("c"), valor, fs);
+}
 
 bool TryStrToDate(const QString& texto, TDateTime& valor, const TFormatSettings& fs) {
     return leTextoTodo(texto, fs, valor, leData);

@@ -4,9 +4,7 @@
 
 namespace rtl {
 
-Currency Currency::deDouble(double valor) {
-    return deUnidades(decimal::deDouble(valor).arredondado(4).comoInteiro(4));
-}
+Currency Currency::deDouble(double valor) { return deUnidades(decimal::deDouble(valor).arredondado(4).comoInteiro(4)); }
 
 int64_t Currency::centavos() const {
     // Truncating division after adding half a cent away from zero.

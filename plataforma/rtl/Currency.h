@@ -11,8 +11,12 @@ namespace rtl {
 class KAVRO_API Currency {
 public:
     constexpr Currency() = default;
-    static constexpr Currency deUnidades(int64_t decimosMilesimos) { Currency c; c.v_ = decimosMilesimos; return c; }
-    static Currency deDouble(double valor);        // rounded half away from zero to 4 places
+    static constexpr Currency deUnidades(int64_t decimosMilesimos) {
+        Currency c;
+        c.v_ = decimosMilesimos;
+        return c;
+    }
+    static Currency deDouble(double valor);  // rounded half away from zero to 4 places
     static constexpr Currency deCentavos(int64_t centavos) { return deUnidades(centavos * 100); }
 
     constexpr int64_t unidades() const { return v_; }
@@ -23,8 +27,14 @@ public:
     constexpr Currency operator+(Currency o) const { return deUnidades(v_ + o.v_); }
     constexpr Currency operator-(Currency o) const { return deUnidades(v_ - o.v_); }
     constexpr Currency operator-() const { return deUnidades(-v_); }
-    Currency& operator+=(Currency o) { v_ += o.v_; return *this; }
-    Currency& operator-=(Currency o) { v_ -= o.v_; return *this; }
+    Currency& operator+=(Currency o) {
+        v_ += o.v_;
+        return *this;
+    }
+    Currency& operator-=(Currency o) {
+        v_ -= o.v_;
+        return *this;
+    }
     Currency operator*(double fator) const { return deDouble(paraDouble() * fator); }
     constexpr auto operator<=>(const Currency&) const = default;
 

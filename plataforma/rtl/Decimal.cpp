@@ -19,12 +19,14 @@ Numero normalizado(Numero n) {
 Numero deDouble(double valor, int significativos) {
     if (valor == 0.0) return {};
     char texto[64];
-    auto r = std::to_chars(texto, texto + sizeof texto, valor, std::chars_format::scientific,
-                           significativos - 1);
+    auto r = std::to_chars(texto, texto + sizeof texto, valor, std::chars_format::scientific, significativos - 1);
     std::string s(texto, r.ptr);
     Numero n;
     size_t i = 0;
-    if (s[i] == '-') { n.negativo = true; ++i; }
+    if (s[i] == '-') {
+        n.negativo = true;
+        ++i;
+    }
     size_t e = s.find('e');
     for (size_t k = i; k < e; ++k)
         if (s[k] != '.') n.digitos += s[k];
@@ -59,8 +61,10 @@ Numero Numero::arredondado(int casas) const {
         }
     }
     r = normalizado(r);
-    if (r.zero()) r.negativo = false;
-    else r.negativo = negativo;
+    if (r.zero())
+        r.negativo = false;
+    else
+        r.negativo = negativo;
     return r;
 }
 
@@ -69,8 +73,7 @@ int64_t Numero::comoInteiro(int casas) const {
     if (zero() || total <= 0) return 0;
     if (total > 19) throw EConvertError(QStringLiteral("Valor fora da faixa permitida"));
     unsigned __int128 v = 0;
-    for (int k = 0; k < total; ++k)
-        v = v * 10 + (k < static_cast<int>(digitos.size()) ? digitos[k] - '0' : 0);
+    for (int k = 0; k < total; ++k) v = v * 10 + (k < static_cast<int>(digitos.size()) ? digitos[k] - '0' : 0);
     const unsigned __int128 limite = negativo ? (unsigned __int128)INT64_MAX + 1 : INT64_MAX;
     if (v > limite) throw EConvertError(QStringLiteral("Valor fora da faixa permitida"));
     return negativo ? static_cast<int64_t>(0 - static_cast<uint64_t>(v)) : static_cast<int64_t>(v);
@@ -86,8 +89,7 @@ std::string Numero::parteInteira() const {
 std::string Numero::parteDecimal(int casas) const {
     std::string s;
     if (expoente < 0) s.assign(-expoente, '0');
-    if (static_cast<int>(digitos.size()) > expoente)
-        s += digitos.substr(expoente > 0 ? expoente : 0);
+    if (static_cast<int>(digitos.size()) > expoente) s += digitos.substr(expoente > 0 ? expoente : 0);
     s.resize(casas, '0');
     return s;
 }

@@ -17,9 +17,9 @@ struct Numero {
     Numero arredondado(int casas) const;
     // The value times 10^casas as an integer; EConvertError beyond 64 bits.
     int64_t comoInteiro(int casas) const;
-    std::string parteInteira() const;             // "" when below one
-    std::string parteDecimal(int casas) const;    // exactly `casas` digits
-    int casasDecimais() const;                    // digits after the point it carries
+    std::string parteInteira() const;           // "" when below one
+    std::string parteDecimal(int casas) const;  // exactly `casas` digits
+    int casasDecimais() const;                  // digits after the point it carries
 };
 
 Numero normalizado(Numero n);  // leading and trailing zeros stripped

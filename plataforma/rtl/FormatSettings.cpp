@@ -18,16 +18,21 @@ QString padraoHora(const QString& padraoQt) {
     QString r;
     for (qsizetype i = 0; i < padraoQt.size(); ++i) {
         const QChar c = padraoQt[i];
-        if (c == u'H' || c == u'h') r += u'h';
-        else if (c == u'm') r += u'n';
-        else if (c == u's') r += u's';
-        else if (c == u'z') r += u'z';
+        if (c == u'H' || c == u'h')
+            r += u'h';
+        else if (c == u'm')
+            r += u'n';
+        else if (c == u's')
+            r += u's';
+        else if (c == u'z')
+            r += u'z';
         else if (c == u'A' || c == u'a') {
             r += QStringLiteral("AM/PM");
             if (i + 1 < padraoQt.size() && padraoQt[i + 1].toUpper() == u'P') ++i;
         } else if (c == u't') {
             while (i + 1 < padraoQt.size() && padraoQt[i + 1] == u't') ++i;
-        } else r += c;
+        } else
+            r += c;
     }
     return r.trimmed();
 }

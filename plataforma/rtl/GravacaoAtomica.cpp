@@ -1,5 +1,8 @@
 #include "plataforma/rtl/GravacaoAtomica.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,9 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "plataforma/rtl/Excecoes.h"
 #include "plataforma/rtl/TextosSistema.h"
@@ -23,8 +23,8 @@ Exception falhaGravacao(const QString& caminho, QString motivo) {
     const int erro = errno;
     if ((motivo.isEmpty() || motivo == QLatin1String("Unknown error")) && erro != 0)
         motivo = QString::fromLocal8Bit(std::strerror(erro));
-    return Exception(
-        QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(QDir::toNativeSeparators(caminho), motivoEmPortugues(motivo)));
+    return Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+                         .arg(QDir::toNativeSeparators(caminho), motivoEmPortugues(motivo)));
 }
 
 // What a file created by the user gets when nobody says otherwise.
@@ -93,11 +93,12 @@ bool gravaAtomico(const QString& caminho, const EscritorArquivo& escreve, Substi
 
     const std::unique_ptr<QTemporaryFile> temporario = temporarioAoLado(caminho);
     escreve(*temporario);
-    const QString nomeTemporario = concluiTemporario(*temporario, caminho, permissoes ? permissoes : permissoesPadrao());
+    const QString nomeTemporario =
+        concluiTemporario(*temporario, caminho, permissoes ? permissoes : permissoesPadrao());
     switch (renomeiaSemSubstituir(nomeTemporario, caminho)) {
-    case Renomeacao::Feita: temporario->setAutoRemove(false); return true;
-    case Renomeacao::NomeOcupado: return false;
-    case Renomeacao::Falhou: break;
+        case Renomeacao::Feita: temporario->setAutoRemove(false); return true;
+        case Renomeacao::NomeOcupado: return false;
+        case Renomeacao::Falhou: break;
     }
     throw falhaGravacao(caminho, QString::fromLocal8Bit(std::strerror(errno)));
 }
@@ -131,8 +132,7 @@ void escreveNoArquivo(QIODevice& destino, const char* dados, qint64 tamanho, con
 bool gravaAtomico(const QString& caminho, const QByteArray& conteudo, Substituicao substituicao,
                   QFileDevice::Permissions permissoes) {
     return gravaAtomico(
-        caminho,
-        [&](QIODevice& destino) { escreveNoArquivo(destino, conteudo.constData(), conteudo.size(), caminho); },
+        caminho, [&](QIODevice& destino) { escreveNoArquivo(destino, conteudo.constData(), conteudo.size(), caminho); },
         substituicao, permissoes);
 }
 

@@ -1,13 +1,13 @@
 #include "plataforma/rtl/PastaPrivada.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "plataforma/rtl/Excecoes.h"
 #include "plataforma/rtl/TextosSistema.h"
@@ -51,8 +51,8 @@ int abrePastaPrivada(QString& caminho) {
 // A fresh 0600 file of the folder under a name nobody else uses.
 int criaTemporario(int pasta, const QString& nome, QByteArray& nomeTemporario) {
     for (int tentativa = 0; tentativa < 16; ++tentativa) {
-        nomeTemporario = QFile::encodeName(QStringLiteral(".%1-%2.tmp").arg(
-            nome, QString::number(QRandomGenerator::global()->generate64(), 36)));
+        nomeTemporario = QFile::encodeName(
+            QStringLiteral(".%1-%2.tmp").arg(nome, QString::number(QRandomGenerator::global()->generate64(), 36)));
         const int fd =
             ::openat(pasta, nomeTemporario.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST) return fd;
@@ -97,11 +97,13 @@ QString gravaArquivoPrivado(const QString& nome, const EscritorArquivo& escreve)
         QFile arquivo;
         if (!arquivo.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
             ::close(fd);
-            throw Exception(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2").arg(caminho, motivoDoArquivo(arquivo)));
+            throw Exception(
+                QStringLiteral("Não foi possível criar o arquivo \"%1\": %2").arg(caminho, motivoDoArquivo(arquivo)));
         }
         escreve(arquivo);
         if (!arquivo.flush() || arquivo.error() != QFileDevice::NoError)
-            throw Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, motivoDoArquivo(arquivo)));
+            throw Exception(
+                QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, motivoDoArquivo(arquivo)));
         arquivo.close();
     }
     // The rename replaces whatever entry holds the name, a link included,

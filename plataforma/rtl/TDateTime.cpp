@@ -43,21 +43,19 @@ bool TDateTime::TryEncodeDate(int ano, int mes, int dia, TDateTime& resultado) {
 
 TDateTime TDateTime::EncodeDate(int ano, int mes, int dia) {
     TDateTime r;
-    if (!TryEncodeDate(ano, mes, dia, r))
-        throw EConvertError(QStringLiteral("Argumento inválido para codificar data"));
+    if (!TryEncodeDate(ano, mes, dia, r)) throw EConvertError(QStringLiteral("Argumento inválido para codificar data"));
     return r;
 }
 
 TDateTime TDateTime::EncodeTime(int hora, int minuto, int segundo, int milissegundo) {
-    if (hora < 0 || hora > 23 || minuto < 0 || minuto > 59 || segundo < 0 || segundo > 59 ||
-        milissegundo < 0 || milissegundo > 999)
+    if (hora < 0 || hora > 23 || minuto < 0 || minuto > 59 || segundo < 0 || segundo > 59 || milissegundo < 0 ||
+        milissegundo > 999)
         throw EConvertError(QStringLiteral("Argumento inválido para codificar hora"));
     const int64_t ms = ((hora * 60 + minuto) * 60 + segundo) * 1000LL + milissegundo;
     return TDateTime(static_cast<double>(ms) / static_cast<double>(MS_POR_DIA));
 }
 
-TDateTime TDateTime::EncodeDateTime(int ano, int mes, int dia, int hora, int minuto, int segundo,
-                                    int milissegundo) {
+TDateTime TDateTime::EncodeDateTime(int ano, int mes, int dia, int hora, int minuto, int segundo, int milissegundo) {
     const double d = EncodeDate(ano, mes, dia).dias_;
     const double t = EncodeTime(hora, minuto, segundo, milissegundo).dias_;
     return TDateTime(d >= 0 ? d + t : d - t);
@@ -71,8 +69,7 @@ TDateTime TDateTime::de(const QDate& data) {
 TDateTime TDateTime::de(const QDateTime& dataHora) {
     if (!dataHora.isValid()) return TDateTime();
     const double d = de(dataHora.date()).dias_;
-    const double t =
-        static_cast<double>(dataHora.time().msecsSinceStartOfDay()) / static_cast<double>(MS_POR_DIA);
+    const double t = static_cast<double>(dataHora.time().msecsSinceStartOfDay()) / static_cast<double>(MS_POR_DIA);
     return TDateTime(d >= 0 ? d + t : d - t);
 }
 

@@ -27,8 +27,7 @@ public:
     static TDateTime EncodeTime(int hora, int minuto, int segundo, int milissegundo = 0);
     // Date and time together; before 1899-12-30 the time counts away from zero
     // (-1.25 is 1899-12-29 06:00), as the stored values do.
-    static TDateTime EncodeDateTime(int ano, int mes, int dia, int hora, int minuto, int segundo,
-                                    int milissegundo = 0);
+    static TDateTime EncodeDateTime(int ano, int mes, int dia, int hora, int minuto, int segundo, int milissegundo = 0);
     static TDateTime de(const QDate& data);
     static TDateTime de(const QDateTime& dataHora);  // local wall-clock fields, no zone conversion
     static TDateTime Now();

@@ -12,9 +12,7 @@ void DespachanteIdiomas::defineIdiomaAtivo(int idioma) {
     ativo_ = (idioma >= 1 && idioma <= idiomas_.size()) ? idioma : 1;
 }
 
-QString DespachanteIdiomas::nomeIdiomaAtivo() const {
-    return idiomas_.isEmpty() ? QString() : idiomas_.at(ativo_ - 1);
-}
+QString DespachanteIdiomas::nomeIdiomaAtivo() const { return idiomas_.isEmpty() ? QString() : idiomas_.at(ativo_ - 1); }
 
 bool LocalizadorGrade::carrega(const QString& arquivo, int idioma, QString& erro) {
     ativo_ = false;

@@ -12,11 +12,14 @@ namespace {
 
 bool ehInteiro(VarType t) {
     switch (t) {
-        case VarType::SmallInt: case VarType::Integer: case VarType::ShortInt: case VarType::Byte:
-        case VarType::Word: case VarType::LongWord: case VarType::Int64:
-            return true;
-        default:
-            return false;
+        case VarType::SmallInt:
+        case VarType::Integer:
+        case VarType::ShortInt:
+        case VarType::Byte:
+        case VarType::Word:
+        case VarType::LongWord:
+        case VarType::Int64: return true;
+        default: return false;
     }
 }
 
@@ -105,13 +108,20 @@ Variant::Variant(const char* v) : tipo_(VarType::UString), v_(QString::fromUtf8(
 Variant Variant::comTipo(VarType tipo, int64_t v) {
     Variant r;
     r.tipo_ = tipo;
-    if (ehInteiro(tipo)) r.v_ = noIntervalo(tipo, v);
-    else if (tipo == VarType::Single) r.v_ = static_cast<double>(static_cast<float>(v));
-    else if (tipo == VarType::Double) r.v_ = static_cast<double>(v);
-    else if (tipo == VarType::Currency) r.v_ = rtl::Currency::deUnidades(v * 10000);
-    else if (tipo == VarType::Date) r.v_ = TDateTime(static_cast<double>(v));
-    else if (tipo == VarType::Boolean) r.v_ = v != 0;
-    else if (tipo == VarType::String || tipo == VarType::UString || tipo == VarType::OleStr) r.v_ = IntToStr(v);
+    if (ehInteiro(tipo))
+        r.v_ = noIntervalo(tipo, v);
+    else if (tipo == VarType::Single)
+        r.v_ = static_cast<double>(static_cast<float>(v));
+    else if (tipo == VarType::Double)
+        r.v_ = static_cast<double>(v);
+    else if (tipo == VarType::Currency)
+        r.v_ = rtl::Currency::deUnidades(v * 10000);
+    else if (tipo == VarType::Date)
+        r.v_ = TDateTime(static_cast<double>(v));
+    else if (tipo == VarType::Boolean)
+        r.v_ = v != 0;
+    else if (tipo == VarType::String || tipo == VarType::UString || tipo == VarType::OleStr)
+        r.v_ = IntToStr(v);
     return r;
 }
 
@@ -119,12 +129,18 @@ Variant Variant::comTipo(VarType tipo, double v) {
     if (ehInteiro(tipo)) return comTipo(tipo, arredondaPar(v, VarType::Double, nomeTipo(tipo)));
     Variant r;
     r.tipo_ = tipo;
-    if (tipo == VarType::Single) r.v_ = static_cast<double>(static_cast<float>(v));
-    else if (tipo == VarType::Double) r.v_ = v;
-    else if (tipo == VarType::Currency) r.v_ = rtl::Currency::deDouble(v);
-    else if (tipo == VarType::Date) r.v_ = TDateTime(v);
-    else if (tipo == VarType::Boolean) r.v_ = v != 0.0;
-    else if (tipo == VarType::String || tipo == VarType::UString || tipo == VarType::OleStr) r.v_ = FloatToStr(v);
+    if (tipo == VarType::Single)
+        r.v_ = static_cast<double>(static_cast<float>(v));
+    else if (tipo == VarType::Double)
+        r.v_ = v;
+    else if (tipo == VarType::Currency)
+        r.v_ = rtl::Currency::deDouble(v);
+    else if (tipo == VarType::Date)
+        r.v_ = TDateTime(v);
+    else if (tipo == VarType::Boolean)
+        r.v_ = v != 0.0;
+    else if (tipo == VarType::String || tipo == VarType::UString || tipo == VarType::OleStr)
+        r.v_ = FloatToStr(v);
     return r;
 }
 
@@ -136,11 +152,17 @@ Variant Variant::comTipo(VarType tipo, const QString& v) {
     } else if (tipo != VarType::Empty && tipo != VarType::Null && tipo != VarType::Array && tipo != VarType::ByRef) {
         // Read as the kind asks, through the same rules as the conversions.
         const Variant texto(v);
-        if (ehInteiro(tipo)) r.v_ = noIntervalo(tipo, texto.toInt64());
-        else if (ehFlutuante(tipo)) r.v_ = tipo == VarType::Single ? static_cast<double>(static_cast<float>(texto.toDouble())) : texto.toDouble();
-        else if (tipo == VarType::Currency) r.v_ = texto.toCurrency();
-        else if (tipo == VarType::Date) r.v_ = texto.toDateTime();
-        else if (tipo == VarType::Boolean) r.v_ = texto.toBool();
+        if (ehInteiro(tipo))
+            r.v_ = noIntervalo(tipo, texto.toInt64());
+        else if (ehFlutuante(tipo))
+            r.v_ =
+                tipo == VarType::Single ? static_cast<double>(static_cast<float>(texto.toDouble())) : texto.toDouble();
+        else if (tipo == VarType::Currency)
+            r.v_ = texto.toCurrency();
+        else if (tipo == VarType::Date)
+            r.v_ = texto.toDateTime();
+        else if (tipo == VarType::Boolean)
+            r.v_ = texto.toBool();
     }
     return r;
 }
@@ -224,8 +246,10 @@ bool Variant::toBool() const {
 
 QString Variant::toString() const {
     switch (tipo_) {
-        case VarType::Empty: case VarType::Null: return QString();
-        case VarType::Array: case VarType::ByRef: naoConverte(tipo_, "String");
+        case VarType::Empty:
+        case VarType::Null: return QString();
+        case VarType::Array:
+        case VarType::ByRef: naoConverte(tipo_, "String");
         case VarType::Boolean: return std::get<bool>(v_) ? QStringLiteral("True") : QStringLiteral("False");
         case VarType::Currency: return CurrToStr(std::get<rtl::Currency>(v_));
         case VarType::Date: return DateTimeToStr(std::get<TDateTime>(v_));

@@ -13,30 +13,42 @@ namespace rtl {
 // places (the IN-list table picks its column by it), so a number keeps the
 // kind it was made with.
 enum class VarType {
-    Empty, Null,
-    SmallInt, Integer, Single, Double, Currency, Date, Boolean,
-    ShortInt, Byte, Word, LongWord, Int64,
-    String,     // 8-bit text
-    UString,    // Unicode text (the default for QString)
-    OleStr,     // wide OLE text
-    Array, ByRef,
+    Empty,
+    Null,
+    SmallInt,
+    Integer,
+    Single,
+    Double,
+    Currency,
+    Date,
+    Boolean,
+    ShortInt,
+    Byte,
+    Word,
+    LongWord,
+    Int64,
+    String,   // 8-bit text
+    UString,  // Unicode text (the default for QString)
+    OleStr,   // wide OLE text
+    Array,
+    ByRef,
 };
 
 KAVRO_API const char* nomeTipo(VarType t);
 
 class KAVRO_API Variant {
 public:
-    Variant() = default;                        // Empty
+    Variant() = default;  // Empty
     static Variant Null();
-    Variant(int v);                             // Integer
-    Variant(int64_t v);                         // Int64
-    Variant(long long v);                       // Int64 (qint64)
-    Variant(double v);                          // Double
-    Variant(bool v);                            // Boolean
+    Variant(int v);        // Integer
+    Variant(int64_t v);    // Int64
+    Variant(long long v);  // Int64 (qint64)
+    Variant(double v);     // Double
+    Variant(bool v);       // Boolean
     Variant(rtl::Currency v);
-    Variant(TDateTime v);                       // Date
-    Variant(const QString& v);                  // UString
-    Variant(const char* v);                     // UString
+    Variant(TDateTime v);       // Date
+    Variant(const QString& v);  // UString
+    Variant(const char* v);     // UString
     // Any kind with a value of its storage class: integers for the integer
     // kinds, double for Single/Double, QString for the text kinds. Array and
     // ByRef carry nothing readable.
@@ -48,7 +60,7 @@ public:
     bool isNull() const { return tipo_ == VarType::Null; }
     bool isEmpty() const { return tipo_ == VarType::Empty; }
     bool isNullOrEmpty() const { return isNull() || isEmpty(); }
-    bool isNumero() const;   // any integer or floating kind, or Currency
+    bool isNumero() const;  // any integer or floating kind, or Currency
     bool isTexto() const;
 
     // Conversions. Null and Empty read as 0, "" and false; text is read with

@@ -186,8 +186,7 @@ bool DialogosQt::perguntaOkCancela(Icone icone, const QString& texto, const QStr
 }
 
 Dialogos::EscolhaArquivo DialogosQt::escolheArquivo(ModoArquivo modo, const QString& titulo,
-                                                    const QList<FiltroArquivo>& filtros,
-                                                    const QString& nomeInicial) {
+                                                    const QList<FiltroArquivo>& filtros, const QString& nomeInicial) {
     QFileDialog dialogo(paiDosDialogos(), titulo);
     // Qt's own dialog, so that it speaks Portuguese; the caller asks about
     // replacing an existing file when it wants to.

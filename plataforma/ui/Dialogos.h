@@ -70,8 +70,8 @@ protected:
     virtual void mostraMensagem(Icone icone, const QString& texto, const QString& titulo) = 0;
     virtual bool perguntaSimNao(Icone icone, const QString& texto, const QString& titulo) = 0;
     virtual bool perguntaOkCancela(Icone icone, const QString& texto, const QString& titulo) = 0;
-    virtual EscolhaArquivo escolheArquivo(ModoArquivo modo, const QString& titulo,
-                                          const QList<FiltroArquivo>& filtros, const QString& nomeInicial) = 0;
+    virtual EscolhaArquivo escolheArquivo(ModoArquivo modo, const QString& titulo, const QList<FiltroArquivo>& filtros,
+                                          const QString& nomeInicial) = 0;
 
     static QString tituloPadrao(Icone icone);
 };

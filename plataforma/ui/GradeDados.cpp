@@ -109,9 +109,7 @@ GradeDados::GradeDados(QWidget* pai) : QWidget(pai) {
     conecta(tabela_, &QAbstractItemView::doubleClicked, this, [this] { Q_EMIT duploClique(); });
 }
 
-GradeDados::~GradeDados() {
-    tabela_->setModel(nullptr);
-}
+GradeDados::~GradeDados() { tabela_->setModel(nullptr); }
 
 void GradeDados::defineConsulta(bd::TQuery& consulta, std::vector<ColunaGrade> colunas) {
     tabela_->setModel(nullptr);
@@ -188,9 +186,12 @@ void GradeDados::ajustaLarguras() {
     auto* h = tabela_->horizontalHeader();
     for (int c = 0; c < modelo_->columnCount(); ++c) {
         const ColunaGrade& col = modelo_->coluna(c);
-        if (col.largura > 0) h->resizeSection(c, col.largura);
-        else if (col.marcacao) h->resizeSection(c, 28);
-        else tabela_->resizeColumnToContents(c);
+        if (col.largura > 0)
+            h->resizeSection(c, col.largura);
+        else if (col.marcacao)
+            h->resizeSection(c, 28);
+        else
+            tabela_->resizeColumnToContents(c);
     }
 }
 

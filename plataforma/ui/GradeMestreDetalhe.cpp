@@ -20,9 +20,12 @@ constexpr quintptr NIVEL_MESTRE = 0;
 void ajustaColunas(QAbstractItemView& vista, QHeaderView& titulos, const ModeloGrade& modelo) {
     for (int c = 0; c < modelo.columnCount(); ++c) {
         const ColunaGrade& col = modelo.coluna(c);
-        if (col.largura > 0) titulos.resizeSection(c, col.largura);
-        else if (col.marcacao) titulos.resizeSection(c, 90);
-        else titulos.resizeSection(c, vista.sizeHintForColumn(c));
+        if (col.largura > 0)
+            titulos.resizeSection(c, col.largura);
+        else if (col.marcacao)
+            titulos.resizeSection(c, 90);
+        else
+            titulos.resizeSection(c, vista.sizeHintForColumn(c));
     }
 }
 }  // namespace
@@ -35,15 +38,14 @@ public:
         ModeloGrade& m = grade.modeloMestre();
         connect(&m, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
         connect(&m, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
-        connect(&m, &QAbstractItemModel::dataChanged, this,
-                [this](const QModelIndex& de, const QModelIndex& ate) {
-                    Q_EMIT dataChanged(index(de.row(), de.column()), index(ate.row(), ate.column()));
-                });
+        connect(&m, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& de, const QModelIndex& ate) {
+            Q_EMIT dataChanged(index(de.row(), de.column()), index(ate.row(), ate.column()));
+        });
     }
 
     QModelIndex index(int linha, int coluna, const QModelIndex& pai = {}) const override {
-        if (!pai.isValid()) return linha >= 0 && linha < mestre().linhas() ? createIndex(linha, coluna, NIVEL_MESTRE)
-                                                                          : QModelIndex();
+        if (!pai.isValid())
+            return linha >= 0 && linha < mestre().linhas() ? createIndex(linha, coluna, NIVEL_MESTRE) : QModelIndex();
         if (pai.internalId() != NIVEL_MESTRE || linha != 0) return {};
         return createIndex(0, coluna, static_cast<quintptr>(pai.row() + 1));
     }
@@ -60,7 +62,8 @@ public:
 
     QVariant data(const QModelIndex& indice, int papel) const override {
         if (!indice.isValid()) return {};
-        if (indice.internalId() == NIVEL_MESTRE) return mestre().data(mestre().index(indice.row(), indice.column()), papel);
+        if (indice.internalId() == NIVEL_MESTRE)
+            return mestre().data(mestre().index(indice.row(), indice.column()), papel);
         if (papel == Qt::SizeHintRole && indice.column() == 0)
             return ui::semExcecao("ModeloMestreDetalhe::data", [&]() -> QVariant {
                 return QSize(0, grade_.alturaDetalhe(static_cast<int>(indice.internalId() - 1)));
@@ -156,14 +159,13 @@ void GradeMestreDetalhe::defineMestre(bd::TQuery& mestre, std::vector<ColunaGrad
     // Reset first forgets the detail tables (the view deletes its index widgets).
     connect(mestre_.get(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { tabelas_.clear(); });
     arvore_->setModel(modelo_.get());
-    connect(arvore_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& atual) {
-                executaHandler([&] {
-                    if (!atual.isValid() || atual.parent().isValid()) return;
-                    bd::TQuery& q = mestre_->consulta();
-                    if (q.Active() && q.RecNo() != atual.row() + 1) q.SetRecNo(atual.row() + 1);
-                });
-            });
+    connect(arvore_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& atual) {
+        executaHandler([&] {
+            if (!atual.isValid() || atual.parent().isValid()) return;
+            bd::TQuery& q = mestre_->consulta();
+            if (q.Active() && q.RecNo() != atual.row() + 1) q.SetRecNo(atual.row() + 1);
+        });
+    });
     ajustaLarguras();
 }
 
@@ -277,8 +279,10 @@ void GradeMestreDetalhe::mostraColunaMestre(const QString& campo, bool mostrar) 
 }
 
 void GradeMestreDetalhe::mostraColunaDetalhe(const QString& campo, bool mostrar) {
-    if (mostrar) detalheOcultas_.erase(campo);
-    else detalheOcultas_.insert(campo);
+    if (mostrar)
+        detalheOcultas_.erase(campo);
+    else
+        detalheOcultas_.insert(campo);
     for (auto& [linha, tabela] : tabelas_)
         if (tabela) ajustaTabelaDetalhe(tabela);
 }

@@ -35,12 +35,10 @@ QString textoDaExcecao(const std::exception& e);
 // Connects a signal to a handler member of the receiver, through the guard.
 // The handler may take the signal's leading arguments or none of them.
 template <class Emissor, class Sinal, class Receptor, class Classe, class... Args>
-QMetaObject::Connection conecta(Emissor* emissor, Sinal sinal, Receptor* receptor,
-                                void (Classe::*handler)(Args...)) {
+QMetaObject::Connection conecta(Emissor* emissor, Sinal sinal, Receptor* receptor, void (Classe::*handler)(Args...)) {
     Classe* alvo = receptor;
-    return QObject::connect(emissor, sinal, receptor, [alvo, handler](Args... args) {
-        executaHandler([&] { (alvo->*handler)(args...); });
-    });
+    return QObject::connect(emissor, sinal, receptor,
+                            [alvo, handler](Args... args) { executaHandler([&] { (alvo->*handler)(args...); }); });
 }
 
 namespace detalhe {
@@ -50,16 +48,18 @@ namespace detalhe {
 // of that lambda).
 template <class Funcao, class... Args>
 void chamaComOuSemArgumentos(const Funcao& funcao, Args&... args) {
-    if constexpr (std::is_invocable_v<const Funcao&, Args&...>) funcao(args...);
-    else funcao();
+    if constexpr (std::is_invocable_v<const Funcao&, Args&...>)
+        funcao(args...);
+    else
+        funcao();
 }
 }  // namespace detalhe
 
 // The same for any callable, called with all of the signal's arguments or
 // with none.
 template <class Emissor, class Sinal, class Funcao>
-    requires(!std::is_member_function_pointer_v<Funcao>)
-QMetaObject::Connection conecta(Emissor* emissor, Sinal sinal, const QObject* contexto, Funcao funcao) {
+requires(!std::is_member_function_pointer_v<Funcao>) QMetaObject::Connection
+    conecta(Emissor* emissor, Sinal sinal, const QObject* contexto, Funcao funcao) {
     return QObject::connect(emissor, sinal, contexto, [funcao](auto&&... args) -> void {
         executaHandler([&] { detalhe::chamaComOuSemArgumentos(funcao, args...); });
     });

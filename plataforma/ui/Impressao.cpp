@@ -26,11 +26,10 @@ void desenhaNaImpressora(const relatorio::Documento& documento, QPrinter& impres
 void imprime(const relatorio::Documento& documento, const QString& nomeImpressora) {
     const QList<QPrinterInfo> instaladas = QPrinterInfo::availablePrinters();
     if (instaladas.isEmpty()) throw rtl::Exception(QStringLiteral("Nenhuma impressora instalada."));
-    QPrinterInfo destino = nomeImpressora.isEmpty() ? QPrinterInfo::defaultPrinter()
-                                                    : QPrinterInfo::printerInfo(nomeImpressora);
+    QPrinterInfo destino =
+        nomeImpressora.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(nomeImpressora);
     if (destino.isNull() && nomeImpressora.isEmpty()) destino = instaladas.first();
-    if (destino.isNull())
-        throw rtl::Exception(QStringLiteral("Impressora \"%1\" não encontrada.").arg(nomeImpressora));
+    if (destino.isNull()) throw rtl::Exception(QStringLiteral("Impressora \"%1\" não encontrada.").arg(nomeImpressora));
     QPrinter impressora(destino, QPrinter::HighResolution);
     preparaImpressora(impressora, documento);
     desenhaNaImpressora(documento, impressora);

@@ -20,9 +20,7 @@ namespace {
 
 bool ehData(const rtl::Variant& v) { return v.tipo() == rtl::VarType::Date; }
 
-double chaveNumerica(const rtl::Variant& v) {
-    return ehData(v) ? v.toDateTime().dias() : v.toDouble();
-}
+double chaveNumerica(const rtl::Variant& v) { return ehData(v) ? v.toDateTime().dias() : v.toDouble(); }
 
 }  // namespace
 
@@ -129,8 +127,10 @@ void ModeloGrade::alteraValor(int linha, const QString& campo, const rtl::Varian
     }
     q.Post();
     const int c = colunaDoCampo(campo);
-    if (c >= 0) Q_EMIT dataChanged(index(linha, c), index(linha, c));
-    else Q_EMIT dataChanged(index(linha, 0), index(linha, columnCount() - 1));
+    if (c >= 0)
+        Q_EMIT dataChanged(index(linha, c), index(linha, c));
+    else
+        Q_EMIT dataChanged(index(linha, 0), index(linha, columnCount() - 1));
 }
 
 int ModeloGrade::rowCount(const QModelIndex& pai) const { return pai.isValid() ? 0 : linhas(); }
@@ -206,8 +206,10 @@ VisaoGrade::VisaoGrade(ModeloGrade& modelo, QObject* pai) : QSortFilterProxyMode
 }
 
 void VisaoGrade::defineFiltro(int coluna, const QString& texto) {
-    if (texto.isEmpty()) filtros_.erase(coluna);
-    else filtros_[coluna] = texto;
+    if (texto.isEmpty())
+        filtros_.erase(coluna);
+    else
+        filtros_[coluna] = texto;
     invalidateFilter();
     Q_EMIT headerDataChanged(Qt::Horizontal, coluna, coluna);
     Q_EMIT filtrosMudaram();

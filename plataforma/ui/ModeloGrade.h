@@ -123,7 +123,6 @@ Q_SIGNALS:
     void filtrosMudaram();
 
 public:
-
     // The model's rows the view shows, in its order, every group expanded.
     std::vector<int> linhasVisiveis() const;
     QString textoRodape(int coluna) const;

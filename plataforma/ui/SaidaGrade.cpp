@@ -8,8 +8,8 @@
 #include "plataforma/planilha/EscritorPlanilha.h"
 #include "plataforma/relatorio/FonteDados.h"
 #include "plataforma/relatorio/Relatorio.h"
-#include "plataforma/ui/Impressao.h"
 #include "plataforma/ui/Dialogos.h"
+#include "plataforma/ui/Impressao.h"
 #include "plataforma/ui/ModeloGrade.h"
 
 namespace ui {
@@ -27,7 +27,8 @@ QString formatoNumeroExcel(const QString& mascara) {
 // writes it (minutes are "mm" after the hour there); empty for a mask Excel
 // would read otherwise.
 QString formatoDataExcel(const QString& mascara) {
-    static const QRegularExpression data(QStringLiteral("^[dmyhns/:.\\- ]+$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression data(QStringLiteral("^[dmyhns/:.\\- ]+$"),
+                                         QRegularExpression::CaseInsensitiveOption);
     if (!data.match(mascara).hasMatch()) return {};
     return QString(mascara).replace(QStringLiteral("nn"), QStringLiteral("mm"), Qt::CaseInsensitive);
 }
@@ -49,7 +50,8 @@ QString textoDoGrupo(const ModeloGrade& modelo, int linha) {
 }
 
 QString textoImpresso(const ModeloGrade& modelo, int linha, int coluna) {
-    if (modelo.coluna(coluna).marcacao) return modelo.valor(linha, coluna).toInt() == 1 ? QStringLiteral("X") : QString();
+    if (modelo.coluna(coluna).marcacao)
+        return modelo.valor(linha, coluna).toInt() == 1 ? QStringLiteral("X") : QString();
     return modelo.texto(linha, coluna);
 }
 
@@ -129,7 +131,7 @@ void exportaPlanilha(const VisaoGrade& visao, const QString& caminho) {
                 const rtl::TDateTime d = v.toDateTime();
                 const QString& formato = formatosData[static_cast<size_t>(c)];
                 escritor->escreveData(linhaPlanilha, c, d,
-                                      !formato.isEmpty()          ? formato
+                                      !formato.isEmpty()       ? formato
                                       : d.hora().dias() == 0.0 ? planilha::FormatoData
                                                                : planilha::FormatoDataHora);
             } else if (v.isNumero() && v.tipo() != rtl::VarType::Boolean) {
@@ -142,8 +144,7 @@ void exportaPlanilha(const VisaoGrade& visao, const QString& caminho) {
         }
         ++linhaPlanilha;
     }
-    for (int c = 0; c < colunas; ++c)
-        escritor->larguraColuna(c, std::min(largura[static_cast<size_t>(c)] + 2, 60));
+    for (int c = 0; c < colunas; ++c) escritor->larguraColuna(c, std::min(largura[static_cast<size_t>(c)] + 2, 60));
     escritor->salva();
 }
 
@@ -164,8 +165,7 @@ relatorio::Documento documentoDaGrade(const VisaoGrade& visao, const ImpressaoGr
     constexpr double Margem = 0.8;
     std::vector<double> natural(static_cast<size_t>(colunas));
     std::vector<QSet<QString>> medidos(static_cast<size_t>(colunas));
-    for (int c = 0; c < colunas; ++c)
-        natural[static_cast<size_t>(c)] = larguraTextoMm(modelo.coluna(c).titulo, titulo);
+    for (int c = 0; c < colunas; ++c) natural[static_cast<size_t>(c)] = larguraTextoMm(modelo.coluna(c).titulo, titulo);
     for (int linha : visao.linhasVisiveis()) {
         std::vector<rtl::Variant> valores;
         for (int c = 0; c < colunas; ++c) {
@@ -190,9 +190,8 @@ relatorio::Documento documentoDaGrade(const VisaoGrade& visao, const ImpressaoGr
     if (agrupada) r.campoGrupo = QStringLiteral("GRUPO");
 
     const QSizeF pagina = r.tamanhoPagina.size(QPageSize::Millimeter);
-    const double larguraPagina =
-        (r.orientacao == QPageLayout::Landscape ? pagina.height() : pagina.width()) - r.margensMm.left() -
-        r.margensMm.right();
+    const double larguraPagina = (r.orientacao == QPageLayout::Landscape ? pagina.height() : pagina.width()) -
+                                 r.margensMm.left() - r.margensMm.right();
     const std::vector<double> largura = largurasDasColunas(natural, larguraPagina);
     // Narrowed columns break their texts into lines and their rows grow.
     const auto estreitada = [&](int c) {
@@ -219,12 +218,13 @@ relatorio::Documento documentoDaGrade(const VisaoGrade& visao, const ImpressaoGr
         const QRectF texto(x + Margem, 0.5, std::max(0.0, w - 2 * Margem), 4);
         const Qt::Alignment a = modelo.coluna(c).alinhamentoTitulo;
         const Alinhamento alTitulo = a & Qt::AlignHCenter ? Alinhamento::Centro
-                                     : a & Qt::AlignRight  ? Alinhamento::Direita
-                                                           : Alinhamento::Esquerda;
+                                     : a & Qt::AlignRight ? Alinhamento::Direita
+                                                          : Alinhamento::Esquerda;
         auto& t = cabecalho.adicionaTexto({}, texto.adjusted(0, 0, 0, 1), modelo.coluna(c).titulo, titulo, alTitulo);
         const rtl::Variant exemplo = modelo.linhas() > 0 ? modelo.valor(0, c) : rtl::Variant();
-        const Alinhamento alValor = modelo.coluna(c).marcacao ? Alinhamento::Centro
-                                    : (exemplo.isNumero() ? Alinhamento::Direita : Alinhamento::Esquerda);
+        const Alinhamento alValor = modelo.coluna(c).marcacao
+                                        ? Alinhamento::Centro
+                                        : (exemplo.isNumero() ? Alinhamento::Direita : Alinhamento::Esquerda);
         auto& v = detalhe.adicionaCampo({}, texto, campos[c], Fonte{}, alValor);
         if (estreitada(c)) {
             t.quebraLinha = t.cresce = true;

@@ -31,7 +31,7 @@ struct ImpressaoGrade {
     QMarginsF margensMm{12.7, 12.7, 12.7, 12.7};
     double cabecalhoMm = 6.35;  // room kept for the page header and footer
     double rodapeMm = 6.35;
-    bool sombreado = true;      // grey behind the column titles and the group rows
+    bool sombreado = true;  // grey behind the column titles and the group rows
 };
 
 // The widths of the printed columns from the widths their texts need:

@@ -13,11 +13,11 @@ void montaGradeInconsistencias(ImportacaoRotasBase& importacao, ui::GradeDados& 
     bd::TQuery& lista = importacao.qryInconsistencias;
     lista.AfterOpen = [&grade](bd::TQuery&) { grade.atualiza(); };
     lista.AfterClose = [&grade](bd::TQuery&) { grade.atualiza(); };
-    grade.defineConsulta(lista,
-                         {{.campo = QStringLiteral("SEQUENCIAL_PEDIDO"), .titulo = QStringLiteral("Pedido"), .largura = 90},
-                          {.campo = QStringLiteral("PLACA"), .titulo = QStringLiteral("Placa"), .largura = 90},
-                          {.campo = QStringLiteral("DESCRICAO_INCONSISTENCIA"), .titulo = QStringLiteral("Mensagem"),
-                           .largura = 520}});
+    grade.defineConsulta(
+        lista,
+        {{.campo = QStringLiteral("SEQUENCIAL_PEDIDO"), .titulo = QStringLiteral("Pedido"), .largura = 90},
+         {.campo = QStringLiteral("PLACA"), .titulo = QStringLiteral("Placa"), .largura = 90},
+         {.campo = QStringLiteral("DESCRICAO_INCONSISTENCIA"), .titulo = QStringLiteral("Mensagem"), .largura = 520}});
 }
 
 double mostraResultadoImportacao(const ResultadoImportacao& r) {

@@ -56,12 +56,14 @@ TF_ConsultaClienteSefazMultiSelecao::~TF_ConsultaClienteSefazMultiSelecao() {
 void TF_ConsultaClienteSefazMultiSelecao::FormCreate() {
     // The base form's FormCreate ran in its constructor.
     memPedidos.abreLinhas(resultados_, CAMPOS_RESULTADO);
-    cxGridConsulta->defineConsulta(memPedidos, {
-                                                   {.campo = QStringLiteral("PEDIDO"), .titulo = QStringLiteral("Pedido"), .largura = 70},
-                                                   {.campo = QStringLiteral("CLIENTE"), .titulo = QStringLiteral("Cliente"), .largura = 260},
-                                                   {.campo = QStringLiteral("SITUACAO"), .titulo = QStringLiteral("Situação Sefaz"), .largura = 160},
-                                                   {.campo = QStringLiteral("BLOQUEADO"), .titulo = QStringLiteral("Bloqueado"), .largura = 70},
-                                               });
+    cxGridConsulta->defineConsulta(
+        memPedidos,
+        {
+            {.campo = QStringLiteral("PEDIDO"), .titulo = QStringLiteral("Pedido"), .largura = 70},
+            {.campo = QStringLiteral("CLIENTE"), .titulo = QStringLiteral("Cliente"), .largura = 260},
+            {.campo = QStringLiteral("SITUACAO"), .titulo = QStringLiteral("Situação Sefaz"), .largura = 160},
+            {.campo = QStringLiteral("BLOQUEADO"), .titulo = QStringLiteral("Bloqueado"), .largura = 70},
+        });
     cxGridConsulta->mostraRodape(false);
     cxGridConsulta->permiteFiltrar(false);
     cxGridConsulta->tabela()->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -173,7 +175,8 @@ void TF_ConsultaClienteSefazMultiSelecao::consultarDadosSefaz() {
         const qint64 codigoCliente = Q_Pedidos.FieldByName(QStringLiteral("CODIGO_CLIENTE")).AsLargeInt();
         lblConsultandoPedido->setText(QStringLiteral("Consultando o Pedido... ") + QString::number(pedido));
         mostraPasso();
-        const QString cliente = roteirizacao::textoClienteConsulta(codigoCliente, campoTexto(Q_Pedidos, "REPRESENTANTE"));
+        const QString cliente =
+            roteirizacao::textoClienteConsulta(codigoCliente, campoTexto(Q_Pedidos, "REPRESENTANTE"));
         try {
             if (campoTexto(Q_Pedidos, "TIPO_PESSOA") != QLatin1String("J")) {
                 const auto& pessoa = roteirizacao::desfechoPessoaFisica();
@@ -182,8 +185,8 @@ void TF_ConsultaClienteSefazMultiSelecao::consultarDadosSefaz() {
                 continue;
             }
             const QString cgc = campoTexto(Q_Pedidos, "CGC");
-            const int resultado = F_SEFAZ->ConsultaCNPJ(Q_Pedidos.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsFloat(),
-                                                        cgc, campoTexto(Q_Pedidos, "UF"));
+            const int resultado = F_SEFAZ->ConsultaCNPJ(
+                Q_Pedidos.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsFloat(), cgc, campoTexto(Q_Pedidos, "UF"));
             const roteirizacao::DesfechoConsultaSefaz& desfecho = roteirizacao::desfechoDaConsulta(resultado);
             if (desfecho.bloqueia) {
                 // Unticked at once: an order of a client known not to be
@@ -205,8 +208,7 @@ void TF_ConsultaClienteSefazMultiSelecao::consultarDadosSefaz() {
     }
 }
 
-QColor TF_ConsultaClienteSefazMultiSelecao::cxGridConsultaViewCustomDrawCell(const ui::ModeloGrade&,
-                                                                              int linha) const {
+QColor TF_ConsultaClienteSefazMultiSelecao::cxGridConsultaViewCustomDrawCell(const ui::ModeloGrade&, int linha) const {
     // A selected row keeps the grid's own look: the colour is the text's only.
     const QString cor = memPedidos.valorEm(linha, CAMPO_COR).toString();
     if (cor == QLatin1String("Green")) return QColor(Qt::darkGreen);

@@ -151,9 +151,9 @@ void TF_IntegracaoPedidosRoteirizacao::montaConsultas() {
         q->declaraCampoMemoria(SELECIONADO, bd::TFieldType::ftInteger, rtl::Variant(0));
 
     Q_Parametros.AfterOpen = [this](bd::TQuery&) { Q_ParametrosAfterOpen(); };
-    const std::pair<bd::TQuery*, ui::GradeDados*> listas[] = {
-        {&Q_Pedidos, ui_->cxGridPendentes}, {&Q_PedidosInconsistente, ui_->cxGridInconsistentes},
-        {&Q_PedidosEnviados, ui_->cxGridEnviados}};
+    const std::pair<bd::TQuery*, ui::GradeDados*> listas[] = {{&Q_Pedidos, ui_->cxGridPendentes},
+                                                              {&Q_PedidosInconsistente, ui_->cxGridInconsistentes},
+                                                              {&Q_PedidosEnviados, ui_->cxGridEnviados}};
     // Plain names, not a structured binding: a lambda may not capture one
     // under clang 14.
     for (const auto& par : listas) {
@@ -193,25 +193,25 @@ void TF_IntegracaoPedidosRoteirizacao::montaGrades() {
         c.push_back(coluna("NOME_ARQUIVO", "Arquivo", 220));
         return c;
     }());
-    ui_->cxGridRota->defineConsulta(qryRetorno, {coluna("ID_RETORNO_ROTEIRIZADOR", "Código", 70),
-                                            coluna("DATA_IMPORTACAO", "Data Importação", 130),
-                                            coluna("INCONSISTENCIAS", "Inconsistências", 600)});
-    ui_->cxGridVeiculos->defineConsulta(qryVeiculos, {marcacao(), coluna("CODIGO", "Código", 70),
-                                                 coluna("ID_INTEGRACAO_RAVEX", "ID Ravex", 110),
-                                                 coluna("DENOMINACAO", "Descrição", 200),
-                                                 coluna("NUMERO_PLACA", "Placa", 80), coluna("UF_PLACA", "UF", 40),
-                                                 coluna("MODELO", "Modelo", 160),
-                                                 coluna("PROPRIETARIO", "Proprietário", 200)});
+    ui_->cxGridRota->defineConsulta(
+        qryRetorno, {coluna("ID_RETORNO_ROTEIRIZADOR", "Código", 70), coluna("DATA_IMPORTACAO", "Data Importação", 130),
+                     coluna("INCONSISTENCIAS", "Inconsistências", 600)});
+    ui_->cxGridVeiculos->defineConsulta(
+        qryVeiculos,
+        {marcacao(), coluna("CODIGO", "Código", 70), coluna("ID_INTEGRACAO_RAVEX", "ID Ravex", 110),
+         coluna("DENOMINACAO", "Descrição", 200), coluna("NUMERO_PLACA", "Placa", 80), coluna("UF_PLACA", "UF", 40),
+         coluna("MODELO", "Modelo", 160), coluna("PROPRIETARIO", "Proprietário", 200)});
     // "ID Ravex" is only for the REST layout (see aplicaLayoutInicial).
-    ui_->cxGridVeiculos->tabela()->setColumnHidden(ui_->cxGridVeiculos->modelo().colunaDoCampo(QStringLiteral("ID_INTEGRACAO_RAVEX")),
-                                              true);
+    ui_->cxGridVeiculos->tabela()->setColumnHidden(
+        ui_->cxGridVeiculos->modelo().colunaDoCampo(QStringLiteral("ID_INTEGRACAO_RAVEX")), true);
 
     ui_->cxGridPendentes->modelo().defineCorTexto(
         [this](const ui::ModeloGrade& m, int linha) { return cxGridPendentesDBTVCustomDrawCell(m, linha); });
     ui_->cxGridEnviados->modelo().defineCorTexto(
         [this](const ui::ModeloGrade& m, int linha) { return cxGridEnviadosDBTVCustomDrawCell(m, linha); });
     // The inconsistent and routed lists are read-only.
-    for (ui::GradeDados* g : {ui_->cxGridPendentes, ui_->cxGridInconsistentes, ui_->cxGridEnviados, ui_->cxGridRota, ui_->cxGridVeiculos})
+    for (ui::GradeDados* g :
+         {ui_->cxGridPendentes, ui_->cxGridInconsistentes, ui_->cxGridEnviados, ui_->cxGridRota, ui_->cxGridVeiculos})
         g->tabela()->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
@@ -294,7 +294,7 @@ void TF_IntegracaoPedidosRoteirizacao::preencheEmpresas() {
     ui_->cmbEmpresa->clear();
     for (Q_Empresa.First(); !Q_Empresa.Eof(); Q_Empresa.Next())
         ui_->cmbEmpresa->addItem(Q_Empresa.FieldByName(QStringLiteral("RAZAO_SOCIAL")).AsString(),
-                            Q_Empresa.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsInteger());
+                                 Q_Empresa.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsInteger());
     Q_Empresa.First();
 }
 
@@ -302,8 +302,7 @@ void TF_IntegracaoPedidosRoteirizacao::preencheEmpresas() {
 // selectable ones gives way to the first one (or to none).
 void TF_IntegracaoPedidosRoteirizacao::escolheEmpresa(int codigo) {
     const QString campo = QStringLiteral("CODIGO_EMPRESA");
-    if (Q_Empresa.Active() && !Q_Empresa.IsEmpty() && !Q_Empresa.Locate(campo, rtl::Variant(codigo)))
-        Q_Empresa.First();
+    if (Q_Empresa.Active() && !Q_Empresa.IsEmpty() && !Q_Empresa.Locate(campo, rtl::Variant(codigo))) Q_Empresa.First();
     codigoEmpresa_ = Q_Empresa.Active() && !Q_Empresa.IsEmpty() ? Q_Empresa.FieldByName(campo).AsLargeInt() : 0;
     const QSignalBlocker bloqueio(ui_->cmbEmpresa);
     ui_->cmbEmpresa->setCurrentIndex(ui_->cmbEmpresa->findData(CodigoEmpresa()));
@@ -357,8 +356,8 @@ void TF_IntegracaoPedidosRoteirizacao::aplicaLayoutInicial() {
     const QSignalBlocker bloqueio(ui_->pgCargaInicial);
     ui_->pgCargaInicial->setTabVisible(ui_->pgCargaInicial->indexOf(ui_->tbProdutos), false);
     ui_->pgCargaInicial->setTabVisible(ui_->pgCargaInicial->indexOf(ui_->tbCargaClientes), false);
-    ui_->cxGridVeiculos->tabela()->setColumnHidden(ui_->cxGridVeiculos->modelo().colunaDoCampo(QStringLiteral("ID_INTEGRACAO_RAVEX")),
-                                              false);
+    ui_->cxGridVeiculos->tabela()->setColumnHidden(
+        ui_->cxGridVeiculos->modelo().colunaDoCampo(QStringLiteral("ID_INTEGRACAO_RAVEX")), false);
 }
 
 // ---- Lists ----
@@ -373,9 +372,12 @@ void TF_IntegracaoPedidosRoteirizacao::AtualizaListas() {
     }
     bd::TQuery* lista = nullptr;
     QWidget* aba = ui_->pgPedidos->currentWidget();
-    if (aba == ui_->tabPedidoPendente) lista = &Q_Pedidos;
-    else if (aba == ui_->tabPedidoEnviado) lista = &Q_PedidosEnviados;
-    else if (aba == ui_->tabPedidosInconsistente) lista = &Q_PedidosInconsistente;
+    if (aba == ui_->tabPedidoPendente)
+        lista = &Q_Pedidos;
+    else if (aba == ui_->tabPedidoEnviado)
+        lista = &Q_PedidosEnviados;
+    else if (aba == ui_->tabPedidosInconsistente)
+        lista = &Q_PedidosInconsistente;
     // The pending list repaints once, with its new rows, however the reload ends.
     struct RetomaPintura {
         QWidget* grade;
@@ -385,7 +387,8 @@ void TF_IntegracaoPedidosRoteirizacao::AtualizaListas() {
     if (lista) {
         lista->Close();
         lista->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsInteger(CodigoEmpresa());
-        lista->ParamByName(QStringLiteral("DATA_INICIAL")).SetAsDateTime(rtl::TDateTime::de(ui_->edtDataInicial->date()));
+        lista->ParamByName(QStringLiteral("DATA_INICIAL"))
+            .SetAsDateTime(rtl::TDateTime::de(ui_->edtDataInicial->date()));
         lista->ParamByName(QStringLiteral("DATA_FINAL"))
             .SetAsDateTime(roteirizacao::fimDoDia(rtl::TDateTime::de(ui_->edtDataFinal->date())));
         lista->Open();
@@ -409,7 +412,8 @@ void TF_IntegracaoPedidosRoteirizacao::Q_PedidosAfterOpen(bd::TQuery& lista) {
 
 void TF_IntegracaoPedidosRoteirizacao::qryRetornoBeforeOpen() {
     qryRetorno.ParamByName(QStringLiteral("codigo_empresa")).SetAsInteger(CodigoEmpresa());
-    qryRetorno.ParamByName(QStringLiteral("data_inicial")).SetAsDateTime(rtl::TDateTime::de(ui_->edtDataInicial->date()));
+    qryRetorno.ParamByName(QStringLiteral("data_inicial"))
+        .SetAsDateTime(rtl::TDateTime::de(ui_->edtDataInicial->date()));
     qryRetorno.ParamByName(QStringLiteral("data_final"))
         .SetAsDateTime(roteirizacao::fimDoDia(rtl::TDateTime::de(ui_->edtDataFinal->date())));
 }
@@ -462,9 +466,15 @@ void TF_IntegracaoPedidosRoteirizacao::alteraMarcacao(ui::GradeDados& grade, ui:
     grade.seguePosicaoDaConsulta();
 }
 
-void TF_IntegracaoPedidosRoteirizacao::b_SelecionarTodosClick() { alteraMarcacao(*ui_->cxGridPendentes, ui::Marcacao::Marcar); }
-void TF_IntegracaoPedidosRoteirizacao::b_DesmarcarTodosClick() { alteraMarcacao(*ui_->cxGridPendentes, ui::Marcacao::Desmarcar); }
-void TF_IntegracaoPedidosRoteirizacao::b_InverterSelecaoClick() { alteraMarcacao(*ui_->cxGridPendentes, ui::Marcacao::Inverter); }
+void TF_IntegracaoPedidosRoteirizacao::b_SelecionarTodosClick() {
+    alteraMarcacao(*ui_->cxGridPendentes, ui::Marcacao::Marcar);
+}
+void TF_IntegracaoPedidosRoteirizacao::b_DesmarcarTodosClick() {
+    alteraMarcacao(*ui_->cxGridPendentes, ui::Marcacao::Desmarcar);
+}
+void TF_IntegracaoPedidosRoteirizacao::b_InverterSelecaoClick() {
+    alteraMarcacao(*ui_->cxGridPendentes, ui::Marcacao::Inverter);
+}
 void TF_IntegracaoPedidosRoteirizacao::b_SelecionarTodosEnviadosClick() {
     alteraMarcacao(*ui_->cxGridEnviados, ui::Marcacao::Marcar);
 }
@@ -496,18 +506,18 @@ void TF_IntegracaoPedidosRoteirizacao::SpeedButton3Click() {
 // ---- Cell drawing ----
 
 QColor TF_IntegracaoPedidosRoteirizacao::cxGridPendentesDBTVCustomDrawCell(const ui::ModeloGrade& modelo,
-                                                                          int linha) const {
+                                                                           int linha) const {
     return situacaoEntre(modelo, linha, {"C"}) ? QColor(Qt::red) : QColor(Qt::black);
 }
 
 QColor TF_IntegracaoPedidosRoteirizacao::cxGridEnviadosDBTVCustomDrawCell(const ui::ModeloGrade& modelo,
-                                                                         int linha) const {
+                                                                          int linha) const {
     return situacaoEntre(modelo, linha, {"C", "R"}) ? QColor(Qt::red) : QColor(Qt::black);
 }
 
 void TF_IntegracaoPedidosRoteirizacao::cxGridRotaDBTableView1CustomDrawCell() {
-    const bool temArquivo = qryRetorno.Active() && !qryRetorno.IsEmpty() &&
-                            !qryRetorno.FieldByName(QStringLiteral("ARQUIVO")).IsNull();
+    const bool temArquivo =
+        qryRetorno.Active() && !qryRetorno.IsEmpty() && !qryRetorno.FieldByName(QStringLiteral("ARQUIVO")).IsNull();
     ui_->btnVisualizarArq->setEnabled(temArquivo);
 }
 
@@ -554,10 +564,9 @@ void TF_IntegracaoPedidosRoteirizacao::edtJanelaExit() {
         ui_->lblJanela->setText(QStringLiteral("<Todas>"));
         return;
     }
-    const rtl::Variant descricao =
-        BuscaValor(QStringLiteral("KAVRO_VEN.JANELA_ENTREGA"), QStringLiteral("DESCRICAO"),
-                   QStringLiteral("ID_JANELA_ENTREGA"), QStringLiteral("COALESCE(ATIVO, 0) = 1"),
-                   rtl::Variant(static_cast<int>(janela)));
+    const rtl::Variant descricao = BuscaValor(
+        QStringLiteral("KAVRO_VEN.JANELA_ENTREGA"), QStringLiteral("DESCRICAO"), QStringLiteral("ID_JANELA_ENTREGA"),
+        QStringLiteral("COALESCE(ATIVO, 0) = 1"), rtl::Variant(static_cast<int>(janela)));
     ui_->lblJanela->setText(descricao.isNullOrEmpty() ? QString() : descricao.toString());
 }
 
@@ -579,9 +588,10 @@ bool TF_IntegracaoPedidosRoteirizacao::eventFilter(QObject* objeto, QEvent* even
 void TF_IntegracaoPedidosRoteirizacao::btnJanelaClick() {
     ui_->edtJanela->setFocus();
     const rtl::Variant escolhida = F_PesquisaGlobal5->Open(
-        QStringLiteral("SELECT '<Todas>' AS \"Descrição\", 0 AS \"Código\" FROM DUAL\n"
-                       "UNION ALL\n"
-                       "SELECT DESCRICAO, ID_JANELA_ENTREGA FROM KAVRO_VEN.JANELA_ENTREGA WHERE COALESCE(ATIVO, 0) = 1"),
+        QStringLiteral(
+            "SELECT '<Todas>' AS \"Descrição\", 0 AS \"Código\" FROM DUAL\n"
+            "UNION ALL\n"
+            "SELECT DESCRICAO, ID_JANELA_ENTREGA FROM KAVRO_VEN.JANELA_ENTREGA WHERE COALESCE(ATIVO, 0) = 1"),
         2, 1, 1, pgWordSearch);
     if (escolhida.isNullOrEmpty()) {
         ui_->edtJanela->setValue(0);

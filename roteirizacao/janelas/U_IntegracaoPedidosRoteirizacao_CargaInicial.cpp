@@ -66,13 +66,12 @@ void TF_IntegracaoPedidosRoteirizacao::montaCargaInicial() {
     Q_CargaIinicialCliente.AfterOpen = [this](bd::TQuery&) { ui_->cxGridClientes->atualiza(); };
     Q_CargaIinicialCliente.AfterClose = [this](bd::TQuery&) { ui_->cxGridClientes->atualiza(); };
 
-    ui_->cxGridProdutos->defineConsulta(qryProdutos, {marcacao(), coluna("FAMILIA", "Família", 250),
-                                                      coluna("GRUPO", "Grupo", 250)});
-    ui_->cxGridClientes->defineConsulta(Q_CargaIinicialCliente,
-                                        {coluna("CODIGO_CLIENTE", "Código", 70),
-                                         coluna("RAZAO_SOCIAL", "Razão Social", 230),
-                                         coluna("ENDERECO", "Endereço", 300), coluna("CEP", "", 80),
-                                         coluna("MUNICIPIO", "Cidade", 160), coluna("ESTADO", "UF", 40)});
+    ui_->cxGridProdutos->defineConsulta(qryProdutos,
+                                        {marcacao(), coluna("FAMILIA", "Família", 250), coluna("GRUPO", "Grupo", 250)});
+    ui_->cxGridClientes->defineConsulta(
+        Q_CargaIinicialCliente, {coluna("CODIGO_CLIENTE", "Código", 70), coluna("RAZAO_SOCIAL", "Razão Social", 230),
+                                 coluna("ENDERECO", "Endereço", 300), coluna("CEP", "", 80),
+                                 coluna("MUNICIPIO", "Cidade", 160), coluna("ESTADO", "UF", 40)});
     for (ui::GradeDados* g : {ui_->cxGridProdutos, ui_->cxGridClientes})
         g->tabela()->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
@@ -205,11 +204,12 @@ void TF_IntegracaoPedidosRoteirizacao::AlteraSelecaoCarga(ui::GradeDados& grade,
         ui_->cxProgressBar->setRange(0, std::max(static_cast<int>(linhas.size()) - 1, 0));
         for (size_t i = 0; i < linhas.size(); ++i) {
             const bool achou =
-                produtos ? lista.Locate(QStringLiteral("CODIGO_GRUPO;CODIGO_FAMILIA"),
-                                        {rtl::Variant(modelo.valor(linhas[i], QStringLiteral("CODIGO_GRUPO")).toInt()),
-                                         rtl::Variant(modelo.valor(linhas[i], QStringLiteral("CODIGO_FAMILIA")).toInt())})
-                         : lista.Locate(QStringLiteral("CODIGO"),
-                                        rtl::Variant(modelo.valor(linhas[i], QStringLiteral("CODIGO")).toString()));
+                produtos
+                    ? lista.Locate(QStringLiteral("CODIGO_GRUPO;CODIGO_FAMILIA"),
+                                   {rtl::Variant(modelo.valor(linhas[i], QStringLiteral("CODIGO_GRUPO")).toInt()),
+                                    rtl::Variant(modelo.valor(linhas[i], QStringLiteral("CODIGO_FAMILIA")).toInt())})
+                    : lista.Locate(QStringLiteral("CODIGO"),
+                                   rtl::Variant(modelo.valor(linhas[i], QStringLiteral("CODIGO")).toString()));
             if (achou) {
                 int novo = modo;
                 if (modo == 2) novo = lista.FieldByName(SELECIONADO).AsInteger() == 1 ? 0 : 1;

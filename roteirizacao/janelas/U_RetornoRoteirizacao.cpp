@@ -7,10 +7,10 @@
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "plataforma/ui/Dialogos.h"
-#include "roteirizacao/janelas/U_ImportacaoPathFindRotas.h"
 #include "roteirizacao/RetornoRoteirizador.h"
 #include "roteirizacao/Roteirizadores.h"
 #include "roteirizacao/U_ImportacaoRotasBase.h"
+#include "roteirizacao/janelas/U_ImportacaoPathFindRotas.h"
 
 namespace {
 
@@ -28,11 +28,11 @@ QString escolheArquivoRetorno() {
 // Whether the window set the import of the layout's return.
 bool temImportacao(const ContextoRetorno& c, ImportacaoRetorno retorno) {
     switch (retorno) {
-    case ImportacaoRetorno::ArquivoPathFind: return true;
-    case ImportacaoRetorno::ArquivoRoadnet: return bool(c.importaRoadnet);
-    case ImportacaoRetorno::Visilog: return bool(c.importaVisilog);
-    case ImportacaoRetorno::Rest: return bool(c.buscaRotasRest);
-    case ImportacaoRetorno::Nenhum: break;
+        case ImportacaoRetorno::ArquivoPathFind: return true;
+        case ImportacaoRetorno::ArquivoRoadnet: return bool(c.importaRoadnet);
+        case ImportacaoRetorno::Visilog: return bool(c.importaVisilog);
+        case ImportacaoRetorno::Rest: return bool(c.buscaRotasRest);
+        case ImportacaoRetorno::Nenhum: break;
     }
     return false;
 }
@@ -47,8 +47,9 @@ void importaPathFind(const ContextoRetorno& c, const QString& arquivo) {
     form->idTipoDespesaPedagio = c.idTipoDespesaPedagio;
     form->fretePadrao = c.fretePadrao;
     form->progresso = c.progresso;
-    const double resultado = c.monitoramentoViagem ? form->processaRetorno14_6(arquivo, static_cast<int>(c.codigoEmpresa))
-                                                   : form->processaRetorno(arquivo, static_cast<int>(c.codigoEmpresa));
+    const double resultado = c.monitoramentoViagem
+                                 ? form->processaRetorno14_6(arquivo, static_cast<int>(c.codigoEmpresa))
+                                 : form->processaRetorno(arquivo, static_cast<int>(c.codigoEmpresa));
     if (resultado == 0) form->exec();
     if (c.reabreRetornos) c.reabreRetornos();
 }
@@ -81,22 +82,24 @@ void ProcessaRetorno(const ContextoRetorno& c) {
         return;
     }
     switch (retorno) {
-    case ImportacaoRetorno::ArquivoPathFind:
-    case ImportacaoRetorno::ArquivoRoadnet: {
-        const QString arquivo = escolheArquivoRetorno();
-        if (arquivo.isEmpty()) return;
-        if (c.mostraProgresso) c.mostraProgresso();
-        if (retorno == ImportacaoRetorno::ArquivoPathFind) importaPathFind(c, arquivo);
-        else if (c.importaRoadnet) c.importaRoadnet(arquivo);
-        break;
-    }
-    case ImportacaoRetorno::Visilog:
-        if (c.importaVisilog) c.importaVisilog();
-        break;
-    case ImportacaoRetorno::Rest:
-        if (c.buscaRotasRest) c.buscaRotasRest();
-        break;
-    case ImportacaoRetorno::Nenhum: break;
+        case ImportacaoRetorno::ArquivoPathFind:
+        case ImportacaoRetorno::ArquivoRoadnet: {
+            const QString arquivo = escolheArquivoRetorno();
+            if (arquivo.isEmpty()) return;
+            if (c.mostraProgresso) c.mostraProgresso();
+            if (retorno == ImportacaoRetorno::ArquivoPathFind)
+                importaPathFind(c, arquivo);
+            else if (c.importaRoadnet)
+                c.importaRoadnet(arquivo);
+            break;
+        }
+        case ImportacaoRetorno::Visilog:
+            if (c.importaVisilog) c.importaVisilog();
+            break;
+        case ImportacaoRetorno::Rest:
+            if (c.buscaRotasRest) c.buscaRotasRest();
+            break;
+        case ImportacaoRetorno::Nenhum: break;
     }
 }
 

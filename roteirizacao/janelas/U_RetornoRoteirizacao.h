@@ -20,10 +20,10 @@ class ProgressoExportacao;
 
 // What "&Processar Retorno" needs from the routing window.
 struct ContextoRetorno {
-    QWidget* dono = nullptr;  // owner of the import form
-    QString titulo;           // the window's caption
-    int layout = 0;           // LAYOUT_EXPORTACAO_DADOS of the settings row
-    qint64 codigoEmpresa = 0; // CODIGO_EMPRESA of Q_Empresa's current row
+    QWidget* dono = nullptr;   // owner of the import form
+    QString titulo;            // the window's caption
+    int layout = 0;            // LAYOUT_EXPORTACAO_DADOS of the settings row
+    qint64 codigoEmpresa = 0;  // CODIGO_EMPRESA of Q_Empresa's current row
     // UTILIZA_MONITORAMENTO_VIAGEM = 1 and LAYOUT_INTEGRACAO = "P": PathFind's 14.6 answer.
     bool monitoramentoViagem = false;
     rtl::Variant idTipoDespesaPedagio = rtl::Variant(0);  // ID_TIPO_DESPESA_PEDAGIO, 0 when empty

@@ -94,16 +94,18 @@ void TF_RoteirizadosDetalhes::montaGrade() {
     ui::ColunaGrade cross = coluna("CROSS_DOCKING", "Cross Docking", 90);
     cross.marcacao = true;
     cxGridPedidos->defineMestre(
-        qryRomaneios, {coluna("SEQUENCIAL_ROMANEIO", "Romaneio", 110), cross, coluna("ID_INTEGRACAO_RAVEX", "ID Ravex", 240),
-                       coluna("DATA_SAIDA", "Data Saída", 90, "dd/mm/yyyy"), coluna("HORA_SAIDA", "Hora Saída", 80),
-                       coluna("NUMERO_PLACA", "Placa", 90), coluna("MODELO", "Modelo", 200),
-                       coluna("PROPRIETARIO", "Proprietário", 250), coluna("CARREGAMENTO_INICIADO", "", 0)});
+        qryRomaneios,
+        {coluna("SEQUENCIAL_ROMANEIO", "Romaneio", 110), cross, coluna("ID_INTEGRACAO_RAVEX", "ID Ravex", 240),
+         coluna("DATA_SAIDA", "Data Saída", 90, "dd/mm/yyyy"), coluna("HORA_SAIDA", "Hora Saída", 80),
+         coluna("NUMERO_PLACA", "Placa", 90), coluna("MODELO", "Modelo", 200),
+         coluna("PROPRIETARIO", "Proprietário", 250), coluna("CARREGAMENTO_INICIADO", "", 0)});
     cxGridPedidos->mostraColunaMestre(QStringLiteral("CARREGAMENTO_INICIADO"), false);
-    cxGridPedidos->defineDetalhe(qryPedidos,
-                                 {coluna("SEQUENCIAL_PEDIDO", "Pedido", 90), coluna("ID_INTEGRACAO_RAVEX", "ID Ravex", 120),
-                                  coluna("DATA_EMISSAO", "Emissão", 85, "dd/mm/yyyy"), coluna("RAZAO_SOCIAL", "Cliente", 320),
-                                  coluna("VALOR", "Valor", 100, "##,##0.00"), coluna("ORDEM_CARREGAMENTO", "Ordem", 60)},
-                                 QStringLiteral("SEQUENCIAL_ROMANEIO"));
+    cxGridPedidos->defineDetalhe(
+        qryPedidos,
+        {coluna("SEQUENCIAL_PEDIDO", "Pedido", 90), coluna("ID_INTEGRACAO_RAVEX", "ID Ravex", 120),
+         coluna("DATA_EMISSAO", "Emissão", 85, "dd/mm/yyyy"), coluna("RAZAO_SOCIAL", "Cliente", 320),
+         coluna("VALOR", "Valor", 100, "##,##0.00"), coluna("ORDEM_CARREGAMENTO", "Ordem", 60)},
+        QStringLiteral("SEQUENCIAL_ROMANEIO"));
 }
 
 rtl::Variant TF_RoteirizadosDetalhes::idRetorno() const {
@@ -146,7 +148,7 @@ void TF_RoteirizadosDetalhes::qryRomaneiosBeforeOpen() { qryRomaneios.ParamByNam
 void TF_RoteirizadosDetalhes::qryPedidosBeforeOpen() { qryPedidos.ParamByName(ID_RETORNO).SetValue(idRetorno()); }
 
 void TF_RoteirizadosDetalhes::cxGridPedidosDBTableViewCross_DockingPropertiesEditValueChanged(int linha, int coluna,
-                                                                                            int anterior) {
+                                                                                              int anterior) {
     if (coluna != cxGridPedidos->modeloMestre().colunaDoCampo(CROSS_DOCKING)) return;
     // The box shows what the record holds however the switch ends.
     struct Redesenha {
@@ -155,9 +157,8 @@ void TF_RoteirizadosDetalhes::cxGridPedidosDBTableViewCross_DockingPropertiesEdi
     } redesenha{cxGridPedidos};
     qryRomaneios.SetRecNo(linha + 1);
     const bool trocado = roteirizacao::aplicaMarcacaoCrossDocking(
-        qryRomaneios, anterior, [this](qint64 romaneio, bool ligar) {
-            ligar ? LigaCrossDocking(romaneio) : DesligaCrossDocking(romaneio);
-        });
+        qryRomaneios, anterior,
+        [this](qint64 romaneio, bool ligar) { ligar ? LigaCrossDocking(romaneio) : DesligaCrossDocking(romaneio); });
     if (trocado) return;
     ui::dialogos().aviso(QStringLiteral("Não é possível selecionar um Romaneio com o carregamento já iniciado!"));
     rtl::Abort();

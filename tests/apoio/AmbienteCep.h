@@ -14,8 +14,9 @@ namespace apoio {
 
 struct AmbienteCep : ModuloSobreHost {
     AmbienteCep() {
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC) "
-                                    "VALUES (1, 'Empresa', '12.345.678/0001-90')"));
+        host.Executa(
+            QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC) "
+                           "VALUES (1, 'Empresa', '12.345.678/0001-90')"));
         host::EstadoHost::instancia().defineNomeBanco(QStringLiteral("kavrodb"));
     }
     ~AmbienteCep() { host::EstadoHost::instancia().defineNomeBanco(QStringLiteral("kavro")); }

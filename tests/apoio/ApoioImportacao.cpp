@@ -16,13 +16,18 @@ void semeiaImportacao(HostTeste& host) {
     CadastroRoteirizacao cadastro(host.Conexao());
     cadastro.empresa(1, {{"RAZAO_SOCIAL", "Laticínios Campo Verde"}, {"CNPJ", "11222333000181"}})
         .empresa(2, {{"RAZAO_SOCIAL", "Outra Empresa"}, {"CNPJ", "99888777000100"}})
-        .parametros(1, {{"LAYOUT_EXPORTACAO_DADOS", 3}, {"ID_TIPO_DESPESA_PEDAGIO", 30}, {"FRETE_PADRAO", 2},
-                        {"ATUALIZAR_COORDENADAS_CLIENTE", 1}, {"ID_CATEGORIA_VIAGEM", 7}})
+        .parametros(1, {{"LAYOUT_EXPORTACAO_DADOS", 3},
+                        {"ID_TIPO_DESPESA_PEDAGIO", 30},
+                        {"FRETE_PADRAO", 2},
+                        {"ATUALIZAR_COORDENADAS_CLIENTE", 1},
+                        {"ID_CATEGORIA_VIAGEM", 7}})
         .linha(QStringLiteral("KAVRO_VEN.ENTIDADE"),
                {{"ID_ENTIDADE", 50}, {"NOME", "Campo Verde"}, {"CPF_CNPJ", "11222333000181"}})
         .linha(QStringLiteral("KAVRO_MAT.FORNECEDOR"), {{"CODIGO_FORNECEDOR", 900}, {"ID_ENTIDADE", 50}})
-        .linha(QStringLiteral("KAVRO_FRO.TIPO_DESPESA"), {{"SEQUENCIAL_TIPO_DESPESA", 30}, {"DESCRICAO", "Pedágio"},
-                                                         {"ID_GRUPO_DESPESA", 4}, {"NECESSITA_APROVACAO", 1}})
+        .linha(QStringLiteral("KAVRO_FRO.TIPO_DESPESA"), {{"SEQUENCIAL_TIPO_DESPESA", 30},
+                                                          {"DESCRICAO", "Pedágio"},
+                                                          {"ID_GRUPO_DESPESA", 4},
+                                                          {"NECESSITA_APROVACAO", 1}})
         .veiculo(10, QStringLiteral("ABC-1234"), {{"CODIGO_PROPRIETARIO", 5}, {"ATIVO_INATIVO", "A"}})
         .veiculo(11, QStringLiteral(" DEF-5678 "), {{"CODIGO_PROPRIETARIO", 6}, {"ATIVO_INATIVO", "A"}})
         .veiculo(12, QStringLiteral("GHI-9012"), {{"CODIGO_PROPRIETARIO", 7}, {"ATIVO_INATIVO", "A"}})
@@ -36,13 +41,13 @@ void semeiaImportacao(HostTeste& host) {
         int pedido, empresa, cliente;
         rtl::Variant local;
         const char* situacao;
-    } pedidos[] = {{1001, 1, 100, {}, "A"}, {1002, 1, 101, 500, "A"}, {1003, 1, 102, {}, "A"},
-                   {1004, 1, 103, {}, "A"}, {1005, 1, 104, {}, "A"}, {1006, 1, 105, {}, "A"},
-                   {1007, 1, 106, {}, "A"}, {1010, 1, 100, {}, "C"}, {1012, 1, 100, {}, "R"},
-                   {2001, 2, 100, {}, "A"}};
+    } pedidos[] = {{1001, 1, 100, {}, "A"}, {1002, 1, 101, 500, "A"}, {1003, 1, 102, {}, "A"}, {1004, 1, 103, {}, "A"},
+                   {1005, 1, 104, {}, "A"}, {1006, 1, 105, {}, "A"},  {1007, 1, 106, {}, "A"}, {1010, 1, 100, {}, "C"},
+                   {1012, 1, 100, {}, "R"}, {2001, 2, 100, {}, "A"}};
     for (const auto& p : pedidos)
-        cadastro.pedido(p.pedido, p.empresa, {{"CODIGO_CLIENTE", p.cliente}, {"SEQUENCIAL_LOCAL_ENTREGA", p.local},
-                                              {"SITUACAO", p.situacao}});
+        cadastro.pedido(
+            p.pedido, p.empresa,
+            {{"CODIGO_CLIENTE", p.cliente}, {"SEQUENCIAL_LOCAL_ENTREGA", p.local}, {"SITUACAO", p.situacao}});
     // An order already in a load record.
     cadastro.romaneio(77, 1).pedido(1011, 1, {{"CODIGO_CLIENTE", 100}, {"SITUACAO", "A"}, {"SEQUENCIAL_ROMANEIO", 77}});
 }
@@ -57,9 +62,7 @@ BaseImportacao::~BaseImportacao() { host::EstadoHost::instancia().limpaFalhas();
 
 QString BaseImportacao::retrato() { return retratoBanco(*host.Conexao()); }
 
-QString BaseImportacao::dados(const QString& nome) {
-    return QStringLiteral(KAVRO_RAIZ "/tests/dados/") + nome;
-}
+QString BaseImportacao::dados(const QString& nome) { return QStringLiteral(KAVRO_RAIZ "/tests/dados/") + nome; }
 
 QByteArray BaseImportacao::leArquivo(const QString& caminho) {
     QFile f(caminho);

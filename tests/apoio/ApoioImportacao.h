@@ -3,10 +3,10 @@
 // coordinates, a delivery place, vehicles, orders (one of another company,
 // one cancelled, one already in a load record) and what the toll expense
 // needs. The module's "Data_Base" adopts the host's session.
+#include <gtest/gtest.h>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <gtest/gtest.h>
 
 #include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/TDatabase.h"

@@ -27,11 +27,13 @@ public:
         host.Executa(QStringLiteral("INSERT OR REPLACE INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) "
                                     "VALUES (1, 'Distribuidora Serra Azul Ltda', ?1, 'SP')"),
                      {CNPJ_EMPRESA});
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, CGC, "
-                                    "INSCRICAO_ESTADUAL) VALUES (10, 'Mercado Bom Preço', '99.888.777/0001-66', "
-                                    "'222.333.444.555')"));
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_FIN.CIDADE (ID_CIDADE, CODIGO, DESCRICAO, UF, "
-                                    "CODIGO_MUNICIPIO_IBGE) VALUES (1, 1, 'CAMPINAS', 'SP', 3509502)"));
+        host.Executa(
+            QStringLiteral("INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, CGC, "
+                           "INSCRICAO_ESTADUAL) VALUES (10, 'Mercado Bom Preço', '99.888.777/0001-66', "
+                           "'222.333.444.555')"));
+        host.Executa(
+            QStringLiteral("INSERT INTO KAVRO_FIN.CIDADE (ID_CIDADE, CODIGO, DESCRICAO, UF, "
+                           "CODIGO_MUNICIPIO_IBGE) VALUES (1, 1, 'CAMPINAS', 'SP', 3509502)"));
     }
     ~BancoCadastro() { host::EstadoHost::instancia().defineDeslocamentoRelogio(0); }
 
@@ -51,7 +53,8 @@ public:
         std::vector<LinhaCache> linhas;
         const int n = int(host.Valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CACHE_CADASTRO")).toInt64());
         for (int i = 0; i < n; ++i) {
-            const QString onde = QStringLiteral(" FROM KAVRO.CACHE_CADASTRO ORDER BY DATA, CNPJ LIMIT 1 OFFSET %1").arg(i);
+            const QString onde =
+                QStringLiteral(" FROM KAVRO.CACHE_CADASTRO ORDER BY DATA, CNPJ LIMIT 1 OFFSET %1").arg(i);
             linhas.push_back({host.Valor(QStringLiteral("SELECT CNPJ") + onde).toString(),
                               host.Valor(QStringLiteral("SELECT UF") + onde).toString(),
                               host.Valor(QStringLiteral("SELECT XML") + onde).toString()});
@@ -85,9 +88,10 @@ inline BlocoCadastro blocoCliente(const QString& ie, const QString& cSit, bool c
     b.xRegApur = QStringLiteral("NORMAL - REGIME PERIÓDICO DE APURAÇÃO");
     b.CNAE = QStringLiteral("4711302");
     if (comEndereco)
-        b.ender = EnderecoCadastro{QStringLiteral("Rua das Flores"), QStringLiteral("100"), QStringLiteral("Sala 2"),
-                                   QStringLiteral("Centro"), QStringLiteral("3509502"), QStringLiteral("CAMPINAS"),
-                                   QStringLiteral("13010100")};
+        b.ender =
+            EnderecoCadastro{QStringLiteral("Rua das Flores"), QStringLiteral("100"),     QStringLiteral("Sala 2"),
+                             QStringLiteral("Centro"),         QStringLiteral("3509502"), QStringLiteral("CAMPINAS"),
+                             QStringLiteral("13010100")};
     return b;
 }
 

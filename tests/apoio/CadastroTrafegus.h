@@ -8,9 +8,9 @@
 #include <tuple>
 #include <utility>
 
-#include "tests/apoio/PainelTeste.h"
 #include "host/pares/ConfiguracaoTeste.h"
 #include "host/pares/TrafegusTeste.h"
+#include "tests/apoio/PainelTeste.h"
 
 namespace apoio {
 

@@ -109,25 +109,29 @@ protected:
         responde(operacao, RespostaRoteiro::soap(200, ApisulLogTeste::resposta(operacao, conteudo)));
     }
     QString estado() {
-        return host.Valor(QStringLiteral("SELECT COALESCE(STATUS_MONITORAMENTO, 0) || ':' || "
-                                         "COALESCE(ID_INTEGRACAO_APISUL, '-') FROM KAVRO_VEN.ROMANEIO "
-                                         "WHERE SEQUENCIAL_ROMANEIO = 9001"))
+        return host
+            .Valor(QStringLiteral("SELECT COALESCE(STATUS_MONITORAMENTO, 0) || ':' || "
+                                  "COALESCE(ID_INTEGRACAO_APISUL, '-') FROM KAVRO_VEN.ROMANEIO "
+                                  "WHERE SEQUENCIAL_ROMANEIO = 9001"))
             .toString();
     }
     void marca(const char* id) {
-        host.Executa(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 7, ID_INTEGRACAO_APISUL = ?1"),
-                     {rtl::Variant(QString::fromLatin1(id))});
+        host.Executa(
+            QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 7, ID_INTEGRACAO_APISUL = ?1"),
+            {rtl::Variant(QString::fromLatin1(id))});
     }
     // Each call-log row: identifier, situation, message, sent text.
     std::vector<std::array<QString, 4>> log() {
         std::vector<std::array<QString, 4>> r;
         bd::TQuery q;
         q.SetDatabaseName(QStringLiteral("Data_Base"));
-        q.SQL().Add(QStringLiteral("SELECT IDENTIFICADOR, SITUACAO, MENSAGEM_RETORNO, JSON_ENVIO FROM "
-                                   "KAVRO_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG"));
+        q.SQL().Add(
+            QStringLiteral("SELECT IDENTIFICADOR, SITUACAO, MENSAGEM_RETORNO, JSON_ENVIO FROM "
+                           "KAVRO_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG"));
         q.Open();
         for (q.First(); !q.Eof(); q.Next())
-            r.push_back({q.Fields(0).AsString(), q.Fields(1).AsString(), q.Fields(2).AsString(), q.Fields(3).AsString()});
+            r.push_back(
+                {q.Fields(0).AsString(), q.Fields(1).AsString(), q.Fields(2).AsString(), q.Fields(3).AsString()});
         return r;
     }
     QStringList linhas(monitoramento::CorLog cor) const { return saida.textos(cor); }

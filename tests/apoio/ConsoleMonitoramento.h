@@ -3,9 +3,9 @@
 // plays the three REST services: company 1 on Ravex (API 10), company 2 on
 // the PathFind API (API 20), company 3 on Trafegus (API 30), company 4 on an
 // API without a login resource (API 40). The local clock is the test's.
+#include <gtest/gtest.h>
 #include <QDateTime>
 #include <QString>
-#include <gtest/gtest.h>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -133,8 +133,7 @@ inline QString ConsoleTeste::tudoQueSaiu() {
     for (q.First(); !q.Eof(); q.Next())
         for (int i = 0; i < q.FieldCount(); ++i) partes << q.Fields(i).AsString();
     for (const auto& l : saida.linhas) partes << l.texto;
-    if (form)
-        partes << form->vJsonEnvio << form->vJsonRetorno << form->vRecurso << form->vIdentificador;
+    if (form) partes << form->vJsonEnvio << form->vJsonRetorno << form->vRecurso << form->vIdentificador;
     return partes.join(u'\n');
 }
 

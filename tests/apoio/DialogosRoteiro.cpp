@@ -1,7 +1,7 @@
 #include "tests/apoio/DialogosRoteiro.h"
 
-#include <QDialog>
 #include <gtest/gtest.h>
+#include <QDialog>
 
 namespace apoio {
 
@@ -73,8 +73,7 @@ bool DialogosRoteiro::perguntaOkCancela(ui::Icone icone, const QString& texto, c
 }
 
 ui::Dialogos::EscolhaArquivo DialogosRoteiro::escolheArquivo(ModoArquivo modo, const QString& titulo,
-                                                             const QList<ui::FiltroArquivo>& filtros,
-                                                             const QString&) {
+                                                             const QList<ui::FiltroArquivo>& filtros, const QString&) {
     QStringList partes;
     for (const ui::FiltroArquivo& f : filtros) partes << f.descricao << f.padroes.join(u';');
     const TipoDialogo tipo = modo == ModoArquivo::Salvar ? TipoDialogo::SalvarArquivo : TipoDialogo::AbrirArquivo;

@@ -1,9 +1,9 @@
 #pragma once
 // A form's widget reached by its object name, as the form's .ui file names
 // it, so tests need no public copies of the form's pointers.
+#include <gtest/gtest.h>
 #include <QObject>
 #include <QString>
-#include <gtest/gtest.h>
 
 namespace apoio {
 

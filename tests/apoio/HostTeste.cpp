@@ -53,8 +53,10 @@ HostTeste::~HostTeste() {
     estado.defineDeslocamentoRelogio(0);
     servidor_.reset();
     if (!usuarioProprio_.isEmpty()) ServidorTeste::removePapel(usuarioProprio_);
-    if (configAnterior_.isEmpty()) qunsetenv("KAVRO_CONFIG");
-    else qputenv("KAVRO_CONFIG", configAnterior_);
+    if (configAnterior_.isEmpty())
+        qunsetenv("KAVRO_CONFIG");
+    else
+        qputenv("KAVRO_CONFIG", configAnterior_);
 }
 
 std::shared_ptr<bd::Conexao> HostTeste::Conexao() const { return bd::Sessao::Default().conexaoDoHandle(handle_); }

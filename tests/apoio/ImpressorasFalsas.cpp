@@ -15,13 +15,29 @@ namespace {
 // IPP (RFC 8010) as far as a print client needs it: requests read into
 // attributes by name, answers written with the attributes asked for.
 enum : uint8_t {
-    GrupoOperacao = 0x01, GrupoTrabalho = 0x02, FimAtributos = 0x03, GrupoImpressora = 0x04,
-    TagInteiro = 0x21, TagBooleano = 0x22, TagEnum = 0x23, TagTexto = 0x41, TagNome = 0x42,
-    TagPalavra = 0x44, TagUri = 0x45, TagCharset = 0x47, TagIdioma = 0x48, TagFormato = 0x49,
+    GrupoOperacao = 0x01,
+    GrupoTrabalho = 0x02,
+    FimAtributos = 0x03,
+    GrupoImpressora = 0x04,
+    TagInteiro = 0x21,
+    TagBooleano = 0x22,
+    TagEnum = 0x23,
+    TagTexto = 0x41,
+    TagNome = 0x42,
+    TagPalavra = 0x44,
+    TagUri = 0x45,
+    TagCharset = 0x47,
+    TagIdioma = 0x48,
+    TagFormato = 0x49,
 };
 enum : uint16_t {
-    OpPrintJob = 0x0002, OpCreateJob = 0x0005, OpSendDocument = 0x0006, OpGetJobAttributes = 0x0009,
-    OpGetPrinterAttributes = 0x000B, OpCupsGetDefault = 0x4001, OpCupsGetPrinters = 0x4002,
+    OpPrintJob = 0x0002,
+    OpCreateJob = 0x0005,
+    OpSendDocument = 0x0006,
+    OpGetJobAttributes = 0x0009,
+    OpGetPrinterAttributes = 0x000B,
+    OpCupsGetDefault = 0x4001,
+    OpCupsGetPrinters = 0x4002,
 };
 enum : uint16_t { Sucesso = 0x0000, NaoEncontrado = 0x0406, NaoSuportada = 0x0501 };
 
@@ -237,7 +253,8 @@ struct ImpressorasFalsas::Servidor {
                 auto it = abertos.find(n);
                 if (it == abertos.end()) return Resposta(p, NaoEncontrado).fecha();
                 it->second.documento += QByteArray::fromStdString(p.documento);
-                if (it->second.formato.isEmpty()) it->second.formato = QString::fromStdString(p.primeiro("document-format"));
+                if (it->second.formato.isEmpty())
+                    it->second.formato = QString::fromStdString(p.primeiro("document-format"));
                 trabalhos.push_back(it->second);
                 abertos.erase(it);
                 Resposta r(p, Sucesso);
@@ -255,7 +272,8 @@ struct ImpressorasFalsas::Servidor {
     }
 };
 
-ImpressorasFalsas::ImpressorasFalsas(QStringList impressoras, QString padrao) : servidor_(std::make_unique<Servidor>()) {
+ImpressorasFalsas::ImpressorasFalsas(QStringList impressoras, QString padrao)
+    : servidor_(std::make_unique<Servidor>()) {
     Servidor& s = *servidor_;
     for (const QString& nome : impressoras) s.impressoras.push_back(nome.toStdString());
     s.padrao = padrao.isEmpty() && !impressoras.isEmpty() ? impressoras.first().toStdString() : padrao.toStdString();

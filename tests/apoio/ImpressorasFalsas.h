@@ -10,10 +10,10 @@ namespace apoio {
 // A print job as the print server received it.
 struct TrabalhoImpresso {
     QString impressora;
-    QString nome;         // job-name
-    int copias = 1;       // copies (1 when the client sends none)
-    QString formato;      // document-format
-    QByteArray documento; // the document's bytes
+    QString nome;          // job-name
+    int copias = 1;        // copies (1 when the client sends none)
+    QString formato;       // document-format
+    QByteArray documento;  // the document's bytes
 };
 
 // The system's print service stood in by a loopback IPP server with the

@@ -7,11 +7,11 @@
 
 #include "tests/apoio/LeitorPlanilha.h"
 
+#include <freexl.h>
+#include <unzip.h>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
-#include <freexl.h>
-#include <unzip.h>
 
 #include <cmath>
 #include <memory>
@@ -68,12 +68,14 @@ void leFormatacaoXls(const QString& caminho, std::vector<PlanilhaLida>& pasta) {
         const qsizetype d = i + 4;
         i = d + tamanho;
         if (i > w.size()) falha("registro truncado");
-        if (tipo == 0x0809 && u16(w, d + 2) == 0x0010) ++folha;
+        if (tipo == 0x0809 && u16(w, d + 2) == 0x0010)
+            ++folha;
         else if (tipo == 0x041E) {  // FORMAT: index, length, options, characters
             const quint16 n = u16(w, d + 2);
             const bool largo = w[d + 4] & 1;
-            formatos[u16(w, d)] = largo ? QString::fromUtf16(reinterpret_cast<const char16_t*>(w.constData() + d + 5), n)
-                                        : QString::fromLatin1(w.constData() + d + 5, n);
+            formatos[u16(w, d)] = largo
+                                      ? QString::fromUtf16(reinterpret_cast<const char16_t*>(w.constData() + d + 5), n)
+                                      : QString::fromLatin1(w.constData() + d + 5, n);
         } else if (tipo == 0x00E0) {
             formatoDoXf.push_back(u16(w, d + 2));
         } else if (folha >= 0 && folha < int(pasta.size()) && tipo == 0x007D) {
@@ -100,7 +102,8 @@ std::vector<PlanilhaLida> leXls(const QString& caminho) {
     std::vector<PlanilhaLida> pasta(folhas);
     for (unsigned short i = 0; i < folhas; ++i) {
         const char* nome = nullptr;
-        if (freexl_get_worksheet_name(handle, i, &nome) != FREEXL_OK || freexl_select_active_worksheet(handle, i) != FREEXL_OK)
+        if (freexl_get_worksheet_name(handle, i, &nome) != FREEXL_OK ||
+            freexl_select_active_worksheet(handle, i) != FREEXL_OK)
             falha("planilha ilegível");
         pasta[i].nome = QString::fromUtf8(nome);
         unsigned int linhas = 0;
@@ -113,16 +116,16 @@ std::vector<PlanilhaLida> leXls(const QString& caminho) {
                     falha(QString("freexl_get_cell_value: %1").arg(r));
                 QString lido;
                 switch (v.type) {
-                case FREEXL_CELL_NULL: continue;
-                // The writers write no integer (RK) cells: an integer here is a boolean.
-                case FREEXL_CELL_INT: lido = "L:" + QString::number(v.value.int_value); break;
-                case FREEXL_CELL_DOUBLE: lido = numeroLido(v.value.double_value); break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT: lido = "T:" + QString::fromUtf8(v.value.text_value); break;
-                case FREEXL_CELL_DATE: lido = "D:" + QString::fromUtf8(v.value.text_value); break;
-                case FREEXL_CELL_DATETIME: lido = "DH:" + QString::fromUtf8(v.value.text_value); break;
-                case FREEXL_CELL_TIME: lido = "H:" + QString::fromUtf8(v.value.text_value); break;
-                default: falha("tipo de célula desconhecido");
+                    case FREEXL_CELL_NULL: continue;
+                    // The writers write no integer (RK) cells: an integer here is a boolean.
+                    case FREEXL_CELL_INT: lido = "L:" + QString::number(v.value.int_value); break;
+                    case FREEXL_CELL_DOUBLE: lido = numeroLido(v.value.double_value); break;
+                    case FREEXL_CELL_TEXT:
+                    case FREEXL_CELL_SST_TEXT: lido = "T:" + QString::fromUtf8(v.value.text_value); break;
+                    case FREEXL_CELL_DATE: lido = "D:" + QString::fromUtf8(v.value.text_value); break;
+                    case FREEXL_CELL_DATETIME: lido = "DH:" + QString::fromUtf8(v.value.text_value); break;
+                    case FREEXL_CELL_TIME: lido = "H:" + QString::fromUtf8(v.value.text_value); break;
+                    default: falha("tipo de célula desconhecido");
                 }
                 pasta[i].valores[{int(l), int(c)}] = lido;
             }
@@ -230,11 +233,16 @@ std::vector<PlanilhaLida> leXlsx(const QString& caminho) {
             if (!codigo.isEmpty()) folha.formatos[pos] = codigo;
             if (fonte < int(fonteNegrito.size()) && fonteNegrito[fonte]) folha.negrito.insert(pos);
             if (valor.isEmpty() && tipo != "inlineStr" && tipo != "str") continue;
-            if (tipo == "s") folha.valores[pos] = "T:" + textos.value(valor.toInt());
-            else if (tipo == "str" || tipo == "inlineStr") folha.valores[pos] = "T:" + valor;
-            else if (tipo == "b") folha.valores[pos] = "L:" + valor;
-            else if (const QString d = tipoData(codigo); !d.isEmpty()) folha.valores[pos] = dataExcel(valor.toDouble(), d);
-            else folha.valores[pos] = numeroLido(valor.toDouble());
+            if (tipo == "s")
+                folha.valores[pos] = "T:" + textos.value(valor.toInt());
+            else if (tipo == "str" || tipo == "inlineStr")
+                folha.valores[pos] = "T:" + valor;
+            else if (tipo == "b")
+                folha.valores[pos] = "L:" + valor;
+            else if (const QString d = tipoData(codigo); !d.isEmpty())
+                folha.valores[pos] = dataExcel(valor.toDouble(), d);
+            else
+                folha.valores[pos] = numeroLido(valor.toDouble());
         }
         if (xml.hasError()) falha("XML inválido em " + QString::fromUtf8(nome) + ": " + xml.errorString());
     }

@@ -23,8 +23,8 @@ struct PlanilhaLida {
     std::map<int, double> larguras;
 };
 
-std::vector<PlanilhaLida> leXls(const QString& caminho);   // through libfreexl
-std::vector<PlanilhaLida> leXlsx(const QString& caminho);  // the package's XML, unzipped with minizip
+std::vector<PlanilhaLida> leXls(const QString& caminho);       // through libfreexl
+std::vector<PlanilhaLida> leXlsx(const QString& caminho);      // the package's XML, unzipped with minizip
 std::vector<PlanilhaLida> lePlanilha(const QString& caminho);  // by extension
 
 QString numeroLido(double v);  // "N:" and the shortest text that reads back as v

@@ -4,8 +4,7 @@
 
 namespace apoio {
 
-ModuloSobreHost::ModuloSobreHost(int empresa, bd::Motor motor, const QString& usuario)
-    : host(empresa, motor, usuario) {
+ModuloSobreHost::ModuloSobreHost(int empresa, bd::Motor motor, const QString& usuario) : host(empresa, motor, usuario) {
     db.SetDatabaseName(bd::nomeBancoModulo());
     db.adotaHandle(host.Handle());
 }

@@ -8,7 +8,9 @@ namespace {
 
 ui::Icone icone(roteirizacao::TipoMensagem tipo) {
     using roteirizacao::TipoMensagem;
-    return tipo == TipoMensagem::Erro ? ui::Icone::Erro : tipo == TipoMensagem::Aviso ? ui::Icone::Aviso : ui::Icone::Informacao;
+    return tipo == TipoMensagem::Erro    ? ui::Icone::Erro
+           : tipo == TipoMensagem::Aviso ? ui::Icone::Aviso
+                                         : ui::Icone::Informacao;
 }
 
 }  // namespace

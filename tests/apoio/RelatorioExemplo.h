@@ -3,9 +3,9 @@
 // engine and of its printing: a page header, column heads, one row per record
 // with a growing description, the total in the summary, the print date and
 // page numbers in the page footer.
+#include <gtest/gtest.h>
 #include <QProcess>
 #include <QString>
-#include <gtest/gtest.h>
 
 #include "plataforma/relatorio/FonteDados.h"
 #include "plataforma/relatorio/Relatorio.h"

@@ -1,8 +1,8 @@
 #include "tests/apoio/RetratoBanco.h"
 
+#include <sqlite3.h>
 #include <QRegularExpression>
 #include <QStringList>
-#include <sqlite3.h>
 #include <stdexcept>
 
 #include "plataforma/bd/Conexao.h"
@@ -34,9 +34,11 @@ QString retratoBanco(sqlite3* db) {
     QString texto;
     for (const QString& esquema : QStringList{QStringLiteral("main")} + bd::Conexao::Esquemas()) {
         const QStringList tabelas = textos(
-            db, QStringLiteral("SELECT name FROM \"%1\".sqlite_master WHERE type = 'table' ORDER BY name").arg(esquema));
+            db,
+            QStringLiteral("SELECT name FROM \"%1\".sqlite_master WHERE type = 'table' ORDER BY name").arg(esquema));
         for (const QString& tabela : tabelas) {
-            QStringList colunas = textos(db, QStringLiteral("PRAGMA \"%1\".table_info(\"%2\")").arg(esquema, tabela), 1);
+            QStringList colunas =
+                textos(db, QStringLiteral("PRAGMA \"%1\".table_info(\"%2\")").arg(esquema, tabela), 1);
             colunas.removeAll(QStringLiteral("SESSAO_ID"));
             for (QString& c : colunas) c = u'"' + c + u'"';
             const QString lista = colunas.join(u',');
@@ -50,9 +52,12 @@ QString retratoBanco(sqlite3* db) {
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
                 for (int i = 0; i < sqlite3_column_count(st); ++i) {
                     const int tipo = sqlite3_column_type(st, i);
-                    const QByteArray v(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
-                    if (tipo == SQLITE_TEXT && carimbo.match(QString::fromLatin1(v)).hasMatch()) texto += u'@';
-                    else texto += QString::number(tipo) + u':' + QString::fromLatin1(v.toHex());
+                    const QByteArray v(static_cast<const char*>(sqlite3_column_blob(st, i)),
+                                       sqlite3_column_bytes(st, i));
+                    if (tipo == SQLITE_TEXT && carimbo.match(QString::fromLatin1(v)).hasMatch())
+                        texto += u'@';
+                    else
+                        texto += QString::number(tipo) + u':' + QString::fromLatin1(v.toHex());
                     texto += u'|';
                 }
                 texto += u'\n';
@@ -132,8 +137,6 @@ QString retratoBanco(const QString& pasta, bool somenteLeitura) {
     }
 }
 
-QString integridadeBanco(sqlite3* db) {
-    return textos(db, QStringLiteral("PRAGMA integrity_check")).join(u'\n');
-}
+QString integridadeBanco(sqlite3* db) { return textos(db, QStringLiteral("PRAGMA integrity_check")).join(u'\n'); }
 
 }  // namespace apoio

@@ -1,5 +1,5 @@
-#include <QApplication>
 #include <gmock/gmock.h>
+#include <QApplication>
 
 // Every test program runs with a Qt application, as the module does inside
 // the host; tests run on the offscreen platform.

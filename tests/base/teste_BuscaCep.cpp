@@ -14,10 +14,18 @@ namespace {
 // MD5 of "k7" + "KAVRODB12345678000190" + "R" + "#cepQvb", worked out apart.
 const QString PROVA = QStringLiteral("8B50877A4EDBCFD9B510D56CECBBD7D6");
 
-const RegistroCep PRACA{QStringLiteral("3549904"), QStringLiteral("12345678"), QStringLiteral("Praça <Central> & Cia"),
-                        QStringLiteral("SP"), QStringLiteral("São José dos Campos"), QStringLiteral("Centro")};
-const RegistroCep RUA{QStringLiteral("3549904"), QStringLiteral("12345999"), QStringLiteral("Rua Sete"),
-                      QStringLiteral("SP"), QStringLiteral("São José dos Campos"), QStringLiteral("Vila Ema")};
+const RegistroCep PRACA{QStringLiteral("3549904"),
+                        QStringLiteral("12345678"),
+                        QStringLiteral("Praça <Central> & Cia"),
+                        QStringLiteral("SP"),
+                        QStringLiteral("São José dos Campos"),
+                        QStringLiteral("Centro")};
+const RegistroCep RUA{QStringLiteral("3549904"),
+                      QStringLiteral("12345999"),
+                      QStringLiteral("Rua Sete"),
+                      QStringLiteral("SP"),
+                      QStringLiteral("São José dos Campos"),
+                      QStringLiteral("Vila Ema")};
 
 QString infoSessao() {
     const QString maquina = QSysInfo::machineHostName();
@@ -32,8 +40,8 @@ QByteArray envelope(const char* operacao, const QByteArray& parametros) {
            "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
            "xmlns:soapenc=\"http://schemas.xmlsoap.org/soap/encoding/\" xmlns:urn=\"urn:U_QVB-IQVBCep\" "
-           "xmlns:aws=\"urn:ActionWebService\"><soap:Body><urn:" + op +
-           " soap:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">" + parametros + "</urn:" + op +
+           "xmlns:aws=\"urn:ActionWebService\"><soap:Body><urn:" +
+           op + " soap:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">" + parametros + "</urn:" + op +
            "></soap:Body></soap:Envelope>\n";
 }
 
@@ -67,10 +75,11 @@ TEST_F(Cep, PedidoDeConsultaCepByteAByte) {
     EXPECT_EQ(recebidas[0].caminho, ServicoCepTeste::CAMINHO);
     EXPECT_EQ(recebidas[0].cabecalho("SOAPAction"), QByteArray("\"urn:U_QVB-IQVBCep#ConsultaCep\""));
     EXPECT_EQ(recebidas[0].cabecalho("Content-Type"), QByteArray("text/xml; charset=utf-8"));
-    const QByteArray esperado = envelope("ConsultaCep",
-        "<pHashAut xsi:type=\"xsd:string\">" + PROVA.toUtf8() + "</pHashAut>"
-        "<cep xsi:type=\"xsd:string\">12345678</cep>"
-        "<pInfo xsi:type=\"xsd:string\">" + infoSessao().toUtf8() + "</pInfo>");
+    const QByteArray esperado = envelope("ConsultaCep", "<pHashAut xsi:type=\"xsd:string\">" + PROVA.toUtf8() +
+                                                            "</pHashAut>"
+                                                            "<cep xsi:type=\"xsd:string\">12345678</cep>"
+                                                            "<pInfo xsi:type=\"xsd:string\">" +
+                                                            infoSessao().toUtf8() + "</pInfo>");
     EXPECT_EQ(recebidas[0].corpo.toStdString(), esperado.toStdString());
     // The first record is the one taken.
     EXPECT_EQ(busca.Dados.CEP, QStringLiteral("12345-678"));
@@ -90,14 +99,17 @@ TEST_F(Cep, PedidoDeConsultaEnderecoByteAByte) {
     const auto recebidas = servico.par.recebidas();
     ASSERT_EQ(recebidas.size(), 1u);
     EXPECT_EQ(recebidas[0].cabecalho("SOAPAction"), QByteArray("\"urn:U_QVB-IQVBCep#ConsultaEndereco\""));
-    const QByteArray esperado = envelope("ConsultaEndereco",
-        "<pHashAut xsi:type=\"xsd:string\">" + PROVA.toUtf8() + "</pHashAut>"
-        "<endereco xsi:type=\"xsd:string\">RUA SETE</endereco>"
-        "<bairro xsi:type=\"xsd:string\">VILA EMA</bairro>"
-        "<nome_munic xsi:type=\"xsd:string\">" + QStringLiteral("SÃO JOSÉ DOS CAMPOS").toUtf8() + "</nome_munic>"
-        "<uf xsi:type=\"xsd:string\">SP</uf>"
-        "<limit xsi:type=\"xsd:int\">30</limit>"
-        "<pInfo xsi:type=\"xsd:string\">" + infoSessao().toUtf8() + "</pInfo>");
+    const QByteArray esperado = envelope("ConsultaEndereco", "<pHashAut xsi:type=\"xsd:string\">" + PROVA.toUtf8() +
+                                                                 "</pHashAut>"
+                                                                 "<endereco xsi:type=\"xsd:string\">RUA SETE</endereco>"
+                                                                 "<bairro xsi:type=\"xsd:string\">VILA EMA</bairro>"
+                                                                 "<nome_munic xsi:type=\"xsd:string\">" +
+                                                                 QStringLiteral("SÃO JOSÉ DOS CAMPOS").toUtf8() +
+                                                                 "</nome_munic>"
+                                                                 "<uf xsi:type=\"xsd:string\">SP</uf>"
+                                                                 "<limit xsi:type=\"xsd:int\">30</limit>"
+                                                                 "<pInfo xsi:type=\"xsd:string\">" +
+                                                                 infoSessao().toUtf8() + "</pInfo>");
     EXPECT_EQ(recebidas[0].corpo.toStdString(), esperado.toStdString());
     ASSERT_EQ(linhas.size(), 2u);
     EXPECT_EQ(linhas[0].Cep, QStringLiteral("12345-678"));
@@ -118,11 +130,12 @@ TEST_F(Cep, PedidoDeConsultaEnderecoByteAByte) {
 
 TEST_F(Cep, EnderecoPeloWsdl) {
     auto wsdl = [](const QString& local) {
-        return QStringLiteral("<definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\" "
-                              "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\">"
-                              "<service name=\"Outro\"><port name=\"IQVBCepPort\"><soap:address location=\"%1/x\"/>"
-                              "</port></service><service name=\"IQVBCepservice\"><port name=\"IQVBCepPort\">"
-                              "<soap:address location=\"%1%2\"/></port></service></definitions>")
+        return QStringLiteral(
+                   "<definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\" "
+                   "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\">"
+                   "<service name=\"Outro\"><port name=\"IQVBCepPort\"><soap:address location=\"%1/x\"/>"
+                   "</port></service><service name=\"IQVBCepservice\"><port name=\"IQVBCepPort\">"
+                   "<soap:address location=\"%1%2\"/></port></service></definitions>")
             .arg(local, QString::fromLatin1(ServicoCepTeste::CAMINHO))
             .toUtf8();
     };
@@ -177,30 +190,34 @@ TEST_F(Cep, ConsultaEmTabela) {
         host.Executa(QStringLiteral("DROP TRIGGER IF EXISTS KAVRO_FIN.CEP_FALHA"));
         servico.par.limpa();
         if (c.banco != Banco::normal && c.banco != Banco::falhaNoSegundoInsert)
-            host.Executa(QStringLiteral("INSERT INTO KAVRO_FIN.CIDADE (ID_CIDADE, CODIGO, DESCRICAO, UF, "
-                                        "CODIGO_MUNICIPIO_IBGE) VALUES (77, 77, 'São José dos Campos', 'SP', 3549904)"));
+            host.Executa(
+                QStringLiteral("INSERT INTO KAVRO_FIN.CIDADE (ID_CIDADE, CODIGO, DESCRICAO, UF, "
+                               "CODIGO_MUNICIPIO_IBGE) VALUES (77, 77, 'São José dos Campos', 'SP', 3549904)"));
         if (c.banco == Banco::cepConhecido)
-            host.Executa(QStringLiteral("INSERT INTO KAVRO_FIN.CEP (CEP, LOGRADOURO, CODIGO_CIDADE, BAIRRO) "
-                                        "VALUES ('12345-678', 'Antiga', 77, 'Centro')"));
+            host.Executa(
+                QStringLiteral("INSERT INTO KAVRO_FIN.CEP (CEP, LOGRADOURO, CODIGO_CIDADE, BAIRRO) "
+                               "VALUES ('12345-678', 'Antiga', 77, 'Centro')"));
         if (c.banco == Banco::falhaNoSegundoInsert)
-            host.Executa(QStringLiteral("CREATE TRIGGER KAVRO_FIN.CEP_FALHA BEFORE INSERT ON CEP "
-                                        "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
+            host.Executa(
+                QStringLiteral("CREATE TRIGGER KAVRO_FIN.CEP_FALHA BEFORE INSERT ON CEP "
+                               "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
         std::unique_ptr<apoio::ParLocal> recusa;
         switch (c.servico) {
-        case Servico::registros: servico.respondeCom({PRACA, RUA}); break;
-        case Servico::vazio: servico.respondeCom({}); break;
-        case Servico::falha: servico.respondeFalha(QStringLiteral("Erro interno")); break;
-        case Servico::silencio: servico.naoResponde(); break;
-        case Servico::recusa: {
-            // A port that was just given up: nothing listens there.
-            quint16 porta;
-            {
-                apoio::ParLocal livre;
-                porta = livre.porta();
+            case Servico::registros: servico.respondeCom({PRACA, RUA}); break;
+            case Servico::vazio: servico.respondeCom({}); break;
+            case Servico::falha: servico.respondeFalha(QStringLiteral("Erro interno")); break;
+            case Servico::silencio: servico.naoResponde(); break;
+            case Servico::recusa: {
+                // A port that was just given up: nothing listens there.
+                quint16 porta;
+                {
+                    apoio::ParLocal livre;
+                    porta = livre.porta();
+                }
+                configuracao.define(QStringLiteral("cep/endereco"),
+                                    QStringLiteral("https://127.0.0.1:%1/soap").arg(porta));
+                break;
             }
-            configuracao.define(QStringLiteral("cep/endereco"), QStringLiteral("https://127.0.0.1:%1/soap").arg(porta));
-            break;
-        }
         }
         BuscaCep busca;
         EXPECT_EQ(busca.Consulta(QString::fromLatin1(c.cep)), c.resultado);

@@ -42,7 +42,8 @@ TEST(CondicaoSql, UmaCondicaoSoPassa) {
             exigeCondicaoSql(condicao);
             ADD_FAILURE() << "aceita: " << c.condicao;
         } catch (const rtl::Exception& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("Condição de pesquisa inválida: \"%1\".").arg(condicao)) << c.condicao;
+            EXPECT_EQ(e.Message(), QStringLiteral("Condição de pesquisa inválida: \"%1\".").arg(condicao))
+                << c.condicao;
         }
     }
 }

@@ -31,10 +31,21 @@ QByteArray resposta111(const QString& cSit) {
 
 // The 15 texts after XML when the client's one registration answers.
 QStringList textosCliente(const QString& status, const QString& motivo, const QString& cSit, const QString& ie) {
-    return {status, motivo, cSit, QStringLiteral("Mercado Bom Preço A&B Ltda"), QStringLiteral("Bom <Preço>"),
-            apoio::CNPJ_CLIENTE, ie, QStringLiteral("Rua das Flores, Sala 2"), QStringLiteral("100"),
-            QStringLiteral("Centro"), QStringLiteral("CAMPINAS"), QStringLiteral("13010-100"), QStringLiteral("SP"),
-            QStringLiteral("NORMAL - REGIME PERIÓDICO DE APURAÇÃO"), QStringLiteral("4711302")};
+    return {status,
+            motivo,
+            cSit,
+            QStringLiteral("Mercado Bom Preço A&B Ltda"),
+            QStringLiteral("Bom <Preço>"),
+            apoio::CNPJ_CLIENTE,
+            ie,
+            QStringLiteral("Rua das Flores, Sala 2"),
+            QStringLiteral("100"),
+            QStringLiteral("Centro"),
+            QStringLiteral("CAMPINAS"),
+            QStringLiteral("13010-100"),
+            QStringLiteral("SP"),
+            QStringLiteral("NORMAL - REGIME PERIÓDICO DE APURAÇÃO"),
+            QStringLiteral("4711302")};
 }
 
 // Status and reason only: every other text empty.
@@ -46,14 +57,18 @@ QStringList soMotivo(const QString& status, const QString& motivo) {
 }
 
 TEST(RotinasCadastro, GetValueTagEFindString) {
-    struct Caso { const char* tag; const char* xml; const char* esperado; };
+    struct Caso {
+        const char* tag;
+        const char* xml;
+        const char* esperado;
+    };
     const Caso casos[] = {
-        {"cStat", "<a><cStat>111</cStat><cStat>9</cStat></a>", "111"},   // the first one
+        {"cStat", "<a><cStat>111</cStat><cStat>9</cStat></a>", "111"},  // the first one
         {"cStat", "<cStat versao=\"1\">111</cStat>", ""},               // attributes are not recognised
         {"cStat", "<cStat>111", ""},                                    // no closing tag
         {"CNPJ", "<infCad><CNPJ>1</CNPJ></infCad><CNPJ>2</CNPJ>", "1"},
-        {"xNome", "</xNome><xNome>x", ""},                              // closing before opening
-        {"cstat", "<cStat>111</cStat>", ""},                            // case-sensitive
+        {"xNome", "</xNome><xNome>x", ""},    // closing before opening
+        {"cstat", "<cStat>111</cStat>", ""},  // case-sensitive
     };
     for (const Caso& c : casos)
         EXPECT_EQ(GetValueTag(QString::fromUtf8(c.tag), QString::fromUtf8(c.xml)), QString::fromUtf8(c.esperado))
@@ -63,19 +78,26 @@ TEST(RotinasCadastro, GetValueTagEFindString) {
 }
 
 TEST(RotinasCadastro, EntidadesHtmlECep) {
-    struct Caso { const char* entrada; const char* esperado; };
+    struct Caso {
+        const char* entrada;
+        const char* esperado;
+    };
     const Caso entidades[] = {
         {"Com&eacute;rcio &amp; Cia", "Comércio & Cia"},
         {"S&#195;O PAULO &#x41;&#X42;", "SÃO PAULO AB"},
-        {"A&amp;amp;B", "A&amp;B"},            // decoded once
+        {"A&amp;amp;B", "A&amp;B"},  // decoded once
         {"&naoexiste; & &;  &#0; &#xD800;", "&naoexiste; & &;  &#0; &#xD800;"},
         {"&lt;b&gt;x&lt;/b&gt; &quot;&apos;&nbsp;&euro;", "<b>x</b> \"'\u00A0€"},
         {"AÇÚCAR", "AÇÚCAR"},
     };
     for (const Caso& c : entidades)
         EXPECT_EQ(decodificaEntidadesHtml(QString::fromUtf8(c.entrada)), QString::fromUtf8(c.esperado)) << c.entrada;
-    const Caso ceps[] = {{"13010100", "13010-100"}, {"13010-100", "13010-100"}, {"13.010-100", "13010-100"},
-                         {"1301010", "1301010"},    {"", ""},                   {"130101001", "130101001"}};
+    const Caso ceps[] = {{"13010100", "13010-100"},
+                         {"13010-100", "13010-100"},
+                         {"13.010-100", "13010-100"},
+                         {"1301010", "1301010"},
+                         {"", ""},
+                         {"130101001", "130101001"}};
     for (const Caso& c : ceps) EXPECT_EQ(formataCep(QString::fromUtf8(c.entrada)), QString::fromUtf8(c.esperado));
 }
 
@@ -84,10 +106,10 @@ struct CasoGerente {
     QString mensageiro;
     QList<RespostaRoteiro> respostas;
     int resultado;
-    QStringList textos;     // the 15 after XML; "%1" stands for the manager's address
-    bool xmlDaResposta;     // XML is the answer's body (else empty)
-    bool cacheada;          // the answer became the one cache row
-    QString cacheAntes;     // a row cached before the question
+    QStringList textos;  // the 15 after XML; "%1" stands for the manager's address
+    bool xmlDaResposta;  // XML is the answer's body (else empty)
+    bool cacheada;       // the answer became the one cache row
+    QString cacheAntes;  // a row cached before the question
 };
 
 class ConsultaGerente : public ::testing::Test, protected apoio::BancoCadastro {};
@@ -98,79 +120,155 @@ TEST_F(ConsultaGerente, CadaRespostaDoGerente) {
     BlocoCadastro primeiro = apoio::blocoCliente(QStringLiteral("555666777888"), QStringLiteral("0"));
     primeiro.xNome = QStringLiteral("Filial Sul");
     const BlocoCadastro doCliente = apoio::blocoCliente(QStringLiteral("222333444555"), QStringLiteral("1"), false);
-    const BlocoCadastro doClienteInapto = apoio::blocoCliente(QStringLiteral("222333444555"), QStringLiteral("0"), false);
+    const BlocoCadastro doClienteInapto =
+        apoio::blocoCliente(QStringLiteral("222333444555"), QStringLiteral("0"), false);
     BlocoCadastro terceiro = apoio::blocoCliente(QStringLiteral("777888999000"), QStringLiteral("2"));
     terceiro.ender->xLgr = QStringLiteral("Avenida Brasil");
     terceiro.ender->xCpl.clear();
     terceiro.ender->xMun = QStringLiteral("-");  // the city comes from KAVRO_FIN.CIDADE
     terceiro.ender->CEP = QStringLiteral("13.020-200");
     auto r112 = [&](const std::vector<BlocoCadastro>& blocos) {
-        return RespostaRoteiro::texto(200, retConsCad(QStringLiteral("112"), motivo112, QStringLiteral("SP"),
-                                                      apoio::CNPJ_CLIENTE, blocos),
-                                      "text/xml");
+        return RespostaRoteiro::texto(
+            200, retConsCad(QStringLiteral("112"), motivo112, QStringLiteral("SP"), apoio::CNPJ_CLIENTE, blocos),
+            "text/xml");
     };
-    QStringList doSegundo = textosCliente(QStringLiteral("112"), motivo112, QStringLiteral("1"),
-                                          QStringLiteral("222333444555"));
+    QStringList doSegundo =
+        textosCliente(QStringLiteral("112"), motivo112, QStringLiteral("1"), QStringLiteral("222333444555"));
     doSegundo[3] = QStringLiteral("Mercado Bom Preço A&B Ltda");
     QStringList inaptoDoSegundo = doSegundo;
     inaptoDoSegundo[2] = QStringLiteral("0");
-    QStringList doTerceiro = textosCliente(QStringLiteral("112"), motivo112, QStringLiteral("2"),
-                                           QStringLiteral("777888999000"));
+    QStringList doTerceiro =
+        textosCliente(QStringLiteral("112"), motivo112, QStringLiteral("2"), QStringLiteral("777888999000"));
     doTerceiro[7] = QStringLiteral("Avenida Brasil");
     doTerceiro[11] = QStringLiteral("13020-200");
     BlocoCadastro longo = apoio::blocoCliente(QStringLiteral("111222333444"), QStringLiteral("1"));
     longo.xFant = QString(4000, QLatin1Char('F'));
-    QStringList textosLongo = textosCliente(QStringLiteral("111"), motivo111, QStringLiteral("1"),
-                                            QStringLiteral("111222333444"));
+    QStringList textosLongo =
+        textosCliente(QStringLiteral("111"), motivo111, QStringLiteral("1"), QStringLiteral("111222333444"));
     textosLongo[4] = longo.xFant;
     const QString semStatus = QStringLiteral("<retConsCad><infCons><xMotivo>?</xMotivo></infCons></retConsCad>");
 
     const std::vector<CasoGerente> casos = {
-        {"111 habilitado", QStringLiteral("M"), {RespostaRoteiro::texto(200, resposta111("1"), "text/xml")}, 0,
-         textosCliente(QStringLiteral("111"), motivo111, QStringLiteral("1"), QStringLiteral("111222333444")), true,
-         true, {}},
-        {"111 inapto, sem autenticação", QStringLiteral("S"),
-         {RespostaRoteiro::texto(200, resposta111("2"), "text/xml")}, 1,
-         textosCliente(QStringLiteral("111"), motivo111, QStringLiteral("2"), QStringLiteral("111222333444")), true,
-         true, {}},
-        {"112 o segundo é o do cliente, habilitado", QStringLiteral("M"), {r112({primeiro, doCliente, outroHabilitado})},
-         0, doSegundo, true, true, {}},
-        {"112 o do cliente inapto encerra", QStringLiteral("M"), {r112({primeiro, doClienteInapto, outroHabilitado})},
-         1, inaptoDoSegundo, true, true, {}},
-        {"112 nenhum habilitado nem do cliente", QStringLiteral("M"), {r112({primeiro, terceiro})}, 1, doTerceiro,
-         true, true, {}},
-        {"112 sem bloco", QStringLiteral("M"), {r112({})}, -1, soMotivo(QStringLiteral("112"), motivo112), true, true,
+        {"111 habilitado",
+         QStringLiteral("M"),
+         {RespostaRoteiro::texto(200, resposta111("1"), "text/xml")},
+         0,
+         textosCliente(QStringLiteral("111"), motivo111, QStringLiteral("1"), QStringLiteral("111222333444")),
+         true,
+         true,
          {}},
-        {"outro cStat", QStringLiteral("M"),
-         {RespostaRoteiro::texto(200, retConsCad(QStringLiteral("259"), QStringLiteral("Rejeição: CNPJ da consulta "
-                                                                                       "não cadastrado como contribuinte na UF"),
-                                                 QStringLiteral("SP"), apoio::CNPJ_CLIENTE, {}),
+        {"111 inapto, sem autenticação",
+         QStringLiteral("S"),
+         {RespostaRoteiro::texto(200, resposta111("2"), "text/xml")},
+         1,
+         textosCliente(QStringLiteral("111"), motivo111, QStringLiteral("2"), QStringLiteral("111222333444")),
+         true,
+         true,
+         {}},
+        {"112 o segundo é o do cliente, habilitado",
+         QStringLiteral("M"),
+         {r112({primeiro, doCliente, outroHabilitado})},
+         0,
+         doSegundo,
+         true,
+         true,
+         {}},
+        {"112 o do cliente inapto encerra",
+         QStringLiteral("M"),
+         {r112({primeiro, doClienteInapto, outroHabilitado})},
+         1,
+         inaptoDoSegundo,
+         true,
+         true,
+         {}},
+        {"112 nenhum habilitado nem do cliente",
+         QStringLiteral("M"),
+         {r112({primeiro, terceiro})},
+         1,
+         doTerceiro,
+         true,
+         true,
+         {}},
+        {"112 sem bloco",
+         QStringLiteral("M"),
+         {r112({})},
+         -1,
+         soMotivo(QStringLiteral("112"), motivo112),
+         true,
+         true,
+         {}},
+        {"outro cStat",
+         QStringLiteral("M"),
+         {RespostaRoteiro::texto(200,
+                                 retConsCad(QStringLiteral("259"),
+                                            QStringLiteral("Rejeição: CNPJ da consulta "
+                                                           "não cadastrado como contribuinte na UF"),
+                                            QStringLiteral("SP"), apoio::CNPJ_CLIENTE, {}),
                                  "text/xml")},
          -1,
          soMotivo(QStringLiteral("259"),
                   QStringLiteral("Rejeição: CNPJ da consulta não cadastrado como contribuinte na UF")),
-         true, true, {}},
-        {"sem cStat: usada, não guardada", QStringLiteral("M"), {RespostaRoteiro::texto(200, semStatus.toUtf8(), "text/xml")},
-         9, soMotivo({}, QStringLiteral("?")), true, false, {}},
-        {"guardada sem cStat é ignorada", QStringLiteral("M"),
-         {RespostaRoteiro::texto(200, resposta111("1"), "text/xml")}, 0,
-         textosCliente(QStringLiteral("111"), motivo111, QStringLiteral("1"), QStringLiteral("111222333444")), true,
-         true, semStatus},
-        {"mais de 4000 caracteres: usada, não guardada", QStringLiteral("M"),
-         {RespostaRoteiro::texto(200, retConsCad(QStringLiteral("111"), motivo111, QStringLiteral("SP"),
-                                                 apoio::CNPJ_CLIENTE, {longo}),
-                                 "text/xml")},
-         0, textosLongo, true, false, {}},
-        {"EspdManNFeException", QStringLiteral("M"),
-         {RespostaRoteiro::texto(200, "EspdManNFeException: Certificado| vencido;", "text/plain")}, 9,
-         soMotivo({}, QStringLiteral(": Certificado vencido")), true, false, {}},
-        {"EXCEPTION", QStringLiteral("M"),
-         {RespostaRoteiro::texto(200, "EXCEPTION|Grupo inexistente|exception;", "text/plain")}, 9,
-         soMotivo({}, QStringLiteral("Grupo inexistente")), true, false, {}},
-        {"401", QStringLiteral("M"), {RespostaRoteiro::texto(401, "nao autorizado", "text/plain")}, 9,
-         soMotivo({}, QStringLiteral("O serviço %1 respondeu com o status 401.")), false, false, {}},
-        {"500", QStringLiteral("M"), {RespostaRoteiro::texto(500, "erro interno", "text/plain")}, 9,
-         soMotivo({}, QStringLiteral("O serviço %1 respondeu com o status 500.")), false, false, {}},
+         true,
+         true,
+         {}},
+        {"sem cStat: usada, não guardada",
+         QStringLiteral("M"),
+         {RespostaRoteiro::texto(200, semStatus.toUtf8(), "text/xml")},
+         9,
+         soMotivo({}, QStringLiteral("?")),
+         true,
+         false,
+         {}},
+        {"guardada sem cStat é ignorada",
+         QStringLiteral("M"),
+         {RespostaRoteiro::texto(200, resposta111("1"), "text/xml")},
+         0,
+         textosCliente(QStringLiteral("111"), motivo111, QStringLiteral("1"), QStringLiteral("111222333444")),
+         true,
+         true,
+         semStatus},
+        {"mais de 4000 caracteres: usada, não guardada",
+         QStringLiteral("M"),
+         {RespostaRoteiro::texto(
+             200, retConsCad(QStringLiteral("111"), motivo111, QStringLiteral("SP"), apoio::CNPJ_CLIENTE, {longo}),
+             "text/xml")},
+         0,
+         textosLongo,
+         true,
+         false,
+         {}},
+        {"EspdManNFeException",
+         QStringLiteral("M"),
+         {RespostaRoteiro::texto(200, "EspdManNFeException: Certificado| vencido;", "text/plain")},
+         9,
+         soMotivo({}, QStringLiteral(": Certificado vencido")),
+         true,
+         false,
+         {}},
+        {"EXCEPTION",
+         QStringLiteral("M"),
+         {RespostaRoteiro::texto(200, "EXCEPTION|Grupo inexistente|exception;", "text/plain")},
+         9,
+         soMotivo({}, QStringLiteral("Grupo inexistente")),
+         true,
+         false,
+         {}},
+        {"401",
+         QStringLiteral("M"),
+         {RespostaRoteiro::texto(401, "nao autorizado", "text/plain")},
+         9,
+         soMotivo({}, QStringLiteral("O serviço %1 respondeu com o status 401.")),
+         false,
+         false,
+         {}},
+        {"500",
+         QStringLiteral("M"),
+         {RespostaRoteiro::texto(500, "erro interno", "text/plain")},
+         9,
+         soMotivo({}, QStringLiteral("O serviço %1 respondeu com o status 500.")),
+         false,
+         false,
+         {}},
     };
 
     for (const CasoGerente& caso : casos) {
@@ -230,9 +328,9 @@ TEST_F(ConsultaGerente, ProgressoERotulos) {
               QStringList({QStringLiteral("Incializando variáveis de ambiente"),
                            QStringLiteral("Manager eDoc Consultando Sefaz"), QStringLiteral("Analisando retorno"),
                            QStringLiteral("Retorno: 111 - ") + motivo111}));
-    EXPECT_EQ(aviso.cadastro,
-              QStringList({QStringLiteral("Mercado Bom Preço A&B Ltda"),
-                           QStringLiteral("Rua das Flores, Sala 2 100 Centro CAMPINAS-SP"), QStringLiteral("13010-100")}));
+    EXPECT_EQ(aviso.cadastro, QStringList({QStringLiteral("Mercado Bom Preço A&B Ltda"),
+                                           QStringLiteral("Rua das Flores, Sala 2 100 Centro CAMPINAS-SP"),
+                                           QStringLiteral("13010-100")}));
 }
 
 TEST_F(ConsultaGerente, SemParametrosOuSemConexao) {
@@ -240,8 +338,22 @@ TEST_F(ConsultaGerente, SemParametrosOuSemConexao) {
     ConsultaCadastro consulta(&aviso);
     EXPECT_EQ(consulta.ConsultaCNPJ(1, apoio::CNPJ_CLIENTE, QStringLiteral("SP")), 9);
     EXPECT_EQ(consulta.XMLCadastro.textos(),
-              QStringList({{}, {}, QStringLiteral("Parametros NFE não configurado para a empresa"), {}, {}, {}, {}, {},
-                           {}, {}, {}, {}, {}, {}, {}, {}}));
+              QStringList({{},
+                           {},
+                           QStringLiteral("Parametros NFE não configurado para a empresa"),
+                           {},
+                           {},
+                           {},
+                           {},
+                           {},
+                           {},
+                           {},
+                           {},
+                           {},
+                           {},
+                           {},
+                           {},
+                           {}}));
     EXPECT_EQ(aviso.progressos.last(), QStringLiteral("Retorno:  - Parametros NFE não configurado para a empresa"));
 
     // A port nobody listens on any more.
@@ -252,7 +364,8 @@ TEST_F(ConsultaGerente, SemParametrosOuSemConexao) {
     }
     parametros(QStringLiteral("127.0.0.1"), porta, QStringLiteral("M"));
     EXPECT_EQ(consulta.ConsultaCNPJ(1, apoio::CNPJ_CLIENTE, QStringLiteral("SP")), 9);
-    EXPECT_EQ(consulta.XMLCadastro.MotivoRetorno, QStringLiteral("Conexão recusada por http://127.0.0.1:%1.").arg(porta));
+    EXPECT_EQ(consulta.XMLCadastro.MotivoRetorno,
+              QStringLiteral("Conexão recusada por http://127.0.0.1:%1.").arg(porta));
     EXPECT_TRUE(cache().empty());
 }
 
@@ -298,10 +411,12 @@ TEST_F(ConsultaGerente, HttpsComAutoridadeDaConfiguracao) {
 TEST_F(ConsultaGerente, CacheDe24HorasNoRelogioDoServidor) {
     auto& estado = host::EstadoHost::instancia();
     // Another question's rows: one before the start of the day two days back, one after it.
-    host.Executa(QStringLiteral(
-        "INSERT INTO KAVRO.CACHE_CADASTRO (CNPJ, UF, XML, DATA) VALUES "
-        "('1', 'SP', '<cStat>111</cStat>', DATETIME((SELECT SYSDATE FROM DUAL), 'start of day', '-2 days', '-1 minute')), "
-        "('2', 'SP', '<cStat>111</cStat>', DATETIME((SELECT SYSDATE FROM DUAL), 'start of day', '-2 days', '+1 minute'))"));
+    host.Executa(
+        QStringLiteral("INSERT INTO KAVRO.CACHE_CADASTRO (CNPJ, UF, XML, DATA) VALUES "
+                       "('1', 'SP', '<cStat>111</cStat>', DATETIME((SELECT SYSDATE FROM DUAL), 'start of day', '-2 "
+                       "days', '-1 minute')), "
+                       "('2', 'SP', '<cStat>111</cStat>', DATETIME((SELECT SYSDATE FROM DUAL), 'start of day', '-2 "
+                       "days', '+1 minute'))"));
     GerenteNFeTeste gerente;
     gerente.responde({RespostaRoteiro::texto(200, resposta111("1"), "text/xml"),
                       RespostaRoteiro::texto(200, resposta111("2"), "text/xml")});
@@ -314,8 +429,9 @@ TEST_F(ConsultaGerente, CacheDe24HorasNoRelogioDoServidor) {
     ASSERT_EQ(linhas.size(), 2u);  // the old one went with the write
     EXPECT_EQ(linhas[0].cnpj, QStringLiteral("2"));
     EXPECT_EQ(linhas[1].cnpj, apoio::CNPJ_CLIENTE);
-    const QString gravadaEm = host.Valor(QStringLiteral("SELECT DATA FROM KAVRO.CACHE_CADASTRO WHERE CNPJ = ?1"),
-                                         {apoio::CNPJ_CLIENTE}).toString();
+    const QString gravadaEm =
+        host.Valor(QStringLiteral("SELECT DATA FROM KAVRO.CACHE_CADASTRO WHERE CNPJ = ?1"), {apoio::CNPJ_CLIENTE})
+            .toString();
 
     estado.defineDeslocamentoRelogio(23 * 3600);
     EXPECT_EQ(consulta.ConsultaCNPJ(1, apoio::CNPJ_CLIENTE, QStringLiteral("SP")), 0);
@@ -351,10 +467,12 @@ TEST_F(ConsultaGerente, ErrosDoBanco) {
     {
         // The cache write fails after its deletes: all of it is undone, and
         // the answer counts as not obtained.
-        host.Executa(QStringLiteral("INSERT INTO KAVRO.CACHE_CADASTRO (CNPJ, UF, XML, DATA) VALUES ('1', 'SP', "
-                                    "'<cStat>111</cStat>', '2000-01-01 00:00:00')"));
-        host.Executa(QStringLiteral("CREATE TRIGGER KAVRO.CACHE_CHEIO BEFORE INSERT ON CACHE_CADASTRO "
-                                    "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
+        host.Executa(
+            QStringLiteral("INSERT INTO KAVRO.CACHE_CADASTRO (CNPJ, UF, XML, DATA) VALUES ('1', 'SP', "
+                           "'<cStat>111</cStat>', '2000-01-01 00:00:00')"));
+        host.Executa(
+            QStringLiteral("CREATE TRIGGER KAVRO.CACHE_CHEIO BEFORE INSERT ON CACHE_CADASTRO "
+                           "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
         ConsultaCadastro consulta;
         EXPECT_EQ(consulta.ConsultaCNPJ(1, apoio::CNPJ_CLIENTE, QStringLiteral("SP")), 9);
         EXPECT_TRUE(consulta.XMLCadastro.MotivoRetorno.contains(QStringLiteral("disco cheio")))
@@ -428,8 +546,9 @@ TEST_F(ConsultaEstadual, ConsCadComCertificadoDoCliente) {
         "<ConsCad xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"2.00\"><infCons><xServ>CONS-CAD</xServ>"
         "<UF>SP</UF><CNPJ>99888777000166</CNPJ></infCons></ConsCad>"))
         << r.corpo.toStdString();
-    EXPECT_TRUE(r.corpo.contains(":nfeDadosMsg xmlns:n1=\"http://www.portalfiscal.inf.br/nfe/wsdl/CadConsultaCadastro4\"") ||
-                r.corpo.contains("nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/CadConsultaCadastro4\""))
+    EXPECT_TRUE(
+        r.corpo.contains(":nfeDadosMsg xmlns:n1=\"http://www.portalfiscal.inf.br/nfe/wsdl/CadConsultaCadastro4\"") ||
+        r.corpo.contains("nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/CadConsultaCadastro4\""))
         << r.corpo.toStdString();
 }
 
@@ -443,7 +562,12 @@ TEST_F(ConsultaEstadual, FalhasDaRotaEstadual) {
     QTemporaryDir semArquivo;
     const QString origem = registro.enderecoServico().section(QLatin1Char('/'), 0, 2);
 
-    struct Caso { const char* nome; QString pasta; QString senha; QString motivo; };
+    struct Caso {
+        const char* nome;
+        QString pasta;
+        QString senha;
+        QString motivo;
+    };
     const Caso casos[] = {
         {"falha SOAP", confiavel.caminho(), senha, QStringLiteral("Rejeição: Certificado Transmissor inválido")},
         {"sem nfeConfig.ini", semArquivo.path(), senha,

@@ -44,13 +44,18 @@ TEST(RotinasSemBanco, NomeEmpresaDeTodasNaoConsultaOBanco) {
 }
 
 TEST(RotinasSemBanco, SubstituiTexto) {
-    struct Caso { const char* texto; const char* antigo; const char* novo; const char* esperado; };
+    struct Caso {
+        const char* texto;
+        const char* antigo;
+        const char* novo;
+        const char* esperado;
+    };
     const Caso casos[] = {
-        {"aaa", "aa", "a", "aa"},            // inserted text is not searched again
+        {"aaa", "aa", "a", "aa"},  // inserted text is not searched again
         {"*BDE*SERVER*BDE*", "*BDE*", "", "SERVER"},
-        {"abc", "", "x", "abc"},             // an empty pattern matches nothing
+        {"abc", "", "x", "abc"},  // an empty pattern matches nothing
         {"Rua A; Bairro;", ";", " ", "Rua A  Bairro "},
-        {"abc", "B", "x", "abc"},            // case-sensitive
+        {"abc", "B", "x", "abc"},  // case-sensitive
     };
     for (const auto& c : casos)
         EXPECT_EQ(SubstituiTexto(QString::fromUtf8(c.texto), QString::fromUtf8(c.antigo), QString::fromUtf8(c.novo)),
@@ -59,7 +64,8 @@ TEST(RotinasSemBanco, SubstituiTexto) {
 }
 
 TEST_P(RotinasBD, NomeEmpresaMaiusculasSoDeAaZ) {
-    host.Executa(QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (3, 'Laticínios Campo Verde s.a.')"));
+    host.Executa(QStringLiteral(
+        "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (3, 'Laticínios Campo Verde s.a.')"));
     EXPECT_EQ(NomeEmpresa(3), QStringLiteral("LATICíNIOS CAMPO VERDE S.A."));
     EXPECT_EQ(NomeEmpresa(99), QString());
 }
@@ -91,30 +97,39 @@ TEST_P(RotinasBD, BuscaValorComESemCondicao) {
     host.Executa(QStringLiteral(
         "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, ATIVO) VALUES (7, 'Sete', 1), (8, 'Oito', 0)"));
     const QString tabela = QStringLiteral("KAVRO_FIS.EMPRESA");
-    EXPECT_EQ(BuscaValor(tabela, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"), QString(), 7).toString(),
-              QStringLiteral("Sete"));
+    EXPECT_EQ(
+        BuscaValor(tabela, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"), QString(), 7).toString(),
+        QStringLiteral("Sete"));
     // The key keeps its kind: a number finds the number, its text finds it too.
     EXPECT_EQ(BuscaValor(tabela, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"), QString(),
-                         QStringLiteral("8")).toString(),
+                         QStringLiteral("8"))
+                  .toString(),
               QStringLiteral("Oito"));
     EXPECT_TRUE(BuscaValor(tabela, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"),
-                           QStringLiteral(" NVL(ATIVO,0) = 1 "), 8).isNull());
-    EXPECT_TRUE(BuscaValor(tabela, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"), QString(), 99).isNull());
+                           QStringLiteral(" NVL(ATIVO,0) = 1 "), 8)
+                    .isNull());
+    EXPECT_TRUE(
+        BuscaValor(tabela, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"), QString(), 99).isNull());
 }
 
 TEST_P(RotinasBD, NomesECondicoesQueNaoSaoDoProgramaSaoRecusados) {
     host.Executa(QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (7, 'Sete')"));
     host::EstadoHost::instancia().limpaChamadas();
     const QString tabela = QStringLiteral("KAVRO_FIS.EMPRESA");
-    EXPECT_EQ(mensagemDe([&] { BuscaValor(QStringLiteral("KAVRO_FIS.EMPRESA; DELETE FROM KAVRO_FIS.EMPRESA"),
-                                          QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"), {}, 7); }),
+    EXPECT_EQ(mensagemDe([&] {
+                  BuscaValor(QStringLiteral("KAVRO_FIS.EMPRESA; DELETE FROM KAVRO_FIS.EMPRESA"),
+                             QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"), {}, 7);
+              }),
               QStringLiteral("Nome de tabela inválido: \"KAVRO_FIS.EMPRESA; DELETE FROM KAVRO_FIS.EMPRESA\"."));
-    EXPECT_EQ(mensagemDe([&] { BuscaValor(tabela, QStringLiteral("(SELECT 1)"), QStringLiteral("CODIGO_EMPRESA"), {}, 7); }),
-              QStringLiteral("Nome de campo inválido: \"(SELECT 1)\"."));
-    for (const char* condicao : {"ATIVO = 1; DELETE FROM KAVRO_FIS.EMPRESA", "ATIVO = 1 -- x", "ATIVO = 1 /* x */",
-                                 "RAZAO_SOCIAL = 'a';'"}) {
+    EXPECT_EQ(
+        mensagemDe([&] { BuscaValor(tabela, QStringLiteral("(SELECT 1)"), QStringLiteral("CODIGO_EMPRESA"), {}, 7); }),
+        QStringLiteral("Nome de campo inválido: \"(SELECT 1)\"."));
+    for (const char* condicao :
+         {"ATIVO = 1; DELETE FROM KAVRO_FIS.EMPRESA", "ATIVO = 1 -- x", "ATIVO = 1 /* x */", "RAZAO_SOCIAL = 'a';'"}) {
         const QString c = QString::fromUtf8(condicao);
-        EXPECT_EQ(mensagemDe([&] { BuscaValor(tabela, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"), c, 7); }),
+        EXPECT_EQ(mensagemDe([&] {
+                      BuscaValor(tabela, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"), c, 7);
+                  }),
                   QStringLiteral("Condição de pesquisa inválida: \"%1\".").arg(c));
     }
     EXPECT_EQ(mensagemDe([] { ValorConfiguracao(QStringLiteral("NOME_SISTEMA FROM KAVRO.CONFIG_KAVRO --")); }),
@@ -180,12 +195,17 @@ TEST_P(RotinasBD, ClausulaInPorTipoDoValor) {
     InsereClausulaIn(1, rtl::TDateTime::EncodeDate(2026, 12, 16));
     InsereClausulaIn(1, QStringLiteral("PED-9"));
     InsereClausulaIn(2, 5);
-    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 1 AND NUMERO IN (123, 1.5, 2.25)")), 3);
-    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 1 AND DATA = '2026-12-16 00:00:00'")), 1);
-    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 1 AND CARACTER = 'PED-9'")), 1);
+    EXPECT_EQ(
+        conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 1 AND NUMERO IN (123, 1.5, 2.25)")),
+        3);
+    EXPECT_EQ(conta(QStringLiteral(
+                  "SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 1 AND DATA = '2026-12-16 00:00:00'")),
+              1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 1 AND CARACTER = 'PED-9'")),
+              1);
 
-    for (const rtl::Variant& invalido : {rtl::Variant(true), rtl::Variant(int64_t{7}), rtl::Variant::Null(), rtl::Variant(),
-                                         rtl::Variant::comTipo(rtl::VarType::Word, int64_t{3}),
+    for (const rtl::Variant& invalido : {rtl::Variant(true), rtl::Variant(int64_t{7}), rtl::Variant::Null(),
+                                         rtl::Variant(), rtl::Variant::comTipo(rtl::VarType::Word, int64_t{3}),
                                          rtl::Variant::comTipo(rtl::VarType::OleStr, QStringLiteral("x"))})
         EXPECT_EQ(mensagemDe([&] { InsereClausulaIn(1, invalido); }), QStringLiteral("Tipo de dado inválido!"))
             << rtl::nomeTipo(invalido.tipo());
@@ -227,11 +247,11 @@ TEST_P(RotinasBD, ClausulaInEhDeCadaSessao) {
 TEST_P(RotinasBD, LeParametrosSessaoBDE) {
     EXPECT_EQ(LeParametrosSessaoBDE(), QString());
 
-    host.Executa(QStringLiteral("INSERT INTO KAVRO.KAVRO_SESSION (name, c_value, n_value) VALUES "
-                                "('*BDE*LANGUAGE', '2', 3), ('*BDE*SERVER NAME', '/srv/kavro', 1), "
-                                "('*BDE*PASS*BDE*WORD', 'segredo', 2), ('*bde*OUTRO', 'x', 0), ('OUTRO', 'y', 4)"));
-    EXPECT_EQ(LeParametrosSessaoBDE(),
-              QStringLiteral("SERVER NAME=/srv/kavro\nPASSWORD=segredo\nLANGUAGE=2\n"));
+    host.Executa(
+        QStringLiteral("INSERT INTO KAVRO.KAVRO_SESSION (name, c_value, n_value) VALUES "
+                       "('*BDE*LANGUAGE', '2', 3), ('*BDE*SERVER NAME', '/srv/kavro', 1), "
+                       "('*BDE*PASS*BDE*WORD', 'segredo', 2), ('*bde*OUTRO', 'x', 0), ('OUTRO', 'y', 4)"));
+    EXPECT_EQ(LeParametrosSessaoBDE(), QStringLiteral("SERVER NAME=/srv/kavro\nPASSWORD=segredo\nLANGUAGE=2\n"));
     // Only the "*BDE*" rows go; the prefix is case-sensitive.
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.KAVRO_SESSION")), 2);
     EXPECT_EQ(LeParametrosSessaoBDE(), QString());

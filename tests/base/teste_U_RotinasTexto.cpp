@@ -5,7 +5,11 @@
 using rtl::Variant;
 
 TEST(U_RotinasTexto, RemoveAcentos) {
-    struct Caso { const char* texto; bool simbolos; const char* esperado; };
+    struct Caso {
+        const char* texto;
+        bool simbolos;
+        const char* esperado;
+    };
     const Caso casos[] = {
         {"JOSÉ DA CONCEIÇÃO", false, "JOSE DA CONCEICAO"},
         {"JOSÉ DA CONCEIÇÃO", true, "JOSE DA CONCEICAO"},

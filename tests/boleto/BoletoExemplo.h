@@ -39,7 +39,8 @@ inline QByteArray lidoPeloZbar(const QImage& imagem, const QStringList& opcoes =
     const QString arquivo = QDir(pasta.path()).filePath(QStringLiteral("pagina.png"));
     imagem.save(arquivo);
     QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"), QStringList{QStringLiteral("--quiet"), QStringLiteral("--raw")} + opcoes + QStringList{arquivo});
+    zbar.start(QStringLiteral("zbarimg"),
+               QStringList{QStringLiteral("--quiet"), QStringLiteral("--raw")} + opcoes + QStringList{arquivo});
     zbar.waitForFinished(60000);
     return zbar.readAllStandardOutput();
 }

@@ -136,8 +136,8 @@ TEST(CodigoBarra, ImagemLidaPorUmLeitorDeCodigoDeBarras) {
     const int escala = 3, margem = 40;
     QImage folha(img.width() * escala + 2 * margem, img.height() * escala + 2 * margem, QImage::Format_RGB32);
     folha.fill(Qt::white);
-    const QImage ampliada = img.scaled(img.width() * escala, img.height() * escala, Qt::IgnoreAspectRatio,
-                                       Qt::FastTransformation);
+    const QImage ampliada =
+        img.scaled(img.width() * escala, img.height() * escala, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     for (int y = 0; y < ampliada.height(); ++y)
         for (int x = 0; x < ampliada.width(); ++x) folha.setPixel(x + margem, y + margem, ampliada.pixel(x, y));
     QTemporaryDir dir;

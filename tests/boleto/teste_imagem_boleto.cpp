@@ -18,7 +18,8 @@ namespace {
 // The processing date printed on the slips is the clock's: one day for every
 // picture a test compares.
 struct RelogioFixo {
-    TDateTime::Relogio anterior = TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30)); });
+    TDateTime::Relogio anterior =
+        TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30)); });
     ~RelogioFixo() { TDateTime::trocaRelogio(anterior); }
 };
 

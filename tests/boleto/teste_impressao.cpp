@@ -50,7 +50,9 @@ QString Erro(const std::function<void()>& f) {
 const char* const Sufixos[] = {"Entrega", "", "2", "3"};
 const char* const SufixosInferiores[] = {"", "2", "3"};
 
-QString nome(const char* radical, const char* sufixo) { return QString::fromLatin1(radical) + QString::fromLatin1(sufixo); }
+QString nome(const char* radical, const char* sufixo) {
+    return QString::fromLatin1(radical) + QString::fromLatin1(sufixo);
+}
 
 // The logo images of a band that show a picture.
 QStringList logosVisiveis(const LayoutBoleto& b, ParteBoleto p) {
@@ -133,7 +135,12 @@ TEST(Boleto, LinhasDeInstrucao) {
     };
     const Caso casos[] = {
         {"só as do título", [](TcbTitulo&) {}, proprias},
-        {"sem as variáveis quando desligadas", [&](TcbTitulo& t) { variaveis(t); t.GeraObsevacaoPadraoVariaveis = 0; }, proprias},
+        {"sem as variáveis quando desligadas",
+         [&](TcbTitulo& t) {
+             variaveis(t);
+             t.GeraObsevacaoPadraoVariaveis = 0;
+         },
+         proprias},
         {"variáveis antes das do título", variaveis, calculadas + proprias},
         {"datas de abatimento e desconto",
          [&](TcbTitulo& t) {
@@ -144,7 +151,8 @@ TEST(Boleto, LinhasDeInstrucao) {
              t.DataProtesto = TDateTime::EncodeDate(2025, 3, 20);
          },
          QStringList{"Protestar em 20/03/2025", "Conceder abatimento de R$ 10,00 para pagamento até 05/03/2025",
-                     "Conceder desconto de R$ 5,00 para pagamento até 06/03/2025", "Cobrar juros de R$ 0,33 por dia de atraso"} +
+                     "Conceder desconto de R$ 5,00 para pagamento até 06/03/2025",
+                     "Cobrar juros de R$ 0,33 por dia de atraso"} +
              proprias},
         {"329 põe as do título primeiro",
          [](TcbTitulo& t) {
@@ -154,7 +162,11 @@ TEST(Boleto, LinhasDeInstrucao) {
          },
          proprias + QStringList{"Protestar em 20/03/2025"}},
         {"cedido pelo 320, geral", cedida, proprias + QStringList{cessao, razao, endereco}},
-        {"cedido pelo 320, 104", [&](TcbTitulo& t) { cedida(t); t.Cedente->ContaBancaria->Banco.setCodigo("104"); },
+        {"cedido pelo 320, 104",
+         [&](TcbTitulo& t) {
+             cedida(t);
+             t.Cedente->ContaBancaria->Banco.setCodigo("104");
+         },
          proprias + QStringList{cessao, razao, endereco}},
         {"cedido pelo 320, sem registro",
          [&](TcbTitulo& t) {
@@ -163,7 +175,12 @@ TEST(Boleto, LinhasDeInstrucao) {
              t.CobrancaRegistrada = 0;
          },
          proprias + QStringList{razao, endereco}},
-        {"cedido pelo 320, 021", [&](TcbTitulo& t) { cedida(t); t.Cedente->ContaBancaria->Banco.setCodigo("021"); }, proprias},
+        {"cedido pelo 320, 021",
+         [&](TcbTitulo& t) {
+             cedida(t);
+             t.Cedente->ContaBancaria->Banco.setCodigo("021");
+         },
+         proprias},
         {"329 no 104 não muda a ordem",
          [](TcbTitulo& t) {
              t.Cedente->ContaBancaria->Banco.setCodigo("104");
@@ -178,7 +195,8 @@ TEST(Boleto, LinhasDeInstrucao) {
         todasAsPartes(t);
         c.ajusta(t);
         const auto b = t.boletoPreenchido();
-        for (const char* s : SufixosInferiores) EXPECT_EQ(b->texto(nome("txtInstrucoes", s)).linhas(), c.linhas) << c.nome << " " << s;
+        for (const char* s : SufixosInferiores)
+            EXPECT_EQ(b->texto(nome("txtInstrucoes", s)).linhas(), c.linhas) << c.nome << " " << s;
     }
 }
 
@@ -186,30 +204,64 @@ TEST(Boleto, CabecalhoDoBancoNoLayoutGeral) {
     struct Caso {
         const char* banco;
         const char* correspondente;
-        QStringList nomes;   // bank-name label per band
-        QStringList logos;   // the one logo shown per band ("" none)
-        QStringList codigos; // bank code label per band
+        QStringList nomes;    // bank-name label per band
+        QStringList logos;    // the one logo shown per band ("" none)
+        QStringList codigos;  // bank code label per band
     };
     const Caso casos[] = {
-        {"341", "", {"", "", "", ""}, {"imgNomeBancoEntregaItau", "imgNomeBancoItau", "imgNomeBancoItau2", "imgNomeBancoItau3"},
+        {"341",
+         "",
+         {"", "", "", ""},
+         {"imgNomeBancoEntregaItau", "imgNomeBancoItau", "imgNomeBancoItau2", "imgNomeBancoItau3"},
          {"341-7", "341-7", "341-7", "341-7"}},
-        {"399", "", {"HSBC", "HSBC", "HSBC", "HSBC"}, {"imgNomeBancoEntrega", "imgNomeBanco", "imgNomeBanco2", "imgNomeBanco03"}, {}},
-        {"356", "", {"Banco Real ABN AMRO", "Banco Real ABN AMRO", "Banco Real ABN AMRO", "Banco Real ABN AMRO"},
-         {"imgNomeBancoEntregaReal", "imgNomeBancoReal", "imgNomeBancoReal2", "imgNomeBancoReal3"}, {}},
-        {"707", "", {"DAYCOVAL", "", "", ""}, {"", "imgNomeBancoDaycoval1", "imgNomeBancoDaycoval2", "imgNomeBancoDaycoval3"}, {}},
-        {"224", "", {"BANCO FIBRA", "", "", ""}, {"", "imgNomeBancoFibra1", "imgNomebancoFibra2", "imgNomeBancoFibra3"}, {}},
-        {"643", "", {"", "", "", ""}, {"imgNomeBancoEntregaPine", "imgNomeBancoPine1", "imgNomeBancoPine2", "imgNomeBancoPine3"}, {}},
+        {"399",
+         "",
+         {"HSBC", "HSBC", "HSBC", "HSBC"},
+         {"imgNomeBancoEntrega", "imgNomeBanco", "imgNomeBanco2", "imgNomeBanco03"},
+         {}},
+        {"356",
+         "",
+         {"Banco Real ABN AMRO", "Banco Real ABN AMRO", "Banco Real ABN AMRO", "Banco Real ABN AMRO"},
+         {"imgNomeBancoEntregaReal", "imgNomeBancoReal", "imgNomeBancoReal2", "imgNomeBancoReal3"},
+         {}},
+        {"707",
+         "",
+         {"DAYCOVAL", "", "", ""},
+         {"", "imgNomeBancoDaycoval1", "imgNomeBancoDaycoval2", "imgNomeBancoDaycoval3"},
+         {}},
+        {"224",
+         "",
+         {"BANCO FIBRA", "", "", ""},
+         {"", "imgNomeBancoFibra1", "imgNomebancoFibra2", "imgNomeBancoFibra3"},
+         {}},
+        {"643",
+         "",
+         {"", "", "", ""},
+         {"imgNomeBancoEntregaPine", "imgNomeBancoPine1", "imgNomeBancoPine2", "imgNomeBancoPine3"},
+         {}},
         {"594", "", {"ASA", "ASA", "ASA", "ASA"}, {"", "", "", ""}, {}},
-        {"001", "", {"Banco do Brasil SA", "Banco do Brasil SA", "Banco do Brasil SA", "Banco do Brasil SA"}, {"", "", "", ""},
+        {"001",
+         "",
+         {"Banco do Brasil SA", "Banco do Brasil SA", "Banco do Brasil SA", "Banco do Brasil SA"},
+         {"", "", "", ""},
          {"001-9", "001-9", "001-9", "001-9"}},
-        {"237", "229", {"BRADESCO S.A.", "BRADESCO S.A.", "BRADESCO S.A.", "BRADESCO S.A."}, {"", "", "", ""},
+        {"237",
+         "229",
+         {"BRADESCO S.A.", "BRADESCO S.A.", "BRADESCO S.A.", "BRADESCO S.A."},
+         {"", "", "", ""},
          {"237-2", "237-2", "237-2", "237-2"}},
         {"237", "707", {}, {}, {"237-4", "237-4", "237-4", "237-4"}},
         {"237", "", {}, {}, {"237-2", "237-2", "237-2", "237-2"}},
-        {"748", "", {}, {"imgNomeBancoEntregaSicredi", "imgNomeBancoSicredi", "imgNomeBancoSicredi2", "imgNomeBancoSicredi3"},
+        {"748",
+         "",
+         {},
+         {"imgNomeBancoEntregaSicredi", "imgNomeBancoSicredi", "imgNomeBancoSicredi2", "imgNomeBancoSicredi3"},
          {"748-X", "748-X", "748-X", "748-X"}},
         {"329", "", {}, {}, {"329-8", "329-8", "329-8", "329-8"}},
-        {"094", "", {}, {"imgNomeBancoEntregaFinaxis", "imgNomeBancoFinaxis", "imgNomeBancoFinaxis2", "imgNomeBancoFinaxis3"},
+        {"094",
+         "",
+         {},
+         {"imgNomeBancoEntregaFinaxis", "imgNomeBancoFinaxis", "imgNomeBancoFinaxis2", "imgNomeBancoFinaxis3"},
          {"094-9", "094-1", "094-1", "094-1"}},
     };
     for (const Caso& c : casos) {
@@ -226,7 +278,8 @@ TEST(Boleto, CabecalhoDoBancoNoLayoutGeral) {
                 EXPECT_EQ(TextoDe(*b, "txtNomeBanco" + s), c.nomes[i]) << c.banco << " " << i;
             }
             if (!c.logos.isEmpty()) {
-                EXPECT_EQ(logosVisiveis(*b, p), c.logos[i].isEmpty() ? QStringList() : QStringList{c.logos[i]}) << c.banco << " " << i;
+                EXPECT_EQ(logosVisiveis(*b, p), c.logos[i].isEmpty() ? QStringList() : QStringList{c.logos[i]})
+                    << c.banco << " " << i;
             }
             if (!c.codigos.isEmpty()) {
                 EXPECT_EQ(TextoDe(*b, "txtCodigoBanco" + s), c.codigos[i]) << c.banco << " " << i;
@@ -263,7 +316,8 @@ TEST(Boleto, CabecalhoDosOutrosLayouts) {
         todasAsPartes(t);
         const auto b = t.boletoPreenchido();
         ASSERT_NE(dynamic_cast<TBoleto021*>(b.get()), nullptr);
-        const QStringList logos{"imgNomeBancoEntregaBanestes", "imgNomeBancoBanestes1", "imgNomeBancoBanestes2", "imgNomeBancoBanestes3"};
+        const QStringList logos{"imgNomeBancoEntregaBanestes", "imgNomeBancoBanestes1", "imgNomeBancoBanestes2",
+                                "imgNomeBancoBanestes3"};
         for (ParteBoleto p : PartesBoleto) {
             EXPECT_EQ(logosVisiveis(*b, p), QStringList{logos[int(p)]});
             EXPECT_EQ(b->procura("txtNomeBanco" + sufixoParte(p)), nullptr);
@@ -316,10 +370,12 @@ TEST(Boleto, LocalDePagamento) {
         {"329", "", 1, "Local de Pagamento", maiusculo, 8},
         {"237", "229", 1, "Local de Pagamento", maiusculo, 8},
         {"237", "707", 1, "Local de Pagamento", maiusculo, 8},
-        {"237", "", 1, "Local de Pagamento (Pagável preferencialmente em qualquer Agência BRADESCO S.A.)", maiusculo, 8},
+        {"237", "", 1, "Local de Pagamento (Pagável preferencialmente em qualquer Agência BRADESCO S.A.)", maiusculo,
+         8},
         {"033", "", 1, "Local de Pagamento (Pagável preferencialmente em qualquer Agência )", maiusculo, 8},
         {"104", "", 1, "Local de Pagamento", maiusculo, 8},
-        {"021", "", 1, "Local de Pagamento (Pagável preferencialmente em qualquer agência até o vencimento)", maiusculo, 8},
+        {"021", "", 1, "Local de Pagamento (Pagável preferencialmente em qualquer agência até o vencimento)", maiusculo,
+         8},
         {"399", "", 0, "Local de Pagamento (Pagar preferencialmente em agência do HSBC)", maiusculo, 8},
     };
     for (const Caso& c : casos) {
@@ -356,19 +412,40 @@ TEST(Boleto, NomeEEnderecoDoBeneficiario) {
     const QString cedente = "TRANSPORTES SÃO JOÃO LTDA";
     const QString comCNPJ = cedente + "      CNPJ: 12345678000195";
     const Caso casos[] = {
-        {"com endereço", "341", "", "Rua das Flores, 100",
-         {{cedente, 61, 74, 48, 63, true}, {cedente, 59, 72, 48, 61, true}, {cedente, 63, 76, 48, 65, true}}, cedente},
-        {"sem endereço", "341", "", "",
-         {{cedente, 71, 74, 8, 61, false}, {cedente, 68, 72, 8, 59, false}, {cedente, 72, 76, 8, 61, false}}, cedente},
-        {"correspondente 707", "237", "707", "",
+        {"com endereço",
+         "341",
+         "",
+         "Rua das Flores, 100",
+         {{cedente, 61, 74, 48, 63, true}, {cedente, 59, 72, 48, 61, true}, {cedente, 63, 76, 48, 65, true}},
+         cedente},
+        {"sem endereço",
+         "341",
+         "",
+         "",
+         {{cedente, 71, 74, 8, 61, false}, {cedente, 68, 72, 8, 59, false}, {cedente, 72, 76, 8, 61, false}},
+         cedente},
+        {"correspondente 707",
+         "237",
+         "707",
+         "",
          {{cedente + " / BANCO DAYCOVAL S.A", 71, 74, 8, 61, false},
           {cedente + " / BANCO DAYCOVAL S.A", 68, 72, 8, 59, false},
           {cedente + " / BANCO DAYCOVAL S.A", 72, 76, 8, 61, false}},
          cedente + " / BANCO DAYCOVAL S.A"},
-        {"correspondente 637", "399", "637", "",
-         {{comCNPJ, 71, 74, 8, 61, false}, {comCNPJ, 68, 72, 8, 59, false}, {comCNPJ, 72, 76, 8, 61, false}}, cedente},
-        {"021: só o nome, e a ficha de compensação sem endereço", "021", "707", "Rua das Flores, 100",
-         {{cedente, 61, 74, 48, 63, true}, {cedente + " / BANCO DAYCOVAL S.A", 59, 72, 48, 61, true}, {cedente, 72, 76, 8, 61, false}}, cedente},
+        {"correspondente 637",
+         "399",
+         "637",
+         "",
+         {{comCNPJ, 71, 74, 8, 61, false}, {comCNPJ, 68, 72, 8, 59, false}, {comCNPJ, 72, 76, 8, 61, false}},
+         cedente},
+        {"021: só o nome, e a ficha de compensação sem endereço",
+         "021",
+         "707",
+         "Rua das Flores, 100",
+         {{cedente, 61, 74, 48, 63, true},
+          {cedente + " / BANCO DAYCOVAL S.A", 59, 72, 48, 61, true},
+          {cedente, 72, 76, 8, 61, false}},
+         cedente},
     };
     for (const Caso& c : casos) {
         TcbTitulo t;
@@ -385,7 +462,8 @@ TEST(Boleto, NomeEEnderecoDoBeneficiario) {
             const auto& end = b->texto(nome("txtEnderecoCedente", s));
             EXPECT_EQ(n.texto, e.nome) << c.nome << " " << i;
             EXPECT_EQ((std::vector<double>{n.y, end.y, n.x, b->texto(nome("lblNomeCedente", s)).y}),
-                      (std::vector<double>{double(e.topoNome), double(e.topoEndereco), double(e.esquerdaNome), double(e.topoRotulo)}))
+                      (std::vector<double>{double(e.topoNome), double(e.topoEndereco), double(e.esquerdaNome),
+                                           double(e.topoRotulo)}))
                 << c.nome << " " << i;
             EXPECT_EQ(end.visivel, e.endereco) << c.nome << " " << i;
             EXPECT_EQ(end.texto, e.endereco ? QString::fromUtf8(c.endereco) : QString()) << c.nome << " " << i;
@@ -404,7 +482,8 @@ TEST(Boleto, BeneficiarioDoLayoutSemRegistro) {
     const auto b = t.boletoPreenchido();
     EXPECT_EQ(TextoDe(*b, "txtNomeCedenteEntrega"), QString("TRANSPORTES SÃO JOÃO LTDA"));
     for (const char* s : SufixosInferiores) {
-        EXPECT_EQ(TextoDe(*b, nome("txtNomeCedente", s)), QString("TRANSPORTES SÃO JOÃO LTDA      CNPJ: 12345678000195"));
+        EXPECT_EQ(TextoDe(*b, nome("txtNomeCedente", s)),
+                  QString("TRANSPORTES SÃO JOÃO LTDA      CNPJ: 12345678000195"));
         EXPECT_EQ(TextoDe(*b, nome("txtParcela", s)), "2/3");
         EXPECT_EQ(b->procura(nome("txtEnderecoCedente", s)), nullptr);
     }
@@ -444,7 +523,8 @@ TEST(Boleto, PagadorEAvalista) {
     for (const char* s : SufixosInferiores) {
         EXPECT_EQ(TextoDe(*b, nome("txtSacadoNome", s)), QString("MERCEARIA CONCEIÇÃO"));
         EXPECT_EQ(TextoDe(*b, nome("txtSacadoRuaNumeroComplemento", s)), "AVENIDA BRASIL, 2500   LOJA 3");
-        EXPECT_EQ(TextoDe(*b, nome("txtSacadoCEPBairroCidadeEstado", s)), QString("3014 -       FUNCIONÁRIOS    BELO HORIZONTE    MG"));
+        EXPECT_EQ(TextoDe(*b, nome("txtSacadoCEPBairroCidadeEstado", s)),
+                  QString("3014 -       FUNCIONÁRIOS    BELO HORIZONTE    MG"));
     }
     for (const char* s : {"", "3"}) {
         EXPECT_EQ(TextoDe(*b, nome("txtSacadoAvalistaNome", s)), QString("FINANCEIRA SÃO LUÍS"));
@@ -508,8 +588,9 @@ TEST(Boleto, ValoresEDatas) {
         EXPECT_EQ(TextoDe(*b, nome("txtValorCobrado", s)), "");
         EXPECT_EQ(TextoDe(*b, nome("txtValorMoraMultaB", s)), "1,99");
         EXPECT_EQ(TextoDe(*b, nome("txtEspecieMoeda", s)), "R$");
-        EXPECT_EQ(TextoDe(*b, nome("lblInstrucoes", s)),
-                  "Instruções (Todas as informações deste bloqueto são de exclusiva responsabilidade do Sacador/Avalista.)");
+        EXPECT_EQ(
+            TextoDe(*b, nome("lblInstrucoes", s)),
+            "Instruções (Todas as informações deste bloqueto são de exclusiva responsabilidade do Sacador/Avalista.)");
     }
 }
 
@@ -522,8 +603,8 @@ TEST(Boleto, RegrasDeBancos) {
         t.DescontoAbatimento = t.ValorCobrado = t.ValorOutrosCreditos = Currency::deCentavos(100);
         const auto b = t.boletoPreenchido();
         for (const char* s : SufixosInferiores)
-            for (const char* radical : {"txtCarteira", "txtValorDescontoAbatimento", "txtValorCobrado", "txtValorMoraMultaB",
-                                        "lblOutrasDeducoes", "lblOutrosAcrescimos"})
+            for (const char* radical : {"txtCarteira", "txtValorDescontoAbatimento", "txtValorCobrado",
+                                        "txtValorMoraMultaB", "lblOutrasDeducoes", "lblOutrosAcrescimos"})
                 EXPECT_EQ(TextoDe(*b, nome(radical, s)), "") << radical << s;
     }
     for (const char* carteira : {"101", "102"}) {
@@ -570,10 +651,12 @@ TEST(Boleto, RegrasDeBancos) {
         const auto b = t.boletoPreenchido();
         EXPECT_EQ(TextoDe(*b, "txtLinhaDigitavel4"), t.CodigoBarra()->LinhaDigitavel());
         EXPECT_EQ(TextoDe(*b, "lblInstrucoes"), QString("Instruções (Texto de Responsabilidade do Sacador/Avalista)"));
-        EXPECT_EQ(TextoDe(*b, "lblInstrucoes2"), QString("Instruções (Texto de Responsabilidade do Sacador/Avalista.)"));
+        EXPECT_EQ(TextoDe(*b, "lblInstrucoes2"),
+                  QString("Instruções (Texto de Responsabilidade do Sacador/Avalista.)"));
         EXPECT_EQ(b->procura("txtCIP3"), nullptr);
         t.Cedente->ContaBancaria->BoletoResponsabilidade = "N";
-        EXPECT_EQ(TextoDe(*t.boletoPreenchido(), "lblInstrucoes3"), QString("Instruções (Texto de Responsabilidade do Beneficiário)"));
+        EXPECT_EQ(TextoDe(*t.boletoPreenchido(), "lblInstrucoes3"),
+                  QString("Instruções (Texto de Responsabilidade do Beneficiário)"));
     }
 }
 
@@ -602,7 +685,8 @@ TEST(Boleto, ChaveAsbaceDoCodigoDeBarrasImpresso) {
     const auto b = t.boletoPreenchido();
     const QString chave = t.CodigoBarra()->Codigo.mid(19);
     EXPECT_EQ(t.ChaveASBACE, chave);
-    for (const char* n : {"txtChaveASBACE1", "txtChaveASBACE2", "txtChaveASBACE3"}) EXPECT_EQ(TextoDe(*b, n), "CHAVE ASBACE: " + chave);
+    for (const char* n : {"txtChaveASBACE1", "txtChaveASBACE2", "txtChaveASBACE3"})
+        EXPECT_EQ(TextoDe(*b, n), "CHAVE ASBACE: " + chave);
 }
 
 TEST(Boleto, QRCodePix) {
@@ -611,7 +695,8 @@ TEST(Boleto, QRCodePix) {
         const char* codigo;
         bool mostra;
     };
-    for (const Caso& c : {Caso{1, "00020126360014br.gov.bcb.pix", true}, Caso{1, "", false}, Caso{0, "0002012636", false}}) {
+    for (const Caso& c :
+         {Caso{1, "00020126360014br.gov.bcb.pix", true}, Caso{1, "", false}, Caso{0, "0002012636", false}}) {
         TcbTitulo t;
         preencheBoletoExemplo(t, "341");
         todasAsPartes(t);
@@ -684,7 +769,8 @@ TEST(Boleto, ErrosDoRegistroParamOBoleto) {
         QString erro;
     };
     // A code without a bank class: the nosso-número digit, or else the bank's name, stops the slip.
-    for (const Caso& c : {Caso{1, "Os boletos para o banco 995 não estão disponíveis"}, Caso{0, "O banco 995 não está disponível"}}) {
+    for (const Caso& c :
+         {Caso{1, "Os boletos para o banco 995 não estão disponíveis"}, Caso{0, "O banco 995 não está disponível"}}) {
         TcbTitulo t;
         preencheBoletoExemplo(t, "995");
         t.Cedente->ContaBancaria->ImprimirDigitoBoleto = c.digito;
@@ -697,7 +783,8 @@ TEST(Boleto, LogotiposDosLayouts) {
     EXPECT_EQ(geral.logotipos(ParteBoleto::ComprovanteEntrega).size(), 16);
     for (ParteBoleto p : {ParteBoleto::ReciboPagador, ParteBoleto::FichaRegistro, ParteBoleto::FichaCompensacao})
         EXPECT_EQ(geral.logotipos(p).size(), 18);
-    for (const char* n : {"imgNomeBanco03", "imgNomeBancoFibra1", "imgNomeBancoPine1", "imgNomeBancoDaycoval1", "imgNomebancoFibra2"})
+    for (const char* n :
+         {"imgNomeBanco03", "imgNomeBancoFibra1", "imgNomeBancoPine1", "imgNomeBancoDaycoval1", "imgNomebancoFibra2"})
         EXPECT_TRUE(geral.logotipos(ParteBoleto::ReciboPagador).contains(n) ||
                     geral.logotipos(ParteBoleto::FichaRegistro).contains(n) ||
                     geral.logotipos(ParteBoleto::FichaCompensacao).contains(n))
@@ -715,5 +802,6 @@ TEST(Boleto, LogotiposDosLayouts) {
     EXPECT_NE(geral.desenhoDe("imgNomeBancoItau3"), geral.desenhoDe("imgNomeBancoSantander3"));
     EXPECT_EQ(TBoleto021().logotipos(ParteBoleto::ReciboPagador), QStringList{"imgNomeBancoBanestes1"});
     EXPECT_EQ(TBoleto104().logotipos(ParteBoleto::FichaCompensacao), QStringList{"imgNomeBanco3"});
-    EXPECT_EQ(TBoletoSemRegistro().logotipos(ParteBoleto::FichaCompensacao), (QStringList{"imgNomeBanco03", "imgNomeBancoReal3"}));
+    EXPECT_EQ(TBoletoSemRegistro().logotipos(ParteBoleto::FichaCompensacao),
+              (QStringList{"imgNomeBanco03", "imgNomeBancoReal3"}));
 }

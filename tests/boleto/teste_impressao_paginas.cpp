@@ -41,7 +41,8 @@ TEST(BoletoPaginas, CodigoDeBarrasLidoEmCadaLayout) {
         ASSERT_EQ(codigo.size(), 44);
         const relatorio::Documento doc = t.boletoPreenchido()->prepara();
         ASSERT_EQ(doc.paginas.size(), 1u) << l.nome;
-        EXPECT_EQ(lidoPeloZbar(relatorio::imagemDaPagina(doc, 0), {"-Sdisable", "-Si25.enable"}), codigo + '\n') << l.nome;
+        EXPECT_EQ(lidoPeloZbar(relatorio::imagemDaPagina(doc, 0), {"-Sdisable", "-Si25.enable"}), codigo + '\n')
+            << l.nome;
     }
 }
 
@@ -71,18 +72,27 @@ TEST(BoletoPaginas, PaginasPorLayout) {
     // The lower three bands of 104 and of the unregistered layout are taller
     // than the page below its top margin: the compensation slip goes on.
     const Caso casos[] = {
-        {"TBoleto", {false, false}, 1},           {"TBoleto", {true, false}, 1},
-        {"TBoleto", {false, true}, 1},            {"TBoleto", {true, true}, 2},
-        {"TBoleto021", {false, false}, 1},        {"TBoleto021", {true, false}, 1},
-        {"TBoleto021", {false, true}, 1},         {"TBoleto021", {true, true}, 2},
-        {"TBoleto104", {false, false}, 1},        {"TBoleto104", {true, false}, 1},
-        {"TBoleto104", {false, true}, 2},         {"TBoleto104", {true, true}, 2},
-        {"TBoletoSemRegistro", {false, false}, 1}, {"TBoletoSemRegistro", {true, false}, 1},
-        {"TBoletoSemRegistro", {false, true}, 2},  {"TBoletoSemRegistro", {true, true}, 2},
+        {"TBoleto", {false, false}, 1},
+        {"TBoleto", {true, false}, 1},
+        {"TBoleto", {false, true}, 1},
+        {"TBoleto", {true, true}, 2},
+        {"TBoleto021", {false, false}, 1},
+        {"TBoleto021", {true, false}, 1},
+        {"TBoleto021", {false, true}, 1},
+        {"TBoleto021", {true, true}, 2},
+        {"TBoleto104", {false, false}, 1},
+        {"TBoleto104", {true, false}, 1},
+        {"TBoleto104", {false, true}, 2},
+        {"TBoleto104", {true, true}, 2},
+        {"TBoletoSemRegistro", {false, false}, 1},
+        {"TBoletoSemRegistro", {true, false}, 1},
+        {"TBoletoSemRegistro", {false, true}, 2},
+        {"TBoletoSemRegistro", {true, true}, 2},
     };
     for (const Caso& c : casos) {
-        const Layout& l = *std::find_if(std::begin(Layouts), std::end(Layouts),
-                                        [&](const Layout& x) { return QLatin1String(x.nome) == QLatin1String(c.layout); });
+        const Layout& l = *std::find_if(std::begin(Layouts), std::end(Layouts), [&](const Layout& x) {
+            return QLatin1String(x.nome) == QLatin1String(c.layout);
+        });
         TcbTitulo t;
         preencheDoLayout(t, l);
         t.ImprimeComprovanteEntrega = c.partes.entrega ? aSim : aNao;
@@ -90,8 +100,9 @@ TEST(BoletoPaginas, PaginasPorLayout) {
         const relatorio::Documento doc = t.boletoPreenchido()->prepara();
         EXPECT_EQ(doc.paginas.size(), c.paginas) << c.layout << " " << c.partes.entrega << c.partes.registro;
         // The bar code is always read on the last page.
-        EXPECT_EQ(lidoPeloZbar(relatorio::imagemDaPagina(doc, int(doc.paginas.size()) - 1), {"-Sdisable", "-Si25.enable"}),
-                  t.CodigoBarra()->Codigo.toLatin1() + '\n')
+        EXPECT_EQ(
+            lidoPeloZbar(relatorio::imagemDaPagina(doc, int(doc.paginas.size()) - 1), {"-Sdisable", "-Si25.enable"}),
+            t.CodigoBarra()->Codigo.toLatin1() + '\n')
             << c.layout;
     }
     // Any three bands of the general layout fit one page: here the delivery
@@ -113,7 +124,8 @@ TEST(BoletoPaginas, CompensacaoLogoAbaixoDoRecibo) {
     const double mmPorPixel = 25.4 / 96;
     int barras = 0;
     for (const relatorio::Desenho& d : doc.paginas[0].desenhos)
-        if (auto* img = std::get_if<relatorio::DesenhoImagem>(&d); img && std::abs(img->caixa.width() - 415 * mmPorPixel) < 0.01) {
+        if (auto* img = std::get_if<relatorio::DesenhoImagem>(&d);
+            img && std::abs(img->caixa.width() - 415 * mmPorPixel) < 0.01) {
             ++barras;
             EXPECT_NEAR(img->caixa.top(), 5 + (367 + 316) * mmPorPixel, 0.01);
             EXPECT_NEAR(img->caixa.left(), 10, 0.01);

@@ -8,16 +8,16 @@
 #include "boleto/BrCode.h"
 #include "boleto/UQrCode.h"
 #include "boleto/cbTitulo.h"
-#include "plataforma/rede/ClienteHttp.h"
-#include "plataforma/rtl/Excecoes.h"
 #include "host/pares/AutoridadeTeste.h"
 #include "host/pares/ConfiguracaoTeste.h"
 #include "host/pares/PspPixTeste.h"
+#include "plataforma/rede/ClienteHttp.h"
+#include "plataforma/rtl/Excecoes.h"
 
-using ::testing::HasSubstr;
-using ::testing::Not;
 using apoio::PspPixTeste;
 using apoio::RequisicaoRecebida;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -82,7 +82,8 @@ QString erroDe(const std::function<void()>& f) {
 bool crcConfere(const QString& payload) {
     const QString sem = payload.chopped(4);
     return sem.endsWith(QLatin1String("6304")) &&
-           payload.right(4) == QStringLiteral("%1").arg(boleto::crc16CcittFalse(sem.toLatin1()), 4, 16, QLatin1Char('0')).toUpper();
+           payload.right(4) ==
+               QStringLiteral("%1").arg(boleto::crc16CcittFalse(sem.toLatin1()), 4, 16, QLatin1Char('0')).toUpper();
 }
 
 QString txidDoCaminho(const RequisicaoRecebida& r) {
@@ -112,7 +113,8 @@ TEST(CobrancaPix, novaCobrancaImediataPedeOTokenComOCertificadoECriaACobranca) {
     // the client's certificate, its credentials in the form body.
     EXPECT_EQ(todas[0].metodo, "POST");
     EXPECT_EQ(todas[0].caminho, PspPixTeste::caminhoToken);
-    EXPECT_EQ(s(todas[0].corpo), "grant_type=client_credentials&client_id=cliente-pix-341&client_secret=s3gr3d0%2BPIX%2F341");
+    EXPECT_EQ(s(todas[0].corpo),
+              "grant_type=client_credentials&client_id=cliente-pix-341&client_secret=s3gr3d0%2BPIX%2F341");
     EXPECT_FALSE(todas[0].temCabecalho("Authorization"));
 
     const RequisicaoRecebida& put = todas[1];
@@ -144,7 +146,8 @@ TEST(CobrancaPix, novaCobrancaImediataPedeOTokenComOCertificadoECriaACobranca) {
     t.GerarCobrancaImediataPix();
     const auto puts = a.pedidos("PUT");
     ASSERT_EQ(puts.size(), 1u);
-    EXPECT_EQ(s(puts[0].corpo), R"({"valor":{"original":"10.00","modalidadeAlteracao":1},"chave":"chave-pix@empresa.com.br"})");
+    EXPECT_EQ(s(puts[0].corpo),
+              R"({"valor":{"original":"10.00","modalidadeAlteracao":1},"chave":"chave-pix@empresa.com.br"})");
     EXPECT_NE(txidDoCaminho(puts[0]), txid);
     EXPECT_EQ(t.QRCodePix->IdTX, txidDoCaminho(puts[0]));
 }
@@ -161,13 +164,16 @@ TEST(CobrancaPix, cobrancaImediataAnteriorSoServeAtivaComOMesmoValorEAMesmaChave
     const std::vector<Caso> casos = {
         {"ativa, mesmo valor e chave", cobrancaAnterior(), TXID_ANTERIOR, LOCATION_ANTERIOR, true, 1},
         {"ativa, outro valor", cobrancaAnterior("ATIVA", "120.00"), TXID_ANTERIOR, LOCATION_ANTERIOR, false, 1},
-        {"ativa, outra chave", cobrancaAnterior("ATIVA", "123.45", outraChave), TXID_ANTERIOR, LOCATION_ANTERIOR, false, 1},
+        {"ativa, outra chave", cobrancaAnterior("ATIVA", "123.45", outraChave), TXID_ANTERIOR, LOCATION_ANTERIOR, false,
+         1},
         {"concluída", cobrancaAnterior("CONCLUIDA"), TXID_ANTERIOR, LOCATION_ANTERIOR, false, 1},
         {"removida", cobrancaAnterior("REMOVIDA_PELO_USUARIO_RECEBEDOR"), TXID_ANTERIOR, LOCATION_ANTERIOR, false, 1},
         {"não encontrada", std::nullopt, TXID_ANTERIOR, LOCATION_ANTERIOR, false, 1},
         {"sem location guardada", cobrancaAnterior(), TXID_ANTERIOR, QString(), false, 1},
-        {"location que não cabe no QR Code", cobrancaAnterior(), TXID_ANTERIOR, QString(90, QLatin1Char('x')), false, 1},
-        {"txid fora do padrão", cobrancaAnterior(), QStringLiteral("../cobv/") + TXID_ANTERIOR, LOCATION_ANTERIOR, false, 0},
+        {"location que não cabe no QR Code", cobrancaAnterior(), TXID_ANTERIOR, QString(90, QLatin1Char('x')), false,
+         1},
+        {"txid fora do padrão", cobrancaAnterior(), QStringLiteral("../cobv/") + TXID_ANTERIOR, LOCATION_ANTERIOR,
+         false, 0},
         {"txid curto demais", cobrancaAnterior(), TXID_ANTERIOR.left(25), LOCATION_ANTERIOR, false, 0},
     };
     AmbientePix a;
@@ -282,7 +288,8 @@ TEST(CobrancaPix, problemasDoPspQueEcoaOPedidoNaoMostramSegredos) {
     a.psp.defineCriacao(PspPixTeste::Criacao::recusa);
     EXPECT_FALSE(pix.CriarCobrancaImediata(TXID_ANTERIOR));
     EXPECT_EQ(pix.ultimoStatus(), 400);
-    EXPECT_THAT(s(pix.ultimoProblema()), HasSubstr("status 400: Cobrança inválida - A requisição não respeita o schema."));
+    EXPECT_THAT(s(pix.ultimoProblema()),
+                HasSubstr("status 400: Cobrança inválida - A requisição não respeita o schema."));
     semSegredos(pix.ultimoProblema());
 
     EXPECT_FALSE(pix.ConsultarCobrancaImediata(TXID_ANTERIOR, 0));  // not found
@@ -323,8 +330,9 @@ TEST(CobrancaPix, respostaDaCriacaoRecusadaSemCopiaEColaOuComErroDoServidor) {
         const auto criada = a.psp.cobranca(QStringLiteral("cob"), t.QRCodePix->IdTX);
         ASSERT_TRUE(criada);
         EXPECT_EQ(t.QRCodePix->idLocation, criada->location);
-        EXPECT_EQ(s(t.QRCodePix->QrCode), s(boleto::payloadCobrancaDinamica(criada->location, QStringLiteral("Comércio Exemplo Ltda"),
-                                                                           QStringLiteral("São Paulo"))));
+        EXPECT_EQ(s(t.QRCodePix->QrCode),
+                  s(boleto::payloadCobrancaDinamica(criada->location, QStringLiteral("Comércio Exemplo Ltda"),
+                                                    QStringLiteral("São Paulo"))));
     }
     {
         SCOPED_TRACE("erro do servidor: levanta");
@@ -410,7 +418,10 @@ TEST(CobrancaPix, retiradaDaCobrancaComVencimentoAnterior) {
         int revisoes;
     };
     const std::vector<Caso> casos = {
-        {"recusada", true, PspPixTeste::Revisao::recusa, TXID_ANTERIOR, "Não foi possível retirar a cobrança PIX anterior (txid 0123456789ABCDEF0123456789ABCDEF); nenhuma cobrança nova foi criada.", 1},
+        {"recusada", true, PspPixTeste::Revisao::recusa, TXID_ANTERIOR,
+         "Não foi possível retirar a cobrança PIX anterior (txid 0123456789ABCDEF0123456789ABCDEF); nenhuma cobrança "
+         "nova foi criada.",
+         1},
         {"erro do servidor", true, PspPixTeste::Revisao::erroServidor, TXID_ANTERIOR, "status 500", 1},
         {"não encontrada", false, PspPixTeste::Revisao::aceita, TXID_ANTERIOR, nullptr, 1},
         {"txid fora do padrão", true, PspPixTeste::Revisao::aceita, QStringLiteral("abc%2F..%2Fcob"), nullptr, 0},
@@ -465,8 +476,7 @@ TEST(CobrancaPix, devedorPeloNomeEPelosDigitosDoDocumento) {
             a.preenche(t);
             t.EmissaoQrCode->CompradorNome = c.comprador;
             t.EmissaoQrCode->CompradorDocumento = c.documento;
-            const QString erro =
-                erroDe([&] { imediata ? t.GerarCobrancaImediataPix() : t.GerarCobrancaPix(); });
+            const QString erro = erroDe([&] { imediata ? t.GerarCobrancaImediataPix() : t.GerarCobrancaPix(); });
             if (c.erro) {
                 EXPECT_EQ(s(erro), c.erro);
                 EXPECT_TRUE(a.psp.recebidas().empty());
@@ -580,7 +590,8 @@ TEST(CobrancaPix, falhasDeTlsEDeCredenciaisLevantamSemExporSegredos) {
              t.EmissaoQrCode->ArqChavePrivada.clear();
          },
          "certificado digital do cliente"},
-        {"segredo errado", [](AmbientePix&, boleto::TcbTitulo& t) { t.EmissaoQrCode->ClientSecret = QStringLiteral("errado"); },
+        {"segredo errado",
+         [](AmbientePix&, boleto::TcbTitulo& t) { t.EmissaoQrCode->ClientSecret = QStringLiteral("errado"); },
          "O PSP PIX recusou a autenticação do cliente cliente-pix-341 (status 401: invalid_client)."},
         {"token recusado pela API", [](AmbientePix& a, boleto::TcbTitulo&) { a.psp.recusaTokens(true); },
          "O PSP PIX recusou o acesso à API (status 401: Não autorizado - Token de acesso ausente ou inválido: ***)."},

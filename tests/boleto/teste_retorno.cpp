@@ -45,18 +45,20 @@ QStringList LinhasDe(const QString& caso) {
 // What a read return holds, one line per fact, as the case folders expect it.
 QString lidoDoRetorno(const TcbCobranca& c) {
     QStringList r;
-    r << QStringLiteral("layout %1").arg(c.LayoutArquivo == laCNAB240   ? QStringLiteral("CNAB240")
-                                         : c.LayoutArquivo == laCNAB400 ? QStringLiteral("CNAB400")
-                                                                        : QStringLiteral("outro"));
-    r << QStringLiteral("movimento %1").arg(c.TipoMovimento == tmRetorno ? QStringLiteral("retorno")
-                                                                         : QStringLiteral("remessa"));
+    r << QStringLiteral("layout %1")
+             .arg(c.LayoutArquivo == laCNAB240   ? QStringLiteral("CNAB240")
+                  : c.LayoutArquivo == laCNAB400 ? QStringLiteral("CNAB400")
+                                                 : QStringLiteral("outro"));
+    r << QStringLiteral("movimento %1")
+             .arg(c.TipoMovimento == tmRetorno ? QStringLiteral("retorno") : QStringLiteral("remessa"));
     r << QStringLiteral("data %1").arg(c.DataArquivo.paraQDate().toString("dd/MM/yyyy"));
     r << QStringLiteral("numero %1").arg(c.NumeroArquivo);
     r << QStringLiteral("titulos %1").arg(c.Titulos.Count());
     for (int i = 0; i < c.Titulos.Count(); ++i) {
         const Resumo t = resumoDe(*c.Titulos[i]);
-        r << QStringLiteral("titulo %1: ocorrencia %2 nosso_numero [%3] motivo [%4] valor %5 despesa %6 abatimento %7 "
-                            "desconto %8 mora %9 iof %10 outros_creditos %11 outras_despesas %12 credito [%13]")
+        r << QStringLiteral(
+                 "titulo %1: ocorrencia %2 nosso_numero [%3] motivo [%4] valor %5 despesa %6 abatimento %7 "
+                 "desconto %8 mora %9 iof %10 outros_creditos %11 outras_despesas %12 credito [%13]")
                  .arg(i)
                  .arg(t.ocorrencia)
                  .arg(t.nossoNumero, t.motivo)
@@ -292,21 +294,51 @@ TEST_F(Retorno, CodigosDeOcorrencia) {
         std::vector<std::pair<int, TTipoOcorrencia>> codigos;
     };
     const Caso casos[] = {
-        {"341_cnab400", 1, 109, 2,
-         {{8, toRetornoLiquidado}, {17, toRetornoComandoRecusado}, {25, toRetornoOutrasOcorrencias},
-          {26, toRetornoDebitoTarifas}, {30, toRetornoDebitoTarifas}, {31, toRetornoOutrasOcorrencias},
-          {33, toRetornoDebitoTarifas}, {44, toRetornoDebitoTarifas}, {45, toRetornoDespesasProtesto},
-          {46, toRetornoDespesasSustacaoProtesto}, {47, toRetornoOutrasOcorrencias}, {48, toRetornoDebitoTarifas},
-          {51, toRetornoDebitoTarifas}, {56, toRetornoDebitoTarifas}, {57, toRetornoOutrasOcorrencias}}},
-        {"104_cnab240", 2, 16, 2,
-         {{2, toRetornoRegistroConfirmado}, {30, toRetornoRegistroRecusado}, {24, toRetornoRetiradoDeCartorio},
-          {27, toRetornoRecebimentoInstrucaoAlterarDados}, {37, toRetornoRecebimentoInstrucaoCancelarDesconto},
-          {44, toRetornoBaixaOuLiquidacaoEstornada}, {46, toRetornoOutrasOcorrencias}}},
-        {"104_cnab400", 1, 80, 3,
-         {{1, toRetornoRegistroConfirmado}, {5, toRetornoVencimentoAlterado}, {6, toRetornoDadosAlterados},
-          {12, toRetornoDadosAlterados}, {13, toRetornoOutrasOcorrencias}, {24, toRetornoBaixado},
-          {29, toRetornoProtestoOuSustacaoEstornado}, {30, toRetornoDadosAlterados}, {32, toRetornoDebitoTarifas},
-          {33, toRetornoBaixaOuLiquidacaoEstornada}, {98, toRetornoOutrasOcorrencias}}},
+        {"341_cnab400",
+         1,
+         109,
+         2,
+         {{8, toRetornoLiquidado},
+          {17, toRetornoComandoRecusado},
+          {25, toRetornoOutrasOcorrencias},
+          {26, toRetornoDebitoTarifas},
+          {30, toRetornoDebitoTarifas},
+          {31, toRetornoOutrasOcorrencias},
+          {33, toRetornoDebitoTarifas},
+          {44, toRetornoDebitoTarifas},
+          {45, toRetornoDespesasProtesto},
+          {46, toRetornoDespesasSustacaoProtesto},
+          {47, toRetornoOutrasOcorrencias},
+          {48, toRetornoDebitoTarifas},
+          {51, toRetornoDebitoTarifas},
+          {56, toRetornoDebitoTarifas},
+          {57, toRetornoOutrasOcorrencias}}},
+        {"104_cnab240",
+         2,
+         16,
+         2,
+         {{2, toRetornoRegistroConfirmado},
+          {30, toRetornoRegistroRecusado},
+          {24, toRetornoRetiradoDeCartorio},
+          {27, toRetornoRecebimentoInstrucaoAlterarDados},
+          {37, toRetornoRecebimentoInstrucaoCancelarDesconto},
+          {44, toRetornoBaixaOuLiquidacaoEstornada},
+          {46, toRetornoOutrasOcorrencias}}},
+        {"104_cnab400",
+         1,
+         80,
+         3,
+         {{1, toRetornoRegistroConfirmado},
+          {5, toRetornoVencimentoAlterado},
+          {6, toRetornoDadosAlterados},
+          {12, toRetornoDadosAlterados},
+          {13, toRetornoOutrasOcorrencias},
+          {24, toRetornoBaixado},
+          {29, toRetornoProtestoOuSustacaoEstornado},
+          {30, toRetornoDadosAlterados},
+          {32, toRetornoDebitoTarifas},
+          {33, toRetornoBaixaOuLiquidacaoEstornada},
+          {98, toRetornoOutrasOcorrencias}}},
     };
     for (const Caso& c : casos) {
         QStringList linhas = LinhasDe(c.arquivo);

@@ -68,8 +68,8 @@ TEST(Titulo, ValoresIniciais) {
 }
 
 TEST(Titulo, CodigoDoBancoEDigito) {
-    const std::pair<const char*, const char*> casos[] = {
-        {"1", "001"}, {"0341", "341"}, {"0", ""}, {"000", ""}, {"", ""}, {" 237 ", "237"}};
+    const std::pair<const char*, const char*> casos[] = {{"1", "001"}, {"0341", "341"}, {"0", ""},
+                                                         {"000", ""},  {"", ""},        {" 237 ", "237"}};
     for (auto [entrada, codigo] : casos) {
         TcbBanco b;
         b.setCodigo(entrada);
@@ -102,7 +102,11 @@ TEST(Titulo, CopiaNaListaDaOMesmoBoleto) {
         std::function<void(TcbTitulo&)> ajusta;
     };
     const Caso casos[] = {
-        {"399", [](TcbTitulo& t) { t.CobrancaRegistrada = 0; t.NossoNumero = "123456789012"; }},
+        {"399",
+         [](TcbTitulo& t) {
+             t.CobrancaRegistrada = 0;
+             t.NossoNumero = "123456789012";
+         }},
         {"237", [](TcbTitulo& t) { t.Cedente->ContaBancaria->BancoCorrespondente = "422"; }},
         {"001", [](TcbTitulo& t) { t.Cedente->ContaBancaria->ImprimirDigitoBoleto = 1; }},
     };
@@ -171,7 +175,12 @@ TEST(Titulo, PartePartilhadaMudaSoNoTituloQueAMuda) {
          [](const TcbTitulo& t) { return t.EmissaoQrCode->ChavePIX; }},
         {"QR code", [](TcbTitulo& t) { t.QRCodePix->QrCode = "outro"; },
          [](const TcbTitulo& t) { return t.QRCodePix->QrCode; }},
-        {"cópia por Assign", [](TcbTitulo& t) { TcbTitulo outro; outro.Cedente->Nome = "Outro"; t.Assign(outro); },
+        {"cópia por Assign",
+         [](TcbTitulo& t) {
+             TcbTitulo outro;
+             outro.Cedente->Nome = "Outro";
+             t.Assign(outro);
+         },
          [](const TcbTitulo& t) { return t.Cedente->Nome; }},
     };
     for (const Parte& p : partes) {
@@ -233,8 +242,9 @@ TEST(Titulo, ListaEDonaDosTitulos) {
 
 TEST(Registro, ClassesNaOrdemDeCarga) {
     const std::vector<QString> nomes = classesBancoRegistradas();
-    const QStringList esperado = QString("707 237 001 004 275 356 033 341 453 422 399 479 409 347 653 745 748 756 104 "
-                                         "246 212 643 224 021 604 329 457 094 274 594 133")
+    const QStringList esperado = QString(
+                                     "707 237 001 004 275 356 033 341 453 422 399 479 409 347 653 745 748 756 104 "
+                                     "246 212 643 224 021 604 329 457 094 274 594 133")
                                      .split(' ');
     ASSERT_GE(nomes.size(), size_t(31));
     for (int i = 0; i < 31; ++i) EXPECT_EQ(nomes[i], "TcbBanco" + esperado[i]);
@@ -301,10 +311,11 @@ TEST(Registro, BancosSemArquivos) {
         EXPECT_EQ(MensagemDe([&] { classe->LerRetorno(cobranca, linhas); }), c.retorno);
     }
     int recusam = 0;
-    for (const char* banco : {"001", "004", "275", "356", "033", "453", "422", "399", "479", "409", "347", "745",
-                              "246", "212", "643", "021", "604", "594"})
-        recusam += MensagemDe([&] { localizaClasseBanco(banco)->GerarRemessa(cobranca, remessa); })
-                       .startsWith("Geração de arquivo remessa não está disponível para o banco " + QString(banco));
+    for (const char* banco : {"001", "004", "275", "356", "033", "453", "422", "399", "479", "409", "347", "745", "246",
+                              "212", "643", "021", "604", "594"})
+        recusam += MensagemDe([&] {
+                       localizaClasseBanco(banco)->GerarRemessa(cobranca, remessa);
+                   }).startsWith("Geração de arquivo remessa não está disponível para o banco " + QString(banco));
     EXPECT_EQ(recusam, 18);
 }
 

@@ -1,9 +1,9 @@
 #include "tests/host/VfsContador.h"
 
-#include <cstring>
 #include <sqlite3.h>
-#include <string>
 #include <unistd.h>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "host/VfsPrivado.h"
@@ -42,7 +42,8 @@ void passo(sqlite3_file* f) {
 int esquemaDe(const char* nome) {
     std::string base(nome ? nome : "");
     for (const char* sufixo : {"-journal", "-wal"})
-        if (base.size() > std::strlen(sufixo) && base.compare(base.size() - std::strlen(sufixo), std::string::npos, sufixo) == 0)
+        if (base.size() > std::strlen(sufixo) &&
+            base.compare(base.size() - std::strlen(sufixo), std::string::npos, sufixo) == 0)
             base.resize(base.size() - std::strlen(sufixo));
     for (size_t i = 0; i < esquemas.size(); ++i)
         if (esquemas[i] == base) return static_cast<int>(i);
@@ -73,21 +74,24 @@ int reservada(sqlite3_file* f, int* n) { return r(f)->pMethods->xCheckReservedLo
 int controle(sqlite3_file* f, int op, void* a) { return r(f)->pMethods->xFileControl(r(f), op, a); }
 int setor(sqlite3_file* f) { return r(f)->pMethods->xSectorSize(r(f)); }
 int caracteristicas(sqlite3_file* f) { return r(f)->pMethods->xDeviceCharacteristics(r(f)); }
-int shmMap(sqlite3_file* f, int i, int t, int e, void volatile** p) { return r(f)->pMethods->xShmMap(r(f), i, t, e, p); }
+int shmMap(sqlite3_file* f, int i, int t, int e, void volatile** p) {
+    return r(f)->pMethods->xShmMap(r(f), i, t, e, p);
+}
 int shmLock(sqlite3_file* f, int o, int n, int fl) { return r(f)->pMethods->xShmLock(r(f), o, n, fl); }
 void shmBarrier(sqlite3_file* f) { r(f)->pMethods->xShmBarrier(r(f)); }
 int shmUnmap(sqlite3_file* f, int d) { return r(f)->pMethods->xShmUnmap(r(f), d); }
 int fetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return r(f)->pMethods->xFetch(r(f), o, n, p); }
 int unfetch(sqlite3_file* f, sqlite3_int64 o, void* p) { return r(f)->pMethods->xUnfetch(r(f), o, p); }
 
-const sqlite3_io_methods metodos = {3,     fecha,  le,      escreve,   trunca,          sincroniza, tamanho,
-                                    trava, destrava, reservada, controle, setor, caracteristicas, shmMap,
-                                    shmLock, shmBarrier, shmUnmap, fetch, unfetch};
+const sqlite3_io_methods metodos = {3,       fecha,      le,        escreve,  trunca, sincroniza,      tamanho,
+                                    trava,   destrava,   reservada, controle, setor,  caracteristicas, shmMap,
+                                    shmLock, shmBarrier, shmUnmap,  fetch,    unfetch};
 
 int abre(sqlite3_vfs*, const char* nome, sqlite3_file* f, int flags, int* saida) {
     auto* a = reinterpret_cast<Arquivo*>(f);
     a->real = reinterpret_cast<sqlite3_file*>(a + 1);
-    a->conta = (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_SUPER_JOURNAL | SQLITE_OPEN_WAL)) != 0;
+    a->conta =
+        (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_SUPER_JOURNAL | SQLITE_OPEN_WAL)) != 0;
     // The super-journal is counted, but belongs to no schema file.
     a->esquema = a->conta && !(flags & SQLITE_OPEN_SUPER_JOURNAL) ? esquemaDe(nome) : -1;
     const int rc = real->xOpen(real, nome, a->real, flags, saida);

@@ -11,12 +11,12 @@
 // ended (during the commit the files are locked); rastro.txt lists each
 // commit with the step counts it began and ended at and how many schema
 // files it wrote, the total count and the operation's result.
+#include <sqlite3.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QFile>
 #include <QTextStream>
 #include <cstdio>
-#include <sqlite3.h>
-#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -83,7 +83,8 @@ int aoConfirmar(void* dados) {
 // A statement has ended: the one that committed, when a commit waits for its picture.
 int aoTerminar(unsigned, void* dados, void* stmt, void*) {
     auto& r = *static_cast<Rastro*>(dados);
-    if (r.retratados < r.commits.size() && sqlite3_get_autocommit(sqlite3_db_handle(static_cast<sqlite3_stmt*>(stmt)))) {
+    if (r.retratados < r.commits.size() &&
+        sqlite3_get_autocommit(sqlite3_db_handle(static_cast<sqlite3_stmt*>(stmt)))) {
         r.commits.back().fim = vfs_contador::passos();
         retrata(r, ++r.retratados);
     }
@@ -132,8 +133,9 @@ QString exporta(const QString& pastaArquivos, long limite) {
     std::vector<TPedidoRoteirizador> registros;
     bd::TQuery marcados;
     marcados.SetDatabaseName(QStringLiteral("Data_Base"));
-    marcados.SQL().SetText(QStringLiteral("SELECT SEQUENCIAL_PEDIDO FROM KAVRO_VEN.PEDIDO WHERE SITUACAO = 'L' "
-                                          "ORDER BY SEQUENCIAL_PEDIDO"));
+    marcados.SQL().SetText(
+        QStringLiteral("SELECT SEQUENCIAL_PEDIDO FROM KAVRO_VEN.PEDIDO WHERE SITUACAO = 'L' "
+                       "ORDER BY SEQUENCIAL_PEDIDO"));
     for (marcados.Open(); !marcados.Eof(); marcados.Next()) {
         const qint64 pedido = marcados.Fields(0).AsLargeInt();
         insereChaveClausulaIn(1, pedido);
@@ -242,7 +244,8 @@ int main(int argc, char** argv) {
         }
         QString texto;
         QTextStream s(&texto);
-        for (const Commit& c : rastro.commits) s << "commit " << c.passo << ' ' << c.fim << ' ' << c.arquivos.size() << '\n';
+        for (const Commit& c : rastro.commits)
+            s << "commit " << c.passo << ' ' << c.fim << ' ' << c.arquivos.size() << '\n';
         s << "passos " << vfs_contador::passos() << '\n';
         s << "resultado " << resultado << '\n';
         s.flush();

@@ -130,9 +130,12 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         for (const QByteArray& linha : f.readAll().split('\n')) {
             const QList<QByteArray> p = linha.split(' ');
-            if (p[0] == "commit") r.commits.push_back({p[1].toLong(), p[2].toLong(), p[3].toInt()});
-            else if (p[0] == "passos") r.passos = p[1].toLong();
-            else if (p[0] == "resultado") r.resultado = QString::fromUtf8(linha.mid(10));
+            if (p[0] == "commit")
+                r.commits.push_back({p[1].toLong(), p[2].toLong(), p[3].toInt()});
+            else if (p[0] == "passos")
+                r.passos = p[1].toLong();
+            else if (p[0] == "resultado")
+                r.resultado = QString::fromUtf8(linha.mid(10));
         }
         for (size_t k = 0; k <= r.commits.size(); ++k) {
             QFile e(trabalho.filePath(QStringLiteral("estado%1.txt").arg(k)));
@@ -160,11 +163,15 @@ protected:
                 if (nome.contains(QLatin1String("-mj"))) ++superDiariosDeixados;
             }
             const QString estado = apoio::retratoBanco(pasta, false);
-            EXPECT_TRUE(estado.startsWith(QStringLiteral("ok\n"))) << "N=" << n << ": " << estado.left(300).toStdString();
+            EXPECT_TRUE(estado.startsWith(QStringLiteral("ok\n")))
+                << "N=" << n << ": " << estado.left(300).toStdString();
             // Commits begun before the step: the last of them may or may not have completed.
-            const size_t k = std::count_if(r.commits.begin(), r.commits.end(), [n](const Commit& c) { return c.passo < n; });
-            if (estado == r.estados[k]) ++deixados[k];
-            else if (k > 0 && estado == r.estados[k - 1]) ++deixados[k - 1];
+            const size_t k =
+                std::count_if(r.commits.begin(), r.commits.end(), [n](const Commit& c) { return c.passo < n; });
+            if (estado == r.estados[k])
+                ++deixados[k];
+            else if (k > 0 && estado == r.estados[k - 1])
+                ++deixados[k - 1];
             else
                 ADD_FAILURE() << operacao.toStdString() << " morto no passo " << n << ", no commit " << k
                               << ": o banco não ficou nem antes nem depois dele";
@@ -188,12 +195,14 @@ protected:
 };
 
 TEST_F(CommitAtomico, ImportacaoMortaNoCommitFicaAntesOuDepoisEmTodosOsEsquemas) {
-    const QString resposta = QStringLiteral(KAVRO_DADOS_TESTE "/resposta_pathfind_classico/rotas/pathfind_classico.txt");
+    const QString resposta =
+        QStringLiteral(KAVRO_DADOS_TESTE "/resposta_pathfind_classico/rotas/pathfind_classico.txt");
     const Rastro r = ensaio(QStringLiteral("importacao"), resposta);
     ASSERT_TRUE(r.resultado.contains(QStringLiteral("Arquivo importado com sucesso!"))) << r.resultado.toStdString();
     // The import's own commit writes the load records, the orders, the tolls,
     // the coordinates and its keys: several schema files.
-    const auto principal = std::find_if(r.commits.begin(), r.commits.end(), [](const Commit& c) { return c.arquivos > 1; });
+    const auto principal =
+        std::find_if(r.commits.begin(), r.commits.end(), [](const Commit& c) { return c.arquivos > 1; });
     ASSERT_NE(principal, r.commits.end());
     const size_t indice = principal - r.commits.begin();
     const long inicio = principal->passo, fim = principal->fim;

@@ -51,8 +51,10 @@ TEST_F(ContasBanco, LoginConfereUsuarioSenhaEBloqueio) {
         {"senha errada", host.Pasta(), QStringLiteral("KAVRO"), QStringLiteral("c0rreta-senha"), negado},
         {"senha vazia", host.Pasta(), QStringLiteral("KAVRO"), QString(), negado},
         {"usuário desconhecido", host.Pasta(), QStringLiteral("NINGUEM"), SENHA, negado},
-        {"conta bloqueada", host.Pasta(), QStringLiteral("PARADO"), SENHA, QStringLiteral("ORA-28000: a conta está bloqueada")},
-        {"banco inacessível", semPasta, QStringLiteral("KAVRO"), SENHA, QStringLiteral("Pasta do banco de dados não encontrada")},
+        {"conta bloqueada", host.Pasta(), QStringLiteral("PARADO"), SENHA,
+         QStringLiteral("ORA-28000: a conta está bloqueada")},
+        {"banco inacessível", semPasta, QStringLiteral("KAVRO"), SENHA,
+         QStringLiteral("Pasta do banco de dados não encontrada")},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -124,9 +124,10 @@ protected:
         return r;
     }
     QString pastaExportacao(int empresa) {
-        return host.Valor(QStringLiteral("SELECT CAMINHO_GRAVACAO_ARQUIVO_EXP FROM KAVRO_VEN.PARAMETROS "
-                                         "WHERE CODIGO_EMPRESA = ?1"),
-                          {rtl::Variant(empresa)})
+        return host
+            .Valor(QStringLiteral("SELECT CAMINHO_GRAVACAO_ARQUIVO_EXP FROM KAVRO_VEN.PARAMETROS "
+                                  "WHERE CODIGO_EMPRESA = ?1"),
+                   {rtl::Variant(empresa)})
             .toString();
     }
     qint64 conta(const QString& sql) { return host.Valor(sql).toInt64(); }
@@ -192,7 +193,8 @@ TEST_F(Percurso, GerarImportarEDesfazerNosDadosDaDemonstracao) {
     const struct {
         int empresa;
         const char* arquivo;
-    } respostas[] = {{1, "pathfind_serra_azul.txt"}, {8, "pathfind_14_6_rota_certa.txt"}, {5, "roadnet_litoral_norte.txt"}};
+    } respostas[] = {
+        {1, "pathfind_serra_azul.txt"}, {8, "pathfind_14_6_rota_certa.txt"}, {5, "roadnet_litoral_norte.txt"}};
     for (const auto& r : respostas) {
         SCOPED_TRACE(r.arquivo);
         escolheEmpresa(r.empresa);
@@ -201,15 +203,17 @@ TEST_F(Percurso, GerarImportarEDesfazerNosDadosDaDemonstracao) {
         filho<QToolButton>(*janela, "B_ProcessarRetorno")->click();
         ASSERT_FALSE(dialogos.textos().isEmpty());
         EXPECT_EQ(dialogos.textos().last(), apoio::SUCESSO_IMPORTACAO) << dialogos.textos().join(u'\n').toStdString();
-        EXPECT_GT(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.ROMANEIO WHERE CODIGO_EMPRESA = %1").arg(r.empresa)), 0);
+        EXPECT_GT(
+            conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.ROMANEIO WHERE CODIGO_EMPRESA = %1").arg(r.empresa)),
+            0);
     }
 
     // "Excluir" of the Roadnet import frees its orders again.
     const qint64 retorno = conta(QStringLiteral(
         "SELECT MAX(ID_RETORNO_ROTEIRIZADOR) FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR WHERE CODIGO_EMPRESA = 5"));
-    const qint64 roteados = conta(QStringLiteral(
-        "SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO WHERE CODIGO_EMPRESA = 5 AND SEQUENCIAL_ROMANEIO IN "
-        "(SELECT SEQUENCIAL_ROMANEIO FROM KAVRO_VEN.ROMANEIO)"));
+    const qint64 roteados = conta(
+        QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO WHERE CODIGO_EMPRESA = 5 AND SEQUENCIAL_ROMANEIO IN "
+                       "(SELECT SEQUENCIAL_ROMANEIO FROM KAVRO_VEN.ROMANEIO)"));
     ASSERT_GT(roteados, 0);
     abas->setCurrentWidget(filho<QWidget>(*janela, "tabPedidoRoteirizado"));
     // The return's row ("Código" is the first column) becomes the current one.
@@ -225,11 +229,13 @@ TEST_F(Percurso, GerarImportarEDesfazerNosDadosDaDemonstracao) {
     dialogos.responde(true);
     filho<QToolButton>(*janela, "btnExcluirRota")->click();
     EXPECT_EQ(queixas(), QStringList{});
-    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR WHERE ID_RETORNO_ROTEIRIZADOR = %1")
-                        .arg(retorno)),
-              0);
-    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO WHERE CODIGO_EMPRESA = 5 AND SEQUENCIAL_ROMANEIO IN "
-                                   "(SELECT SEQUENCIAL_ROMANEIO FROM KAVRO_VEN.ROMANEIO)")),
+    EXPECT_EQ(
+        conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR WHERE ID_RETORNO_ROTEIRIZADOR = %1")
+                  .arg(retorno)),
+        0);
+    EXPECT_EQ(conta(QStringLiteral(
+                  "SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO WHERE CODIGO_EMPRESA = 5 AND SEQUENCIAL_ROMANEIO IN "
+                  "(SELECT SEQUENCIAL_ROMANEIO FROM KAVRO_VEN.ROMANEIO)")),
               0);
 }
 
@@ -288,10 +294,11 @@ TEST_F(PercursoComServicos, ConsultaSefazBloqueiaOClienteInativo) {
     // The orders the check asks about: those of the pending list whose category wants it.
     QStringList pedidos = coluna(*tabelaDe(*janela, "cxGridPendentes"), QStringLiteral("Pedido"));
     pedidos.replaceInStrings(QStringLiteral("."), QString());
-    const qint64 aConsultar = conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO P JOIN "
-                                                   "KAVRO_VEN.CATEGORIA_PEDIDO C USING (CODIGO_CATEGORIA_PEDIDO) "
-                                                   "WHERE C.CONSULTA_SIT_CLIENTE_SEFAZ > 0 AND P.SEQUENCIAL_PEDIDO IN (%1)")
-                                        .arg(pedidos.join(u',')));
+    const qint64 aConsultar =
+        conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO P JOIN "
+                             "KAVRO_VEN.CATEGORIA_PEDIDO C USING (CODIGO_CATEGORIA_PEDIDO) "
+                             "WHERE C.CONSULTA_SIT_CLIENTE_SEFAZ > 0 AND P.SEQUENCIAL_PEDIDO IN (%1)")
+                  .arg(pedidos.join(u',')));
     ASSERT_GT(aConsultar, 0);
     const qint64 bloqueadosAntes =
         conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO WHERE SITUACAO_SINTEGRA = 'B'"));

@@ -3,10 +3,10 @@
 // what the umask gives.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <sys/stat.h>
 
 #include "host/BancoHost.h"
 #include "host/FuncoesHost.h"
@@ -38,8 +38,8 @@ TEST(Permissoes, PrimeiroInicioComUmask022DeixaBancoEConfiguracaoPrivados) {
     db.SetDatabaseName(QStringLiteral("Data_Base"));
     db.adotaHandle(handle);
     // A commit over several schema files, with its journals and super-journal.
-    db.conexaoAtual()->executaScript(QStringLiteral(
-        "BEGIN; DELETE FROM KAVRO.CONFIG_KAVRO; DELETE FROM KAVRO_VEN.PEDIDO_INTEGRACAO; COMMIT;"));
+    db.conexaoAtual()->executaScript(
+        QStringLiteral("BEGIN; DELETE FROM KAVRO.CONFIG_KAVRO; DELETE FROM KAVRO_VEN.PEDIDO_INTEGRACAO; COMMIT;"));
     roteirizacao::ArquivoRemessa remessa(dir.filePath(QStringLiteral("remessa")), QStringLiteral("PEDIDOS"));
     remessa.adiciona(QStringLiteral("1"));
     remessa.grava();
@@ -56,8 +56,10 @@ TEST(Permissoes, PrimeiroInicioComUmask022DeixaBancoEConfiguracaoPrivados) {
     db.liberaHandle();
     bd::Sessao::Default().fechaConexao(handle);
     ::umask(umaskAnterior);
-    if (configAnterior.isEmpty()) qunsetenv("KAVRO_CONFIG");
-    else qputenv("KAVRO_CONFIG", configAnterior);
+    if (configAnterior.isEmpty())
+        qunsetenv("KAVRO_CONFIG");
+    else
+        qputenv("KAVRO_CONFIG", configAnterior);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
 #include <QToolButton>
-#include <gtest/gtest.h>
 
 #include "host/FuncoesHost.h"
 #include "host/ModuloCarregado.h"
@@ -51,8 +51,10 @@ private:
         vista_.titulo = w->windowTitle();
         auto* sair = w->findChild<QToolButton*>(QStringLiteral("B_Sair"));
         vista_.temSair = sair && sair->text() == QLatin1String("&Sair");
-        if (sair) sair->click();
-        else w->close();
+        if (sair)
+            sair->click();
+        else
+            w->close();
     }
     JanelaVista& vista_;
     QTimer timer_;
@@ -62,8 +64,8 @@ class Modulo : public ::testing::Test {
 protected:
     Modulo() {
         relogioAnterior = rtl::TDateTime::trocaRelogio(&relogioFixo);
-        host.escreveParametros({{QStringLiteral("SERVER NAME"), host.Pasta()},
-                                {QStringLiteral("LANGUAGE"), QStringLiteral("1")}});
+        host.escreveParametros(
+            {{QStringLiteral("SERVER NAME"), host.Pasta()}, {QStringLiteral("LANGUAGE"), QStringLiteral("1")}});
         host::EstadoHost::instancia().limpaChamadas();
     }
     ~Modulo() override { rtl::TDateTime::trocaRelogio(relogioAnterior); }
@@ -98,12 +100,15 @@ TEST_F(Modulo, HandleDesconhecidoChegaAoHost) {
 }
 
 TEST_F(Modulo, RelogioDoServidorDecideSeAJanelaModalAbre) {
-    struct Caso { qint64 deslocamento; bool abre; };
+    struct Caso {
+        qint64 deslocamento;
+        bool abre;
+    };
     const Caso casos[] = {
         {0, true},
-        {3 * 3600, true},        // exactly 3 hours still opens
+        {3 * 3600, true},  // exactly 3 hours still opens
         {-3 * 3600, true},
-        {3 * 3600 + 1, false},   // one second more, either way, does not
+        {3 * 3600 + 1, false},  // one second more, either way, does not
         {-3 * 3600 - 1, false},
     };
     host::ModuloCarregado modulo(QStringLiteral(KAVRO_MODULO));

@@ -8,10 +8,10 @@
 #include "host/pares/ParLocal.h"
 #include "monitoramento/apisul/ApisulLogProd.h"
 
-using ::testing::HasSubstr;
 using apoio::RespostaRoteiro;
 using rede::soap::ObjetoSoap;
 using rede::soap::Tipo;
+using ::testing::HasSubstr;
 using namespace smp;
 
 namespace {
@@ -105,9 +105,9 @@ TEST(ISMP, pedidoNaOrdemDoContratoDeQualquerClasseDoPar) {
 TEST(ISMP, inserePontoComAListaAntesDoIdEAcaoDeCadaOperacao) {
     Servico sv;
     for (const OperacaoSMP& op : operacoesSMP())
-        sv.responde(op.nome.toLatin1().constData(),
-                    "<" + op.nome.toUtf8() + "Response xmlns=\"http://tempuri.org/\"><" + op.nome.toUtf8() +
-                        "Result/></" + op.nome.toUtf8() + "Response>");
+        sv.responde(op.nome.toLatin1().constData(), "<" + op.nome.toUtf8() +
+                                                        "Response xmlns=\"http://tempuri.org/\"><" + op.nome.toUtf8() +
+                                                        "Result/></" + op.nome.toUtf8() + "Response>");
     const auto servico = ObterServicoSMP();
     SMPPontoModeloIntegracao a, b;
     a.setIdSMPPonto(1);
@@ -137,14 +137,21 @@ TEST(ISMP, inserePontoComAListaAntesDoIdEAcaoDeCadaOperacao) {
     const auto r = sv.par.recebidas();
     ASSERT_EQ(r.size(), operacoesSMP().size() - 1);  // all but InsereSMP
     EXPECT_EQ(r[0].corpo, golden("InserePontoSMP.xml"));
-    const char* const ordem[] = {"InserePontoSMP", "BuscaSMP", "BuscaListaSMP", "CancelaSMP", "FinalizaSMP",
-                                 "BuscaTiposCarga", "BuscaTipoCarga", "BuscaSMPPlanoViagem",
-                                 "AtualizaPreSMPCarregamento", "ReprogramaSMP", "InserePreSMP"};
+    const char* const ordem[] = {"InserePontoSMP",
+                                 "BuscaSMP",
+                                 "BuscaListaSMP",
+                                 "CancelaSMP",
+                                 "FinalizaSMP",
+                                 "BuscaTiposCarga",
+                                 "BuscaTipoCarga",
+                                 "BuscaSMPPlanoViagem",
+                                 "AtualizaPreSMPCarregamento",
+                                 "ReprogramaSMP",
+                                 "InserePreSMP"};
     for (size_t i = 0; i < std::size(ordem); ++i) {
         SCOPED_TRACE(ordem[i]);
         EXPECT_EQ(r[i].cabecalho("SOAPAction"), "\"http://tempuri.org/ISMP/" + QByteArray(ordem[i]) + '"');
-        EXPECT_THAT(r[i].corpo.toStdString(),
-                    HasSubstr("<tem:" + std::string(ordem[i]) + "><tem:token>5</tem:token>"));
+        EXPECT_THAT(r[i].corpo.toStdString(), HasSubstr("<tem:" + std::string(ordem[i]) + "><tem:token>5</tem:token>"));
     }
     EXPECT_THAT(r[3].corpo.toStdString(), HasSubstr("<tem:cancelaSMPModeloIntegracao xsi:nil=\"true\"/>"));
     EXPECT_THAT(r[2].corpo.toStdString(), HasSubstr("<tem:BuscaListaSMP><tem:token>5</tem:token></tem:BuscaListaSMP>"));
@@ -152,7 +159,8 @@ TEST(ISMP, inserePontoComAListaAntesDoIdEAcaoDeCadaOperacao) {
 
 const QByteArray NS_RESPOSTA =
     " xmlns=\"http://tempuri.org/\"><BuscaSMPResult xmlns:a=\"http://schemas.datacontract.org/2004/07/"
-    "ApisulLog.Integracao.Modelo.Retorno\" xmlns:b=\"http://schemas.datacontract.org/2004/07/ApisulLog.Modelo.Retorno\" "
+    "ApisulLog.Integracao.Modelo.Retorno\" "
+    "xmlns:b=\"http://schemas.datacontract.org/2004/07/ApisulLog.Modelo.Retorno\" "
     "xmlns:m=\"http://schemas.datacontract.org/2004/07/ApisulLog.Integracao.Modelo\" "
     "xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\">";
 
@@ -194,8 +202,9 @@ TEST(ISMP, leituraDaResposta) {
     EXPECT_EQ(r->SMP()->Veiculos()[0]->IdTipoFaturamento(), 255);
 
     // A nil result.
-    sv.responde("BuscaSMP", "<BuscaSMPResponse xmlns=\"http://tempuri.org/\"><BuscaSMPResult "
-                            "xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\" i:nil=\"true\"/></BuscaSMPResponse>");
+    sv.responde("BuscaSMP",
+                "<BuscaSMPResponse xmlns=\"http://tempuri.org/\"><BuscaSMPResult "
+                "xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\" i:nil=\"true\"/></BuscaSMPResponse>");
     EXPECT_EQ(servico->BuscaSMP(1, &busca), nullptr);
 
     struct Caso {
@@ -206,11 +215,13 @@ TEST(ISMP, leituraDaResposta) {
         {"falha com 500", RespostaRoteiro::falhaSoap(QStringLiteral("Token inválido para o cliente")),
          "Token inválido para o cliente"},
         {"DOCTYPE",
-         RespostaRoteiro::texto(200, "<!DOCTYPE s [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>" +
-                                         RespostaRoteiro::soap(200, buscaSMPResposta("&x;")).corpo,
+         RespostaRoteiro::texto(200,
+                                "<!DOCTYPE s [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>" +
+                                    RespostaRoteiro::soap(200, buscaSMPResposta("&x;")).corpo,
                                 "text/xml"),
          "a resposta traz um DOCTYPE"},
-        {"cortada", RespostaRoteiro::texto(200, RespostaRoteiro::soap(200, buscaSMPResposta("")).corpo.left(200), "text/xml"),
+        {"cortada",
+         RespostaRoteiro::texto(200, RespostaRoteiro::soap(200, buscaSMPResposta("")).corpo.left(200), "text/xml"),
          "Resposta SOAP malformada"},
         {"byte 300",
          RespostaRoteiro::soap(200, buscaSMPResposta("<a:SMP><m:Veiculos><m:VeiculoModeloIntegracao>"
@@ -285,34 +296,34 @@ void preenche(ObjetoSoap& o, int nivel, std::set<QString>& vistos, int& n) {
             continue;
         }
         switch (campo->tipo) {
-        case Tipo::texto: o.defineTexto(i, QStringLiteral("%1 nº %2 <&>").arg(campo->nome).arg(n)); break;
-        case Tipo::curto: o.defineInteiro(i, -1000 - n); break;
-        case Tipo::inteiro: o.defineInteiro(i, 2000000000 + n); break;
-        case Tipo::longo: o.defineInteiro(i, 9007199254740993LL + n); break;
-        case Tipo::octeto: o.defineInteiro(i, 200 + n % 50); break;
-        case Tipo::booleano: o.defineBooleano(i, n % 2 == 0); break;
-        case Tipo::duplo: o.defineDuplo(i, -23.5 + n / 8.0); break;
-        case Tipo::dataHora: o.defineDataHora(i, brasilia(1 + n % 28, n % 24)); break;
-        case Tipo::decimal: o.defineDecimal(i, rede::soap::Decimal(QStringLiteral("%1.50").arg(n))); break;
-        case Tipo::contrato: {
-            std::shared_ptr<ObjetoSoap> filho = campo->contrato().cria();
-            vistos.insert(filho->descritor().nome);
-            if (nivel < 4) preenche(*filho, nivel + 1, vistos, n);
-            o.defineObjeto(i, filho);
-            break;
-        }
-        case Tipo::lista: {
-            rede::soap::Lista itens;
-            for (int k = 0; k < (nivel < 4 ? 2 : 0); ++k) {
-                std::shared_ptr<ObjetoSoap> item = campo->contrato().cria();
-                vistos.insert(item->descritor().nome);
-                preenche(*item, nivel + 1, vistos, n);
-                itens.push_back(item);
+            case Tipo::texto: o.defineTexto(i, QStringLiteral("%1 nº %2 <&>").arg(campo->nome).arg(n)); break;
+            case Tipo::curto: o.defineInteiro(i, -1000 - n); break;
+            case Tipo::inteiro: o.defineInteiro(i, 2000000000 + n); break;
+            case Tipo::longo: o.defineInteiro(i, 9007199254740993LL + n); break;
+            case Tipo::octeto: o.defineInteiro(i, 200 + n % 50); break;
+            case Tipo::booleano: o.defineBooleano(i, n % 2 == 0); break;
+            case Tipo::duplo: o.defineDuplo(i, -23.5 + n / 8.0); break;
+            case Tipo::dataHora: o.defineDataHora(i, brasilia(1 + n % 28, n % 24)); break;
+            case Tipo::decimal: o.defineDecimal(i, rede::soap::Decimal(QStringLiteral("%1.50").arg(n))); break;
+            case Tipo::contrato: {
+                std::shared_ptr<ObjetoSoap> filho = campo->contrato().cria();
+                vistos.insert(filho->descritor().nome);
+                if (nivel < 4) preenche(*filho, nivel + 1, vistos, n);
+                o.defineObjeto(i, filho);
+                break;
             }
-            o.defineLista(i, std::move(itens));
-            break;
-        }
-        case Tipo::xml: break;  // this contract carries no whole elements
+            case Tipo::lista: {
+                rede::soap::Lista itens;
+                for (int k = 0; k < (nivel < 4 ? 2 : 0); ++k) {
+                    std::shared_ptr<ObjetoSoap> item = campo->contrato().cria();
+                    vistos.insert(item->descritor().nome);
+                    preenche(*item, nivel + 1, vistos, n);
+                    itens.push_back(item);
+                }
+                o.defineLista(i, std::move(itens));
+                break;
+            }
+            case Tipo::xml: break;  // this contract carries no whole elements
         }
     }
 }
@@ -330,30 +341,45 @@ TEST(ISMP, idaEVoltaDeCadaContratoPeloServico) {
         // The answer the stand-in gives: a result with every field.
         ObjetoSoap resposta(*op.resposta);
         preenche(resposta, 0, vistos, n);
-        sv.par.respondeSoap(CAMINHO, op.acao,
-                            {RespostaRoteiro::texto(200, rede::soap::escreveEnvelope(contratoSMP(), resposta), "text/xml")});
+        sv.par.respondeSoap(
+            CAMINHO, op.acao,
+            {RespostaRoteiro::texto(200, rede::soap::escreveEnvelope(contratoSMP(), resposta), "text/xml")});
         sv.par.limpa();
 
         std::shared_ptr<ObjetoSoap> resultado;
         const qint32 token = qint32(pedido.inteiro(0));
         const ObjetoSoap* parametro = pedido.descritor().todos().size() > 1 ? pedido.objeto(1) : nullptr;
         const QString& nome = op.nome;
-        if (nome == QLatin1String("InsereSMP")) resultado = servico->InsereSMP(token, static_cast<const SMPModeloIntegracao2*>(parametro));
-        else if (nome == QLatin1String("BuscaSMP")) resultado = servico->BuscaSMP(token, static_cast<const BuscaSMPModeloIntegracao2*>(parametro));
-        else if (nome == QLatin1String("BuscaListaSMP")) resultado = servico->BuscaListaSMP(token);
-        else if (nome == QLatin1String("CancelaSMP")) resultado = servico->CancelaSMP(token, static_cast<const CancelaSMPModeloIntegracao2*>(parametro));
+        if (nome == QLatin1String("InsereSMP"))
+            resultado = servico->InsereSMP(token, static_cast<const SMPModeloIntegracao2*>(parametro));
+        else if (nome == QLatin1String("BuscaSMP"))
+            resultado = servico->BuscaSMP(token, static_cast<const BuscaSMPModeloIntegracao2*>(parametro));
+        else if (nome == QLatin1String("BuscaListaSMP"))
+            resultado = servico->BuscaListaSMP(token);
+        else if (nome == QLatin1String("CancelaSMP"))
+            resultado = servico->CancelaSMP(token, static_cast<const CancelaSMPModeloIntegracao2*>(parametro));
         else if (nome == QLatin1String("InserePontoSMP")) {
             std::vector<const SMPPontoModeloIntegracao2*> pontos;
-            for (const auto& p : pedido.lista(1)) pontos.push_back(static_cast<const SMPPontoModeloIntegracao2*>(p.get()));
+            for (const auto& p : pedido.lista(1))
+                pontos.push_back(static_cast<const SMPPontoModeloIntegracao2*>(p.get()));
             resultado = servico->InserePontoSMP(token, pontos, pedido.inteiro(2));
-        }
-        else if (nome == QLatin1String("FinalizaSMP")) resultado = servico->FinalizaSMP(token, static_cast<const FinalizaSMPModeloIntegracao2*>(parametro));
-        else if (nome == QLatin1String("BuscaTiposCarga")) resultado = servico->BuscaTiposCarga(token, static_cast<const BuscaTiposCargaModeloIntegracao2*>(parametro));
-        else if (nome == QLatin1String("BuscaTipoCarga")) resultado = servico->BuscaTipoCarga(token, static_cast<const BuscaTipoCargaModeloIntegracao2*>(parametro));
-        else if (nome == QLatin1String("BuscaSMPPlanoViagem")) resultado = servico->BuscaSMPPlanoViagem(token, static_cast<const BuscaSMPPlanoViagemModeloIntegracao2*>(parametro));
-        else if (nome == QLatin1String("AtualizaPreSMPCarregamento")) resultado = servico->AtualizaPreSMPCarregamento(token, static_cast<const PreSMPCarregamentoModeloIntegracao2*>(parametro));
-        else if (nome == QLatin1String("ReprogramaSMP")) resultado = servico->ReprogramaSMP(token, static_cast<const ReprogramaSMPModeloIntegracao2*>(parametro));
-        else if (nome == QLatin1String("InserePreSMP")) resultado = servico->InserePreSMP(token, static_cast<const PreSMPModeloIntegracao2*>(parametro));
+        } else if (nome == QLatin1String("FinalizaSMP"))
+            resultado = servico->FinalizaSMP(token, static_cast<const FinalizaSMPModeloIntegracao2*>(parametro));
+        else if (nome == QLatin1String("BuscaTiposCarga"))
+            resultado =
+                servico->BuscaTiposCarga(token, static_cast<const BuscaTiposCargaModeloIntegracao2*>(parametro));
+        else if (nome == QLatin1String("BuscaTipoCarga"))
+            resultado = servico->BuscaTipoCarga(token, static_cast<const BuscaTipoCargaModeloIntegracao2*>(parametro));
+        else if (nome == QLatin1String("BuscaSMPPlanoViagem"))
+            resultado = servico->BuscaSMPPlanoViagem(
+                token, static_cast<const BuscaSMPPlanoViagemModeloIntegracao2*>(parametro));
+        else if (nome == QLatin1String("AtualizaPreSMPCarregamento"))
+            resultado = servico->AtualizaPreSMPCarregamento(
+                token, static_cast<const PreSMPCarregamentoModeloIntegracao2*>(parametro));
+        else if (nome == QLatin1String("ReprogramaSMP"))
+            resultado = servico->ReprogramaSMP(token, static_cast<const ReprogramaSMPModeloIntegracao2*>(parametro));
+        else if (nome == QLatin1String("InserePreSMP"))
+            resultado = servico->InserePreSMP(token, static_cast<const PreSMPModeloIntegracao2*>(parametro));
 
         ASSERT_NE(resultado, nullptr);
         EXPECT_TRUE(resultado->igual(*resposta.objeto(0)));
@@ -388,7 +414,8 @@ TEST(ISMP, enderecoDoServicoGanchoEWsdl) {
         "<wsdl:definitions xmlns:wsdl=\"http://schemas.xmlsoap.org/wsdl/\" "
         "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\"><wsdl:service name=\"Outro\"><wsdl:port "
         "name=\"BasicHttpBinding_ISMP\"><soap:address location=\"https://127.0.0.1:1/errado\"/></wsdl:port>"
-        "</wsdl:service><wsdl:service name=\"SMP\"><wsdl:port name=\"BasicHttpBinding_ISMP\"><soap:address location=\"" +
+        "</wsdl:service><wsdl:service name=\"SMP\"><wsdl:port name=\"BasicHttpBinding_ISMP\"><soap:address "
+        "location=\"" +
         sv.par.endereco().toUtf8() + "/ponto-final\"/></wsdl:port></wsdl:service></wsdl:definitions>";
     sv.par.responde("GET", CAMINHO, RespostaRoteiro::texto(200, wsdl, "text/xml"));
     sv.par.respondeSoap("/ponto-final", ACAO + QStringLiteral("BuscaListaSMP"),

@@ -2,10 +2,10 @@
 #include <utility>
 
 #include "base/U_RotinasBD.h"
-#include "plataforma/rtl/Excecoes.h"
-#include "tests/apoio/ConsoleMonitoramento.h"
 #include "host/pares/AutoridadeTeste.h"
 #include "host/pares/ConfiguracaoTeste.h"
+#include "plataforma/rtl/Excecoes.h"
+#include "tests/apoio/ConsoleMonitoramento.h"
 
 using apoio::campo;
 using apoio::RespostaRoteiro;
@@ -31,10 +31,15 @@ protected:
     void tokenGuardado(const QString& token, const QString& ponteiro) {
         host.Executa(QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_API SET TOKEN = ?1 WHERE ID_INTEGRACAO_API = 10"),
                      {token.isEmpty() ? rtl::Variant::Null() : rtl::Variant(token)});
-        host.Executa(QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = ?1 WHERE ID_INTEGRACAO_RECURSO = 1"),
-                     {ponteiro.isEmpty() ? rtl::Variant::Null() : rtl::Variant(ponteiro)});
+        host.Executa(
+            QStringLiteral(
+                "UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = ?1 WHERE ID_INTEGRACAO_RECURSO = 1"),
+            {ponteiro.isEmpty() ? rtl::Variant::Null() : rtl::Variant(ponteiro)});
     }
-    QString ponteiroLogin() { return texto(QStringLiteral("SELECT PONTEIRO_INTEGRACAO FROM KAVRO_MAT.INTEGRACAO_RECURSO WHERE ID_INTEGRACAO_RECURSO = 1")); }
+    QString ponteiroLogin() {
+        return texto(QStringLiteral(
+            "SELECT PONTEIRO_INTEGRACAO FROM KAVRO_MAT.INTEGRACAO_RECURSO WHERE ID_INTEGRACAO_RECURSO = 1"));
+    }
     int linhasLog() { return valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_MAT.INTEGRACAO_LOG")).toInt(); }
     QString ultimoLog(const char* coluna) {
         return texto(QStringLiteral("SELECT %1 FROM KAVRO_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG DESC LIMIT 1")
@@ -80,9 +85,11 @@ TEST_F(Console, AbrirLeParametrosEIdDaApiPorLayout) {
         {"Z", "ID_API_RAVEX", rtl::Variant(12), 0, ""},
     };
     for (const Caso& c : casos) {
-        host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET LAYOUT_INTEGRACAO = ?1, ID_API_RAVEX = NULL, %1 = ?2 "
-                                    "WHERE CODIGO_EMPRESA = 1").arg(QLatin1String(c.coluna)),
-                     {rtl::Variant(QString::fromLatin1(c.layout)), c.id});
+        host.Executa(
+            QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET LAYOUT_INTEGRACAO = ?1, ID_API_RAVEX = NULL, %1 = ?2 "
+                           "WHERE CODIGO_EMPRESA = 1")
+                .arg(QLatin1String(c.coluna)),
+            {rtl::Variant(QString::fromLatin1(c.layout)), c.id});
         form = std::make_unique<IntegracaoMonitoramentoViagens>(saida);
         form->vCodigoEmpresa = 1;
         EXPECT_EQ(s(form->abreParametros()), c.legenda) << c.layout;
@@ -147,22 +154,93 @@ TEST_F(Console, ValidaParametrizacaoPorLayoutStatusEAcao) {
         {"X", true, true, 3, "Envia Pedido", false, true, {}, "", ""},
         {"X", false, true, 0, "Envia Pedido", false, false, {SEM_API}, "Parametrização", "API não encontrada"},
         {"P", false, true, 0, "Envia", true, false, {SEM_API}, "Parametrização", "API não encontrada"},
-        {"P", true, true, 1, "Cancela", true, false, {"Atenção viagem não liberada!"}, "Validação Romaneio ", "Viagem não liberada"},
+        {"P",
+         true,
+         true,
+         1,
+         "Cancela",
+         true,
+         false,
+         {"Atenção viagem não liberada!"},
+         "Validação Romaneio ",
+         "Viagem não liberada"},
         {"P", true, true, 3, "Cancela", true, true, {}, "", ""},
-        {"P", true, true, 0, "Resolve", true, false, {"Atenção, viagem não enviada, utilize o botão Envia"}, "Validação Romaneio Pathfind", "900"},
+        {"P",
+         true,
+         true,
+         0,
+         "Resolve",
+         true,
+         false,
+         {"Atenção, viagem não enviada, utilize o botão Envia"},
+         "Validação Romaneio Pathfind",
+         "900"},
         {"P", true, true, 3, "Envia", true, false, {"Viagem Liberada"}, "Validação Romaneio Pathfind", "900"},
-        {"P", true, true, 2, "Envia", true, false, {"Viagem em Liberação, utilize a opção Resolve"}, "Validação Romaneio Pathfind", "900"},
+        {"P",
+         true,
+         true,
+         2,
+         "Envia",
+         true,
+         false,
+         {"Viagem em Liberação, utilize a opção Resolve"},
+         "Validação Romaneio Pathfind",
+         "900"},
         {"P", true, true, 1, "Envia", false, false, {SEM_POI}, "Validação Romaneio", "Pedido sem poi de monitoramento"},
         {"T", false, false, 0, "Envia", false, false, {SEM_API}, "Parametrização", "API não encontrada"},
         {"T", true, false, 0, "Envia", false, false, {SEM_PGR}, "Parametrização", "Código PGR Padrão não encontrada"},
-        {"T", true, true, 1, "Envia", false, false, {"Atenção Viagem Agendada, utilize a opção resolve!"}, "Validação Romaneio Trafegus", "900"},
-        {"T", true, true, 3, "Cancela", false, false, {"Atenção, Viagem Cancelada"}, "Validação Romaneio Trafegus", "900"},
-        {"T", true, true, 3, "Resolve", false, false, {"Atenção Viagem Cancelada"}, "Validação Romaneio Trafegus", "900"},
+        {"T",
+         true,
+         true,
+         1,
+         "Envia",
+         false,
+         false,
+         {"Atenção Viagem Agendada, utilize a opção resolve!"},
+         "Validação Romaneio Trafegus",
+         "900"},
+        {"T",
+         true,
+         true,
+         3,
+         "Cancela",
+         false,
+         false,
+         {"Atenção, Viagem Cancelada"},
+         "Validação Romaneio Trafegus",
+         "900"},
+        {"T",
+         true,
+         true,
+         3,
+         "Resolve",
+         false,
+         false,
+         {"Atenção Viagem Cancelada"},
+         "Validação Romaneio Trafegus",
+         "900"},
         {"T", true, true, 2, "Envia", false, false, {"Atenção Viagem Enviada!"}, "Validação Romaneio Trafegus", "900"},
         // Both failures of Trafegus: the PGR line, then the status line.
-        {"T", true, false, 1, "Envia", false, false,
-         {SEM_PGR, "Atenção Viagem Agendada, utilize a opção resolve!"}, "Validação Romaneio Trafegus", "900"},
-        {"A", true, true, 0, "Resolve", false, false, {"Atenção, viagem não enviada, utilize o botão Envia"}, "", "900"},
+        {"T",
+         true,
+         false,
+         1,
+         "Envia",
+         false,
+         false,
+         {SEM_PGR, "Atenção Viagem Agendada, utilize a opção resolve!"},
+         "Validação Romaneio Trafegus",
+         "900"},
+        {"A",
+         true,
+         true,
+         0,
+         "Resolve",
+         false,
+         false,
+         {"Atenção, viagem não enviada, utilize o botão Envia"},
+         "",
+         "900"},
         // Other layouts: the state is set, nothing fails.
         {"A", true, true, 3, "Envia", false, true, {}, "", "900"},
         {"Z", true, true, 2, "Envia", false, true, {}, "", "900"},
@@ -172,15 +250,17 @@ TEST_F(Console, ValidaParametrizacaoPorLayoutStatusEAcao) {
         42, 1, {campo("CODIGO_CLIENTE", 1), campo("SEQUENCIAL_ROMANEIO", 900), campo("ROTA_MONITORAMENTO_ID", "R-1")});
     for (const Caso& c : casos) {
         const QString layout = QString::fromLatin1(c.layout);
-        host.Executa(QStringLiteral(
-            "UPDATE KAVRO_VEN.PARAMETROS SET LAYOUT_INTEGRACAO = ?1, ID_API_RAVEX = ?2, ID_API_CARGA_PATHFIND = ?2, "
-            "ID_API_CARGA_TRAFEGUS = ?2, CODIGO_PGR_PADRAO = ?3 WHERE CODIGO_EMPRESA = 1"),
+        host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET LAYOUT_INTEGRACAO = ?1, ID_API_RAVEX = ?2, "
+                                    "ID_API_CARGA_PATHFIND = ?2, "
+                                    "ID_API_CARGA_TRAFEGUS = ?2, CODIGO_PGR_PADRAO = ?3 WHERE CODIGO_EMPRESA = 1"),
                      {rtl::Variant(layout), c.comApi ? rtl::Variant(10) : rtl::Variant::Null(),
                       c.comPgr ? rtl::Variant(77) : rtl::Variant::Null()});
-        host.Executa(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = ?1 WHERE SEQUENCIAL_ROMANEIO = 900"),
-                     {c.status == 0 ? rtl::Variant::Null() : rtl::Variant(c.status)});
-        host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET ROTA_MONITORAMENTO_POI = ?1 WHERE SEQUENCIAL_PEDIDO = 42"),
-                     {c.comPoi ? rtl::Variant(QStringLiteral("POI-9")) : rtl::Variant::Null()});
+        host.Executa(
+            QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = ?1 WHERE SEQUENCIAL_ROMANEIO = 900"),
+            {c.status == 0 ? rtl::Variant::Null() : rtl::Variant(c.status)});
+        host.Executa(
+            QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET ROTA_MONITORAMENTO_POI = ?1 WHERE SEQUENCIAL_PEDIDO = 42"),
+            {c.comPoi ? rtl::Variant(QStringLiteral("POI-9")) : rtl::Variant::Null()});
         saida.linhas.clear();
         auto& f = abre(1);
         f.vSequencialRomaneio = 900;
@@ -239,7 +319,8 @@ TEST_F(Console, SequenceConfereONomeAntesDoComando) {
 // Authentication
 
 TEST_F(Console, RavexPedeTokenComCamposNaOrdemEGuardaMascarado) {
-    respondeTokenRavex(200, "{\"access_token\":\"" + TOKEN_NOVO.toUtf8() + "\",\"token_type\":\"bearer\",\"expires_in\":7200}");
+    respondeTokenRavex(
+        200, "{\"access_token\":\"" + TOKEN_NOVO.toUtf8() + "\",\"token_type\":\"bearer\",\"expires_in\":7200}");
     auto& f = abre(1);
     f.vSequencialRomaneio = 0;
     EXPECT_TRUE(f.Autenticacao(f.vIdApi, QStringLiteral("Authenticate")));
@@ -249,19 +330,22 @@ TEST_F(Console, RavexPedeTokenComCamposNaOrdemEGuardaMascarado) {
     EXPECT_THAT(rec[0].cabecalho("Content-Type").toStdString(), HasSubstr("application/x-www-form-urlencoded"));
     EXPECT_FALSE(rec[0].temCabecalho("Authorization"));
     EXPECT_EQ(f.accessToken, TOKEN_NOVO);
-    EXPECT_EQ(texto(QStringLiteral("SELECT TOKEN FROM KAVRO_MAT.INTEGRACAO_API WHERE ID_INTEGRACAO_API = 10")), TOKEN_NOVO);
+    EXPECT_EQ(texto(QStringLiteral("SELECT TOKEN FROM KAVRO_MAT.INTEGRACAO_API WHERE ID_INTEGRACAO_API = 10")),
+              TOKEN_NOVO);
     EXPECT_EQ(s(ponteiroLogin()), "16/12/2026 10:00:00");
     EXPECT_EQ(s(ultimoLog("IDENTIFICADOR")), "Atualização Token INCLUSÃO");
     EXPECT_EQ(s(ultimoLog("SITUACAO")), "Integração Concluida");
     EXPECT_EQ(s(ultimoLog("JSON_ENVIO")), "{}");
-    EXPECT_EQ(s(ultimoLog("JSON_RETORNO")), "{\"access_token\":\"********\",\"token_type\":\"bearer\",\"expires_in\":7200}");
+    EXPECT_EQ(s(ultimoLog("JSON_RETORNO")),
+              "{\"access_token\":\"********\",\"token_type\":\"bearer\",\"expires_in\":7200}");
     EXPECT_EQ(s(ultimoLog("CHAVE")), "0");
     EXPECT_THAT(saida.textos(CorLog::preto), ElementsAre("Executando Autenticação"));
     EXPECT_THAT(s(tudoQueSaiu()), Not(HasSubstr(s(TOKEN_NOVO))));
     EXPECT_THAT(s(tudoQueSaiu()), Not(HasSubstr(SENHA_RAVEX)));
 
     // The next call carries the bearer.
-    par.responde("POST", "/ravex/pedido/15%2FA%20B", RespostaRoteiro::texto(200, "{\"success\":true,\"data\":\"P-9\"}"));
+    par.responde("POST", "/ravex/pedido/15%2FA%20B",
+                 RespostaRoteiro::texto(200, "{\"success\":true,\"data\":\"P-9\"}"));
     EXPECT_TRUE(executaRecurso(f, QStringLiteral("enviarPedido"), pedido()));
     EXPECT_EQ(par.recebidas().back().cabecalho("Authorization"), "Bearer " + TOKEN_NOVO.toUtf8());
 }
@@ -272,10 +356,12 @@ TEST_F(Console, PathFindEnviaLoginJsonEMascaraOUuid) {
     EXPECT_TRUE(f.Autenticacao(f.vIdApi, QStringLiteral("Authenticate")));
     const auto rec = par.recebidas();
     ASSERT_EQ(rec.size(), 1u);
-    EXPECT_EQ(rec[0].corpo, QByteArray("{\"operationCode\":\"OP01\",\"userCode\":\"pf.usuario\",\"uuid\":\"") + UUID_PATHFIND + "\"}");
+    EXPECT_EQ(rec[0].corpo, QByteArray("{\"operationCode\":\"OP01\",\"userCode\":\"pf.usuario\",\"uuid\":\"") +
+                                UUID_PATHFIND + "\"}");
     EXPECT_THAT(rec[0].cabecalho("Content-Type").toStdString(), HasSubstr("application/json"));
     EXPECT_EQ(s(f.accessToken), "pf-token-1");
-    EXPECT_EQ(s(ultimoLog("JSON_ENVIO")), "{\"operationCode\":\"OP01\",\"userCode\":\"pf.usuario\",\"uuid\":\"********\"}");
+    EXPECT_EQ(s(ultimoLog("JSON_ENVIO")),
+              "{\"operationCode\":\"OP01\",\"userCode\":\"pf.usuario\",\"uuid\":\"********\"}");
     EXPECT_EQ(s(ultimoLog("JSON_RETORNO")), "{\"token\":\"********\"}");
     EXPECT_THAT(s(tudoQueSaiu()), Not(HasSubstr(UUID_PATHFIND)));
 }
@@ -346,7 +432,8 @@ TEST_F(Console, TokenRecusadoNaoMoveOPonteiroEMantemOPortadorAnterior) {
     EXPECT_EQ(s(ultimoLog("SITUACAO")), "Integração Pendente (Falha)");
     EXPECT_EQ(ponteiroLogin(), ponteiro);  // the stored token does not get two more hours
     EXPECT_EQ(f.accessToken, TOKEN_ANTIGO);
-    EXPECT_EQ(texto(QStringLiteral("SELECT TOKEN FROM KAVRO_MAT.INTEGRACAO_API WHERE ID_INTEGRACAO_API = 10")), TOKEN_ANTIGO);
+    EXPECT_EQ(texto(QStringLiteral("SELECT TOKEN FROM KAVRO_MAT.INTEGRACAO_API WHERE ID_INTEGRACAO_API = 10")),
+              TOKEN_ANTIGO);
 
     // The bearer still carries the token held before.
     par.responde("POST", "/ravex/pedido/15%2FA%20B", RespostaRoteiro::texto(200, "{\"success\":true}"));
@@ -396,9 +483,10 @@ TEST_F(Console, FalhasDeConexaoEServidorNaAutenticacao) {
 TEST_F(Console, ApiSemRecursoDeLoginMostraAsDuasLinhasEAborta) {
     auto& f = abre(4);
     EXPECT_THROW(f.Autenticacao(f.vIdApi, QStringLiteral("Authenticate")), rtl::EAbort);
-    EXPECT_THAT(saida.textos(CorLog::vermelho),
-                ElementsAre("Atenção, recurso login não parametrizado no Console de Integração",
-                            "Atenção, recurso Authenticate não parametrizado na API 40, verifique no console de Integração."));
+    EXPECT_THAT(
+        saida.textos(CorLog::vermelho),
+        ElementsAre("Atenção, recurso login não parametrizado no Console de Integração",
+                    "Atenção, recurso Authenticate não parametrizado na API 40, verifique no console de Integração."));
     EXPECT_TRUE(f.vErro);
     EXPECT_EQ(f.vStatusCode, 999);
     EXPECT_EQ(s(f.vRecurso), "Authenticate");
@@ -407,7 +495,9 @@ TEST_F(Console, ApiSemRecursoDeLoginMostraAsDuasLinhasEAborta) {
 
     // Unknown layout letter and no settings row: API 0, the same two lines.
     for (int empresa : {1, 9}) {
-        if (empresa == 1) host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET LAYOUT_INTEGRACAO = 'Q' WHERE CODIGO_EMPRESA = 1"));
+        if (empresa == 1)
+            host.Executa(
+                QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET LAYOUT_INTEGRACAO = 'Q' WHERE CODIGO_EMPRESA = 1"));
         saida.linhas.clear();
         auto& g = abre(empresa);
         EXPECT_TRUE(g.ValidaParametrizacao(g.vIdApi, g.layoutIntegracao()));
@@ -445,7 +535,8 @@ TEST_F(Console, TrafegusUsaAutenticacaoBasica) {
     auto op = pedido();
     op.substituicoes.clear();
     EXPECT_TRUE(executaRecurso(f, QStringLiteral("Authenticate"), op));
-    EXPECT_EQ(par.recebidas().back().cabecalho("Authorization"), "Basic " + QByteArray("tg.usuario:tg-senha").toBase64());
+    EXPECT_EQ(par.recebidas().back().cabecalho("Authorization"),
+              "Basic " + QByteArray("tg.usuario:tg-senha").toBase64());
 }
 
 // ---------------------------------------------------------------------------
@@ -510,18 +601,32 @@ TEST_F(Console, OperacaoDeRecursoSucessoEFalhas) {
 
 TEST_F(Console, SituacaoPorStatus) {
     const std::pair<int, const char*> casos[] = {
-        {0, "ERRO DESCONHECIDO"}, {199, "ERRO DESCONHECIDO"}, {200, "Integração Concluida"},
-        {299, "Integração Concluida"}, {300, "Integração Pendente (Cliente)"}, {404, "Integração Pendente (Cliente)"},
-        {414, "Integração Pendente (Cliente)"}, {415, "ERRO DESCONHECIDO"}, {500, "Integração Pendente (Servidor)"},
-        {503, "Integração Pendente (Servidor)"}, {511, "Integração Pendente (Servidor)"}, {512, "ERRO DESCONHECIDO"},
+        {0, "ERRO DESCONHECIDO"},
+        {199, "ERRO DESCONHECIDO"},
+        {200, "Integração Concluida"},
+        {299, "Integração Concluida"},
+        {300, "Integração Pendente (Cliente)"},
+        {404, "Integração Pendente (Cliente)"},
+        {414, "Integração Pendente (Cliente)"},
+        {415, "ERRO DESCONHECIDO"},
+        {500, "Integração Pendente (Servidor)"},
+        {503, "Integração Pendente (Servidor)"},
+        {511, "Integração Pendente (Servidor)"},
+        {512, "ERRO DESCONHECIDO"},
         {999, "Integração Pendente (Falha)"},
     };
     auto& f = abre(1);
     for (const auto& [status, situacao] : casos) {
-        f.GravaLogIntegracao(QStringLiteral("enviarPedido"), 0, 10, status, QStringLiteral("1"), {}, {}, QStringLiteral("X"));
+        f.GravaLogIntegracao(QStringLiteral("enviarPedido"), 0, 10, status, QStringLiteral("1"), {}, {},
+                             QStringLiteral("X"));
         EXPECT_EQ(s(ultimoLog("SITUACAO")), situacao) << status;
-        EXPECT_EQ(valor(QStringLiteral("SELECT RESOLVE_INTEGRACAO FROM KAVRO_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG DESC LIMIT 1")).toInt(),
-                  status >= 200 && status <= 299 ? 0 : 1) << status;
+        EXPECT_EQ(
+            valor(
+                QStringLiteral(
+                    "SELECT RESOLVE_INTEGRACAO FROM KAVRO_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG DESC LIMIT 1"))
+                .toInt(),
+            status >= 200 && status <= 299 ? 0 : 1)
+            << status;
     }
     EXPECT_EQ(linhasLog(), 13);
 }
@@ -537,7 +642,8 @@ TEST_F(Console, EntradaDoLogCortaRetornoEMantemEnvio) {
     EXPECT_EQ(ultimoLog("JSON_ENVIO"), envio);
     EXPECT_EQ(s(ultimoLog("IDENTIFICADOR")), "EXCLUSÃO");  // empty identifier: the word alone
     EXPECT_EQ(s(ultimoLog("TIMESTAMP_LOG")), "16/12/2026 10:00:00");
-    EXPECT_EQ(s(texto(QStringLiteral("SELECT PONTEIRO_INTEGRACAO FROM KAVRO_MAT.INTEGRACAO_RECURSO WHERE ID_INTEGRACAO_RECURSO = 3"))),
+    EXPECT_EQ(s(texto(QStringLiteral(
+                  "SELECT PONTEIRO_INTEGRACAO FROM KAVRO_MAT.INTEGRACAO_RECURSO WHERE ID_INTEGRACAO_RECURSO = 3"))),
               "16/12/2026 10:00:00");
     const char* const palavras[] = {"INCLUSÃO", "ALTERAÇÃO", "CONSULTA", "EXCLUSÃO", "PATCH"};
     for (int k = 0; k < 5; ++k) {
@@ -547,7 +653,8 @@ TEST_F(Console, EntradaDoLogCortaRetornoEMantemEnvio) {
     // Trafegus logs its own return message.
     auto& t = abre(3);
     t.console().sucesso({.mensagem = QStringLiteral("Viagem inserida")});
-    t.GravaLogIntegracao(QStringLiteral("Authenticate"), 0, 30, 200, {}, {}, QStringLiteral("{}"), QStringLiteral("Viagem"));
+    t.GravaLogIntegracao(QStringLiteral("Authenticate"), 0, 30, 200, {}, {}, QStringLiteral("{}"),
+                         QStringLiteral("Viagem"));
     EXPECT_EQ(s(ultimoLog("MENSAGEM_RETORNO")), "Viagem inserida");
     EXPECT_EQ(s(ultimoLog("JSON_RETORNO")), "{}");
     // An unknown resource writes nothing.
@@ -561,7 +668,8 @@ TEST_F(Console, FalhaSobORecursoDeRotasNaoMoveSeuPonteiro) {
     f.GravaLogIntegracao(QStringLiteral("OBTERROTAS"), 0, 10, 999, QStringLiteral("0"), {}, QStringLiteral("falhou"),
                          QStringLiteral("Rotas Pendente"));
     EXPECT_EQ(linhasLog(), 1);
-    EXPECT_EQ(s(texto(QStringLiteral("SELECT PONTEIRO_INTEGRACAO FROM KAVRO_MAT.INTEGRACAO_RECURSO WHERE ID_INTEGRACAO_RECURSO = 2"))),
+    EXPECT_EQ(s(texto(QStringLiteral(
+                  "SELECT PONTEIRO_INTEGRACAO FROM KAVRO_MAT.INTEGRACAO_RECURSO WHERE ID_INTEGRACAO_RECURSO = 2"))),
               "01/12/2026 08:00:00");
 }
 
@@ -572,12 +680,15 @@ TEST_F(Console, LogDuranteTransacaoDeRetornoSobreviveAoRollback) {
         host.Executa(QStringLiteral("SELECT 1"));
         bd::TQuery q;
         q.SetDatabaseName(QStringLiteral("Data_Base"));
-        q.SQL().Add(QStringLiteral("INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA) VALUES (77, 1)"));
+        q.SQL().Add(
+            QStringLiteral("INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA) VALUES (77, 1)"));
         q.ExecSQL();
-        f.GravaLogIntegracao(QStringLiteral("enviarPedido"), 0, 10, 400, QStringLiteral("77"), {}, {}, QStringLiteral("Rota"));
+        f.GravaLogIntegracao(QStringLiteral("enviarPedido"), 0, 10, 400, QStringLiteral("77"), {}, {},
+                             QStringLiteral("Rota"));
         transacao.Rollback();
     }
-    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 77")).toInt(), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 77")).toInt(),
+              0);
     EXPECT_EQ(linhasLog(), 1);
     EXPECT_EQ(s(ultimoLog("CHAVE")), "77");
     {
@@ -602,11 +713,19 @@ TEST_F(Console, MascaraCobreOsCamposDeSegredo) {
 }
 
 TEST_F(Console, CamposJson) {
-    EXPECT_EQ(s(IntegracaoMonitoramentoViagens::getCamposJsonString(QStringLiteral("{\"success\": true, \"data\": [{\"id\": 7}]}"), QStringLiteral("id"))), "7");
-    EXPECT_EQ(s(IntegracaoMonitoramentoViagens::getCamposJsonString(QStringLiteral("{\"data\": [], \"id\": 5}"), QStringLiteral("id"))), "");
+    EXPECT_EQ(s(IntegracaoMonitoramentoViagens::getCamposJsonString(
+                  QStringLiteral("{\"success\": true, \"data\": [{\"id\": 7}]}"), QStringLiteral("id"))),
+              "7");
+    EXPECT_EQ(s(IntegracaoMonitoramentoViagens::getCamposJsonString(QStringLiteral("{\"data\": [], \"id\": 5}"),
+                                                                    QStringLiteral("id"))),
+              "");
     for (const char* json : {"{\"data\": [1, {\"id\": 9}], \"id\": 5}", "{\"data\": [[{\"id\": 9}]], \"id\": 5}"})
-        EXPECT_EQ(s(IntegracaoMonitoramentoViagens::getCamposJsonString(QString::fromLatin1(json), QStringLiteral("id"))), "") << json;
-    EXPECT_EQ(s(IntegracaoMonitoramentoViagens::getCamposJsonString(QStringLiteral("{\"id\": 4, \"data\": []}"), QStringLiteral("id"))), "4");
+        EXPECT_EQ(
+            s(IntegracaoMonitoramentoViagens::getCamposJsonString(QString::fromLatin1(json), QStringLiteral("id"))), "")
+            << json;
+    EXPECT_EQ(s(IntegracaoMonitoramentoViagens::getCamposJsonString(QStringLiteral("{\"id\": 4, \"data\": []}"),
+                                                                    QStringLiteral("id"))),
+              "4");
     EXPECT_EQ(s(IntegracaoMonitoramentoViagens::getCamposJsonString(QStringLiteral("{\"nome\": \"São José 🚚\"}"),
                                                                     QStringLiteral("nome"))),
               "São José 🚚");

@@ -2,8 +2,8 @@
 #include <tuple>
 #include <utility>
 
-#include "tests/apoio/PainelTeste.h"
 #include "host/pares/PathFindApiTeste.h"
+#include "tests/apoio/PainelTeste.h"
 
 using apoio::campo;
 using apoio::RespostaRoteiro;
@@ -33,14 +33,19 @@ protected:
                              campo("ROTA_MONITORAMENTO_ID", "R 77"), campo("ROTA_MONITORAMENTO_POI", poi)});
     }
     monitoramento::PainelOperacoes& painel() { return PainelTeste::painel(2, 901); }
-    int status() { return valor(QStringLiteral("SELECT COALESCE(STATUS_MONITORAMENTO, 0) FROM KAVRO_VEN.ROMANEIO")).toInt(); }
-    void defineStatus(int st) { host.Executa(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = %1").arg(st)); }
+    int status() {
+        return valor(QStringLiteral("SELECT COALESCE(STATUS_MONITORAMENTO, 0) FROM KAVRO_VEN.ROMANEIO")).toInt();
+    }
+    void defineStatus(int st) {
+        host.Executa(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = %1").arg(st));
+    }
     std::vector<std::string> registros() {
         std::vector<std::string> r;
         bd::TQuery q;
         q.SetDatabaseName(QStringLiteral("Data_Base"));
-        q.SQL().Add(QStringLiteral("SELECT IDENTIFICADOR || ' | ' || CHAVE || ' | ' || COALESCE(JSON_ENVIO, '') AS T "
-                                   "FROM KAVRO_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG"));
+        q.SQL().Add(
+            QStringLiteral("SELECT IDENTIFICADOR || ' | ' || CHAVE || ' | ' || COALESCE(JSON_ENVIO, '') AS T "
+                           "FROM KAVRO_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG"));
         q.Open();
         for (q.First(); !q.Eof(); q.Next()) r.push_back(s(q.FieldByName(QStringLiteral("T")).AsString()));
         return r;
@@ -118,7 +123,7 @@ TEST_F(PathFind, ConsultaEReversaoPeloMembroStatus) {
     EXPECT_EQ(saida.linhas.back().cor, CorLog::preto);
     EXPECT_THAT(registros(), ElementsAre(::testing::StartsWith("Atualização Token"),
                                          "Processo de Liberação de Viagem Pendente INCLUSÃO | 901 | Apenas url: " +
-                                         s(par.endereco()) + "/pf/rota/R%2077/liberacao"));
+                                             s(par.endereco()) + "/pf/rota/R%2077/liberacao"));
 
     // The reversal answered 409 with another status: its red line, nothing stored.
     defineStatus(3);
@@ -140,7 +145,8 @@ TEST_F(PathFind, ConsultaEReversaoPeloMembroStatus) {
 
     // An address without ":idRoute" is used as it is.
     recomeca();
-    host.Executa(QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET STORED_PROCEDURE = 'reversao' WHERE ID_INTEGRACAO_RECURSO = 126"));
+    host.Executa(QStringLiteral(
+        "UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET STORED_PROCEDURE = 'reversao' WHERE ID_INTEGRACAO_RECURSO = 126"));
     par.responde("POST", "/pf/reversao", RespostaRoteiro::texto(200, "{\"status\":\"REVERTED\"}"));
     p.executaBotao(BotaoPainel::Cancela);
     EXPECT_THAT(pedidos(), ElementsAre("POST /pf/reversao"));

@@ -34,7 +34,9 @@ protected:
                ":id_integracao_monitoramento_nota/item"},
               {117, "cancelarViagemFaturada", "viagemfaturada/:id_viagem_monitoramento/cancelar"}})
             cadastro.recurso(id, 10, QString::fromUtf8(nome), caminho);
-        host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET ID_EMBARCADOR_RAVEX = 'EMB-1', ID_EMPRESA_RAVEX = 'UN-7' WHERE CODIGO_EMPRESA = 1"));
+        host.Executa(
+            QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET ID_EMBARCADOR_RAVEX = 'EMB-1', ID_EMPRESA_RAVEX = 'UN-7' "
+                           "WHERE CODIGO_EMPRESA = 1"));
         cadastro.proprietario(3, {campo("DESCRICAO", "Frota"), campo("ID_INTEGRACAO_RAVEX", "PRO-3")});
         cadastro.veiculo(
             5, QStringLiteral("ABC1D23"),
@@ -107,8 +109,9 @@ protected:
             "(SELECT * FROM KAVRO_NFE.ITEM_NOTA ORDER BY 1))")));
     }
     void recomeca() { PainelTeste::recomeca(false); }
-    const std::string entregue = "9001 | 201=9004 202=9003 203=9002 | 61=9005 62=9008 63=9010 | "
-                                 "611=9006 612=9007 621=9009 631=9011 632=9012 633=9013";
+    const std::string entregue =
+        "9001 | 201=9004 202=9003 203=9002 | 61=9005 62=9008 63=9010 | "
+        "611=9006 612=9007 621=9009 631=9011 632=9012 633=9013";
 
     apoio::RavexTeste ravex{par};
     apoio::RavexFaturadaTeste& servico = ravex.faturadas();
@@ -116,16 +119,20 @@ protected:
 
 TEST_F(Ravex, EnviaViagemEntregasNotasEItensUmaVezCadaSobSeusIds) {
     painel().executaBotao(BotaoPainel::Envia);
-    EXPECT_THAT(pedidos(), ElementsAre(
-        "GET viagemfaturada/identificador/800", "POST viagemfaturada",
-        "GET viagemfaturada/9001/entrega/pontoreferencia/PR-42", "POST viagemfaturada/9001/entrega",
-        "GET viagemfaturada/9001/entrega/pontoreferencia/PR-41", "POST viagemfaturada/9001/entrega",
-        "GET viagemfaturada/9001/entrega/pontoreferencia/PR-40", "POST viagemfaturada/9001/entrega",
-        "POST viagemfaturada/9001/entrega/9004/notafiscal", "POST viagemfaturada/9001/entrega/9004/notafiscal/9005/item",
-        "POST viagemfaturada/9001/entrega/9004/notafiscal/9005/item", "POST viagemfaturada/9001/entrega/9003/notafiscal",
-        "POST viagemfaturada/9001/entrega/9003/notafiscal/9008/item", "POST viagemfaturada/9001/entrega/9002/notafiscal",
-        "POST viagemfaturada/9001/entrega/9002/notafiscal/9010/item", "POST viagemfaturada/9001/entrega/9002/notafiscal/9010/item",
-        "POST viagemfaturada/9001/entrega/9002/notafiscal/9010/item"));
+    EXPECT_THAT(pedidos(),
+                ElementsAre("GET viagemfaturada/identificador/800", "POST viagemfaturada",
+                            "GET viagemfaturada/9001/entrega/pontoreferencia/PR-42", "POST viagemfaturada/9001/entrega",
+                            "GET viagemfaturada/9001/entrega/pontoreferencia/PR-41", "POST viagemfaturada/9001/entrega",
+                            "GET viagemfaturada/9001/entrega/pontoreferencia/PR-40", "POST viagemfaturada/9001/entrega",
+                            "POST viagemfaturada/9001/entrega/9004/notafiscal",
+                            "POST viagemfaturada/9001/entrega/9004/notafiscal/9005/item",
+                            "POST viagemfaturada/9001/entrega/9004/notafiscal/9005/item",
+                            "POST viagemfaturada/9001/entrega/9003/notafiscal",
+                            "POST viagemfaturada/9001/entrega/9003/notafiscal/9008/item",
+                            "POST viagemfaturada/9001/entrega/9002/notafiscal",
+                            "POST viagemfaturada/9001/entrega/9002/notafiscal/9010/item",
+                            "POST viagemfaturada/9001/entrega/9002/notafiscal/9010/item",
+                            "POST viagemfaturada/9001/entrega/9002/notafiscal/9010/item"));
     EXPECT_EQ(ids(), entregue);
     EXPECT_EQ(servico.quantos("item"), 6);
     for (const auto& p : par.recebidas())
@@ -138,26 +145,29 @@ TEST_F(Ravex, EnviaViagemEntregasNotasEItensUmaVezCadaSobSeusIds) {
     EXPECT_TRUE(QString::fromStdString(viagem["estimativaInicio"].get<std::string>()).endsWith(u'Z'));
     viagem.erase("estimativaInicio");
     viagem.erase("estimativaFim");
-    EXPECT_EQ(viagem.dump(),
-              "{\"identificador\":\"800\",\"temperaturaMinima\":\"0\",\"temperaturaMaxima\":\"0\",\"produto\":\"\","
-              "\"observacoes\":\"\",\"tipo\":\"DIS\",\"pesoBrutoTotal\":\"15.75\",\"pesoLiquidoTotal\":\"14.25\","
-              "\"valor\":\"1050.5\",\"numeroOrdemCarregamento\":\"\",\"kmEstimado\":\"123,5\",\"quantidadeCaixas\":\"7\","
-              "\"possuiOrdemEspecial\":false,\"divisaoEmpresarial\":\"0\",\"computarIndicador\":true,\"origemId\":\"0\","
-              "\"destinoId\":\"0\",\"tabelaFreteId\":\"0\",\"motoristaId\":\"0\",\"embarcadorId\":\"EMB-1\","
-              "\"unidadeId\":\"UN-7\",\"cooperativaId\":\"PRO-3\",\"transportadoraId\":\"PRO-3\",\"veiculoId\":\"VEI-5\","
-              "\"viagemPlanejadaId\":\"0\",\"projetoId\":\"0\"}");
-    EXPECT_EQ(recebidas[4].corpo,
-              "{\"sequencia\":\"1\",\"quantidadeEstimadaNotasFiscais\":\"1\",\"latitude\":\"-8.05\",\"longitude\":\"-34.9\","
-              "\"dataEstimadaInicioEntrega\":null,\"dataEstimadaFimEntrega\":null,\"pesoBruto\":\"3.5\","
-              "\"pesoLiquido\":\"3\",\"cubagem\":0,\"tipoCliente\":\"Varejo\",\"cidade\":\"Recife/PE\","
-              "\"bairro\":\"Centro\",\"pontoReferenciaId\":\"PR-42\",\"agendamentoDataHora\":null}");
-    EXPECT_EQ(recebidas[9].corpo,
-              "{\"sequencia\":\"1\",\"numero\":\"6001\",\"serie\":\"1\",\"tipoOperacao\":\"E\",\"estimativaInicio\":null,"
-              "\"estimativaFim\":null,\"pesoBruto\":\"10.25\",\"pesoLiquido\":\"9.75\",\"cubagem\":0,\"valor\":\"1000.5\","
-              "\"quantidadeCaixas\":\"4\",\"observacoes\":null,\"numeroOrdem\":null,\"ordemEspecial\":false,"
-              "\"numeroCte\":\"7001\",\"dataEmissaoCte\":\"2026-12-15T08:30:00.000Z\",\"valorCte\":\"1500.5\","
-              "\"remetenteId\":\"EMB-1\",\"quantidadeEstimadaItens\":\"4\",\"gerenteId\":0,\"supervisorId\":0,"
-              "\"vendedorId\":0,\"numeroPedido\":\"9004\"}");
+    EXPECT_EQ(
+        viagem.dump(),
+        "{\"identificador\":\"800\",\"temperaturaMinima\":\"0\",\"temperaturaMaxima\":\"0\",\"produto\":\"\","
+        "\"observacoes\":\"\",\"tipo\":\"DIS\",\"pesoBrutoTotal\":\"15.75\",\"pesoLiquidoTotal\":\"14.25\","
+        "\"valor\":\"1050.5\",\"numeroOrdemCarregamento\":\"\",\"kmEstimado\":\"123,5\",\"quantidadeCaixas\":\"7\","
+        "\"possuiOrdemEspecial\":false,\"divisaoEmpresarial\":\"0\",\"computarIndicador\":true,\"origemId\":\"0\","
+        "\"destinoId\":\"0\",\"tabelaFreteId\":\"0\",\"motoristaId\":\"0\",\"embarcadorId\":\"EMB-1\","
+        "\"unidadeId\":\"UN-7\",\"cooperativaId\":\"PRO-3\",\"transportadoraId\":\"PRO-3\",\"veiculoId\":\"VEI-5\","
+        "\"viagemPlanejadaId\":\"0\",\"projetoId\":\"0\"}");
+    EXPECT_EQ(
+        recebidas[4].corpo,
+        "{\"sequencia\":\"1\",\"quantidadeEstimadaNotasFiscais\":\"1\",\"latitude\":\"-8.05\",\"longitude\":\"-34.9\","
+        "\"dataEstimadaInicioEntrega\":null,\"dataEstimadaFimEntrega\":null,\"pesoBruto\":\"3.5\","
+        "\"pesoLiquido\":\"3\",\"cubagem\":0,\"tipoCliente\":\"Varejo\",\"cidade\":\"Recife/PE\","
+        "\"bairro\":\"Centro\",\"pontoReferenciaId\":\"PR-42\",\"agendamentoDataHora\":null}");
+    EXPECT_EQ(
+        recebidas[9].corpo,
+        "{\"sequencia\":\"1\",\"numero\":\"6001\",\"serie\":\"1\",\"tipoOperacao\":\"E\",\"estimativaInicio\":null,"
+        "\"estimativaFim\":null,\"pesoBruto\":\"10.25\",\"pesoLiquido\":\"9.75\",\"cubagem\":0,\"valor\":\"1000.5\","
+        "\"quantidadeCaixas\":\"4\",\"observacoes\":null,\"numeroOrdem\":null,\"ordemEspecial\":false,"
+        "\"numeroCte\":\"7001\",\"dataEmissaoCte\":\"2026-12-15T08:30:00.000Z\",\"valorCte\":\"1500.5\","
+        "\"remetenteId\":\"EMB-1\",\"quantidadeEstimadaItens\":\"4\",\"gerenteId\":0,\"supervisorId\":0,"
+        "\"vendedorId\":0,\"numeroPedido\":\"9004\"}");
     // Without an active CT-e: no CT-e members.
     EXPECT_FALSE(recebidas[12].corpo.contains("Cte")) << recebidas[12].corpo.constData();
     // Items: in kilograms the quantity is both weights; otherwise quantity times the product's weight.
@@ -175,11 +185,11 @@ TEST_F(Ravex, EnviaViagemEntregasNotasEItensUmaVezCadaSobSeusIds) {
         for (const auto& x : saida.linhas) l << x.texto;
         return l;
     }();
-    EXPECT_EQ(linhas.mid(1, 12), QStringList({
-        "Localizando Viagem Faturada", "Viagem Faturada não encontrada", "Enviando Viagem Faturada",
-        "Viagem Faturada enviada com sucesso", "Localizando Entrega: 203", "Entrega não encontrada", "Enviando Entrega",
-        "Entrega do pedido: 203", "Entrega enviada com sucesso", "Localizando Entrega: 202", "Entrega não encontrada",
-        "Enviando Entrega"}));
+    EXPECT_EQ(linhas.mid(1, 12),
+              QStringList({"Localizando Viagem Faturada", "Viagem Faturada não encontrada", "Enviando Viagem Faturada",
+                           "Viagem Faturada enviada com sucesso", "Localizando Entrega: 203", "Entrega não encontrada",
+                           "Enviando Entrega", "Entrega do pedido: 203", "Entrega enviada com sucesso",
+                           "Localizando Entrega: 202", "Entrega não encontrada", "Enviando Entrega"}));
     EXPECT_TRUE(linhas.contains(QStringLiteral("Nota Fiscal Documento: 6003 Série: 2")));
     EXPECT_TRUE(linhas.contains(QStringLiteral("Item Nota Fiscal: 633")));
     EXPECT_EQ(s(linhas.last()), "Notas Fiscal Concluída");
@@ -195,23 +205,30 @@ TEST_F(Ravex, RetomadaEnviaSoOQueFaltaEDepoisCancela) {
     servico.falha("POST", "/ravex/viagemfaturada/9001/entrega/9002/notafiscal/9010/item", 1,
                   RespostaRoteiro::texto(500, "{\"success\":false}"));
     painel().executaBotao(BotaoPainel::Envia);
-    EXPECT_EQ(ids(), "9001 | 201=9004 202=9003 203=9002 | 61=9005 62=9008 63=9010 | "
-                     "611=9006 612=9007 621=9009 631=- 632=- 633=-");
-    EXPECT_TRUE(saida.textos(CorLog::vermelho).last().startsWith(QStringLiteral("Atenção! Falha no Envio de Itens da Nota Fiscal - ")));
+    EXPECT_EQ(ids(),
+              "9001 | 201=9004 202=9003 203=9002 | 61=9005 62=9008 63=9010 | "
+              "611=9006 612=9007 621=9009 631=- 632=- 633=-");
+    EXPECT_TRUE(saida.textos(CorLog::vermelho)
+                    .last()
+                    .startsWith(QStringLiteral("Atenção! Falha no Envio de Itens da Nota Fiscal - ")));
 
     recomeca();
     painel_->executaBotao(BotaoPainel::Envia);
-    EXPECT_THAT(pedidos(), ElementsAre(
-        "GET viagemfaturada/identificador/800", "GET viagemfaturada/9001/entrega/pontoreferencia/PR-42",
-        "GET viagemfaturada/9001/entrega/pontoreferencia/PR-41", "GET viagemfaturada/9001/entrega/pontoreferencia/PR-40",
-        "POST viagemfaturada/9001/entrega/9002/notafiscal/9010/item",
-        "POST viagemfaturada/9001/entrega/9002/notafiscal/9010/item",
-        "POST viagemfaturada/9001/entrega/9002/notafiscal/9010/item"));
-    EXPECT_EQ(ids(), "9001 | 201=9004 202=9003 203=9002 | 61=9005 62=9008 63=9010 | "
-                     "611=9006 612=9007 621=9009 631=9011 632=9012 633=9013");
+    EXPECT_THAT(pedidos(), ElementsAre("GET viagemfaturada/identificador/800",
+                                       "GET viagemfaturada/9001/entrega/pontoreferencia/PR-42",
+                                       "GET viagemfaturada/9001/entrega/pontoreferencia/PR-41",
+                                       "GET viagemfaturada/9001/entrega/pontoreferencia/PR-40",
+                                       "POST viagemfaturada/9001/entrega/9002/notafiscal/9010/item",
+                                       "POST viagemfaturada/9001/entrega/9002/notafiscal/9010/item",
+                                       "POST viagemfaturada/9001/entrega/9002/notafiscal/9010/item"));
+    EXPECT_EQ(ids(),
+              "9001 | 201=9004 202=9003 203=9002 | 61=9005 62=9008 63=9010 | "
+              "611=9006 612=9007 621=9009 631=9011 632=9012 633=9013");
     EXPECT_THAT(saida.textos(CorLog::destaque), ::testing::Contains("Viagem já está integrado com Ravex"));
-    EXPECT_THAT(saida.textos(CorLog::destaque), ::testing::Contains("Entrega do pedido: 201 já está integrado com Ravex"));
-    EXPECT_THAT(saida.textos(CorLog::destaque), ::testing::Contains("Item Nota Fiscal: 611 já está integrado com Ravex"));
+    EXPECT_THAT(saida.textos(CorLog::destaque),
+                ::testing::Contains("Entrega do pedido: 201 já está integrado com Ravex"));
+    EXPECT_THAT(saida.textos(CorLog::destaque),
+                ::testing::Contains("Item Nota Fiscal: 611 já está integrado com Ravex"));
 
     // Cancelled at Ravex: every id forgotten, in one go.
     recomeca();
@@ -225,7 +242,8 @@ TEST_F(Ravex, RetomadaEnviaSoOQueFaltaEDepoisCancela) {
 TEST_F(Ravex, RespostasSemSucessoNaViagemNaEntregaENoCancelamento) {
     auto& p = painel();
     // The trip refused: red answer, nothing walked.
-    servico.falha("POST", "/ravex/viagemfaturada", 1, RespostaRoteiro::texto(200, "{\"success\":false,\"message\":\"sem veículo\"}"));
+    servico.falha("POST", "/ravex/viagemfaturada", 1,
+                  RespostaRoteiro::texto(200, "{\"success\":false,\"message\":\"sem veículo\"}"));
     p.executaBotao(BotaoPainel::Envia);
     EXPECT_EQ(pedidos().back(), "POST viagemfaturada");
     EXPECT_EQ(s(saida.linhas.back().texto), "{\"success\":false,\"message\":\"sem veículo\"}");
@@ -262,16 +280,18 @@ TEST_F(Ravex, RespostasSemSucessoNaViagemNaEntregaENoCancelamento) {
 
 TEST_F(Ravex, RomaneioQueNaoEViagemFaturadaParaAntesDeQualquerChamada) {
     auto& p = painel();
-    for (const char* sql : {"UPDATE KAVRO_VEN.ROMANEIO SET TRANSBORDO_CARGA = 1",
-                            "UPDATE KAVRO_VEN.ROMANEIO SET TRANSBORDO_CARGA = 0, SITUACAO = 'C'",
-                            "UPDATE KAVRO_VEN.ROMANEIO SET SITUACAO = 'A'; INSERT INTO KAVRO_MAT.NOTA_DEVOLUCAO VALUES (1, 72)"}) {
+    for (const char* sql :
+         {"UPDATE KAVRO_VEN.ROMANEIO SET TRANSBORDO_CARGA = 1",
+          "UPDATE KAVRO_VEN.ROMANEIO SET TRANSBORDO_CARGA = 0, SITUACAO = 'C'",
+          "UPDATE KAVRO_VEN.ROMANEIO SET SITUACAO = 'A'; INSERT INTO KAVRO_MAT.NOTA_DEVOLUCAO VALUES (1, 72)"}) {
         recomeca();
         for (const QString& parte : QString::fromLatin1(sql).split(u';')) host.Executa(parte);
         for (BotaoPainel b : {BotaoPainel::Envia, BotaoPainel::Cancela}) {
             p.executaBotao(b);
             EXPECT_TRUE(par.recebidas().empty()) << sql;
-            EXPECT_EQ(s(saida.linhas.back().texto), "Atenção! Romaneio não disponível para viagem faturada (cancelado, "
-                                                    "transbordo ou com devolução).");
+            EXPECT_EQ(s(saida.linhas.back().texto),
+                      "Atenção! Romaneio não disponível para viagem faturada (cancelado, "
+                      "transbordo ou com devolução).");
         }
     }
 }

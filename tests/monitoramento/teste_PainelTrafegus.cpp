@@ -5,11 +5,11 @@
 #include "plataforma/rtl/Excecoes.h"
 #include "tests/apoio/CadastroTrafegus.h"
 
-using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 using apoio::RespostaRoteiro;
 using monitoramento::BotaoPainel;
 using monitoramento::CorLog;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 
 namespace {
 
@@ -37,7 +37,11 @@ protected:
         for (const auto& l : saida.linhas) r.push_back(std::string(cores[int(l.cor)]) + ": " + s(l.texto));
         return r;
     }
-    int statusRomaneio() { return valor(QStringLiteral("SELECT COALESCE(STATUS_MONITORAMENTO, 0) FROM KAVRO_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 900")).toInt(); }
+    int statusRomaneio() {
+        return valor(QStringLiteral("SELECT COALESCE(STATUS_MONITORAMENTO, 0) FROM KAVRO_VEN.ROMANEIO WHERE "
+                                    "SEQUENCIAL_ROMANEIO = 900"))
+            .toInt();
+    }
 };
 
 TEST_F(Trafegus, EnviaRegistraOQueOServicoNaoConheceEEfetivaAViagem) {
@@ -58,44 +62,59 @@ TEST_F(Trafegus, EnviaRegistraOQueOServicoNaoConheceEEfetivaAViagem) {
     EXPECT_EQ(recebidas[1].corpo, "{\"veiculo\":[{\"placa\":\"ABC1D23\",\"tipo_veiculo\":\"3\"}]}");
     EXPECT_EQ(recebidas[3].corpo, "{\"motorista\":[{\"cpf_motorista\":\"12345678901\",\"nome\":\"João Motorista\"}]}");
     EXPECT_EQ(recebidas[5].corpo, "{\"ajudante\":[{\"cpf_ajudante\":\"98765432100\",\"nome\":\"Pedro Ajudante\"}]}");
-    EXPECT_EQ(recebidas[7].corpo, "{\"transportador\":[{\"documento_transportador\":\"12.345.678/0001-90\","
-                                  "\"tipo_pessoa\":\"pjur\",\"nome\":\"Rápido Cargas Ltda\",\"razao_social\":\"Rápido "
-                                  "Cargas Ltda\"}]}");
+    EXPECT_EQ(recebidas[7].corpo,
+              "{\"transportador\":[{\"documento_transportador\":\"12.345.678/0001-90\","
+              "\"tipo_pessoa\":\"pjur\",\"nome\":\"Rápido Cargas Ltda\",\"razao_social\":\"Rápido "
+              "Cargas Ltda\"}]}");
     EXPECT_EQ(recebidas[9].corpo, " {\"status_viagem\": {\"id_novo_status\": 1}}");
     EXPECT_EQ(recebidas[9].metodo, "PUT");
 
     // The codes: the vehicle's, the driver's and the assistant's (every staff row of the entity).
-    EXPECT_EQ(s(texto(QStringLiteral("SELECT ID_INTEGRACAO_TRAFEGUS FROM KAVRO_FRO.EQUIPAMENTO WHERE CODIGO_EQUIPAMENTO = 5"))), "501");
-    EXPECT_EQ(s(texto(QStringLiteral("SELECT GROUP_CONCAT(CODIGO_FUNCIONARIO || '=' || COALESCE(ID_MOTORISTA_TRAFEGUS, '-'), ' ') FROM KAVRO_RH.FUNCIONARIO"))),
+    EXPECT_EQ(s(texto(QStringLiteral(
+                  "SELECT ID_INTEGRACAO_TRAFEGUS FROM KAVRO_FRO.EQUIPAMENTO WHERE CODIGO_EQUIPAMENTO = 5"))),
+              "501");
+    EXPECT_EQ(s(texto(QStringLiteral("SELECT GROUP_CONCAT(CODIGO_FUNCIONARIO || '=' || COALESCE(ID_MOTORISTA_TRAFEGUS, "
+                                     "'-'), ' ') FROM KAVRO_RH.FUNCIONARIO"))),
               "7=502 8=503 9=- 10=503");
     EXPECT_EQ(servico.statusViagem(505), 1);
     EXPECT_EQ(statusRomaneio(), 2);
-    EXPECT_EQ(s(texto(QStringLiteral("SELECT ID_VIAGEM_TRAFEGUS FROM KAVRO_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 900"))), "505");
+    EXPECT_EQ(
+        s(texto(QStringLiteral("SELECT ID_VIAGEM_TRAFEGUS FROM KAVRO_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 900"))),
+        "505");
 
-    EXPECT_THAT(linhas(), ElementsAre(
-        "preto: Executando Autenticação", "preto: Buscando veículo",
-        "preto: Veículo não encontrado, iniciando inclusão do veículo", "preto: Enviando veículo",
-        "verde: Veículo enviado com sucesso!", "preto: Buscando motorista",
-        "preto: Motorista não encontrado, iniciando inclusão do motorista", "preto: Enviando Motorista",
-        "verde: Motorista enviado com sucesso!", "preto: Buscando Ajudante",
-        "verde: Ajudante não encontrado, iniciando inclusão do ajudante", "preto: Enviando ajudante",
-        "verde: Ajudante enviado com sucesso!", "preto: Buscando Transportador",
-        "verde: Transportador não encontrado, iniciando inclusão do transportador", "preto: Enviando Transportador",
-        "verde: Transportador enviado com sucesso!", "preto: Enviando Viagem", "verde: Viagem enviado com sucesso!",
-        "preto: Efetivando Viagem", "verde: Viagem Efetivada com sucesso!"));
-    EXPECT_THAT(registros(), ElementsAre(
-        "EnviarVeiculo | EnviarVeiculo Placa: ABC1D23 INCLUSÃO | 900 | Integração Concluida | Sucesso",
-        "EnviarMotorista | EnviarMotorista Romaneio: 900 INCLUSÃO | 700 | Integração Concluida | Sucesso",
-        "BuscarAjudante | BuscarAjudante Romaneio:900 CONSULTA | 800 | Integração Concluida | Sucesso",
-        "EnviarAjudante | EnviarAjudante Romaneio: 900 INCLUSÃO | 800 | Integração Concluida | Sucesso",
-        "EnviarTransportador | EnviarTransportador Romaneio: 900 INCLUSÃO | 12.345.678/0001-90 | Integração Concluida | Sucesso",
-        "InserirViagem | InserirViagem Romaneio: 900 INCLUSÃO | 900 | Integração Concluida | Sucesso",
-        "AtualizarViagem | Efetivando viagem INCLUSÃO | 900 | Integração Concluida | Sucesso"));
+    EXPECT_THAT(
+        linhas(),
+        ElementsAre("preto: Executando Autenticação", "preto: Buscando veículo",
+                    "preto: Veículo não encontrado, iniciando inclusão do veículo", "preto: Enviando veículo",
+                    "verde: Veículo enviado com sucesso!", "preto: Buscando motorista",
+                    "preto: Motorista não encontrado, iniciando inclusão do motorista", "preto: Enviando Motorista",
+                    "verde: Motorista enviado com sucesso!", "preto: Buscando Ajudante",
+                    "verde: Ajudante não encontrado, iniciando inclusão do ajudante", "preto: Enviando ajudante",
+                    "verde: Ajudante enviado com sucesso!", "preto: Buscando Transportador",
+                    "verde: Transportador não encontrado, iniciando inclusão do transportador",
+                    "preto: Enviando Transportador", "verde: Transportador enviado com sucesso!",
+                    "preto: Enviando Viagem", "verde: Viagem enviado com sucesso!", "preto: Efetivando Viagem",
+                    "verde: Viagem Efetivada com sucesso!"));
+    EXPECT_THAT(
+        registros(),
+        ElementsAre("EnviarVeiculo | EnviarVeiculo Placa: ABC1D23 INCLUSÃO | 900 | Integração Concluida | Sucesso",
+                    "EnviarMotorista | EnviarMotorista Romaneio: 900 INCLUSÃO | 700 | Integração Concluida | Sucesso",
+                    "BuscarAjudante | BuscarAjudante Romaneio:900 CONSULTA | 800 | Integração Concluida | Sucesso",
+                    "EnviarAjudante | EnviarAjudante Romaneio: 900 INCLUSÃO | 800 | Integração Concluida | Sucesso",
+                    "EnviarTransportador | EnviarTransportador Romaneio: 900 INCLUSÃO | 12.345.678/0001-90 | "
+                    "Integração Concluida | Sucesso",
+                    "InserirViagem | InserirViagem Romaneio: 900 INCLUSÃO | 900 | Integração Concluida | Sucesso",
+                    "AtualizarViagem | Efetivando viagem INCLUSÃO | 900 | Integração Concluida | Sucesso"));
     // The searches log what they sent as the address; the trip its document.
-    EXPECT_EQ(s(texto(QStringLiteral("SELECT JSON_ENVIO FROM KAVRO_MAT.INTEGRACAO_LOG WHERE IDENTIFICADOR LIKE 'BuscarAjudante%'"))),
+    EXPECT_EQ(s(texto(QStringLiteral(
+                  "SELECT JSON_ENVIO FROM KAVRO_MAT.INTEGRACAO_LOG WHERE IDENTIFICADOR LIKE 'BuscarAjudante%'"))),
               s(par.endereco()) + "/tg/ajudante/98765432100");
-    EXPECT_EQ(s(texto(QStringLiteral("SELECT JSON_ENVIO FROM KAVRO_MAT.INTEGRACAO_LOG WHERE IDENTIFICADOR LIKE 'Efetivando%'"))), "{}");
-    EXPECT_EQ(texto(QStringLiteral("SELECT JSON_ENVIO FROM KAVRO_MAT.INTEGRACAO_LOG WHERE IDENTIFICADOR LIKE 'InserirViagem%'")).toUtf8(),
+    EXPECT_EQ(s(texto(QStringLiteral(
+                  "SELECT JSON_ENVIO FROM KAVRO_MAT.INTEGRACAO_LOG WHERE IDENTIFICADOR LIKE 'Efetivando%'"))),
+              "{}");
+    EXPECT_EQ(texto(QStringLiteral(
+                        "SELECT JSON_ENVIO FROM KAVRO_MAT.INTEGRACAO_LOG WHERE IDENTIFICADOR LIKE 'InserirViagem%'"))
+                  .toUtf8(),
               recebidas[8].corpo);
 }
 
@@ -110,19 +129,24 @@ TEST_F(Trafegus, RegistrosConhecidosSoTemOCodigoGuardado) {
                                        "GET /tg/ajudante/98765432100", "GET /tg/transportador/12.345.678%2F0001-90",
                                        "POST /tg/viagem", "PUT /tg/viagem/501/status"));
     EXPECT_EQ(s(texto(QStringLiteral("SELECT ID_INTEGRACAO_TRAFEGUS FROM KAVRO_FRO.EQUIPAMENTO"))), "41");
-    EXPECT_EQ(s(texto(QStringLiteral("SELECT GROUP_CONCAT(COALESCE(ID_MOTORISTA_TRAFEGUS, '-'), ' ') FROM KAVRO_RH.FUNCIONARIO"))), "42 43 - 43");
+    EXPECT_EQ(s(texto(QStringLiteral(
+                  "SELECT GROUP_CONCAT(COALESCE(ID_MOTORISTA_TRAFEGUS, '-'), ' ') FROM KAVRO_RH.FUNCIONARIO"))),
+              "42 43 - 43");
     EXPECT_THAT(saida.textos(CorLog::verde),
                 ElementsAre("Veículo encontrado, iniciando atualização do veículo",
                             "Motorista encontrado, iniciando atualização do motorista", "Transportador encontrado",
                             "Viagem enviado com sucesso!", "Viagem Efetivada com sucesso!"));
-    EXPECT_THAT(saida.textos(CorLog::preto), ::testing::Contains("Ajudante encontrado, iniciando atualização do ajudante"));
-    EXPECT_THAT(registros(), ElementsAre(
-        "BuscarVeiculo | BuscarVeiculo Placa: ABC1D23 CONSULTA | 900 | Integração Concluida | Sucesso",
-        "BuscarMotorista | BuscarMotorista Romaneio: 900 CONSULTA | 700 | Integração Concluida | Sucesso",
-        "BuscarAjudante | BuscarAjudante Romaneio:900 CONSULTA | 800 | Integração Concluida | Sucesso",
-        "BuscarTransportador | BuscarTransportador Romaneio: 900 CONSULTA | 12.345.678/0001-90 | Integração Concluida | Sucesso",
-        "InserirViagem | InserirViagem Romaneio: 900 INCLUSÃO | 900 | Integração Concluida | Sucesso",
-        "AtualizarViagem | Efetivando viagem INCLUSÃO | 900 | Integração Concluida | Sucesso"));
+    EXPECT_THAT(saida.textos(CorLog::preto),
+                ::testing::Contains("Ajudante encontrado, iniciando atualização do ajudante"));
+    EXPECT_THAT(
+        registros(),
+        ElementsAre("BuscarVeiculo | BuscarVeiculo Placa: ABC1D23 CONSULTA | 900 | Integração Concluida | Sucesso",
+                    "BuscarMotorista | BuscarMotorista Romaneio: 900 CONSULTA | 700 | Integração Concluida | Sucesso",
+                    "BuscarAjudante | BuscarAjudante Romaneio:900 CONSULTA | 800 | Integração Concluida | Sucesso",
+                    "BuscarTransportador | BuscarTransportador Romaneio: 900 CONSULTA | 12.345.678/0001-90 | "
+                    "Integração Concluida | Sucesso",
+                    "InserirViagem | InserirViagem Romaneio: 900 INCLUSÃO | 900 | Integração Concluida | Sucesso",
+                    "AtualizarViagem | Efetivando viagem INCLUSÃO | 900 | Integração Concluida | Sucesso"));
     // A loaded trip is not sent twice.
     recomeca();
     painel_->executaBotao(BotaoPainel::Envia);
@@ -165,10 +189,14 @@ TEST_F(Trafegus, FalhasDaBuscaNoHandler) {
     RespostaRoteiro derruba = RespostaRoteiro::texto(200, "{\"veiculo\":");
     derruba.modo = RespostaRoteiro::Modo::derrubaConexao;
     const Caso casos[] = {
-        {"404", RespostaRoteiro::texto(404, "{\"error\":[\"não achei\"]}"), "Falha de Comunicação, verifique a URL no Cadastro de API", "Integração Pendente (Cliente)"},
-        {"400", RespostaRoteiro::texto(400, "{}"), "Falha de Comunicação, verifique a URL no Cadastro de API", "Integração Pendente (Cliente)"},
-        {"401", RespostaRoteiro::texto(401, "{}"), "Acesso não Autorizado, verifique as Credenciais no Cadastro de API", "Integração Pendente (Cliente)"},
-        {"403", RespostaRoteiro::texto(403, "{}"), "Falha de Comunicação, verifique as regras de Acesso a Internet", "Integração Pendente (Cliente)"},
+        {"404", RespostaRoteiro::texto(404, "{\"error\":[\"não achei\"]}"),
+         "Falha de Comunicação, verifique a URL no Cadastro de API", "Integração Pendente (Cliente)"},
+        {"400", RespostaRoteiro::texto(400, "{}"), "Falha de Comunicação, verifique a URL no Cadastro de API",
+         "Integração Pendente (Cliente)"},
+        {"401", RespostaRoteiro::texto(401, "{}"), "Acesso não Autorizado, verifique as Credenciais no Cadastro de API",
+         "Integração Pendente (Cliente)"},
+        {"403", RespostaRoteiro::texto(403, "{}"), "Falha de Comunicação, verifique as regras de Acesso a Internet",
+         "Integração Pendente (Cliente)"},
         {"402", RespostaRoteiro::texto(402, "{}"), "Falha de Comunicação", "Integração Pendente (Cliente)"},
         {"500", RespostaRoteiro::texto(500, "{\"error\":\"fora\"}"), nullptr, "Integração Pendente (Servidor)"},
         {"sem JSON", RespostaRoteiro::texto(200, "<html>ok</html>", "text/html"), nullptr, "Integração Concluida"},
@@ -184,7 +212,8 @@ TEST_F(Trafegus, FalhasDaBuscaNoHandler) {
         EXPECT_THAT(pedidos(), ElementsAre("GET /tg/veiculo/ABC1D23"));
         const QStringList vermelhas = saida.textos(CorLog::vermelho);
         ASSERT_EQ(vermelhas.size(), 2);
-        EXPECT_TRUE(vermelhas[0].startsWith(QStringLiteral("Atenção! Falha na Busca de Veículo - "))) << s(vermelhas[0]);
+        EXPECT_TRUE(vermelhas[0].startsWith(QStringLiteral("Atenção! Falha na Busca de Veículo - ")))
+            << s(vermelhas[0]);
         if (c.linhaHandler)
             EXPECT_EQ(s(vermelhas[1]), c.linhaHandler);
         else
@@ -241,19 +270,22 @@ TEST_F(Trafegus, FalhasSuavesDosRegistros) {
     const auto r = registros();
     ASSERT_EQ(r.size(), 8u);
     EXPECT_EQ(r[3], "EnviarAjudante | EnviarAjudante Romaneio: 900 INCLUSÃO | 800 | Integração Concluida | Sucesso");
-    EXPECT_EQ(r[4], "EnviarAjudante | EnviarAjudante Romaneio: 900 INCLUSÃO | 800 | Integração Pendente (Falha) | Sucesso");
+    EXPECT_EQ(r[4],
+              "EnviarAjudante | EnviarAjudante Romaneio: 900 INCLUSÃO | 800 | Integração Pendente (Falha) | Sucesso");
     EXPECT_EQ(statusRomaneio(), 2);
 }
 
 TEST_F(Trafegus, ViagemSemCodigoEEfetivacaoRecusada) {
     auto& p = painel();
     // A trip answer without "cod_viagem": the message list in red, no putting into effect.
-    par.responde("POST", "/tg/viagem", {RespostaRoteiro::texto(200, "{\"error\":[\"rota sem pontos\",\"pgr\"]}"),
-                                         RespostaRoteiro::texto(200, "{\"resultado\":\"recusada\"}"),
-                                         RespostaRoteiro::texto(200, "{\"cod_viagem\":987}")});
+    par.responde("POST", "/tg/viagem",
+                 {RespostaRoteiro::texto(200, "{\"error\":[\"rota sem pontos\",\"pgr\"]}"),
+                  RespostaRoteiro::texto(200, "{\"resultado\":\"recusada\"}"),
+                  RespostaRoteiro::texto(200, "{\"cod_viagem\":987}")});
     p.executaBotao(BotaoPainel::Envia);
     EXPECT_EQ(s(saida.linhas.back().texto), "[\"rota sem pontos\",\"pgr\"]");
-    EXPECT_EQ(registros().back(), "InserirViagem | InserirViagem Romaneio: 900 INCLUSÃO | 900 | Integração Pendente (Falha) | Falha");
+    EXPECT_EQ(registros().back(),
+              "InserirViagem | InserirViagem Romaneio: 900 INCLUSÃO | 900 | Integração Pendente (Falha) | Falha");
     EXPECT_EQ(statusRomaneio(), 0);
     // Neither "mensagem" nor "error": the answer itself.
     recomeca();
@@ -265,7 +297,9 @@ TEST_F(Trafegus, ViagemSemCodigoEEfetivacaoRecusada) {
     par.responde("PUT", "/tg/viagem/987/status", RespostaRoteiro::texto(200, "{\"mensagem\":[\"aguarde\"]}"));
     p.executaBotao(BotaoPainel::Envia);
     EXPECT_EQ(statusRomaneio(), 1);
-    EXPECT_EQ(s(texto(QStringLiteral("SELECT ID_VIAGEM_TRAFEGUS FROM KAVRO_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 900"))), "987");
+    EXPECT_EQ(
+        s(texto(QStringLiteral("SELECT ID_VIAGEM_TRAFEGUS FROM KAVRO_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 900"))),
+        "987");
     EXPECT_EQ(s(saida.linhas.back().texto), "{\"mensagem\":[\"aguarde\"]}");
     EXPECT_EQ(registros().back(), "AtualizarViagem | Efetivando viagem INCLUSÃO | 900 | Integração Concluida | Falha");
 
@@ -280,9 +314,12 @@ TEST_F(Trafegus, ViagemSemCodigoEEfetivacaoRecusada) {
 
 TEST_F(Trafegus, CancelamentoPorStatus) {
     auto& p = painel();
-    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 2, ID_VIAGEM_TRAFEGUS = 77 WHERE SEQUENCIAL_ROMANEIO = 900"));
-    par.responde("PUT", "/tg/viagem/77/status", {RespostaRoteiro::texto(409, "{\"error\":[\"viagem em curso\"]}"),
-                                                  RespostaRoteiro::texto(201, "{\"ok\":true}")});
+    host.Executa(
+        QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 2, ID_VIAGEM_TRAFEGUS = 77 WHERE "
+                       "SEQUENCIAL_ROMANEIO = 900"));
+    par.responde("PUT", "/tg/viagem/77/status",
+                 {RespostaRoteiro::texto(409, "{\"error\":[\"viagem em curso\"]}"),
+                  RespostaRoteiro::texto(201, "{\"ok\":true}")});
     p.executaBotao(BotaoPainel::Cancela);
     EXPECT_EQ(par.recebidas().back().corpo, " {\"status_viagem\": {\"id_novo_status\": 2}}");
     EXPECT_EQ(s(saida.linhas.back().texto), "{\"error\":[\"viagem em curso\"]}");
@@ -294,7 +331,8 @@ TEST_F(Trafegus, CancelamentoPorStatus) {
     EXPECT_EQ(statusRomaneio(), 3);
     EXPECT_THAT(saida.textos(CorLog::verde), ElementsAre("Viagem Cancelada com sucesso!"));
     EXPECT_EQ(registros().size(), 1u);
-    EXPECT_EQ(s(texto(QStringLiteral("SELECT IDENTIFICADOR FROM KAVRO_MAT.INTEGRACAO_LOG"))), "Cancelamento viagem INCLUSÃO");
+    EXPECT_EQ(s(texto(QStringLiteral("SELECT IDENTIFICADOR FROM KAVRO_MAT.INTEGRACAO_LOG"))),
+              "Cancelamento viagem INCLUSÃO");
     // Cancelled: a third time is refused before any call; the code stays.
     recomeca();
     p.executaBotao(BotaoPainel::Cancela);
@@ -323,7 +361,8 @@ TEST_F(Trafegus, CodigoDeAplicacaoEAjudantes) {
         configuracao.define(QStringLiteral("trafegus/codigo_aplicacao"), QString::fromLatin1(codigo));
         p.executaBotao(BotaoPainel::Envia);
         EXPECT_TRUE(par.recebidas().empty()) << codigo;
-        EXPECT_THAT(saida.textos(CorLog::vermelho), ElementsAre("Atenção, código de aplicação Trafegus não configurado."));
+        EXPECT_THAT(saida.textos(CorLog::vermelho),
+                    ElementsAre("Atenção, código de aplicação Trafegus não configurado."));
         EXPECT_TRUE(registros().empty());
     }
     configuracao.define(QStringLiteral("trafegus/codigo_aplicacao"), QStringLiteral("123"));
@@ -360,18 +399,21 @@ TEST_F(Trafegus, AtualizacoesSemChamador) {
     auto& p = painel();
     p.trafegus.abreRomaneio();
     form->Autenticacao(form->vIdApi, QStringLiteral("Authenticate"));
-    host.Executa(QStringLiteral("UPDATE KAVRO_RH.FUNCIONARIO SET ID_MOTORISTA_TRAFEGUS = 42 WHERE CODIGO_FUNCIONARIO = 7"));
+    host.Executa(
+        QStringLiteral("UPDATE KAVRO_RH.FUNCIONARIO SET ID_MOTORISTA_TRAFEGUS = 42 WHERE CODIGO_FUNCIONARIO = 7"));
     p.trafegus.abreRomaneio();
     par.responde("PUT", "/tg/motorista/42", RespostaRoteiro::texto(200, "{\"codigo\":43}"));
     par.responde("PUT", "/tg/ajudante/98765432100", RespostaRoteiro::texto(200, "{\"codigo_embarcador\":44}"));
-    par.responde("PUT", "/tg/veiculo/ABC1D23", {RespostaRoteiro::texto(200, "{\"veiculo\":[{\"codigo\":45}]}"),
-                                                RespostaRoteiro::texto(404, "{}")});
+    par.responde("PUT", "/tg/veiculo/ABC1D23",
+                 {RespostaRoteiro::texto(200, "{\"veiculo\":[{\"codigo\":45}]}"), RespostaRoteiro::texto(404, "{}")});
     EXPECT_TRUE(p.trafegus.AtualizarMotorista(form->vIdApi, QStringLiteral("AtualizarMotorista")));
     EXPECT_TRUE(p.trafegus.AtualizarAjudante(form->vIdApi, QStringLiteral("AtualizarAjudante")));
     EXPECT_TRUE(p.trafegus.AtualizarVeiculo(form->vIdApi, QStringLiteral("AtualizarVeiculo")));
     EXPECT_TRUE(p.trafegus.AtualizarVeiculo(form->vIdApi, QStringLiteral("AtualizarVeiculo")));  // 404: nothing
     EXPECT_EQ(par.recebidas()[0].corpo, "{\"cpf_motorista\":\"12345678901\",\"nome\":\"João Motorista\"}");
-    EXPECT_EQ(s(texto(QStringLiteral("SELECT GROUP_CONCAT(COALESCE(ID_MOTORISTA_TRAFEGUS, '-'), ' ') FROM KAVRO_RH.FUNCIONARIO"))), "43 44 - 44");
+    EXPECT_EQ(s(texto(QStringLiteral(
+                  "SELECT GROUP_CONCAT(COALESCE(ID_MOTORISTA_TRAFEGUS, '-'), ' ') FROM KAVRO_RH.FUNCIONARIO"))),
+              "43 44 - 44");
     EXPECT_EQ(s(texto(QStringLiteral("SELECT ID_INTEGRACAO_TRAFEGUS FROM KAVRO_FRO.EQUIPAMENTO"))), "45");
     EXPECT_THAT(saida.textos(CorLog::preto), ::testing::Contains("Atualizando judante"));
     EXPECT_THAT(registros(), ElementsAre("AtualizarMotorista | 900 ALTERAÇÃO | 700 | Integração Concluida | ",
@@ -381,7 +423,8 @@ TEST_F(Trafegus, AtualizacoesSemChamador) {
     par.responde("PUT", "/tg/motorista/43", RespostaRoteiro::texto(200, "{\"motorista\":{\"codigo\":1}}"));
     p.trafegus.abreRomaneio();
     EXPECT_THROW(p.trafegus.AtualizarMotorista(form->vIdApi, QStringLiteral("AtualizarMotorista")), rtl::EAbort);
-    EXPECT_EQ(s(saida.linhas.back().texto), "Atenção! Falha na Atualização do Motorista - {\"motorista\":{\"codigo\":1}}");
+    EXPECT_EQ(s(saida.linhas.back().texto),
+              "Atenção! Falha na Atualização do Motorista - {\"motorista\":{\"codigo\":1}}");
 }
 
 }  // namespace

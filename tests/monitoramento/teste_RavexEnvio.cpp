@@ -27,7 +27,8 @@ struct Linha {
 class EnvioRavex : public apoio::ConsoleRavex {
 protected:
     EnvioRavex() {
-        host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET ID_EMPRESA_RAVEX = 'un-77' WHERE CODIGO_EMPRESA = 1"));
+        host.Executa(
+            QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET ID_EMPRESA_RAVEX = 'un-77' WHERE CODIGO_EMPRESA = 1"));
         apoio::cadastroBaseRavex(host);
         apoio::clienteRavex(host, 1);
         apoio::pedidoRavex(host, 1, 15, 1);
@@ -49,39 +50,43 @@ protected:
     // The Ravex ids as stored: type, client (state, city, point), products, orders, items.
     QStringList ids() {
         return texto(QStringLiteral(
-                   "SELECT COALESCE((SELECT ID_INTEGRACAO_RAVEX FROM KAVRO_FIN.TIPO_CLIENTE WHERE CODIGO_TIPO_CLIENTE = 1), '-') "
-                   "|| ' ' || COALESCE(C.ID_UF_RAVEX, '-') || ' ' || COALESCE(C.ID_CIDADE_RAVEX, '-') || ' ' || "
-                   "COALESCE(C.ID_INTEGRACAO_RAVEX, '-') || ' ' || "
-                   "(SELECT GROUP_CONCAT(COALESCE(ID_INTEGRACAO_RAVEX, '-'), ',') FROM (SELECT * FROM KAVRO_VEN.PRODUTO "
-                   "ORDER BY 1)) || ' ' || (SELECT GROUP_CONCAT(COALESCE(ID_INTEGRACAO_RAVEX, '-'), ',') FROM "
-                   "(SELECT * FROM KAVRO_VEN.PEDIDO ORDER BY 1)) || ' ' || (SELECT GROUP_CONCAT(COALESCE("
-                   "ID_INTEGRACAO_RAVEX, '-'), ',') FROM (SELECT * FROM KAVRO_VEN.ITEM_PEDIDO ORDER BY 1)) "
-                   "FROM KAVRO_FIN.CLIENTE C WHERE C.CODIGO_CLIENTE = 1"))
+                         "SELECT COALESCE((SELECT ID_INTEGRACAO_RAVEX FROM KAVRO_FIN.TIPO_CLIENTE WHERE "
+                         "CODIGO_TIPO_CLIENTE = 1), '-') "
+                         "|| ' ' || COALESCE(C.ID_UF_RAVEX, '-') || ' ' || COALESCE(C.ID_CIDADE_RAVEX, '-') || ' ' || "
+                         "COALESCE(C.ID_INTEGRACAO_RAVEX, '-') || ' ' || "
+                         "(SELECT GROUP_CONCAT(COALESCE(ID_INTEGRACAO_RAVEX, '-'), ',') FROM (SELECT * FROM "
+                         "KAVRO_VEN.PRODUTO "
+                         "ORDER BY 1)) || ' ' || (SELECT GROUP_CONCAT(COALESCE(ID_INTEGRACAO_RAVEX, '-'), ',') FROM "
+                         "(SELECT * FROM KAVRO_VEN.PEDIDO ORDER BY 1)) || ' ' || (SELECT GROUP_CONCAT(COALESCE("
+                         "ID_INTEGRACAO_RAVEX, '-'), ',') FROM (SELECT * FROM KAVRO_VEN.ITEM_PEDIDO ORDER BY 1)) "
+                         "FROM KAVRO_FIN.CLIENTE C WHERE C.CODIGO_CLIENTE = 1"))
             .split(u' ');
     }
     QString enviados() {
-        return texto(QStringLiteral("SELECT GROUP_CONCAT(SEQUENCIAL_PEDIDO || ':' || SITUACAO_PEDIDO || SITUACAO_INTEGRACAO "
-                                    "|| ':' || NOME_ARQUIVO, ' ') FROM (SELECT * FROM KAVRO_VEN.PEDIDO_INTEGRACAO ORDER BY 2)"));
+        return texto(
+            QStringLiteral("SELECT GROUP_CONCAT(SEQUENCIAL_PEDIDO || ':' || SITUACAO_PEDIDO || SITUACAO_INTEGRACAO "
+                           "|| ':' || NOME_ARQUIVO, ' ') FROM (SELECT * FROM KAVRO_VEN.PEDIDO_INTEGRACAO ORDER BY 2)"));
     }
     std::vector<std::pair<std::string, std::string>> registros() {
         std::vector<std::pair<std::string, std::string>> r;
         bd::TQuery q;
         q.SetDatabaseName(QStringLiteral("Data_Base"));
-        q.SQL().Add(QStringLiteral("SELECT IDENTIFICADOR, CHAVE FROM KAVRO_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG"));
+        q.SQL().Add(
+            QStringLiteral("SELECT IDENTIFICADOR, CHAVE FROM KAVRO_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG"));
         q.Open();
         for (q.First(); !q.Eof(); q.Next()) r.emplace_back(s(q.Fields(0).AsString()), s(q.Fields(1).AsString()));
         return r;
     }
-
 };
 
 TEST_F(EnvioRavex, DoisPedidosDeUmClienteNovo) {
     envia();
 
-    EXPECT_EQ(ravex.recursosChamados(),
-              QStringList({"Authenticate", "enviarGrupoReferencia", "obterEstado", "obterCidade", "enviarPontoReferencia",
-                           "enviarProdutos", "enviarProdutos", "enviarPedido", "enviarItensPedido", "enviarItensPedido",
-                           "enviarItensPedido", "enviarPedido", "enviarItensPedido"}));
+    EXPECT_EQ(
+        ravex.recursosChamados(),
+        QStringList({"Authenticate", "enviarGrupoReferencia", "obterEstado", "obterCidade", "enviarPontoReferencia",
+                     "enviarProdutos", "enviarProdutos", "enviarPedido", "enviarItensPedido", "enviarItensPedido",
+                     "enviarItensPedido", "enviarPedido", "enviarItensPedido"}));
     EXPECT_EQ(s(ravex.corpo("enviarGrupoReferencia")), R"({"nome":"Supermercado"})");
     EXPECT_EQ(s(ravex.caminho("obterEstado")), "/ravex/paises/Brasil/estados/SP");
     EXPECT_EQ(s(ravex.caminho("obterCidade")), "/ravex/estados/uf-SP/cidades/S%C3%A3o%20Paulo");
@@ -97,13 +102,16 @@ TEST_F(EnvioRavex, DoisPedidosDeUmClienteNovo) {
     EXPECT_EQ(s(ravex.corpo("enviarProdutos", 1)),
               R"({"codigo":"P-002","descricao":"Feijão 1kg","unidade":"UN","pesoLiquido":"5","pesoBruto":"1.05"})");
     // Weight: 2.5 + 1 of product 1 by quantity, 2 × 5 kg of product 2.
-    EXPECT_EQ(s(ravex.corpo("enviarPedido", 0)),
-              R"({"numero":"15","estimativaEntrega":"2025-01-31T00:00:00.000Z","dataPedido":"2025-01-20T14:30:00.000Z",)"
-              R"("pesoBruto":"13.50","pesoLiquido":"13.50","valorPedido":"1234.56","observacoes":"Entregar pela manhã",)"
-              R"("unidadeId":"un-77","pontoReferenciaId":"pto-1"})");
+    EXPECT_EQ(
+        s(ravex.corpo("enviarPedido", 0)),
+        R"({"numero":"15","estimativaEntrega":"2025-01-31T00:00:00.000Z","dataPedido":"2025-01-20T14:30:00.000Z",)"
+        R"("pesoBruto":"13.50","pesoLiquido":"13.50","valorPedido":"1234.56","observacoes":"Entregar pela manhã",)"
+        R"("unidadeId":"un-77","pontoReferenciaId":"pto-1"})");
     EXPECT_EQ(s(ravex.caminho("enviarItensPedido", 0)), "/ravex/pedidos/ped-1/itens");
-    EXPECT_EQ(s(ravex.corpo("enviarItensPedido", 0)), R"({"quantidade":"2.5","valorUnitario":"10.25","produtoId":"prd-1"})");
-    EXPECT_EQ(s(ravex.corpo("enviarItensPedido", 2)), R"({"quantidade":"2","valorUnitario":"10.25","produtoId":"prd-2"})");
+    EXPECT_EQ(s(ravex.corpo("enviarItensPedido", 0)),
+              R"({"quantidade":"2.5","valorUnitario":"10.25","produtoId":"prd-1"})");
+    EXPECT_EQ(s(ravex.corpo("enviarItensPedido", 2)),
+              R"({"quantidade":"2","valorUnitario":"10.25","produtoId":"prd-2"})");
     EXPECT_EQ(s(ravex.caminho("enviarItensPedido", 3)), "/ravex/pedidos/ped-2/itens");
     for (const auto& r : ravex.chamadas()) {
         if (r.recurso == QLatin1String("Authenticate")) continue;
@@ -149,18 +157,18 @@ TEST_F(EnvioRavex, DoisPedidosDeUmClienteNovo) {
     EXPECT_EQ(linhas(), esperadas);
 
     using P = std::pair<std::string, std::string>;
-    EXPECT_THAT(registros(),
-                ElementsAre(P{"Atualização Token INCLUSÃO", "0"},
-                            P{"Confirmação de Envio do Grupo de Referência Concluído INCLUSÃO", ""},
-                            P{"ObterEstado INCLUSÃO", "15"}, P{"ObterCidade INCLUSÃO", "15"},
-                            P{"Envio de Ponto de Referência Concluído INCLUSÃO", "pto-1"},
-                            P{"Envio de Produto Concluído INCLUSÃO", "1"}, P{"Envio de Produto Concluído INCLUSÃO", "2"},
-                            P{"Confirmação de Envio do Pedido Concluído INCLUSÃO", "ped-1"},
-                            P{"Confirmação de Envio de Itens do Pedido Concluído INCLUSÃO", "101"},
-                            P{"Confirmação de Envio de Itens do Pedido Concluído INCLUSÃO", "102"},
-                            P{"Confirmação de Envio de Itens do Pedido Concluído INCLUSÃO", "103"},
-                            P{"Confirmação de Envio do Pedido Concluído INCLUSÃO", "ped-2"},
-                            P{"Confirmação de Envio de Itens do Pedido Concluído INCLUSÃO", "104"}));
+    EXPECT_THAT(registros(), ElementsAre(P{"Atualização Token INCLUSÃO", "0"},
+                                         P{"Confirmação de Envio do Grupo de Referência Concluído INCLUSÃO", ""},
+                                         P{"ObterEstado INCLUSÃO", "15"}, P{"ObterCidade INCLUSÃO", "15"},
+                                         P{"Envio de Ponto de Referência Concluído INCLUSÃO", "pto-1"},
+                                         P{"Envio de Produto Concluído INCLUSÃO", "1"},
+                                         P{"Envio de Produto Concluído INCLUSÃO", "2"},
+                                         P{"Confirmação de Envio do Pedido Concluído INCLUSÃO", "ped-1"},
+                                         P{"Confirmação de Envio de Itens do Pedido Concluído INCLUSÃO", "101"},
+                                         P{"Confirmação de Envio de Itens do Pedido Concluído INCLUSÃO", "102"},
+                                         P{"Confirmação de Envio de Itens do Pedido Concluído INCLUSÃO", "103"},
+                                         P{"Confirmação de Envio do Pedido Concluído INCLUSÃO", "ped-2"},
+                                         P{"Confirmação de Envio de Itens do Pedido Concluído INCLUSÃO", "104"}));
 }
 
 TEST_F(EnvioRavex, ItensRecusadosRetomamNaProximaExecucao) {
@@ -191,7 +199,7 @@ TEST_F(EnvioRavex, CadaFalhaParaNoPassoEGuardaOAnterior) {
         const char* vermelha;  // before the answer
         const char* conselho;
         const char* idsDepois;
-        bool entradaDeFalha;   // a silent abort: the entry handler's call-log row
+        bool entradaDeFalha;  // a silent abort: the entry handler's call-log row
     };
     const RespostaRoteiro recusa400 = RavexTeste::recusa(400, QStringLiteral("Dados inválidos"));
     RespostaRoteiro cai = RespostaRoteiro::texto(200, "{\"success\":true,\"data\":\"x\"}");
@@ -216,7 +224,8 @@ TEST_F(EnvioRavex, CadaFalhaParaNoPassoEGuardaOAnterior) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.recurso);
         host.Executa(QStringLiteral("UPDATE KAVRO_FIN.TIPO_CLIENTE SET ID_INTEGRACAO_RAVEX = NULL"));
-        host.Executa(QStringLiteral("UPDATE KAVRO_FIN.CLIENTE SET ID_INTEGRACAO_RAVEX = NULL, ID_UF_RAVEX = NULL, ID_CIDADE_RAVEX = NULL"));
+        host.Executa(QStringLiteral(
+            "UPDATE KAVRO_FIN.CLIENTE SET ID_INTEGRACAO_RAVEX = NULL, ID_UF_RAVEX = NULL, ID_CIDADE_RAVEX = NULL"));
         for (const char* t : {"PRODUTO", "PEDIDO", "ITEM_PEDIDO"})
             host.Executa(QStringLiteral("UPDATE KAVRO_VEN.%1 SET ID_INTEGRACAO_RAVEX = NULL").arg(QLatin1String(t)));
         host.Executa(QStringLiteral("DELETE FROM KAVRO_MAT.INTEGRACAO_LOG"));
@@ -247,9 +256,10 @@ TEST_F(EnvioRavex, CidadeNaoEncontradaParaNoPontoComEstadoProprio) {
     EXPECT_EQ(ravex.recursosChamados(), QStringList({"Authenticate", "enviarGrupoReferencia", "obterCidade"}));
     EXPECT_EQ(s(ravex.caminho("obterCidade")), "/ravex/estados/uf%2035/cidades/S%C3%A3o%20Paulo");
     EXPECT_THAT(saida.textos(CorLog::destaque), ElementsAre(QStringLiteral("Cidade não encontrada")));
-    EXPECT_THAT(vermelhas(), ElementsAre(QStringLiteral(
-                                 "cidadeId não encontrada, verifique se a cidade informada do cliente possui cadastro na "
-                                 "plataforma Ravex e envie novamente.")));
+    EXPECT_THAT(vermelhas(),
+                ElementsAre(QStringLiteral(
+                    "cidadeId não encontrada, verifique se a cidade informada do cliente possui cadastro na "
+                    "plataforma Ravex e envie novamente.")));
     // Its own failure state, not the last call's.
     EXPECT_EQ(s(texto(QStringLiteral("SELECT IDENTIFICADOR || '|' || SITUACAO || '|' || COALESCE(JSON_ENVIO, '') FROM "
                                      "KAVRO_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG DESC LIMIT 1"))),
@@ -261,15 +271,16 @@ TEST_F(EnvioRavex, LocalDeEntregaRecebeOsIdsEDaOEndereco) {
                           {campo("ENDERECO", "Rua das Flores"), campo("NUMERO", rtl::Variant::Null()),
                            campo("BAIRRO", rtl::Variant::Null()), campo("CIDADE", "Campinas"), campo("UF", "SP"),
                            campo("CEP", "13000-000")});
-    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET SEQUENCIAL_LOCAL_ENTREGA = 5 WHERE SEQUENCIAL_PEDIDO = 15"));
+    host.Executa(
+        QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET SEQUENCIAL_LOCAL_ENTREGA = 5 WHERE SEQUENCIAL_PEDIDO = 15"));
     marca({15});
     envia();
     EXPECT_EQ(s(ravex.caminho("obterCidade")), "/ravex/estados/uf-SP/cidades/Campinas");
     EXPECT_EQ(s(texto(QStringLiteral("SELECT ID_UF_RAVEX || ' ' || ID_CIDADE_RAVEX FROM KAVRO_FIN.LOCAL_ENTREGA"))),
               "uf-SP cid-1");
     EXPECT_TRUE(valor(QStringLiteral("SELECT ID_CIDADE_RAVEX FROM KAVRO_FIN.CLIENTE")).isNull());
-    EXPECT_THAT(s(ravex.corpo("enviarPontoReferencia")), ::testing::HasSubstr(
-                                                       R"("endereco":"Rua das Flores","complemento":"","bairro":" ","cep":"13000000")"));
+    EXPECT_THAT(s(ravex.corpo("enviarPontoReferencia")),
+                ::testing::HasSubstr(R"("endereco":"Rua das Flores","complemento":"","bairro":" ","cep":"13000000")"));
 }
 
 TEST_F(EnvioRavex, PedidoSemItensEIntegracaoJaExistente) {

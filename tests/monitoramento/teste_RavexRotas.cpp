@@ -6,10 +6,10 @@
 #include "tests/apoio/BancoTeste.h"
 #include "tests/monitoramento/ConsoleRavex.h"
 
-using ::testing::ElementsAre;
 using apoio::RavexTeste;
 using apoio::RespostaRoteiro;
 using monitoramento::CorLog;
+using ::testing::ElementsAre;
 
 namespace {
 
@@ -26,8 +26,8 @@ RespostaRoteiro rotas(const QList<QByteArray>& lista) {
 RespostaRoteiro itens(const QList<std::pair<const char*, const char*>>& pedidos) {
     QByteArrayList elementos;
     for (const auto& [numero, sequencia] : pedidos)
-        elementos << QByteArray("{\"id\":\"it-") + numero + "\",\"pedido\":{\"numero\":" + numero + "},\"sequencia\":" +
-                         sequencia + "}";
+        elementos << QByteArray("{\"id\":\"it-") + numero + "\",\"pedido\":{\"numero\":" + numero +
+                         "},\"sequencia\":" + sequencia + "}";
     return RespostaRoteiro::texto(200, "{\"success\":true,\"data\":[" + elementos.join(',') + "]}");
 }
 
@@ -51,7 +51,8 @@ protected:
         form->btnProcessaRetornoClick();
     }
     QString ponteiro() {
-        return texto(QStringLiteral("SELECT PONTEIRO_INTEGRACAO FROM KAVRO_MAT.INTEGRACAO_RECURSO WHERE ID_INTEGRACAO_RECURSO = 2"));
+        return texto(QStringLiteral(
+            "SELECT PONTEIRO_INTEGRACAO FROM KAVRO_MAT.INTEGRACAO_RECURSO WHERE ID_INTEGRACAO_RECURSO = 2"));
     }
     // Numbers of a text as the embedded engine writes them: the server
     // writes a NUMBER(n,2) column with its two decimals ("12.50", "8.00").
@@ -80,7 +81,8 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Motores, RotasRavex, ::testing::ValuesIn(apoio::MOTORES), apoio::NomeDoParametroMotor());
 
 TEST_P(RotasRavex, DuasRotasViramRomaneiosComSeusPedidos) {
-    host.Executa(QStringLiteral("UPDATE KAVRO_FRO.EQUIPAMENTO SET NUMERO_PLACA = 'ABC1D23' WHERE CODIGO_EQUIPAMENTO = 501"));
+    host.Executa(
+        QStringLiteral("UPDATE KAVRO_FRO.EQUIPAMENTO SET NUMERO_PLACA = 'ABC1D23' WHERE CODIGO_EQUIPAMENTO = 501"));
     ravex.responde(QStringLiteral("obterRotas"), rotas({rota("r-1", "ABC-1D23"), rota("r-2", "XYZ-9K88", "8000.5")}));
     ravex.respondeItensRota(QStringLiteral("r-1"), itens({{"15", "2"}, {"16", "\"1\""}}));
     ravex.respondeItensRota(QStringLiteral("r-2"), itens({{"17", "1"}}));
@@ -89,7 +91,8 @@ TEST_P(RotasRavex, DuasRotasViramRomaneiosComSeusPedidos) {
     const auto pedidoRotas = ravex.doRecurso(QStringLiteral("obterRotas"));
     ASSERT_EQ(pedidoRotas.size(), 1u);
     EXPECT_EQ(pedidoRotas[0].caminho, QByteArray("/ravex/rotas"));
-    EXPECT_EQ(pedidoRotas[0].consulta, QByteArray("pDataInicial=2026-12-01T08:00:00.000Z&pDataFinal=2026-12-17T10:00:00.000Z"));
+    EXPECT_EQ(pedidoRotas[0].consulta,
+              QByteArray("pDataInicial=2026-12-01T08:00:00.000Z&pDataFinal=2026-12-17T10:00:00.000Z"));
     EXPECT_EQ(s(ravex.caminho(QStringLiteral("obterItensRota"), 1)), "/ravex/rotas/r-2/itens");
 
     // 8000.5 m: the server keeps the column's two decimals, as the host's database does.
@@ -128,13 +131,15 @@ TEST_P(RotasRavex, DuasRotasViramRomaneiosComSeusPedidos) {
         {"Roteirização id: r-2 concluída...", CorLog::verde},
     };
     EXPECT_EQ(linhas(), esperadas);
-    EXPECT_EQ(identificadores(),
-              QStringList({"Atualização Token INCLUSÃO", "Atualização de Ítens Rotas Concluído INCLUSÃO",
-                           "Atualização de Ítens Rotas Concluído INCLUSÃO", "Atualização de Ítens Rotas Concluído INCLUSÃO",
-                           "Roteirização id: r-2 concluída... INCLUSÃO"}));
-    EXPECT_EQ(s(texto(QStringLiteral(
-                  "SELECT CHAVE || ' ' || JSON_ENVIO FROM KAVRO_MAT.INTEGRACAO_LOG WHERE IDENTIFICADOR LIKE 'Roteiriza%'"))),
-              "77 {}");
+    EXPECT_EQ(
+        identificadores(),
+        QStringList({"Atualização Token INCLUSÃO", "Atualização de Ítens Rotas Concluído INCLUSÃO",
+                     "Atualização de Ítens Rotas Concluído INCLUSÃO", "Atualização de Ítens Rotas Concluído INCLUSÃO",
+                     "Roteirização id: r-2 concluída... INCLUSÃO"}));
+    EXPECT_EQ(
+        s(texto(QStringLiteral(
+            "SELECT CHAVE || ' ' || JSON_ENVIO FROM KAVRO_MAT.INTEGRACAO_LOG WHERE IDENTIFICADOR LIKE 'Roteiriza%'"))),
+        "77 {}");
 }
 
 TEST_P(RotasRavex, PlacaNaoCadastradaParaERetomaSemDuplicar) {
@@ -143,11 +148,13 @@ TEST_P(RotasRavex, PlacaNaoCadastradaParaERetomaSemDuplicar) {
     ravex.respondeItensRota(QStringLiteral("r-2"), itens({{"16", "1"}}));
     processa();
     EXPECT_EQ(s(romaneios()), "r-1/501/12.5:15@1");
-    EXPECT_EQ(s(texto(QStringLiteral("SELECT SEQUENCIAL_ROMANEIO || ' ' || DESCRICAO_INCONSISTENCIA || ' ' || PLACA || ' ' || "
-                                     "SEQUENCIAL_PEDIDO || ' ' || CODIGO_EMPRESA FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_INCONSIS"))),
+    EXPECT_EQ(s(texto(QStringLiteral(
+                  "SELECT SEQUENCIAL_ROMANEIO || ' ' || DESCRICAO_INCONSISTENCIA || ' ' || PLACA || ' ' || "
+                  "SEQUENCIAL_PEDIDO || ' ' || CODIGO_EMPRESA FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_INCONSIS"))),
               "2 Veículo não cadastrado. ZZZ-0000 0 1");
-    EXPECT_THAT(vermelhas(), ElementsAre(QStringLiteral("Atenção! Veículo não cadastrado, verifique no console de integração"),
-                                         QStringLiteral("Atenção! Falha na Atualização de Rotas")));
+    EXPECT_THAT(vermelhas(),
+                ElementsAre(QStringLiteral("Atenção! Veículo não cadastrado, verifique no console de integração"),
+                            QStringLiteral("Atenção! Falha na Atualização de Rotas")));
     EXPECT_EQ(s(ponteiro()), "01/12/2026 08:00:00");
     EXPECT_EQ(identificadores().last(), QStringLiteral("Atualização de Rotas Pendente INCLUSÃO"));
 
@@ -164,7 +171,8 @@ TEST_P(RotasRavex, PlacaNaoCadastradaParaERetomaSemDuplicar) {
 TEST_P(RotasRavex, PedidosRecusadosDesfazemSoASiMesmos) {
     // Order 18 is already in load record 40 (another route of this company).
     cadastro.romaneio(40, 1);
-    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = 40, ORDEM_CARREGAMENTO = 9 WHERE SEQUENCIAL_PEDIDO = 18"));
+    host.Executa(QStringLiteral(
+        "UPDATE KAVRO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = 40, ORDEM_CARREGAMENTO = 9 WHERE SEQUENCIAL_PEDIDO = 18"));
     host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET SITUACAO = 'C' WHERE SEQUENCIAL_PEDIDO = 19"));
     host.defineSequencia(QStringLiteral("KAVRO_VEN.SQ_ROMANEIO"), 40);
     ravex.responde(QStringLiteral("obterRotas"), rotas({rota("r-1", "ABC-1D23"), rota("r-2", "ABC-1D23")}));
@@ -173,9 +181,10 @@ TEST_P(RotasRavex, PedidosRecusadosDesfazemSoASiMesmos) {
     ravex.respondeItensRota(QStringLiteral("r-2"), itens({{"17", "1"}}));
     processa();
 
-    EXPECT_THAT(vermelhas(), ElementsAre(QStringLiteral("Pedido não é da empresa corrente"),
-                                         QStringLiteral("Pedido já está vinculado a um romaneio"),
-                                         QStringLiteral("O Pedido 19 está cancelado e não será vinculado ao Romaneio 41")));
+    EXPECT_THAT(vermelhas(),
+                ElementsAre(QStringLiteral("Pedido não é da empresa corrente"),
+                            QStringLiteral("Pedido já está vinculado a um romaneio"),
+                            QStringLiteral("O Pedido 19 está cancelado e não será vinculado ao Romaneio 41")));
     // The route keeps its accepted orders; the refused ones are as they were.
     EXPECT_EQ(s(romaneios()), "r-1/501/12.5:15@1,16@3,20@6");
     EXPECT_EQ(s(texto(QStringLiteral("SELECT SEQUENCIAL_ROMANEIO || '@' || ORDEM_CARREGAMENTO FROM KAVRO_VEN.PEDIDO "
@@ -184,15 +193,17 @@ TEST_P(RotasRavex, PedidosRecusadosDesfazemSoASiMesmos) {
     EXPECT_EQ(s(texto(QStringLiteral("SELECT GROUP_CONCAT(SEQUENCIAL_PEDIDO) FROM (SELECT * FROM "
                                      "KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO ORDER BY 1) P"))),
               "15,16,20");
-    EXPECT_TRUE(valor(QStringLiteral("SELECT SEQUENCIAL_ROMANEIO FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 90")).isNull());
+    EXPECT_TRUE(valor(QStringLiteral("SELECT SEQUENCIAL_ROMANEIO FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 90"))
+                    .isNull());
     // The retrieval stops after the route; the window stays.
     EXPECT_EQ(ravex.doRecurso(QStringLiteral("obterItensRota")).size(), 1u);
     EXPECT_EQ(s(ponteiro()), "01/12/2026 08:00:00");
-    EXPECT_EQ(identificadores().mid(1),
-              QStringList({"Atualização de Ítens Rotas Concluído INCLUSÃO", "Atualização de Ítens Rotas Pendente INCLUSÃO",
-                           "Atualização de Ítens Rotas Concluído INCLUSÃO", "Atualização de Ítens Rotas Pendente INCLUSÃO",
-                           "O Pedido 19 está cancelado e não será vinculado ao Romaneio 41 INCLUSÃO",
-                           "Atualização de Ítens Rotas Concluído INCLUSÃO"}));
+    EXPECT_EQ(
+        identificadores().mid(1),
+        QStringList({"Atualização de Ítens Rotas Concluído INCLUSÃO", "Atualização de Ítens Rotas Pendente INCLUSÃO",
+                     "Atualização de Ítens Rotas Concluído INCLUSÃO", "Atualização de Ítens Rotas Pendente INCLUSÃO",
+                     "O Pedido 19 está cancelado e não será vinculado ao Romaneio 41 INCLUSÃO",
+                     "Atualização de Ítens Rotas Concluído INCLUSÃO"}));
     EXPECT_FALSE(saida.textos(CorLog::preto).contains(QStringLiteral("Operation aborted")));
 
     // The next run skips the stored route and goes on.
@@ -243,12 +254,15 @@ TEST_P(RotasRavex, RespostasSemRotasOuRecusadas) {
          CorLog::vermelho, "Atualização de Rotas Pendente INCLUSÃO||Integração Pendente (Cliente)"},
         {"sucesso falso", RavexTeste::recusa(200, QStringLiteral("Erro")), "Atenção! Falha na Atualização de Rotas",
          CorLog::vermelho, "Atualização de Rotas Pendente INCLUSÃO||Integração Concluida"},
-        {"não JSON", RespostaRoteiro::texto(200, "<html>ok</html>", "text/html"), "Atenção! Falha na Atualização de Rotas",
-         CorLog::vermelho, "Atualização de Rotas Pendente INCLUSÃO||Integração Concluida"},
-        {"sem data", RespostaRoteiro::texto(200, R"({"success":true,"rotas":[]})"), "Atenção! Falha na Atualização de Rotas",
-         CorLog::vermelho, "Atualização de Rotas Pendente INCLUSÃO||Integração Concluida"},
+        {"não JSON", RespostaRoteiro::texto(200, "<html>ok</html>", "text/html"),
+         "Atenção! Falha na Atualização de Rotas", CorLog::vermelho,
+         "Atualização de Rotas Pendente INCLUSÃO||Integração Concluida"},
+        {"sem data", RespostaRoteiro::texto(200, R"({"success":true,"rotas":[]})"),
+         "Atenção! Falha na Atualização de Rotas", CorLog::vermelho,
+         "Atualização de Rotas Pendente INCLUSÃO||Integração Concluida"},
         {"sem veículo", RespostaRoteiro::texto(200, R"({"success":true,"data":[{"id":"r-1"}]})"),
-         "Atenção! Falha na Atualização de Rotas", CorLog::vermelho, "Atualização de Rotas Pendente INCLUSÃO||Integração Concluida"},
+         "Atenção! Falha na Atualização de Rotas", CorLog::vermelho,
+         "Atualização de Rotas Pendente INCLUSÃO||Integração Concluida"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -261,17 +275,19 @@ TEST_P(RotasRavex, RespostasSemRotasOuRecusadas) {
         });
         EXPECT_TRUE(achou) << c.linha;
         // The failure entry's key is the load record the form held.
-        EXPECT_EQ(s(texto(QStringLiteral("SELECT IDENTIFICADOR || '|' || CASE WHEN IDENTIFICADOR LIKE 'Atualiza%' THEN '' "
-                                         "ELSE COALESCE(CHAVE, '') END || '|' || SITUACAO FROM "
-                                         "KAVRO_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG DESC LIMIT 1"))),
-                  c.ultimoLog);
+        EXPECT_EQ(
+            s(texto(QStringLiteral("SELECT IDENTIFICADOR || '|' || CASE WHEN IDENTIFICADOR LIKE 'Atualiza%' THEN '' "
+                                   "ELSE COALESCE(CHAVE, '') END || '|' || SITUACAO FROM "
+                                   "KAVRO_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG DESC LIMIT 1"))),
+            c.ultimoLog);
         EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.ROMANEIO")).toInt(), 0);
         EXPECT_EQ(s(ponteiro()), "01/12/2026 08:00:00");
     }
 }
 
 TEST_P(RotasRavex, PonteiroAusenteRecusaAntesDeChamar) {
-    host.Executa(QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = NULL WHERE ID_INTEGRACAO_RECURSO = 2"));
+    host.Executa(QStringLiteral(
+        "UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = NULL WHERE ID_INTEGRACAO_RECURSO = 2"));
     processa();
     EXPECT_TRUE(ravex.doRecurso(QStringLiteral("obterRotas")).empty());
     EXPECT_THAT(vermelhas(), ElementsAre(QStringLiteral("Atenção! Ponteiro de integração do recurso obterRotas não "
@@ -303,19 +319,21 @@ TEST_P(RotasRavex, Cancelamentos) {
     host.Executa(QStringLiteral("DELETE FROM KAVRO_MAT.INTEGRACAO_LOG"));
     saida.linhas.clear();
     r.btnCancelaRotaClick();
-    EXPECT_EQ(linhas(), (std::vector<std::pair<std::string, CorLog>>{
-                            {"Executando Autenticação", CorLog::preto},
-                            {"Cancelando Rota...", CorLog::preto},
-                            {"Cancelando Pedidos...", CorLog::preto},
-                            {"Atenção! Falha no Cancelamento da Roteirização - {\"success\":false,\"message\":\"Pedidos\"}, "
-                             "verifique no console de integração",
-                             CorLog::vermelho},
-                            {"Atenção! Falha no Cancelamento da Roteirização - {\"success\":true,\"data\":\"cancelado\"}, "
-                             "verifique no console de integração",
-                             CorLog::vermelho},
-                            {"Operation aborted", CorLog::preto}}));
-    EXPECT_EQ(s(texto(QStringLiteral("SELECT GROUP_CONCAT(IDENTIFICADOR || '|' || SITUACAO) FROM KAVRO_MAT.INTEGRACAO_LOG"))),
-              "Cancelamento da Roteirização Pendente INCLUSÃO|Integração Concluida");
+    EXPECT_EQ(linhas(),
+              (std::vector<std::pair<std::string, CorLog>>{
+                  {"Executando Autenticação", CorLog::preto},
+                  {"Cancelando Rota...", CorLog::preto},
+                  {"Cancelando Pedidos...", CorLog::preto},
+                  {"Atenção! Falha no Cancelamento da Roteirização - {\"success\":false,\"message\":\"Pedidos\"}, "
+                   "verifique no console de integração",
+                   CorLog::vermelho},
+                  {"Atenção! Falha no Cancelamento da Roteirização - {\"success\":true,\"data\":\"cancelado\"}, "
+                   "verifique no console de integração",
+                   CorLog::vermelho},
+                  {"Operation aborted", CorLog::preto}}));
+    EXPECT_EQ(
+        s(texto(QStringLiteral("SELECT GROUP_CONCAT(IDENTIFICADOR || '|' || SITUACAO) FROM KAVRO_MAT.INTEGRACAO_LOG"))),
+        "Cancelamento da Roteirização Pendente INCLUSÃO|Integração Concluida");
 
     // The route refused: its orders are not asked.
     ravex.responde(QStringLiteral("cancelarRota"), RavexTeste::recusa(200, QStringLiteral("Rota")));

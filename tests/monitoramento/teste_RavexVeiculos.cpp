@@ -4,10 +4,10 @@
 #include "plataforma/rtl/Excecoes.h"
 #include "tests/monitoramento/ConsoleRavex.h"
 
-using ::testing::ElementsAre;
 using apoio::RavexTeste;
 using apoio::RespostaRoteiro;
 using monitoramento::CorLog;
+using ::testing::ElementsAre;
 
 namespace {
 
@@ -29,10 +29,11 @@ protected:
         form->btnEnviaCargaClick();
     }
     QString ids() {
-        return texto(QStringLiteral(
-            "SELECT COALESCE((SELECT ID_INTEGRACAO_RAVEX FROM KAVRO_FRO.TIPO_FROTA), '-') || ' ' || "
-            "COALESCE((SELECT ID_INTEGRACAO_RAVEX FROM KAVRO_FRO.PROPRIETARIO), '-') || ' ' || "
-            "(SELECT GROUP_CONCAT(COALESCE(ID_INTEGRACAO_RAVEX, '-'), ',') FROM (SELECT * FROM KAVRO_FRO.EQUIPAMENTO ORDER BY 1))"));
+        return texto(
+            QStringLiteral("SELECT COALESCE((SELECT ID_INTEGRACAO_RAVEX FROM KAVRO_FRO.TIPO_FROTA), '-') || ' ' || "
+                           "COALESCE((SELECT ID_INTEGRACAO_RAVEX FROM KAVRO_FRO.PROPRIETARIO), '-') || ' ' || "
+                           "(SELECT GROUP_CONCAT(COALESCE(ID_INTEGRACAO_RAVEX, '-'), ',') FROM (SELECT * FROM "
+                           "KAVRO_FRO.EQUIPAMENTO ORDER BY 1))"));
     }
 };
 
@@ -42,8 +43,9 @@ TEST_F(VeiculosRavex, DonoNaoLocalizadoEnviaTipoEVeiculo) {
               QStringList({"Authenticate", "enviarTipoVeiculo", "localizarTransportadora", "enviarVeiculo"}));
     // "peso" is the weight capacity, "cubagem" the cubic one; the type is
     // named by its own description; the tare is the type's largest.
-    EXPECT_EQ(s(ravex.corpo("enviarTipoVeiculo")),
-              R"({"nome":"Truck Baú","peso":"30000.5","cubagem":"42.75","tara":"1700","descricao":"","ehCavalo":false})");
+    EXPECT_EQ(
+        s(ravex.corpo("enviarTipoVeiculo")),
+        R"({"nome":"Truck Baú","peso":"30000.5","cubagem":"42.75","tara":"1700","descricao":"","ehCavalo":false})");
     EXPECT_EQ(ravex.doRecurso(QStringLiteral("localizarTransportadora")).at(0).caminho,
               QByteArray("/ravex/transportadoras/98765432000110"));
     EXPECT_EQ(s(ravex.corpo("enviarVeiculo")),
@@ -52,9 +54,10 @@ TEST_F(VeiculosRavex, DonoNaoLocalizadoEnviaTipoEVeiculo) {
     EXPECT_EQ(s(ids()), "tpv-1 - vei-1,-,-");
     EXPECT_EQ(saida.linhas.size(), 7u);
     EXPECT_THAT(saida.textos(CorLog::destaque), ElementsAre(QStringLiteral("Transportadora não localizada")));
-    EXPECT_THAT(saida.textos(CorLog::verde),
-                ElementsAre(QStringLiteral("Tipo Veículo enviado com sucesso..."), QStringLiteral("Veículo enviado com sucesso...")));
-    EXPECT_EQ(s(texto(QStringLiteral("SELECT GROUP_CONCAT(IDENTIFICADOR || '=' || CHAVE, ';') FROM KAVRO_MAT.INTEGRACAO_LOG"))),
+    EXPECT_THAT(saida.textos(CorLog::verde), ElementsAre(QStringLiteral("Tipo Veículo enviado com sucesso..."),
+                                                         QStringLiteral("Veículo enviado com sucesso...")));
+    EXPECT_EQ(s(texto(QStringLiteral(
+                  "SELECT GROUP_CONCAT(IDENTIFICADOR || '=' || CHAVE, ';') FROM KAVRO_MAT.INTEGRACAO_LOG"))),
               "Atualização Token INCLUSÃO=0;Envio de Tipo Veículo Concluído INCLUSÃO=7;vei-1 INCLUSÃO=501");
 
     // Again: the type and the vehicle are known, only the carrier search repeats.
@@ -70,7 +73,8 @@ TEST_F(VeiculosRavex, DonoLocalizadoNaoEnviaOVeiculo) {
     EXPECT_EQ(s(ids()), "tpv-1 trp-40 -,-,-");
     EXPECT_TRUE(form->vExisteTransportadora);
     EXPECT_EQ(saida.textos(CorLog::verde).last(), QStringLiteral("Atualização Transportadora enviado com sucesso..."));
-    EXPECT_EQ(s(texto(QStringLiteral("SELECT IDENTIFICADOR || '=' || CHAVE FROM KAVRO_MAT.INTEGRACAO_LOG ORDER BY 1 DESC LIMIT 1"))),
+    EXPECT_EQ(s(texto(QStringLiteral(
+                  "SELECT IDENTIFICADOR || '=' || CHAVE FROM KAVRO_MAT.INTEGRACAO_LOG ORDER BY 1 DESC LIMIT 1"))),
               "trp-40 INCLUSÃO=3");
 }
 
@@ -78,7 +82,8 @@ TEST_F(VeiculosRavex, DonoSemDocumentoEVeiculoConhecido) {
     host.Executa(QStringLiteral("UPDATE KAVRO_FRO.PROPRIETARIO SET CNPJ_CPF = NULL, ID_INTEGRACAO_RAVEX = NULL"));
     envia(502);
     EXPECT_EQ(ravex.recursosChamados(), QStringList({"Authenticate", "enviarTipoVeiculo", "enviarVeiculo"}));
-    EXPECT_THAT(s(ravex.corpo("enviarVeiculo")), ::testing::StartsWith(R"({"transportadoraId":"","tipoVeiculoId":"tpv-1")"));
+    EXPECT_THAT(s(ravex.corpo("enviarVeiculo")),
+                ::testing::StartsWith(R"({"transportadoraId":"","tipoVeiculoId":"tpv-1")"));
     EXPECT_THAT(s(ravex.corpo("enviarVeiculo")), ::testing::HasSubstr(R"("eixos":"3")"));
     EXPECT_TRUE(saida.textos(CorLog::destaque).isEmpty());
 
@@ -101,11 +106,12 @@ TEST_F(VeiculosRavex, LoginRecusadoParaTodosOsVeiculos) {
     EXPECT_THAT(saida.textos(CorLog::vermelho),
                 ElementsAre(QStringLiteral("Erro ao executar {\"error\":\"invalid_grant\"}"), acesso, acesso));
     EXPECT_EQ(saida.textos(CorLog::preto).count(QStringLiteral("Executando Autenticação")), 3);
-    EXPECT_EQ(s(texto(QStringLiteral("SELECT GROUP_CONCAT(IDENTIFICADOR || '|' || SITUACAO || '|' || JSON_RETORNO, ';') "
-                                     "FROM (SELECT * FROM KAVRO_MAT.INTEGRACAO_LOG ORDER BY 1)"))),
-              s(QStringLiteral("Atualização Token Falha INCLUSÃO|Integração Pendente (Falha)|{\"error\":\"invalid_grant\"};"
-                               "INCLUSÃO|Integração Pendente (Cliente)|%1;INCLUSÃO|Integração Pendente (Cliente)|%1")
-                    .arg(acesso)));
+    EXPECT_EQ(
+        s(texto(QStringLiteral("SELECT GROUP_CONCAT(IDENTIFICADOR || '|' || SITUACAO || '|' || JSON_RETORNO, ';') "
+                               "FROM (SELECT * FROM KAVRO_MAT.INTEGRACAO_LOG ORDER BY 1)"))),
+        s(QStringLiteral("Atualização Token Falha INCLUSÃO|Integração Pendente (Falha)|{\"error\":\"invalid_grant\"};"
+                         "INCLUSÃO|Integração Pendente (Cliente)|%1;INCLUSÃO|Integração Pendente (Cliente)|%1")
+              .arg(acesso)));
     EXPECT_EQ(s(ids()), "- - -,-,-");
 }
 
@@ -114,8 +120,9 @@ TEST_F(VeiculosRavex, FalhaDoTipoEAtualizacaoDoVeiculo) {
     envia(501);
     EXPECT_EQ(ravex.recursosChamados(), QStringList({"Authenticate", "enviarTipoVeiculo"}));
     EXPECT_THAT(saida.textos(CorLog::vermelho),
-                ElementsAre(QStringLiteral("Atenção! Falha no Envio do Tipo Veículo - {\"success\":false,\"message\":\"Peso\"}, "
-                                           "verifique no console de integração"),
+                ElementsAre(QStringLiteral(
+                                "Atenção! Falha no Envio do Tipo Veículo - {\"success\":false,\"message\":\"Peso\"}, "
+                                "verifique no console de integração"),
                             QStringLiteral("Falha de Comunicação, verifique a URL no Cadastro de API")));
 
     // The update no flow calls: the owner's id appended, "spot" true.
@@ -128,9 +135,11 @@ TEST_F(VeiculosRavex, FalhaDoTipoEAtualizacaoDoVeiculo) {
     const auto put = ravex.doRecurso(QStringLiteral("alterarVeiculo"));
     ASSERT_EQ(put.size(), 1u);
     EXPECT_EQ(put[0].caminho, QByteArray("/ravex/veiculos/trp%209"));
-    EXPECT_EQ(s(QString::fromUtf8(put[0].corpo)),
-              R"({"tipoVeiculoId":"tpv-8","frota":"F-501","peso":"30000.5","cubagem":"42.75","tara":"1500.5","spot":true})");
-    EXPECT_EQ(s(texto(QStringLiteral("SELECT ID_INTEGRACAO_RAVEX FROM KAVRO_FRO.EQUIPAMENTO WHERE CODIGO_EQUIPAMENTO = 501"))),
+    EXPECT_EQ(
+        s(QString::fromUtf8(put[0].corpo)),
+        R"({"tipoVeiculoId":"tpv-8","frota":"F-501","peso":"30000.5","cubagem":"42.75","tara":"1500.5","spot":true})");
+    EXPECT_EQ(s(texto(QStringLiteral(
+                  "SELECT ID_INTEGRACAO_RAVEX FROM KAVRO_FRO.EQUIPAMENTO WHERE CODIGO_EQUIPAMENTO = 501"))),
               "vei-alt-1");
 
     ravex.responde(QStringLiteral("alterarVeiculo"), RavexTeste::recusa(200, QStringLiteral("Placa")));

@@ -7,11 +7,11 @@
 #include "plataforma/rtl/Excecoes.h"
 #include "tests/apoio/ConsoleApisul.h"
 
+using apoio::RespostaRoteiro;
+using monitoramento::CorLog;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using apoio::RespostaRoteiro;
-using monitoramento::CorLog;
 
 namespace {
 

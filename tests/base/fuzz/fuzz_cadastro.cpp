@@ -13,8 +13,8 @@
 #include <memory>
 
 #include "base/ConsultaCadastro.h"
-#include "tests/apoio/BancoCadastro.h"
 #include "host/pares/CadastroSefazTeste.h"
+#include "tests/apoio/BancoCadastro.h"
 
 namespace {
 

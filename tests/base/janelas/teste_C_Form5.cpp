@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QLineEdit>
@@ -7,7 +8,6 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
-#include <gmock/gmock.h>
 
 #include "tests/apoio/Controles.h"
 #include "tests/apoio/ImpressaoQt.h"
@@ -23,8 +23,8 @@ struct Controles {
     QLineEdit* edit1;
     QLineEdit* edit2;
     QPlainTextEdit* memo;
-    QTableView* grade;      // the classic grid
-    QTableView* visao;      // a grid view that handles Enter itself
+    QTableView* grade;  // the classic grid
+    QTableView* visao;  // a grid view that handles Enter itself
     QLineEdit* ultimo;
     QStandardItemModel* modelo;
 };
@@ -42,9 +42,8 @@ Controles montaControles(QWidget* area) {
     c.visao->setModel(c.modelo);
     ui::marcaVisaoDeGrade(c.visao);
     c.ultimo = new QLineEdit(area);
-    for (QWidget* w : {static_cast<QWidget*>(c.edit1), static_cast<QWidget*>(c.edit2),
-                       static_cast<QWidget*>(c.memo), static_cast<QWidget*>(c.grade),
-                       static_cast<QWidget*>(c.visao), static_cast<QWidget*>(c.ultimo)})
+    for (QWidget* w : {static_cast<QWidget*>(c.edit1), static_cast<QWidget*>(c.edit2), static_cast<QWidget*>(c.memo),
+                       static_cast<QWidget*>(c.grade), static_cast<QWidget*>(c.visao), static_cast<QWidget*>(c.ultimo)})
         layout->addWidget(w);
     return c;
 }
@@ -152,7 +151,7 @@ TEST(TF_Single_Form5, EscDeQualquerControleFechaPeloSairComResultadoCancelado) {
         janela.open();
         QApplication::setActiveWindow(&janela);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
-        QWidget* focado = controle == 0 ? static_cast<QWidget*>(janela.c.edit1)
+        QWidget* focado = controle == 0   ? static_cast<QWidget*>(janela.c.edit1)
                           : controle == 1 ? static_cast<QWidget*>(janela.c.memo)
                                           : static_cast<QWidget*>(janela.c.grade);
         focado->setFocus();
@@ -171,7 +170,8 @@ TEST(TF_Single_Form5, BarraComSairPrimeiroEOsBotoesDaDerivadaDepois) {
     EXPECT_EQ(apoio::controle<QToolButton>(janela, "B_Sair")->text(), QStringLiteral("&Sair"));
     EXPECT_EQ(apoio::controle<QToolButton>(janela, "B_Sair")->toolTip(), QStringLiteral("Fechar a tela"));
     EXPECT_EQ(janela.B_Localizar->parentWidget(), apoio::controle<QWidget>(janela, "ToolBar1"));
-    EXPECT_LT(apoio::controle<QToolButton>(janela, "B_Sair")->geometry().right(), janela.B_Localizar->geometry().left());
+    EXPECT_LT(apoio::controle<QToolButton>(janela, "B_Sair")->geometry().right(),
+              janela.B_Localizar->geometry().left());
     EXPECT_EQ(janela.B_Localizar->font().bold(), true);
     EXPECT_EQ(janela.exibicoes, 1);
     janela.hide();

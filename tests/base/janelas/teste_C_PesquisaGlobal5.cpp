@@ -56,15 +56,21 @@ protected:
 };
 
 TEST_F(Pesquisa, OperadoresERegrasDeCaixaComOValorSempreLigado) {
-    struct Caso { const char* coluna; const char* operador; const char* texto; const char* regra; int linhas; };
+    struct Caso {
+        const char* coluna;
+        const char* operador;
+        const char* texto;
+        const char* regra;
+        int linhas;
+    };
     const Caso casos[] = {
         {"NOME", "Contendo", "ana", "RadioMaiusculas", 2},
         {"NOME", "Contendo", "ana", "RadioIdentico", 1},
         {"NOME", "Iniciado", "b", "RadioMaiusculas", 1},
         {"NOME", "Finalizado", "LA", "RadioMaiusculas", 2},
-        {"NOME", "Contendo", "'", "RadioIdentico", 1},           // an apostrophe is just a character
+        {"NOME", "Contendo", "'", "RadioIdentico", 1},            // an apostrophe is just a character
         {"NOME", "Contendo", "' OR 1=1 --", "RadioIdentico", 0},  // and so is anything else typed
-        {"NOME", "Contendo", "%", "RadioMaiusculas", 4},         // typed wildcards keep their meaning
+        {"NOME", "Contendo", "%", "RadioMaiusculas", 4},          // typed wildcards keep their meaning
         {"CIDADE", "<>", "blumenau", "RadioMinusculas", 2},
         {"CODIGO", "=", " 3 ", "RadioIdentico", 1},
         {"CODIGO", ">=", "2", "RadioIdentico", 3},
@@ -74,7 +80,8 @@ TEST_F(Pesquisa, OperadoresERegrasDeCaixaComOValorSempreLigado) {
         TF_PesquisaGlobal5 f;
         int linhas = -2;
         JanelasModais modais([&](QWidget*) {
-            linhas = pesquisa(f, c.coluna, c.operador, c.texto, f.findChild<QRadioButton*>(QString::fromLatin1(c.regra)));
+            linhas =
+                pesquisa(f, c.coluna, c.operador, c.texto, f.findChild<QRadioButton*>(QString::fromLatin1(c.regra)));
         });
         const rtl::Variant v = f.Open(SQL_CLIENTES, 1, 2, 3, pgWordSearch);
         EXPECT_EQ(linhas, c.linhas);
@@ -114,7 +121,9 @@ TEST_F(Pesquisa, SemPainelEnterEscolheALinhaAtual) {
     JanelasModais modais([&](QWidget*) {
         painelVisivel = apoio::controle<QWidget>(f, "Panel1")->isVisible();
         f3 = apoio::controle<QAction>(f, "Localizar1")->isEnabled();
-        apoio::controle<ui::GradeDados>(f, "DBGrid1")->tabela()->setCurrentIndex(apoio::controle<ui::GradeDados>(f, "DBGrid1")->visao().index(2, 0));
+        apoio::controle<ui::GradeDados>(f, "DBGrid1")
+            ->tabela()
+            ->setCurrentIndex(apoio::controle<ui::GradeDados>(f, "DBGrid1")->visao().index(2, 0));
         apoio::controle<QAction>(f, "OK1")->trigger();
     });
     EXPECT_EQ(f.Open(SQL_CLIENTES, 2, 1, 1, pgSingle).toString(), QStringLiteral("D'Avila"));
@@ -127,7 +136,8 @@ TEST_F(Pesquisa, RowidNaoApareceNemEOferecidoENomesDeColunaSaoConferidos) {
     QStringList oferecidas;
     bool oculta = false;
     JanelasModais modais([&](QWidget*) {
-        for (int i = 0; i < apoio::controle<QComboBox>(f, "ComboBox1")->count(); ++i) oferecidas << apoio::controle<QComboBox>(f, "ComboBox1")->itemText(i);
+        for (int i = 0; i < apoio::controle<QComboBox>(f, "ComboBox1")->count(); ++i)
+            oferecidas << apoio::controle<QComboBox>(f, "ComboBox1")->itemText(i);
         oculta = apoio::controle<ui::GradeDados>(f, "DBGrid1")->tabela()->isColumnHidden(0);
     });
     EXPECT_TRUE(f.Open(QStringLiteral("SELECT rowid AS ROWID, NOME FROM CLIENTE"), 2, 2, 1, pgWordSearch).isNull());
@@ -167,7 +177,8 @@ TEST_F(Pesquisa, RelatorioSemSituacaoRecusaECanceladoVoltaAosPadroes) {
     QStringList oferecidas;
     JanelasModais modais([&](QWidget*) {
         linhasAtivas = f.Query.RecordCount();  // the search run on showing: "Ativos" only
-        for (int i = 0; i < apoio::controle<QComboBox>(f, "ComboBox1")->count(); ++i) oferecidas << apoio::controle<QComboBox>(f, "ComboBox1")->itemText(i);
+        for (int i = 0; i < apoio::controle<QComboBox>(f, "ComboBox1")->count(); ++i)
+            oferecidas << apoio::controle<QComboBox>(f, "ComboBox1")->itemText(i);
         apoio::controle<QCheckBox>(f, "chkInativos")->click();
         linhasTodas = f.Query.RecordCount();
         apoio::controle<QCheckBox>(f, "chkAtivos")->click();
@@ -190,10 +201,15 @@ TEST_F(Pesquisa, RelatorioMultiplaDevolveAsMarcadasDasLinhasVisiveis) {
     f.parametrosPesquisa.utilizaMultiplasSelecao = true;
     f.parametrosPesquisa.ResultField = 2;  // from 0: NOME
     JanelasModais modais([&](QWidget*) {
-        apoio::controle<ui::GradeDados>(f, "cxGrid1")->visao().defineFiltro(2, QStringLiteral("Bruno"));  // the user's filter in the grid
+        apoio::controle<ui::GradeDados>(f, "cxGrid1")
+            ->visao()
+            .defineFiltro(2, QStringLiteral("Bruno"));  // the user's filter in the grid
         apoio::controle<QPushButton>(f, "btnInverterSelecao")->click();
         apoio::controle<ui::GradeDados>(f, "cxGrid1")->visao().limpaFiltros();
-        apoio::controle<ui::GradeDados>(f, "cxGrid1")->modelo().setData(apoio::controle<ui::GradeDados>(f, "cxGrid1")->modelo().index(3, 0), Qt::Checked, Qt::CheckStateRole);
+        apoio::controle<ui::GradeDados>(f, "cxGrid1")
+            ->modelo()
+            .setData(apoio::controle<ui::GradeDados>(f, "cxGrid1")->modelo().index(3, 0), Qt::Checked,
+                     Qt::CheckStateRole);
         apoio::controle<QToolButton>(f, "B_OK")->click();
     });
     const auto r = f.Open();

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QClipboard>
@@ -5,7 +6,6 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
-#include <gmock/gmock.h>
 
 #include <limits>
 
@@ -51,8 +51,10 @@ protected:
         edit->setFocus();
         edit->setDecimals(decimais);
         edit->setText(texto);
-        if (cursor < 0) edit->selectAll();
-        else edit->setCursorPosition(cursor);
+        if (cursor < 0)
+            edit->selectAll();
+        else
+            edit->setCursorPosition(cursor);
         edit->bipes = 0;
     }
 
@@ -70,35 +72,37 @@ TEST_F(NumEditTest, CadaTeclaSegueAsRegrasDoNumero) {
     struct Caso {
         int decimais;
         QString texto;
-        int cursor;     // -1: the whole text selected
+        int cursor;  // -1: the whole text selected
         char tecla;
         QString esperado;
         int cursorDepois;
         bool bipe;
     };
     const Caso casos[] = {
-        {2, "12", 2, '.', "12,", 3, false},          // both separators type the module's
+        {2, "12", 2, '.', "12,", 3, false},  // both separators type the module's
         {2, "12", 2, ',', "12,", 3, false},
-        {2, "12,50", 5, '-', "-12,50", 6, false},    // the sign toggles, the caret stays by its digit
+        {2, "12,50", 5, '-', "-12,50", 6, false},  // the sign toggles, the caret stays by its digit
         {2, "-12,50", 3, '-', "12,50", 2, false},
-        {2, "0", 1, '-', "0", 1, false},             // zero has no sign
-        {2, "3,45", -1, '-', "-", 1, false},         // over the whole text it is typed
-        {2, "3,45", 4, '7', "3,45", 4, true},        // decimals full, at the end
-        {2, "3,45", 3, '1', "3,41", 4, false},       // inside them: the last one drops
+        {2, "0", 1, '-', "0", 1, false},        // zero has no sign
+        {2, "3,45", -1, '-', "-", 1, false},    // over the whole text it is typed
+        {2, "3,45", 4, '7', "3,45", 4, true},   // decimals full, at the end
+        {2, "3,45", 3, '1', "3,41", 4, false},  // inside them: the last one drops
         {2, "3,45", 4, '\b', "3,4", 3, false},
-        {2, "3,45", 3, '\b', "3,5", 2, false},       // Backspace takes only the one before the caret
-        {0, "12", 2, ',', "12", 2, true},            // no decimals, no separator
+        {2, "3,45", 3, '\b', "3,5", 2, false},  // Backspace takes only the one before the caret
+        {0, "12", 2, ',', "12", 2, true},       // no decimals, no separator
         {2, "12", 2, 'a', "12", 2, true},
         {2, "12", 2, ' ', "12", 2, true},
-        {2, "-12", 0, '5', "-12", 0, true},          // nothing before the minus
-        {2, "12,34", 1, ',', "12,34", 3, false},     // a second separator: the caret jumps past the first
-        {2, "12345", 1, ',', "1,23", 2, false},      // the new separator keeps at most Decimals digits
+        {2, "-12", 0, '5', "-12", 0, true},       // nothing before the minus
+        {2, "12,34", 1, ',', "12,34", 3, false},  // a second separator: the caret jumps past the first
+        {2, "12345", 1, ',', "1,23", 2, false},   // the new separator keeps at most Decimals digits
         {2, "12", 0, '9', "912", 1, false},
     };
     for (const Caso& c : casos) {
         preparaComFoco(c.decimais, c.texto, c.cursor);
-        if (c.tecla == '\b') QTest::keyClick(edit, Qt::Key_Backspace);
-        else QTest::keyClick(edit, c.tecla);
+        if (c.tecla == '\b')
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        else
+            QTest::keyClick(edit, c.tecla);
         const std::string caso = c.texto.toStdString() + " + '" + c.tecla + "'";
         EXPECT_EQ(edit->text(), c.esperado) << caso;
         EXPECT_EQ(edit->cursorPosition(), c.cursorDepois) << caso;
@@ -135,12 +139,11 @@ TEST_F(NumEditTest, ColarSegueAsRegrasDeCadaTecla) {
         bool bipe;
     };
     const Caso casos[] = {
-        {2, "", 0, "12a3", "123", true},
-        {0, "", 0, "7,5", "75", true},              // no decimals, no separator
-        {2, "3,45", -1, "-12.5", "-12,5", false},   // over the whole text, as typed
-        {2, "12", 2, "4\n", "124", true},            // a control character is no key
-        {2, "-12", 0, "9", "-12", true},             // nothing before the minus
-        {0, "", 0, QString(310, u'9'), {}, false},  // cut where the box is full
+        {2, "", 0, "12a3", "123", true},           {0, "", 0, "7,5", "75", true},  // no decimals, no separator
+        {2, "3,45", -1, "-12.5", "-12,5", false},                                  // over the whole text, as typed
+        {2, "12", 2, "4\n", "124", true},                                          // a control character is no key
+        {2, "-12", 0, "9", "-12", true},                                           // nothing before the minus
+        {0, "", 0, QString(310, u'9'), {}, false},                                 // cut where the box is full
     };
     for (const bool peloMenu : {false, true}) {
         for (const Caso& c : casos) {
@@ -149,8 +152,10 @@ TEST_F(NumEditTest, ColarSegueAsRegrasDeCadaTecla) {
             preparaComFoco(c.decimais, c.texto, c.cursor);
             QGuiApplication::clipboard()->setText(c.colado);
             QMenu* menu = nullptr;
-            if (peloMenu) ASSERT_NE(menu = colaPeloMenu(edit), nullptr);
-            else colaComCtrlV(edit);
+            if (peloMenu)
+                ASSERT_NE(menu = colaPeloMenu(edit), nullptr);
+            else
+                colaComCtrlV(edit);
             if (c.esperado.isNull()) {
                 EXPECT_GT(edit->text().size(), 3) << caso;
                 EXPECT_LT(edit->text().size(), 60) << caso;
@@ -208,13 +213,12 @@ TEST_F(NumEditTest, SemFocoMostraOValorFormatadoComOsSeparadoresDoModulo) {
         double valor;
         int decimais;
         bool separador;
-        QString texto;      // the plain text kept
-        QString exibido;    // the text drawn
+        QString texto;    // the plain text kept
+        QString exibido;  // the text drawn
     };
     for (const Caso& c : {Caso{1234567.5, 2, true, "1234567,50", "1.234.567,50"},
-                          Caso{1234567.5, 2, false, "1234567,50", "1234567,50"},
-                          Caso{-0.5, 2, true, "-0,50", "-0,50"}, Caso{42, 0, false, "42", "42"},
-                          Caso{2.005, 3, true, "2,005", "2,005"}}) {
+                          Caso{1234567.5, 2, false, "1234567,50", "1234567,50"}, Caso{-0.5, 2, true, "-0,50", "-0,50"},
+                          Caso{42, 0, false, "42", "42"}, Caso{2.005, 3, true, "2,005", "2,005"}}) {
         edit->setDecimals(c.decimais);
         edit->setShowSeparator(c.separador);
         edit->setValue(c.valor);

@@ -19,12 +19,20 @@ using apoio::RegistroCep;
 
 namespace {
 
-const RegistroCep PRACA{QStringLiteral("3549904"), QStringLiteral("12345678"), QStringLiteral("Praça <b>Central</b>"),
-                        QStringLiteral("SP"), QStringLiteral("São José dos Campos"), QStringLiteral("Centro")};
-const RegistroCep RUA{QStringLiteral("3549904"), QStringLiteral("12345999"), QStringLiteral("Rua Sete"),
-                      QStringLiteral("SP"), QStringLiteral("São José dos Campos"), QStringLiteral("Vila Ema")};
-const RegistroCep AVENIDA{QStringLiteral("3550308"), QStringLiteral("01310100"), QStringLiteral("Avenida Paulista"),
-                          QStringLiteral("SP"), QStringLiteral("São Paulo"), QStringLiteral("Bela Vista")};
+const RegistroCep PRACA{QStringLiteral("3549904"),
+                        QStringLiteral("12345678"),
+                        QStringLiteral("Praça <b>Central</b>"),
+                        QStringLiteral("SP"),
+                        QStringLiteral("São José dos Campos"),
+                        QStringLiteral("Centro")};
+const RegistroCep RUA{QStringLiteral("3549904"),
+                      QStringLiteral("12345999"),
+                      QStringLiteral("Rua Sete"),
+                      QStringLiteral("SP"),
+                      QStringLiteral("São José dos Campos"),
+                      QStringLiteral("Vila Ema")};
+const RegistroCep AVENIDA{QStringLiteral("3550308"), QStringLiteral("01310100"),  QStringLiteral("Avenida Paulista"),
+                          QStringLiteral("SP"),      QStringLiteral("São Paulo"), QStringLiteral("Bela Vista")};
 
 class FormCep : public ::testing::Test, protected apoio::AmbienteCep {
 protected:

@@ -143,7 +143,8 @@ TEST_F(ErroModulo, ContabilComInconsistenciasMostraAListaQueSeImprimeEDepoisLimp
         linhasNaLista = apoio::controle<ui::GradeDados>(*lista, "cxGridInconsistencia")->modelo().rowCount();
         rodape = apoio::controle<ui::GradeDados>(*lista, "cxGridInconsistencia")->visao().textoRodape(0);
         // Ordered by date and kind; the grid shows the first 250 characters.
-        EXPECT_EQ(apoio::controle<ui::GradeDados>(*lista, "cxGridInconsistencia")->modelo().texto(0, 4), QStringLiteral("000124/1"));
+        EXPECT_EQ(apoio::controle<ui::GradeDados>(*lista, "cxGridInconsistencia")->modelo().texto(0, 4),
+                  QStringLiteral("000124/1"));
         EXPECT_EQ(apoio::controle<ui::GradeDados>(*lista, "cxGridInconsistencia")->modelo().texto(0, 5).size(), 250);
         relatorio::gravaPdf(lista->preparaRelatorio(), pdf);
         if (QPrinterInfo::availablePrinters().isEmpty()) {

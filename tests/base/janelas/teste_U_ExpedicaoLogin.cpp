@@ -29,9 +29,9 @@ const QString RECUSA = QStringLiteral("Senha e usuário não combinam !");
 class JanelaLogin : public ::testing::TestWithParam<bd::Motor>, protected apoio::ModuloSobreHost {
 protected:
     JanelaLogin()
-        : ModuloSobreHost(1, GetParam(),
-                          servidor() ? QStringLiteral("KAVRO_LOGIN_%1").arg(QCoreApplication::applicationPid())
-                                     : QString()) {
+        : ModuloSobreHost(
+              1, GetParam(),
+              servidor() ? QStringLiteral("KAVRO_LOGIN_%1").arg(QCoreApplication::applicationPid()) : QString()) {
         usuario = host.Usuario();
         outro = usuario + QStringLiteral("_OUTRO");
         host::defineConta(*host.conexaoAdministrador(), usuario, QStringLiteral("segredo1"));

@@ -11,9 +11,9 @@
 #include <QtTest/QTest>
 
 #include "base/janelas/U_SEFAZ.h"
+#include "host/pares/ServicoCepTeste.h"
 #include "tests/apoio/BancoCadastro.h"
 #include "tests/apoio/DialogosRoteiro.h"
-#include "host/pares/ServicoCepTeste.h"
 
 using apoio::GerenteNFeTeste;
 using apoio::RegistroCep;
@@ -39,11 +39,11 @@ protected:
     static RespostaRoteiro respostaCadastro(const QString& cSit) {
         apoio::BlocoCadastro bloco = apoio::blocoCliente(QStringLiteral("111222333444"), cSit);
         bloco.xNome = QStringLiteral("<b>Mercado</b> Bom Preço A&B Ltda");
-        return RespostaRoteiro::texto(200,
-                                      apoio::retConsCad(QStringLiteral("111"),
-                                                        QStringLiteral("Consulta cadastro com uma ocorrência"),
-                                                        QStringLiteral("SP"), apoio::CNPJ_CLIENTE, {bloco}),
-                                      "text/xml");
+        return RespostaRoteiro::texto(
+            200,
+            apoio::retConsCad(QStringLiteral("111"), QStringLiteral("Consulta cadastro com uma ocorrência"),
+                              QStringLiteral("SP"), apoio::CNPJ_CLIENTE, {bloco}),
+            "text/xml");
     }
 
     apoio::AutoridadeTeste ca;
@@ -77,8 +77,9 @@ TEST_F(JanelaSefaz, EstadosEDigitacao) {
 TEST_F(JanelaSefaz, SemRespostaPerguntaNovaConsulta) {
     GerenteNFeTeste gerente;
     gerente.responde({RespostaRoteiro::texto(500, "erro", "text/plain"),
-                      RespostaRoteiro::texto(200, apoio::retConsCad(QStringLiteral("259"), QStringLiteral("Rejeição"),
-                                                                    QStringLiteral("SP"), apoio::CNPJ_CLIENTE, {}),
+                      RespostaRoteiro::texto(200,
+                                             apoio::retConsCad(QStringLiteral("259"), QStringLiteral("Rejeição"),
+                                                               QStringLiteral("SP"), apoio::CNPJ_CLIENTE, {}),
                                              "text/xml")});
     parametros(QStringLiteral("127.0.0.1"), gerente.porta(), QStringLiteral("M"));
     apoio::DialogosRoteiro dialogos;
@@ -95,19 +96,20 @@ TEST_F(JanelaSefaz, SemRespostaPerguntaNovaConsulta) {
     });
     EXPECT_EQ(f.ConsultaNovoCNPJ(1, apoio::CNPJ_CLIENTE), -1);
     EXPECT_TRUE(visivelDepoisDoSim);
-    EXPECT_EQ(progresso, QStringLiteral("Retorno:  - O serviço %1 respondeu com o status 500.").arg(gerente.endereco()));
+    EXPECT_EQ(progresso,
+              QStringLiteral("Retorno:  - O serviço %1 respondeu com o status 500.").arg(gerente.endereco()));
     EXPECT_EQ(f.result(), QDialog::Rejected);
-    EXPECT_EQ(dialogos.textos(),
-              QStringList({QStringLiteral("Deseja efetuar nova consulta?"), QStringLiteral("Deseja efetuar nova consulta?")}));
+    EXPECT_EQ(dialogos.textos(), QStringList({QStringLiteral("Deseja efetuar nova consulta?"),
+                                              QStringLiteral("Deseja efetuar nova consulta?")}));
     EXPECT_EQ(f.XMLCadastro.SituacaoRetorno, QStringLiteral("259"));
 }
 
 // The registry's address and the postal-code service's side by side: the
 // user confirms one, or is told the code was not found or the service failed.
 TEST_F(JanelaSefaz, EnderecoDoCadastroOuDoCep) {
-    const RegistroCep registroCep{QStringLiteral("3509502"), QStringLiteral("13010100"),
-                                  QStringLiteral("Avenida Dr. Campos Sales & Cia"), QStringLiteral("SP"),
-                                  QStringLiteral("CAMPINAS"), QStringLiteral("Centro")};
+    const RegistroCep registroCep{
+        QStringLiteral("3509502"), QStringLiteral("13010100"), QStringLiteral("Avenida Dr. Campos Sales & Cia"),
+        QStringLiteral("SP"),      QStringLiteral("CAMPINAS"), QStringLiteral("Centro")};
     enum class Cep { encontrado, ausente, falha };
     struct Caso {
         const char* nome;
@@ -139,8 +141,10 @@ TEST_F(JanelaSefaz, EnderecoDoCadastroOuDoCep) {
         host.Executa(QStringLiteral("DELETE FROM KAVRO.CACHE_CADASTRO"));
         host.Executa(QStringLiteral("DELETE FROM KAVRO_FIN.CEP"));
         cep.par.limpa();
-        if (c.cep == Cep::encontrado) cep.respondeCom({registroCep});
-        else cep.respondeCom({});
+        if (c.cep == Cep::encontrado)
+            cep.respondeCom({registroCep});
+        else
+            cep.respondeCom({});
         GerenteNFeTeste gerente;
         gerente.responde({respostaCadastro(c.cSit)});
         parametros(QStringLiteral("127.0.0.1"), gerente.porta(), QStringLiteral("M"));

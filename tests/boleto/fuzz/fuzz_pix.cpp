@@ -18,12 +18,12 @@
 #include <mutex>
 
 #include "boleto/ClientePix.h"
-#include "plataforma/rede/ClienteHttp.h"
-#include "plataforma/rede/Endereco.h"
-#include "plataforma/rtl/Excecoes.h"
 #include "host/pares/AutoridadeTeste.h"
 #include "host/pares/ConfiguracaoTeste.h"
 #include "host/pares/ParLocal.h"
+#include "plataforma/rede/ClienteHttp.h"
+#include "plataforma/rede/Endereco.h"
+#include "plataforma/rtl/Excecoes.h"
 
 namespace {
 
@@ -57,7 +57,8 @@ struct Ambiente {
         psp.trata([this](const apoio::RequisicaoRecebida& r) -> std::optional<RespostaRoteiro> {
             std::lock_guard<std::mutex> l(trava);
             const bool doToken = r.caminho == "/oauth/token";
-            if (doToken != fuzzToken) return RespostaRoteiro::texto(doToken ? 200 : 201, doToken ? TOKEN_BOM : COBRANCA_BOA);
+            if (doToken != fuzzToken)
+                return RespostaRoteiro::texto(doToken ? 200 : 201, doToken ? TOKEN_BOM : COBRANCA_BOA);
             return RespostaRoteiro::texto(status, corpo);
         });
     }

@@ -2,6 +2,9 @@
 // previewed in the same call, with the slip's instruction lines handed back.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -11,9 +14,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <csignal>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "../BoletoExemplo.h"
 #include "boleto/cbCodigoBarra.h"
@@ -49,7 +49,8 @@ protected:
 
     QString esperado(const QString& nome) const { return rtl::pastaPrivada() + u'/' + nome; }
     QStringList arquivosDaPasta() const {
-        return QDir(rtl::pastaPrivada()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        return QDir(rtl::pastaPrivada())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
     // The message of the error GerarPDF raised, or "(gerou)" with the path.
     QString falhaDe(const QString& operacao = {}, const QString& origem = QStringLiteral("A")) {
@@ -127,8 +128,8 @@ TEST_F(GerarPdf, OperacaoDecideSeImprimeOuMostra) {
         const char* operacao;
         size_t impressos, previas;
     };
-    const Caso casos[] = {{"", 0, 0},         {"X", 0, 0},          {"P", 0, 0}, {"I", 1, 0},
-                          {"Imprimir", 1, 0}, {"V", 0, 1},          {"Visualizar", 0, 1}};
+    const Caso casos[] = {{"", 0, 0},         {"X", 0, 0}, {"P", 0, 0},         {"I", 1, 0},
+                          {"Imprimir", 1, 0}, {"V", 0, 1}, {"Visualizar", 0, 1}};
     const QString caminho = esperado(NomeDoExemplo);
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.operacao);
@@ -198,7 +199,8 @@ TEST_F(GerarPdf, ArquivoComALinhaDigitavelAsInstrucoesEUmaPaginaA4PorPagina) {
 
     const QString info = saidaDe("pdfinfo", {caminho});
     EXPECT_EQ(paginasDoPdf(caminho), 1) << info.toStdString();
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size: +595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)"))))
+    EXPECT_TRUE(
+        info.contains(QRegularExpression(QStringLiteral("Page size: +595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)"))))
         << info.toStdString();
     const QString texto = saidaDe("pdftotext", {"-layout", caminho, "-"});
     EXPECT_TRUE(texto.contains(t.CodigoBarra()->LinhaDigitavel()));
@@ -284,8 +286,9 @@ TEST_F(GerarPdf, FalhaNaGravacaoNaoDeixaArquivo) {
     const QString vitima = fora.filePath(QStringLiteral("vitima.pdf"));
     grava(vitima, "intacto");
     ASSERT_TRUE(QFile::link(vitima, caminho));
-    EXPECT_EQ(falhaDe(), QStringLiteral("O arquivo \"%1\" não é um arquivo comum do usuário e não será substituído.")
-                             .arg(caminho));
+    EXPECT_EQ(
+        falhaDe(),
+        QStringLiteral("O arquivo \"%1\" não é um arquivo comum do usuário e não será substituído.").arg(caminho));
     EXPECT_EQ(conteudo(vitima), QByteArray("intacto"));
     EXPECT_TRUE(QFileInfo(caminho).isSymLink());
 }

@@ -47,7 +47,8 @@ TEST(BoletoImpressora, UmaViaNaImpressoraPadraoSemDialogo) {
     EXPECT_EQ(trabalho.copias, 1);
     ASSERT_TRUE(trabalho.documento.startsWith("%PDF"));
     EXPECT_TRUE(doPdf("pdfinfo", trabalho.documento, {"%1"}).contains(QRegularExpression("Pages: +1\n")));
-    EXPECT_TRUE(doPdf("pdftotext", trabalho.documento, {"-layout", "%1", "-"}).contains(t.CodigoBarra()->LinhaDigitavel()));
+    EXPECT_TRUE(
+        doPdf("pdftotext", trabalho.documento, {"-layout", "%1", "-"}).contains(t.CodigoBarra()->LinhaDigitavel()));
 }
 
 TEST(BoletoImpressora, SemImpressoraNadaEImpresso) {

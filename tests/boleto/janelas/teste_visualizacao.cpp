@@ -35,7 +35,8 @@ TEST(BoletoVisualizacao, PreviaComAsPaginasDoBoletoFechadaPeloTeste) {
     t.Visualizar();
     ASSERT_EQ(dialogos.mostrados().size(), 1u);
     EXPECT_EQ(dialogos.mostrados()[0].tipo, apoio::TipoDialogo::Previa);
-    EXPECT_EQ(dialogos.mostrados()[0].titulo, QString(" Cobrança - NF 4711  Banco Itaú S.A. - Sacado: Mercearia Conceição"));
+    EXPECT_EQ(dialogos.mostrados()[0].titulo,
+              QString(" Cobrança - NF 4711  Banco Itaú S.A. - Sacado: Mercearia Conceição"));
     EXPECT_EQ(paginas, 2);  // all four bands: the compensation slip on the second page
 }
 

@@ -4,6 +4,7 @@
 // route list, then (after a NUL byte) the answer of every route's items. A
 // run raises nothing but rtl::Exception, leaves no transaction open, and
 // writes log lines of a bounded length.
+#include <sqlite3.h>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <cstddef>
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
-#include <sqlite3.h>
 
 #include "monitoramento/ravex/IntegracaoRavex.h"
 #include "plataforma/bd/ConexaoSqlite.h"
@@ -49,12 +49,11 @@ struct Ambiente : apoio::ConsoleRavex {
 
     // What a run stored goes, so that every input meets the same orders.
     void limpa() {
-        for (const char* sql :
-             {"UPDATE KAVRO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = NULL, ORDEM_CARREGAMENTO = NULL",
-              "DELETE FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO", "DELETE FROM KAVRO_VEN.ROMANEIO",
-              "DELETE FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR", "DELETE FROM KAVRO_MAT.INTEGRACAO_LOG",
-              "UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = '01/12/2026 08:00:00' "
-              "WHERE ID_INTEGRACAO_RECURSO = 2"})
+        for (const char* sql : {"UPDATE KAVRO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = NULL, ORDEM_CARREGAMENTO = NULL",
+                                "DELETE FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO", "DELETE FROM KAVRO_VEN.ROMANEIO",
+                                "DELETE FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR", "DELETE FROM KAVRO_MAT.INTEGRACAO_LOG",
+                                "UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = '01/12/2026 08:00:00' "
+                                "WHERE ID_INTEGRACAO_RECURSO = 2"})
             host.Executa(QString::fromLatin1(sql));
         saida.linhas.clear();
         ravex.limpa();
@@ -63,8 +62,9 @@ struct Ambiente : apoio::ConsoleRavex {
     void processa(const QByteArray& entrada) {
         const qsizetype fim = entrada.indexOf('\0');
         ravex.responde(QStringLiteral("obterRotas"), RespostaRoteiro::texto(200, entrada.left(fim)));
-        ravex.responde(QStringLiteral("obterItensRota"),
-                       RespostaRoteiro::texto(200, fim < 0 ? QByteArray("{\"success\":true,\"data\":[]}") : entrada.mid(fim + 1)));
+        ravex.responde(
+            QStringLiteral("obterItensRota"),
+            RespostaRoteiro::texto(200, fim < 0 ? QByteArray("{\"success\":true,\"data\":[]}") : entrada.mid(fim + 1)));
         abre(1);
         try {
             form->btnProcessaRetornoClick();

@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho) {
     }
     try {
         const auto relido = rede::soap::leEnvelope(contrato, *op.resposta, escrito);
-        if (rede::soap::escreveEnvelope(contrato, *relido) != escrito) falha("an answer changed on its way back", op.nome, xml);
+        if (rede::soap::escreveEnvelope(contrato, *relido) != escrito)
+            falha("an answer changed on its way back", op.nome, xml);
     } catch (const std::exception& e) {
         falha(e.what(), op.nome, escrito);
     }

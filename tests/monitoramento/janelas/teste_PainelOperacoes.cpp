@@ -26,7 +26,11 @@ protected:
         ASSERT_TRUE(b->isVisible());
         b->click();
     }
-    int status() { return valor(QStringLiteral("SELECT COALESCE(STATUS_MONITORAMENTO, 0) FROM KAVRO_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 900")).toInt(); }
+    int status() {
+        return valor(QStringLiteral("SELECT COALESCE(STATUS_MONITORAMENTO, 0) FROM KAVRO_VEN.ROMANEIO WHERE "
+                                    "SEQUENCIAL_ROMANEIO = 900"))
+            .toInt();
+    }
     apoio::DialogosRoteiro dialogos;
 };
 
@@ -60,11 +64,15 @@ TEST_F(PainelJanela, ResolveMostraOAbortoEmPretoSobORecursoLidoPorUltimo) {
     auto janela = mostra();
     clica(*janela, "btnCorrige");
     const QString memo = janela->findChild<QTextEdit*>(QStringLiteral("memoRetorno"))->toPlainText();
-    EXPECT_TRUE(memo.contains(QStringLiteral("Atenção! Falha na efetivação da viagem - Bad Gateway"))) << memo.toStdString();
+    EXPECT_TRUE(memo.contains(QStringLiteral("Atenção! Falha na efetivação da viagem - Bad Gateway")))
+        << memo.toStdString();
     EXPECT_TRUE(memo.trimmed().endsWith(QStringLiteral("Operation aborted"))) << memo.toStdString();
-    EXPECT_EQ((texto(QStringLiteral("SELECT JSON_RETORNO FROM KAVRO_MAT.INTEGRACAO_LOG")).toStdString()), "Operation aborted");
-    EXPECT_EQ((texto(QStringLiteral("SELECT R.NOME_RECURSO || ' ' || L.IDENTIFICADOR FROM KAVRO_MAT.INTEGRACAO_LOG L "
-                                     "JOIN KAVRO_MAT.INTEGRACAO_RECURSO R ON R.ID_INTEGRACAO_RECURSO = L.ID_INTEGRACAO_RECURSO")).toStdString()),
+    EXPECT_EQ((texto(QStringLiteral("SELECT JSON_RETORNO FROM KAVRO_MAT.INTEGRACAO_LOG")).toStdString()),
+              "Operation aborted");
+    EXPECT_EQ((texto(QStringLiteral(
+                         "SELECT R.NOME_RECURSO || ' ' || L.IDENTIFICADOR FROM KAVRO_MAT.INTEGRACAO_LOG L "
+                         "JOIN KAVRO_MAT.INTEGRACAO_RECURSO R ON R.ID_INTEGRACAO_RECURSO = L.ID_INTEGRACAO_RECURSO"))
+                   .toStdString()),
               "AtualizarViagem Efetivando viagem Pendente INCLUSÃO");
     EXPECT_EQ(status(), 1);
 }

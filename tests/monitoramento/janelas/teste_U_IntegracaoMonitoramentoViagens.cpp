@@ -65,11 +65,16 @@ TEST_F(Janela, AbreComLegendaPaineisEBotoesDoLayout) {
     EXPECT_TRUE(filho<QTextEdit>(*janela, "memoRetorno")->isReadOnly());
 
     const std::tuple<const char*, const char*, bool> botoes[] = {
-        {"btn_Envia", "Envia", true},          {"btnCorrige", "Resolve", true},
-        {"btnCancela", "Cancela", true},        {"btnEnviaCarga", "Envia Carga", false},
-        {"btnProcessaRetorno", "Processa Retorno", false}, {"btnCancelaRota", "Cancelar Rotas", false},
-        {"btnEnviaPedidos", "Envia Pedidos", false},       {"btnApisulEnvia", "Envia Apisul", false},
-        {"btnApisulCancela", "Cancela Apisul", false},     {"btnApisulBusca", "Busca Apisul", false},
+        {"btn_Envia", "Envia", true},
+        {"btnCorrige", "Resolve", true},
+        {"btnCancela", "Cancela", true},
+        {"btnEnviaCarga", "Envia Carga", false},
+        {"btnProcessaRetorno", "Processa Retorno", false},
+        {"btnCancelaRota", "Cancelar Rotas", false},
+        {"btnEnviaPedidos", "Envia Pedidos", false},
+        {"btnApisulEnvia", "Envia Apisul", false},
+        {"btnApisulCancela", "Cancela Apisul", false},
+        {"btnApisulBusca", "Busca Apisul", false},
     };
     for (const auto& [nome, legenda, visivel] : botoes) {
         auto* b = filho<QPushButton>(*janela, nome);
@@ -91,7 +96,8 @@ TEST_F(Janela, AbreComLegendaPaineisEBotoesDoLayout) {
 TEST_F(Janela, LogComCoresNegritoELinhaVazia) {
     auto janela = mostra(1, 900);
     janela->exibirLog(QStringLiteral("Executando Autenticação"), CorLog::preto);
-    janela->exibirLog(QStringLiteral("Atenção, recurso login não parametrizado no Console de Integração"), CorLog::vermelho);
+    janela->exibirLog(QStringLiteral("Atenção, recurso login não parametrizado no Console de Integração"),
+                      CorLog::vermelho);
     janela->exibirLog(QStringLiteral("Pedido enviado"), CorLog::verde);
     janela->exibirLog(QStringLiteral("Rota 12"), CorLog::azul);
     janela->exibirLog(QStringLiteral("Cidade não encontrada"), CorLog::destaque);

@@ -2,8 +2,8 @@
 
 #include "Apoio.h"
 
-#include "plataforma/bd/Instrucao.h"
 #include "plataforma/bd/DataSql.h"
+#include "plataforma/bd/Instrucao.h"
 #include "plataforma/bd/LinhasMemoria.h"
 
 namespace {
@@ -57,7 +57,8 @@ TEST_P(Instrucao, LinhasDaMemoriaNumaInstrucao) {
 }
 
 TEST_P(Instrucao, ResultadoLinhaALinhaEErroDoMotor) {
-    bd::Instrucao insere(conexao(), QStringLiteral("INSERT INTO KAVRO.ITENS (ID, NOME) VALUES (?1, ?2) RETURNING ID * 10"));
+    bd::Instrucao insere(conexao(),
+                         QStringLiteral("INSERT INTO KAVRO.ITENS (ID, NOME) VALUES (?1, ?2) RETURNING ID * 10"));
     ASSERT_TRUE(insere.ligaInteiro(1, 5).ligaTexto(2, QStringLiteral("cinco")).proxima());
     EXPECT_EQ(insere.valor(0).toInt64(), 50);
     EXPECT_FALSE(insere.proxima());
@@ -107,8 +108,11 @@ TEST_P(Instrucao, BytesComoGravados) {
 // text as null, the columns kept in memory added; no database is needed.
 TEST_P(Instrucao, ConsultaSobreLinhasDaMemoria) {
     bd::LinhasMemoria linhas(4);
-    linhas.linha().inteiro(10).texto(QStringLiteral("Veículo não cadastrado.")).real(2.5).texto(
-        QStringLiteral("2026-12-14 22:15:30"));
+    linhas.linha()
+        .inteiro(10)
+        .texto(QStringLiteral("Veículo não cadastrado."))
+        .real(2.5)
+        .texto(QStringLiteral("2026-12-14 22:15:30"));
     linhas.linha().nulo().texto(QString()).inteiro(3).texto(QStringLiteral("2026-12-14"));
     const QStringList nomes = {QStringLiteral("ID"), QStringLiteral("DESCRICAO"), QStringLiteral("VALOR"),
                                QStringLiteral("DATA")};

@@ -112,9 +112,10 @@ TEST_P(Consulta, ParametrosRecusados) {
 }
 
 TEST_P(Consulta, TiposDasColunas) {
-    abre(QStringLiteral("SELECT SEQUENCIAL_PEDIDO, VALOR, NOME, EMISSAO, CODIGO_TEXTO, "
-                        "'2024-01-02 03:04:05' AS DH, '2024-01-02' AS D, '2024-01-02x' AS NAO_DATA, "
-                        "'2024-02-30' AS DATA_IMPOSSIVEL FROM KAVRO_VEN.PEDIDO ORDER BY SEQUENCIAL_PEDIDO"));
+    abre(
+        QStringLiteral("SELECT SEQUENCIAL_PEDIDO, VALOR, NOME, EMISSAO, CODIGO_TEXTO, "
+                       "'2024-01-02 03:04:05' AS DH, '2024-01-02' AS D, '2024-01-02x' AS NAO_DATA, "
+                       "'2024-02-30' AS DATA_IMPOSSIVEL FROM KAVRO_VEN.PEDIDO ORDER BY SEQUENCIAL_PEDIDO"));
     EXPECT_EQ(q.FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).DataType(), TFieldType::ftInteger);
     EXPECT_EQ(q.FieldByName(QStringLiteral("VALOR")).DataType(), TFieldType::ftFloat);
     EXPECT_EQ(q.FieldByName(QStringLiteral("NOME")).DataType(), TFieldType::ftString);
@@ -230,8 +231,11 @@ TEST_P(Consulta, NavegacaoELocate) {
         {"caixa conta", QStringLiteral("NOME"), {Variant(QStringLiteral("BETA"))}, 0, 0},
         {"sem caixa", QStringLiteral("NOME"), {Variant(QStringLiteral("BETA"))}, bd::loCaseInsensitive, 2},
         {"parcial", QStringLiteral("NOME"), {Variant(QStringLiteral("Beta D"))}, bd::loPartialKey, 3},
-        {"parcial sem caixa", QStringLiteral("NOME"), {Variant(QStringLiteral("ação"))},
-         bd::loPartialKey | bd::loCaseInsensitive, 1},
+        {"parcial sem caixa",
+         QStringLiteral("NOME"),
+         {Variant(QStringLiteral("ação"))},
+         bd::loPartialKey | bd::loCaseInsensitive,
+         1},
         {"dois campos", QStringLiteral("P;NOME"), {Variant(30), Variant(QStringLiteral("Beta Dois"))}, 0, 3},
         {"dois campos sem par", QStringLiteral("P;NOME"), {Variant(20), Variant(QStringLiteral("Beta Dois"))}, 0, 0},
         {"data", QStringLiteral("EMISSAO"), {Variant(TDateTime::EncodeDate(2024, 3, 6))}, 0, 2},
@@ -247,7 +251,8 @@ TEST_P(Consulta, NavegacaoELocate) {
         EXPECT_EQ(q.RecNo(), achou ? c.recNo : 2);
         EXPECT_EQ(rolagens - antes, achou ? 1 : 0);
     }
-    EXPECT_EQ(erroDe([&] { q.Locate(QStringLiteral("NADA"), Variant(1)); }), QStringLiteral("Campo 'NADA' não encontrado"));
+    EXPECT_EQ(erroDe([&] { q.Locate(QStringLiteral("NADA"), Variant(1)); }),
+              QStringLiteral("Campo 'NADA' não encontrado"));
 
     abre(QStringLiteral("SELECT * FROM KAVRO_VEN.PEDIDO WHERE 1 = 0"));
     EXPECT_TRUE(q.IsEmpty());
@@ -478,7 +483,8 @@ TEST_P(Consulta, ResultadoGrandeComTextosLongosSobreviveAOutrasConsultas) {
 
     // Reopened narrower over the memory it kept.
     q.limpaCamposMemoria();
-    abre(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) SELECT i FROM n"));
+    abre(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) SELECT i FROM n"));
     int64_t soma = 0;
     for (; !q.Eof(); q.Next()) soma += q.Fields(0).AsInteger();
     EXPECT_EQ(soma, int64_t{5000} * 5001 / 2);

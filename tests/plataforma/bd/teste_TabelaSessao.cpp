@@ -86,7 +86,8 @@ TEST_P(TabelaDeSessao, CadaSessaoVeSoAsSuasLinhas) {
     q.SetDatabaseName(QStringLiteral("Sessao_B"));
     q.SQL().SetText(QStringLiteral("SELECT DATA, CARACTER FROM KAVRO.LISTA_TESTE WHERE CHAVE = 2"));
     q.Open();
-    EXPECT_EQ(q.FieldByName(QStringLiteral("DATA")).AsVariant(), Variant(TDateTime::EncodeDateTime(2024, 5, 6, 7, 8, 9)));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("DATA")).AsVariant(),
+              Variant(TDateTime::EncodeDateTime(2024, 5, 6, 7, 8, 9)));
     EXPECT_EQ(q.FieldByName(QStringLiteral("CARACTER")).AsString(), QStringLiteral("SP"));
 }
 
@@ -125,9 +126,9 @@ TEST_P(TabelaDeSessao, SobrasSaemQuandoAConexaoFecha) {
 }
 
 TEST(ddlTabelaSessao, NomesQueNaoSaoIdentificadoresRecusados) {
-    for (const auto& [esquema, nome, coluna] : {std::tuple{"KAVRO", "X; DROP TABLE Y", "C"},
-                                                 std::tuple{"KAVRO", "LISTA", "C INTEGER, D"},
-                                                 std::tuple{"", "LISTA", "C"}}) {
+    for (const auto& [esquema, nome, coluna] :
+         {std::tuple{"KAVRO", "X; DROP TABLE Y", "C"}, std::tuple{"KAVRO", "LISTA", "C INTEGER, D"},
+          std::tuple{"", "LISTA", "C"}}) {
         SCOPED_TRACE(nome);
         EXPECT_THAT(erroDe([esquema = esquema, nome = nome, coluna = coluna] {
                         bd::ddlTabelaSessao(bd::Motor::SQLite, QString::fromLatin1(esquema), QString::fromLatin1(nome),

@@ -97,10 +97,11 @@ TEST_P(Transacoes, PontoDeSalvamentoDesfazSoOSeuBloco) {
     // The rows committed or not, in order, as one text (each engine names the
     // aggregate its own way).
     const auto linhas = [&] {
-        return valor(servidor() ? QStringLiteral("SELECT STRING_AGG(CAST(SEQUENCIAL AS TEXT), ',' ORDER BY SEQUENCIAL) "
-                                                 "FROM KAVRO_VEN.ROMANEIO")
-                                : QStringLiteral("SELECT GROUP_CONCAT(SEQUENCIAL) FROM (SELECT * FROM KAVRO_VEN.ROMANEIO "
-                                                 "ORDER BY 1)"))
+        return valor(servidor()
+                         ? QStringLiteral("SELECT STRING_AGG(CAST(SEQUENCIAL AS TEXT), ',' ORDER BY SEQUENCIAL) "
+                                          "FROM KAVRO_VEN.ROMANEIO")
+                         : QStringLiteral("SELECT GROUP_CONCAT(SEQUENCIAL) FROM (SELECT * FROM KAVRO_VEN.ROMANEIO "
+                                          "ORDER BY 1)"))
             .toString()
             .toStdString();
     };

@@ -19,11 +19,11 @@ namespace {
 class MestreDetalhe : public ::testing::Test {
 protected:
     MestreDetalhe() {
-        banco.Executa(QStringLiteral(
-            "CREATE TABLE ROMANEIO (ROMANEIO INTEGER, PLACA VARCHAR2(10), MARCA NUMBER);"
-            "INSERT INTO ROMANEIO VALUES (1, 'AAA1111', 0), (2, 'BBB2222', 1), (3, NULL, 0);"
-            "CREATE TABLE PEDIDO (PEDIDO INTEGER, ROMANEIO INTEGER, ORDEM INTEGER);"
-            "INSERT INTO PEDIDO VALUES (10, 1, 1), (11, 1, 2), (20, 2, 1);"));
+        banco.Executa(
+            QStringLiteral("CREATE TABLE ROMANEIO (ROMANEIO INTEGER, PLACA VARCHAR2(10), MARCA NUMBER);"
+                           "INSERT INTO ROMANEIO VALUES (1, 'AAA1111', 0), (2, 'BBB2222', 1), (3, NULL, 0);"
+                           "CREATE TABLE PEDIDO (PEDIDO INTEGER, ROMANEIO INTEGER, ORDEM INTEGER);"
+                           "INSERT INTO PEDIDO VALUES (10, 1, 1), (11, 1, 2), (20, 2, 1);"));
         db.SetDatabaseName(QStringLiteral("Data_Base"));
         db.adotaHandle(banco.abreConexao());
         for (bd::TQuery* q : {&mestre, &detalhe}) q->SetDatabaseName(QStringLiteral("Data_Base"));
@@ -31,7 +31,8 @@ protected:
         mestre.declaraCampoMemoria(QStringLiteral("MARCA"), bd::TFieldType::ftInteger);
         detalhe.SQL().Add(QStringLiteral("SELECT * FROM PEDIDO ORDER BY ROMANEIO, ORDEM"));
         ui::ColunaGrade marca{.campo = QStringLiteral("MARCA"), .titulo = QStringLiteral("Marca"), .marcacao = true};
-        grade.defineMestre(mestre, {{.campo = QStringLiteral("ROMANEIO"), .titulo = QStringLiteral("Romaneio")}, marca,
+        grade.defineMestre(mestre, {{.campo = QStringLiteral("ROMANEIO"), .titulo = QStringLiteral("Romaneio")},
+                                    marca,
                                     {.campo = QStringLiteral("PLACA"), .titulo = QStringLiteral("Placa")}});
         grade.defineDetalhe(detalhe,
                             {{.campo = QStringLiteral("PEDIDO"), .titulo = QStringLiteral("Pedido")},
@@ -117,7 +118,8 @@ TEST_F(MestreDetalhe, MarcacaoPostadaComOValorAnterior) {
     // Only the tick column edits; the detail rows do not.
     EXPECT_FALSE(m->setData(m->index(1, 2), QStringLiteral("X"), Qt::EditRole));
     grade.expande(0);
-    EXPECT_FALSE(grade.tabelaDetalhe(0)->model()->flags(grade.tabelaDetalhe(0)->model()->index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(grade.tabelaDetalhe(0)->model()->flags(grade.tabelaDetalhe(0)->model()->index(0, 0)) &
+                 Qt::ItemIsEditable);
     EXPECT_EQ(alteracoes.size(), 1);
 }
 

@@ -49,7 +49,8 @@ class ImpressaoGrade : public ::testing::Test {
 protected:
     ImpressaoGrade() {
         banco.Executa(QStringLiteral(
-            "CREATE TABLE PEDIDO (SEQUENCIAL_PEDIDO INTEGER, SEQUENCIAL_ROMANEIO INTEGER, SITUACAO_SINTEGRA VARCHAR2(60),"
+            "CREATE TABLE PEDIDO (SEQUENCIAL_PEDIDO INTEGER, SEQUENCIAL_ROMANEIO INTEGER, SITUACAO_SINTEGRA "
+            "VARCHAR2(60),"
             " RAZAO_SOCIAL VARCHAR2(300), NOME_FANTAZIA VARCHAR2(60), BAIRRO VARCHAR2(60), CIDADE VARCHAR2(60),"
             " REPRESENTANTE VARCHAR2(60), DESCRICAO_SETOR_ENTREGA VARCHAR2(60), TOTAL_PESO NUMBER, TOTAL_QTDE NUMBER);"
             "INSERT INTO PEDIDO VALUES (100007, 4521, 'Bloqueado na SEFAZ', 'Cantina e Pizzaria Bella Napoli Ltda',"
@@ -90,7 +91,8 @@ protected:
 
         std::vector<QRectF> colunas;
         for (const auto& d : doc.paginas.at(0).desenhos)
-            if (const auto* t = std::get_if<relatorio::DesenhoTexto>(&d); t && t->fonte.negrito) colunas.push_back(t->caixa);
+            if (const auto* t = std::get_if<relatorio::DesenhoTexto>(&d); t && t->fonte.negrito)
+                colunas.push_back(t->caixa);
         EXPECT_EQ(colunas.size(), 11u);
         const std::vector<Palavra> palavras = palavrasDoPdf(pdf);
         for (const Palavra& p : palavras) {
@@ -143,9 +145,9 @@ TEST(LargurasDasColunas, EsticaOuCortaAsMaisLargas) {
         std::vector<double> esperadas;
     };
     const Caso casos[] = {
-        {{10, 30}, 80, {20, 60}},              // room left: the same factor for all
-        {{10, 30, 60}, 70, {10, 30, 30}},      // the widest down to what is left
-        {{10, 50, 60}, 70, {10, 30, 30}},      // the two widest share it
+        {{10, 30}, 80, {20, 60}},          // room left: the same factor for all
+        {{10, 30, 60}, 70, {10, 30, 30}},  // the widest down to what is left
+        {{10, 50, 60}, 70, {10, 30, 30}},  // the two widest share it
         {{40, 40}, 40, {20, 20}},
     };
     for (const Caso& c : casos) {

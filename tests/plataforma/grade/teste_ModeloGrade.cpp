@@ -34,13 +34,13 @@ protected:
         fs.DecimalSeparator = u',';
         fs.ThousandSeparator = u'.';
         fs.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
-        banco.Executa(QStringLiteral(
-            "CREATE TABLE PEDIDO (SEQUENCIAL_PEDIDO INTEGER, CIDADE VARCHAR2(40), TOTAL_PESO NUMBER,"
-            " DATA_ENTREGA DATE, SITUACAO VARCHAR2(1));"
-            "INSERT INTO PEDIDO VALUES (10, 'Blumenau', 1234.5, '2024-03-15 00:00:00', 'A');"
-            "INSERT INTO PEDIDO VALUES (11, 'Joinville', 0.25, '2024-03-16 00:00:00', 'C');"
-            "INSERT INTO PEDIDO VALUES (12, 'Blumenau', 10, NULL, 'A');"
-            "INSERT INTO PEDIDO VALUES (13, 'Joinville', 2000000, '2024-03-17 13:45:30', 'A');"));
+        banco.Executa(
+            QStringLiteral("CREATE TABLE PEDIDO (SEQUENCIAL_PEDIDO INTEGER, CIDADE VARCHAR2(40), TOTAL_PESO NUMBER,"
+                           " DATA_ENTREGA DATE, SITUACAO VARCHAR2(1));"
+                           "INSERT INTO PEDIDO VALUES (10, 'Blumenau', 1234.5, '2024-03-15 00:00:00', 'A');"
+                           "INSERT INTO PEDIDO VALUES (11, 'Joinville', 0.25, '2024-03-16 00:00:00', 'C');"
+                           "INSERT INTO PEDIDO VALUES (12, 'Blumenau', 10, NULL, 'A');"
+                           "INSERT INTO PEDIDO VALUES (13, 'Joinville', 2000000, '2024-03-17 13:45:30', 'A');"));
         db.SetDatabaseName(QStringLiteral("Data_Base"));
         db.adotaHandle(banco.abreConexao());
         q.SetDatabaseName(QStringLiteral("Data_Base"));
@@ -50,11 +50,15 @@ protected:
         modelo.defineColunas({
             {.campo = QStringLiteral("SELECIONADO"), .marcacao = true},
             {.campo = QStringLiteral("SEQUENCIAL_PEDIDO"), .titulo = QStringLiteral("Pedido")},
-            {.campo = QStringLiteral("CIDADE"), .titulo = QStringLiteral("Cidade"), .resumo = ui::ResumoRodape::Contagem,
+            {.campo = QStringLiteral("CIDADE"),
+             .titulo = QStringLiteral("Cidade"),
+             .resumo = ui::ResumoRodape::Contagem,
              .formatoResumo = QStringLiteral("Total:,0")},
             {.campo = QStringLiteral("DATA_ENTREGA"), .titulo = QStringLiteral("Entrega")},
-            {.campo = QStringLiteral("TOTAL_PESO"), .titulo = QStringLiteral("Peso"),
-             .formato = QStringLiteral("##,##0.00"), .resumo = ui::ResumoRodape::Soma,
+            {.campo = QStringLiteral("TOTAL_PESO"),
+             .titulo = QStringLiteral("Peso"),
+             .formato = QStringLiteral("##,##0.00"),
+             .resumo = ui::ResumoRodape::Soma,
              .formatoResumo = QStringLiteral("##,##0.00")},
         });
     }
@@ -80,10 +84,13 @@ protected:
 TEST_F(Grade, MostraColunasNaOrdemComFormatosECoresEOcultasSeguemLegiveis) {
     ASSERT_EQ(modelo.columnCount(), 5);
     EXPECT_EQ(modelo.headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Peso"));
-    struct Caso { int linha, coluna; const char* texto; };
+    struct Caso {
+        int linha, coluna;
+        const char* texto;
+    };
     const Caso casos[] = {
-        {0, 1, "10"}, {0, 2, "Blumenau"}, {0, 3, "15/03/2024"}, {0, 4, "1.234,50"},
-        {1, 4, "0,25"}, {2, 3, ""}, {3, 3, "17/03/2024 13:45:30"}, {3, 4, "2.000.000,00"},
+        {0, 1, "10"},   {0, 2, "Blumenau"}, {0, 3, "15/03/2024"},          {0, 4, "1.234,50"},
+        {1, 4, "0,25"}, {2, 3, ""},         {3, 3, "17/03/2024 13:45:30"}, {3, 4, "2.000.000,00"},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(modelo.data(modelo.index(c.linha, c.coluna), Qt::DisplayRole).toString(), QString::fromUtf8(c.texto))
@@ -157,13 +164,26 @@ TEST_F(Grade, ExportaTodasAsLinhasComGruposEmTiposProprios) {
         ASSERT_EQ(lida.size(), 1u);
         // The tick column stays out.
         const std::map<Posicao, QString> esperado{
-            {{0, 0}, "T:Pedido"}, {{0, 1}, "T:Cidade"}, {{0, 2}, "T:Entrega"}, {{0, 3}, "T:Peso"},
+            {{0, 0}, "T:Pedido"},
+            {{0, 1}, "T:Cidade"},
+            {{0, 2}, "T:Entrega"},
+            {{0, 3}, "T:Peso"},
             {{1, 0}, "T:Cidade: Blumenau"},
-            {{2, 0}, "N:10"}, {{2, 1}, "T:Blumenau"}, {{2, 2}, "D:2024-03-15"}, {{2, 3}, "N:1234.5"},
-            {{3, 0}, "N:12"}, {{3, 1}, "T:Blumenau"}, {{3, 3}, "N:10"},
+            {{2, 0}, "N:10"},
+            {{2, 1}, "T:Blumenau"},
+            {{2, 2}, "D:2024-03-15"},
+            {{2, 3}, "N:1234.5"},
+            {{3, 0}, "N:12"},
+            {{3, 1}, "T:Blumenau"},
+            {{3, 3}, "N:10"},
             {{4, 0}, "T:Cidade: Joinville"},
-            {{5, 0}, "N:11"}, {{5, 1}, "T:Joinville"}, {{5, 2}, "D:2024-03-16"}, {{5, 3}, "N:0.25"},
-            {{6, 0}, "N:13"}, {{6, 1}, "T:Joinville"}, {{6, 2}, "DH:2024-03-17 13:45:30"},
+            {{5, 0}, "N:11"},
+            {{5, 1}, "T:Joinville"},
+            {{5, 2}, "D:2024-03-16"},
+            {{5, 3}, "N:0.25"},
+            {{6, 0}, "N:13"},
+            {{6, 1}, "T:Joinville"},
+            {{6, 2}, "DH:2024-03-17 13:45:30"},
             {{6, 3}, numeroLido(2000000)},
         };
         EXPECT_EQ(lida[0].valores, esperado);

@@ -1,16 +1,16 @@
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <functional>
 
-#include "tests/apoio/LeitorPlanilha.h"
 #include "plataforma/planilha/EscritorPlanilha.h"
 #include "plataforma/rtl/Excecoes.h"
+#include "tests/apoio/LeitorPlanilha.h"
 
 using planilha::EscritorPlanilha;
 using rtl::TDateTime;
@@ -103,11 +103,22 @@ TEST_P(EscritorPlanilhaTeste, CelulasVoltamNosSeusTipos) {
     const auto pasta = lePlanilha(arquivo("grade"));
     EXPECT_THAT(nomes(pasta), ElementsAre("Pedidos", "Clientes ç", "Vazia"));
     const Valores pedidos = {
-        {{0, 0}, "T:Documento"}, {{0, 1}, "T:Descrição"}, {{0, 2}, "T:Valor"}, {{0, 3}, "T:Entrega"},
-        {{0, 4}, "T:Saída"}, {{0, 5}, "T:Ativo"},
-        {{1, 0}, "T:000123"}, {{1, 1}, "T:Ação de graças – ç ã € 日本"}, {{1, 2}, "N:1234.5"},
-        {{1, 3}, "D:2024-03-15"}, {{1, 4}, "DH:2024-03-15 13:45:30"}, {{1, 5}, "L:1"},
-        {{2, 0}, "T:B"}, {{2, 2}, "N:-0.1"}, {{2, 4}, "D:1900-03-01"}, {{2, 5}, "L:0"},
+        {{0, 0}, "T:Documento"},
+        {{0, 1}, "T:Descrição"},
+        {{0, 2}, "T:Valor"},
+        {{0, 3}, "T:Entrega"},
+        {{0, 4}, "T:Saída"},
+        {{0, 5}, "T:Ativo"},
+        {{1, 0}, "T:000123"},
+        {{1, 1}, "T:Ação de graças – ç ã € 日本"},
+        {{1, 2}, "N:1234.5"},
+        {{1, 3}, "D:2024-03-15"},
+        {{1, 4}, "DH:2024-03-15 13:45:30"},
+        {{1, 5}, "L:1"},
+        {{2, 0}, "T:B"},
+        {{2, 2}, "N:-0.1"},
+        {{2, 4}, "D:1900-03-01"},
+        {{2, 5}, "L:0"},
         {{3, 2}, "N:42"},
     };
     EXPECT_EQ(pasta.at(0).valores, pedidos);
@@ -163,8 +174,9 @@ TEST_P(EscritorPlanilhaTeste, NomesDePlanilha) {
         QString nome;
         QString mensagem;
     };
-    const QString regra = QStringLiteral("\". O nome deve ter de 1 a 31 caracteres, sem : \\ / ? * [ ] e sem apóstrofo "
-                                         "no início ou no fim.");
+    const QString regra = QStringLiteral(
+        "\". O nome deve ter de 1 a 31 caracteres, sem : \\ / ? * [ ] e sem apóstrofo "
+        "no início ou no fim.");
     const Caso casos[] = {
         {"", "Nome de planilha inválido: \"" + regra},
         {longo + "a", "Nome de planilha inválido: \"" + longo + "a" + regra},
@@ -190,8 +202,9 @@ TEST_P(EscritorPlanilhaTeste, LimitesDaFolha) {
 
     auto escritor = EscritorPlanilha::paraArquivo(arquivo("limites"));
     escritor->adicionaPlanilha("Limites");
-    EXPECT_EQ(mensagemDe([&] { escritor->escreveNumero(linhas, 0, 1); }),
-              QString("A célula A%1 está fora dos limites da planilha, que tem no máximo %2").arg(linhas + 1).arg(limites));
+    EXPECT_EQ(
+        mensagemDe([&] { escritor->escreveNumero(linhas, 0, 1); }),
+        QString("A célula A%1 está fora dos limites da planilha, que tem no máximo %2").arg(linhas + 1).arg(limites));
     EXPECT_EQ(mensagemDe([&] { escritor->escreveTexto(0, colunas, "x"); }),
               QString("A célula %1 está fora dos limites da planilha, que tem no máximo %2")
                   .arg(xls ? "IW1" : "XFE1", limites));
@@ -285,7 +298,7 @@ TEST(EscritorPlanilha, EscolheOFormatoPelaExtensao) {
 
     // The case of the extension does not matter; the file's first bytes tell the format.
     const std::pair<const char*, QByteArray> casos[] = {{"GRADE.XLS", QByteArray::fromHex("d0cf11e0a1b11ae1")},
-                                                         {"grade.XlSx", "PK\x03\x04"}};
+                                                        {"grade.XlSx", "PK\x03\x04"}};
     for (const auto& [nome, assinatura] : casos) {
         auto escritor = EscritorPlanilha::paraArquivo(pasta.filePath(nome));
         escritor->adicionaPlanilha("P");

@@ -10,10 +10,10 @@
 #include "plataforma/rede/Endereco.h"
 #include "tests/apoio/ImpressaoQt.h"
 
-using ::testing::HasSubstr;
-using ::testing::Not;
 using apoio::ParLocal;
 using apoio::RespostaRoteiro;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using Modo = apoio::RespostaRoteiro::Modo;
 
 namespace {
@@ -171,7 +171,8 @@ TEST(ClienteHttp, semRespostaNoTempoLimiteVoltaComStatusZero) {
     EXPECT_LT(relogio.elapsed(), 300 + 2000);
     EXPECT_TRUE(r.levantou);
     EXPECT_EQ(r.status, 0);
-    EXPECT_THAT(s(r.mensagem), HasSubstr("O serviço " + s(par.endereco()) + " não respondeu dentro do tempo limite (0.3 s)."));
+    EXPECT_THAT(s(r.mensagem),
+                HasSubstr("O serviço " + s(par.endereco()) + " não respondeu dentro do tempo limite (0.3 s)."));
 }
 
 // A peer that sends the headers and then a byte every 100 ms would take 10 s;
@@ -289,7 +290,8 @@ TEST(ClienteHttp, httpsComAutoridadeDoTesteConfiadaPelaConfiguracao) {
     // A setting naming an unreadable file is reported at the call.
     amb.configuracao.define(QStringLiteral("rede/autoridade_extra"), QStringLiteral("/nao/existe/ca.pem"));
     rede::ClienteHttp semArquivo;
-    EXPECT_EQ(s(chama(semArquivo, req).mensagem), "Não foi possível ler a autoridade certificadora em /nao/existe/ca.pem.");
+    EXPECT_EQ(s(chama(semArquivo, req).mensagem),
+              "Não foi possível ler a autoridade certificadora em /nao/existe/ca.pem.");
     EXPECT_TRUE(par.recebidas().size() == 1u);
 
     // Without the setting the same peer is not trusted.

@@ -31,8 +31,8 @@ std::unique_ptr<ObjetoSoap> criaDe(const DescritorContrato& (*d)()) {
 }
 
 const DescritorContrato& base() {
-    static const DescritorContrato d(QStringLiteral("Base"), NS_A, nullptr,
-                                     {{QStringLiteral("Codigo"), Tipo::inteiro}}, [] { return criaDe(base); });
+    static const DescritorContrato d(QStringLiteral("Base"), NS_A, nullptr, {{QStringLiteral("Codigo"), Tipo::inteiro}},
+                                     [] { return criaDe(base); });
     return d;
 }
 const DescritorContrato& item() {
@@ -42,25 +42,23 @@ const DescritorContrato& item() {
     return d;
 }
 const DescritorContrato& ficha() {
-    static const DescritorContrato d(
-        QStringLiteral("Ficha"), NS_B, base,
-        {{QStringLiteral("Ano"), Tipo::curto},
-         {QStringLiteral("Ativo"), Tipo::booleano},
-         {QStringLiteral("Data"), Tipo::dataHora, true},
-         {QStringLiteral("Id"), Tipo::longo},
-         {QStringLiteral("Itens"), Tipo::lista, false, item},
-         {QStringLiteral("Nivel"), Tipo::octeto},
-         {QStringLiteral("Obs"), Tipo::texto},
-         {QStringLiteral("Peso"), Tipo::duplo},
-         {QStringLiteral("Sub"), Tipo::contrato, false, item}},
-        [] { return criaDe(ficha); });
+    static const DescritorContrato d(QStringLiteral("Ficha"), NS_B, base,
+                                     {{QStringLiteral("Ano"), Tipo::curto},
+                                      {QStringLiteral("Ativo"), Tipo::booleano},
+                                      {QStringLiteral("Data"), Tipo::dataHora, true},
+                                      {QStringLiteral("Id"), Tipo::longo},
+                                      {QStringLiteral("Itens"), Tipo::lista, false, item},
+                                      {QStringLiteral("Nivel"), Tipo::octeto},
+                                      {QStringLiteral("Obs"), Tipo::texto},
+                                      {QStringLiteral("Peso"), Tipo::duplo},
+                                      {QStringLiteral("Sub"), Tipo::contrato, false, item}},
+                                     [] { return criaDe(ficha); });
     return d;
 }
 const DescritorContrato& pedido() {
-    static const DescritorContrato d(QStringLiteral("Grava"), NS_SERVICO, nullptr,
-                                     {{QStringLiteral("token"), Tipo::inteiro},
-                                      {QStringLiteral("ficha"), Tipo::contrato, true, ficha}},
-                                     nullptr);
+    static const DescritorContrato d(
+        QStringLiteral("Grava"), NS_SERVICO, nullptr,
+        {{QStringLiteral("token"), Tipo::inteiro}, {QStringLiteral("ficha"), Tipo::contrato, true, ficha}}, nullptr);
     return d;
 }
 const DescritorContrato& resposta() {
@@ -70,7 +68,9 @@ const DescritorContrato& resposta() {
 }
 
 Contrato literal(Versao v = Versao::soap11) {
-    return {v, Estilo::documentoLiteral, {{QStringLiteral("a"), NS_A}, {QStringLiteral("b"), NS_B}, {QStringLiteral("s"), NS_SERVICO}}};
+    return {v,
+            Estilo::documentoLiteral,
+            {{QStringLiteral("a"), NS_A}, {QStringLiteral("b"), NS_B}, {QStringLiteral("s"), NS_SERVICO}}};
 }
 
 TEST(Soap, documentoLiteralNaOrdemDoContratoComBaseEmSeuEspacoDeNomes) {
@@ -83,8 +83,9 @@ TEST(Soap, documentoLiteralNaOrdemDoContratoComBaseEmSeuEspacoDeNomes) {
         i->defineDecimal(1, Decimal(valor));
         return i;
     };
-    f.defineLista(d.indice(QStringLiteral("Itens")), {itemComValor(QStringLiteral("a & <b>"), QStringLiteral("1234.50")),
-                                                      itemComValor(QStringLiteral("São"), QStringLiteral("-0.1"))});
+    f.defineLista(d.indice(QStringLiteral("Itens")),
+                  {itemComValor(QStringLiteral("a & <b>"), QStringLiteral("1234.50")),
+                   itemComValor(QStringLiteral("São"), QStringLiteral("-0.1"))});
     f.defineInteiro(d.indice(QStringLiteral("Id")), 9007199254740993LL);
     f.anula(d.indice(QStringLiteral("Data")));
     f.defineBooleano(d.indice(QStringLiteral("Ativo")), false);
@@ -198,8 +199,8 @@ TEST(Soap, respostasRecusadasComMensagemClara) {
          "O serviço respondeu com o status 500: <html><body>Erro interno do servidor</body></html>"},
         {"404 com envelope", envelope(RESPOSTA_CHEIA), 404, "O serviço respondeu com o status 404"},
         {"DOCTYPE",
-         "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>" + envelope(RESPOSTA_CHEIA), 200,
-         "Resposta SOAP malformada: a resposta traz um DOCTYPE"},
+         "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>" + envelope(RESPOSTA_CHEIA),
+         200, "Resposta SOAP malformada: a resposta traz um DOCTYPE"},
         {"cortada", envelope(RESPOSTA_CHEIA).left(300), 200, "Resposta SOAP malformada"},
         {"não XML", "OK", 200, "Resposta SOAP malformada"},
         {"raiz inesperada", "<html/>", 200, "Resposta SOAP inesperada: elemento raiz html em vez de Envelope."},
@@ -214,12 +215,14 @@ TEST(Soap, respostasRecusadasComMensagemClara) {
                   "</GravaResult></GravaResponse>"),
          200, "O valor \"300\" do elemento Nivel da resposta não é um unsignedByte válido."},
         {"data inválida",
-         envelope("<GravaResponse xmlns=\"urn:teste:servico\"><GravaResult><Data xmlns=\"urn:teste:b\">01/05/2024</Data>"
-                  "</GravaResult></GravaResponse>"),
+         envelope(
+             "<GravaResponse xmlns=\"urn:teste:servico\"><GravaResult><Data xmlns=\"urn:teste:b\">01/05/2024</Data>"
+             "</GravaResult></GravaResponse>"),
          200, "não é um dateTime válido"},
         {"nulo não admitido",
-         envelope("<GravaResponse xmlns=\"urn:teste:servico\"><GravaResult><Ano xmlns=\"urn:teste:b\" "
-                  "xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\" i:nil=\"true\"/></GravaResult></GravaResponse>"),
+         envelope(
+             "<GravaResponse xmlns=\"urn:teste:servico\"><GravaResult><Ano xmlns=\"urn:teste:b\" "
+             "xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\" i:nil=\"true\"/></GravaResult></GravaResponse>"),
          200, "O elemento Ano da resposta veio nulo e não o admite."},
     };
     for (const CasoErro& c : casos) {
@@ -268,16 +271,18 @@ const DescritorContrato& consultaCepResposta() {
 }
 
 TEST(Soap, rpcCodificadoComValoresTipadosEArray) {
-    const Contrato rpc{Versao::soap11, Estilo::rpcCodificado,
+    const Contrato rpc{Versao::soap11,
+                       Estilo::rpcCodificado,
                        {{QStringLiteral("ns1"), QStringLiteral("urn:U_QVB-IQVBCep")},
                         {QStringLiteral("ns2"), QStringLiteral("urn:ActionWebService")}}};
     ObjetoSoap p(consultaCep());
     p.defineTexto(0, QStringLiteral("01001000"));
     p.defineInteiro(1, 30);
-    EXPECT_THAT(s(escreveEnvelope(rpc, p)),
-                HasSubstr("<soap:Body><ns1:ConsultaCep soap:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">"
-                          "<cep xsi:type=\"xsd:string\">01001000</cep><limit xsi:type=\"xsd:int\">30</limit>"
-                          "</ns1:ConsultaCep></soap:Body>"));
+    EXPECT_THAT(
+        s(escreveEnvelope(rpc, p)),
+        HasSubstr("<soap:Body><ns1:ConsultaCep soap:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">"
+                  "<cep xsi:type=\"xsd:string\">01001000</cep><limit xsi:type=\"xsd:int\">30</limit>"
+                  "</ns1:ConsultaCep></soap:Body>"));
 
     const QByteArray resposta = envelope(
         "<n:ConsultaCepResponse xmlns:n=\"urn:U_QVB-IQVBCep\" xmlns:enc=\"http://schemas.xmlsoap.org/soap/encoding/\" "
@@ -301,10 +306,11 @@ TEST(Soap, clienteSobreHttpsComAcaoGanchoEVersao) {
     apoio::ConfiguracaoTeste configuracao(&ca);
     apoio::ParLocal par(apoio::ParLocal::Opcoes{&ca});
     par.responde("POST", "/servico", apoio::RespostaRoteiro::texto(200, envelope(RESPOSTA_CHEIA), "text/xml"));
-    par.responde("POST", "/servico12",
-                 apoio::RespostaRoteiro::texto(
-                     200, envelope("<GravaResponse xmlns=\"urn:teste:servico\"/>", "http://www.w3.org/2003/05/soap-envelope"),
-                     "application/soap+xml"));
+    par.responde(
+        "POST", "/servico12",
+        apoio::RespostaRoteiro::texto(
+            200, envelope("<GravaResponse xmlns=\"urn:teste:servico\"/>", "http://www.w3.org/2003/05/soap-envelope"),
+            "application/soap+xml"));
     ObjetoSoap p(pedido());
     p.defineInteiro(0, 1);
 

@@ -52,8 +52,9 @@ TEST(SoapXml, ElementoLidoComoTexto) {
     const auto o = leEnvelope(soap12, retorno(), resposta);
     // Every element keeps its namespace, z the default one it inherited.
     EXPECT_EQ(o->inteiro(0), 7);
-    EXPECT_EQ(o->texto(1).toStdString(), "<Retorno xmlns=\"urn:r\" versao=\"2.00\"><x>a &amp; b</x>"
-                                         "<y xmlns=\"urn:q\"><z xmlns=\"urn:r\"/></y></Retorno>");
+    EXPECT_EQ(o->texto(1).toStdString(),
+              "<Retorno xmlns=\"urn:r\" versao=\"2.00\"><x>a &amp; b</x>"
+              "<y xmlns=\"urn:q\"><z xmlns=\"urn:r\"/></y></Retorno>");
 }
 
 }  // namespace

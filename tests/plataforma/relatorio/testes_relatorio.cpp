@@ -150,10 +150,8 @@ struct QuatroFaixas {
     QuatroFaixas() {
         r.unidade = Unidade::Pixel96;
         r.margensMm = QMarginsF(10, 5, 10, 0);
-        const std::pair<TipoFaixa, double> faixas[] = {{TipoFaixa::Titulo, 187},
-                                                       {TipoFaixa::Detalhe, 367},
-                                                       {TipoFaixa::Detalhe, 339},
-                                                       {TipoFaixa::Sumario, 378}};
+        const std::pair<TipoFaixa, double> faixas[] = {
+            {TipoFaixa::Titulo, 187}, {TipoFaixa::Detalhe, 367}, {TipoFaixa::Detalhe, 339}, {TipoFaixa::Sumario, 378}};
         int n = 0;
         for (auto [tipo, altura] : faixas) {
             const QString nome = QStringLiteral("faixa%1").arg(++n);
@@ -169,11 +167,8 @@ TEST(RelatorioFixo, FaixasInteirasPassamParaAProximaPagina) {
     };
     const Caso casos[] = {
         {{}, {0, 0, 0, 1}},  // 187 + 367 + 339 + 378 px do not fit under the 5 mm margin
-        {{1, 3}, {-1, 0, -1, 0}},
-        {{1}, {-1, 0, 0, 0}},
-        {{2}, {0, -1, 0, 0}},
-        {{3}, {0, 0, -1, 0}},
-        {{4}, {0, 0, 0, -1}},
+        {{1, 3}, {-1, 0, -1, 0}}, {{1}, {-1, 0, 0, 0}}, {{2}, {0, -1, 0, 0}},
+        {{3}, {0, 0, -1, 0}},     {{4}, {0, 0, 0, -1}},
     };
     for (const Caso& c : casos) {
         QuatroFaixas q;
@@ -271,7 +266,8 @@ TEST(RelatorioFixo, ElementosSaoAchadosPorNomeUnico) {
     EXPECT_EQ(&r.texto(QStringLiteral("txtNossoNumero3")).faixa(), &f);
     EXPECT_EQ(&r.faixa(QStringLiteral("bandDetalhe")), &f);
     const std::pair<std::function<void()>, QString> erros[] = {
-        {[&] { r.texto(QStringLiteral("txtNossoNumero9")); }, "Elemento \"txtNossoNumero9\" não encontrado no relatório."},
+        {[&] { r.texto(QStringLiteral("txtNossoNumero9")); },
+         "Elemento \"txtNossoNumero9\" não encontrado no relatório."},
         {[&] { r.texto(QStringLiteral("imgCodigoBarras3")); },
          "O elemento \"imgCodigoBarras3\" do relatório não é do tipo pedido."},
         {[&] { f.adicionaTexto(QStringLiteral("txtNossoNumero3"), {}, {}); },

@@ -3,13 +3,13 @@
 
 #include <csignal>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "plataforma/rtl/ArquivoTexto.h"
 #include "plataforma/rtl/Excecoes.h"
@@ -100,7 +100,8 @@ TEST(ArquivoTexto, FalhaNaGravacaoNaoDeixaNadaEInformaOMotivo) {
     const QString ocupado = pasta.filePath(QStringLiteral("saida.txt"));
     ASSERT_TRUE(QDir().mkpath(ocupado + QStringLiteral("/dentro")));
     const QString mensagem = falha(ocupado);
-    EXPECT_TRUE(mensagem.startsWith(QStringLiteral("Não foi possível gravar o arquivo \"") + ocupado + QStringLiteral("\": ")))
+    EXPECT_TRUE(
+        mensagem.startsWith(QStringLiteral("Não foi possível gravar o arquivo \"") + ocupado + QStringLiteral("\": ")))
         << mensagem.toStdString();
     EXPECT_GT(mensagem.size(), QStringLiteral("Não foi possível gravar o arquivo \"\": ").size() + ocupado.size());
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -127,14 +128,16 @@ TEST(ArquivoTexto, FalhaNaGravacaoEmPastaInexistente) {
         gravaArquivoTexto(caminho, {QStringLiteral("x")});
         ADD_FAILURE() << "gravou";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message().toStdString(), (QStringLiteral("Não foi possível gravar o arquivo \"") + caminho + motivo).toStdString());
+        EXPECT_EQ(e.Message().toStdString(),
+                  (QStringLiteral("Não foi possível gravar o arquivo \"") + caminho + motivo).toStdString());
     }
     EXPECT_FALSE(QFile::exists(caminho));
     try {
         leArquivoTexto(caminho);
         ADD_FAILURE() << "leu";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message().toStdString(), (QStringLiteral("Não foi possível ler o arquivo \"") + caminho + motivo).toStdString());
+        EXPECT_EQ(e.Message().toStdString(),
+                  (QStringLiteral("Não foi possível ler o arquivo \"") + caminho + motivo).toStdString());
     }
 }
 
@@ -151,7 +154,10 @@ TEST(TextosSistema, MotivosComunsEmPortugues) {
 }
 
 TEST(ArquivoTexto, LinhasComQualquerQuebra) {
-    struct Caso { QByteArray bytes; QStringList linhas; };
+    struct Caso {
+        QByteArray bytes;
+        QStringList linhas;
+    };
     const Caso casos[] = {
         {"a\r\nb\r\n", {"a", "b"}},
         {"a\nb", {"a", "b"}},

@@ -28,7 +28,8 @@ TEST(CampoFixo, AlinhaPreencheECortaPelaPontaPedida) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.texto) + " em " + std::to_string(c.largura));
-        EXPECT_EQ(campoFixo(QString::fromLatin1(c.texto), c.largura, c.alinhamento, QLatin1Char(c.preenchimento), c.corte),
-                  QString::fromLatin1(c.campo));
+        EXPECT_EQ(
+            campoFixo(QString::fromLatin1(c.texto), c.largura, c.alinhamento, QLatin1Char(c.preenchimento), c.corte),
+            QString::fromLatin1(c.campo));
     }
 }

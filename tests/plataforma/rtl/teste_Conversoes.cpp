@@ -19,8 +19,8 @@ TFormatSettings brasil() {
     fs.TimeSeparator = u':';
     fs.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
     fs.LongTimeFormat = QStringLiteral("hh:nn:ss");
-    fs.LongMonthNames = QStringList{"janeiro", "fevereiro", "março", "abril", "maio", "junho", "julho",
-                                    "agosto", "setembro", "outubro", "novembro", "dezembro"};
+    fs.LongMonthNames = QStringList{"janeiro", "fevereiro", "março",    "abril",   "maio",     "junho",
+                                    "julho",   "agosto",    "setembro", "outubro", "novembro", "dezembro"};
     return fs;
 }
 
@@ -77,7 +77,11 @@ TEST(Configuracoes, SeparadorDecimalVoltaEmQualquerSaida) {
 }
 
 TEST(Conversoes, FormatFloatComMascaras) {
-    struct Caso { const char* mascara; double valor; const char* esperado; };
+    struct Caso {
+        const char* mascara;
+        double valor;
+        const char* esperado;
+    };
     const Caso casos[] = {
         {"##,##0.00", 1234567.891, "1.234.567,89"},
         {"##,##0.00", 0, "0,00"},
@@ -123,15 +127,25 @@ TEST(Conversoes, FormatFloatComMascaras) {
 }
 
 TEST(Conversoes, FloatToStrFormatoGeral) {
-    struct Caso { double valor; const char* esperado; };
+    struct Caso {
+        double valor;
+        const char* esperado;
+    };
     const Caso casos[] = {
-        {1234.5, "1234,5"},      {0, "0"},
-        {-0.1, "-0,1"},          {0.1 + 0.2, "0,3"},
-        {1.0 / 3, "0,333333333333333"}, {2.0 / 3, "0,666666666666667"},
-        {999999999999999, "999999999999999"}, {1e15, "1E15"},
+        {1234.5, "1234,5"},
+        {0, "0"},
+        {-0.1, "-0,1"},
+        {0.1 + 0.2, "0,3"},
+        {1.0 / 3, "0,333333333333333"},
+        {2.0 / 3, "0,666666666666667"},
+        {999999999999999, "999999999999999"},
+        {1e15, "1E15"},
         {123456789012345678.0, "1,23456789012346E17"},
-        {0.00001, "0,00001"},    {0.000001, "1E-6"}, {1.5e-7, "1,5E-7"},
-        {NAN, "NAN"},            {-INFINITY, "-INF"},
+        {0.00001, "0,00001"},
+        {0.000001, "1E-6"},
+        {1.5e-7, "1,5E-7"},
+        {NAN, "NAN"},
+        {-INFINITY, "-INF"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.esperado);
@@ -140,12 +154,16 @@ TEST(Conversoes, FloatToStrFormatoGeral) {
 }
 
 TEST(Conversoes, TextoParaNumero) {
-    struct Caso { const char* texto; bool valido; double valor; };
+    struct Caso {
+        const char* texto;
+        bool valido;
+        double valor;
+    };
     const Caso casos[] = {
         {"1234,5", true, 1234.5}, {"  12,5  ", true, 12.5}, {"-,5", true, -0.5}, {"+3", true, 3},
-        {"1,5E3", true, 1500},    {"2e-2", true, 0.02},      {"7,", true, 7},
-        {"1.234,5", false, 0},    {"1.5", false, 0},         {"1,2,3", false, 0}, {"", false, 0},
-        {"abc", false, 0},        {"1e", false, 0},          {"1E400", false, 0}, {"12a", false, 0},
+        {"1,5E3", true, 1500},    {"2e-2", true, 0.02},     {"7,", true, 7},     {"1.234,5", false, 0},
+        {"1.5", false, 0},        {"1,2,3", false, 0},      {"", false, 0},      {"abc", false, 0},
+        {"1e", false, 0},         {"1E400", false, 0},      {"12a", false, 0},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.texto);
@@ -161,13 +179,28 @@ TEST(Conversoes, TextoParaNumero) {
 }
 
 TEST(Conversoes, TextoParaInteiro) {
-    struct Caso { const char* texto; bool valido; int valor; };
+    struct Caso {
+        const char* texto;
+        bool valido;
+        int valor;
+    };
     const Caso casos[] = {
-        {"12", true, 12},           {"  12", true, 12},        {"-12", true, -12},  {"+12", true, 12},
-        {"$1F", true, 31},          {"0x10", true, 16},        {"2147483647", true, 2147483647},
+        {"12", true, 12},
+        {"  12", true, 12},
+        {"-12", true, -12},
+        {"+12", true, 12},
+        {"$1F", true, 31},
+        {"0x10", true, 16},
+        {"2147483647", true, 2147483647},
         {"-2147483648", true, INT32_MIN},
-        {"12 ", false, 0},          {"2147483648", false, 0},  {"", false, 0},      {"1.0", false, 0},
-        {"1,0", false, 0},          {"abc", false, 0},         {"-", false, 0},     {"$", false, 0},
+        {"12 ", false, 0},
+        {"2147483648", false, 0},
+        {"", false, 0},
+        {"1.0", false, 0},
+        {"1,0", false, 0},
+        {"abc", false, 0},
+        {"-", false, 0},
+        {"$", false, 0},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.texto);
@@ -181,7 +214,8 @@ TEST(Conversoes, TextoParaInteiro) {
     EXPECT_EQ(StrToInt64(QStringLiteral("-9223372036854775808")), INT64_MIN);
     EXPECT_EQ(StrToInt64Def(QStringLiteral("9223372036854775808"), 7), 7);
     EXPECT_EQ(IntToStr(-42), QStringLiteral("-42"));
-    EXPECT_EQ(mensagemDe([] { StrToInt(QStringLiteral("x1y")); }), QStringLiteral("'x1y' não é um valor inteiro válido"));
+    EXPECT_EQ(mensagemDe([] { StrToInt(QStringLiteral("x1y")); }),
+              QStringLiteral("'x1y' não é um valor inteiro válido"));
 }
 
 TEST(Conversoes, Dinheiro) {
@@ -200,15 +234,27 @@ TEST(Conversoes, Dinheiro) {
 
 TEST(Conversoes, FormatDateTimeComPadroes) {
     const TDateTime t = TDateTime::EncodeDateTime(2026, 12, 16, 8, 5, 9, 45);
-    struct Caso { const char* mascara; const char* esperado; };
+    struct Caso {
+        const char* mascara;
+        const char* esperado;
+    };
     const Caso casos[] = {
-        {"dd/mm/yyyy", "16/12/2026"},   {"yyyymmdd", "20261216"},  {"ddmmyyyy", "16122026"},
-        {"ddmmyy", "161226"},           {"yyyy-mm-dd", "2026-12-16"}, {"d/m/yy", "16/12/26"},
-        {"hh:nn:ss", "08:05:09"},       {"hhmmss", "080509"},       {"hh:mm", "08:05"},
-        {"h:n:s", "8:5:9"},             {"hh:nn:ss.zzz", "08:05:09.045"}, {"z", "45"},
+        {"dd/mm/yyyy", "16/12/2026"},
+        {"yyyymmdd", "20261216"},
+        {"ddmmyyyy", "16122026"},
+        {"ddmmyy", "161226"},
+        {"yyyy-mm-dd", "2026-12-16"},
+        {"d/m/yy", "16/12/26"},
+        {"hh:nn:ss", "08:05:09"},
+        {"hhmmss", "080509"},
+        {"hh:mm", "08:05"},
+        {"h:n:s", "8:5:9"},
+        {"hh:nn:ss.zzz", "08:05:09.045"},
+        {"z", "45"},
         {"yyyy-mm-dd\"T\"hh:nn:ss", "2026-12-16T08:05:09"},
         {"dd 'de' mmmm 'de' yyyy", "16 de dezembro de 2026"},
-        {"hh:nn am/pm", "08:05 am"},    {"c", "16/12/2026 08:05:09"},
+        {"hh:nn am/pm", "08:05 am"},
+        {"c", "16/12/2026 08:05:09"},
         {"dd/mm/yyyy hh:nn:ss", "16/12/2026 08:05:09"},
     };
     const TFormatSettings fs = brasil();
@@ -216,7 +262,8 @@ TEST(Conversoes, FormatDateTimeComPadroes) {
         SCOPED_TRACE(c.mascara);
         EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.mascara), t, fs), QString::fromUtf8(c.esperado));
     }
-    EXPECT_EQ(FormatDateTime(QStringLiteral("hh:nn AM/PM"), TDateTime::EncodeTime(20, 0, 0), fs), QStringLiteral("08:00 PM"));
+    EXPECT_EQ(FormatDateTime(QStringLiteral("hh:nn AM/PM"), TDateTime::EncodeTime(20, 0, 0), fs),
+              QStringLiteral("08:00 PM"));
     EXPECT_EQ(DateTimeToStr(t.data(), fs), QStringLiteral("16/12/2026"));
     EXPECT_EQ(DateToStr(t, fs), QStringLiteral("16/12/2026"));
     EXPECT_EQ(TimeToStr(t, fs), QStringLiteral("08:05:09"));
@@ -231,13 +278,26 @@ TEST(Conversoes, FormatDateTimeComPadroes) {
 TEST(Conversoes, TextoParaData) {
     RelogioFixo hoje;
     const TFormatSettings fs = brasil();
-    struct Caso { const char* texto; bool valido; int ano, mes, dia; };
+    struct Caso {
+        const char* texto;
+        bool valido;
+        int ano, mes, dia;
+    };
     const Caso casos[] = {
-        {"16/12/2026", true, 2026, 12, 16}, {"1/2/2026", true, 2026, 2, 1}, {" 16/12/2026 ", true, 2026, 12, 16},
-        {"16/12/26", true, 2026, 12, 16},   {"16/12/80", true, 1980, 12, 16}, {"16/12/75", true, 2075, 12, 16},
-        {"16/12", true, 2026, 12, 16},      {"29/02/2024", true, 2024, 2, 29},
-        {"32/13/2020", false, 0, 0, 0},     {"29/02/2023", false, 0, 0, 0},  {"16-12-2026", false, 0, 0, 0},
-        {"16/12/2026 10:00", false, 0, 0, 0}, {"", false, 0, 0, 0},          {"16/12/20266", false, 0, 0, 0},
+        {"16/12/2026", true, 2026, 12, 16},
+        {"1/2/2026", true, 2026, 2, 1},
+        {" 16/12/2026 ", true, 2026, 12, 16},
+        {"16/12/26", true, 2026, 12, 16},
+        {"16/12/80", true, 1980, 12, 16},
+        {"16/12/75", true, 2075, 12, 16},
+        {"16/12", true, 2026, 12, 16},
+        {"29/02/2024", true, 2024, 2, 29},
+        {"32/13/2020", false, 0, 0, 0},
+        {"29/02/2023", false, 0, 0, 0},
+        {"16-12-2026", false, 0, 0, 0},
+        {"16/12/2026 10:00", false, 0, 0, 0},
+        {"", false, 0, 0, 0},
+        {"16/12/20266", false, 0, 0, 0},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.texto);
@@ -250,8 +310,10 @@ TEST(Conversoes, TextoParaData) {
     EXPECT_EQ(mensagemDe([&] { StrToDate(QStringLiteral("32/13/2020"), fs); }),
               QStringLiteral("'32/13/2020' não é uma data válida"));
 
-    EXPECT_EQ(StrToDateTime(QStringLiteral("16/12/2026 10:30"), fs), TDateTime::EncodeDateTime(2026, 12, 16, 10, 30, 0));
-    EXPECT_EQ(StrToDateTime(QStringLiteral("16/12/2026 10:30:05"), fs), TDateTime::EncodeDateTime(2026, 12, 16, 10, 30, 5));
+    EXPECT_EQ(StrToDateTime(QStringLiteral("16/12/2026 10:30"), fs),
+              TDateTime::EncodeDateTime(2026, 12, 16, 10, 30, 0));
+    EXPECT_EQ(StrToDateTime(QStringLiteral("16/12/2026 10:30:05"), fs),
+              TDateTime::EncodeDateTime(2026, 12, 16, 10, 30, 5));
     EXPECT_EQ(StrToDateTime(QStringLiteral("16/12/2026"), fs), TDateTime::EncodeDate(2026, 12, 16));
     EXPECT_EQ(StrToDateTime(QStringLiteral("10:30"), fs), TDateTime::EncodeTime(10, 30, 0));
     EXPECT_EQ(StrToTime(QStringLiteral("08:00 PM"), fs), TDateTime::EncodeTime(20, 0, 0));

@@ -9,10 +9,13 @@
 using namespace rtl;
 
 TEST(TDateTime, DiasConhecidosIdaEVolta) {
-    struct Caso { int ano, mes, dia; double dias; };
+    struct Caso {
+        int ano, mes, dia;
+        double dias;
+    };
     const Caso casos[] = {
-        {1899, 12, 30, 0},     {1899, 12, 29, -1},      {1900, 1, 1, 2},     {2000, 2, 29, 36585},
-        {2026, 12, 16, 46372}, {1, 1, 1, -693593},      {9999, 12, 31, 2958465},
+        {1899, 12, 30, 0},     {1899, 12, 29, -1}, {1900, 1, 1, 2},         {2000, 2, 29, 36585},
+        {2026, 12, 16, 46372}, {1, 1, 1, -693593}, {9999, 12, 31, 2958465},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.dias);
@@ -60,11 +63,20 @@ TEST(TDateTime, RelogioTrocavel) {
 }
 
 TEST(Currency, ArredondamentoMeioParaLongeDoZero) {
-    struct Caso { double valor; int64_t unidades; int64_t centavos; };
+    struct Caso {
+        double valor;
+        int64_t unidades;
+        int64_t centavos;
+    };
     const Caso casos[] = {
-        {1.00005, 10001, 100},   {-1.00005, -10001, -100}, {2.675, 26750, 268},
-        {0.125, 1250, 13},       {-0.125, -1250, -13},     {0.0049, 49, 0},
-        {1234567.89, 12345678900, 123456789},            {0.1 + 0.2, 3000, 30},
+        {1.00005, 10001, 100},
+        {-1.00005, -10001, -100},
+        {2.675, 26750, 268},
+        {0.125, 1250, 13},
+        {-0.125, -1250, -13},
+        {0.0049, 49, 0},
+        {1234567.89, 12345678900, 123456789},
+        {0.1 + 0.2, 3000, 30},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.valor);
@@ -129,7 +141,10 @@ TEST(Variant, TiposGuardadosEConversoes) {
 }
 
 TEST(Variant, IgualdadePorFamiliaEValor) {
-    struct Caso { Variant a, b; bool igual; };
+    struct Caso {
+        Variant a, b;
+        bool igual;
+    };
     const Caso casos[] = {
         {Variant(5), Variant(int64_t{5}), true},
         {Variant(5), Variant(5.0), true},

@@ -1,7 +1,7 @@
+#include <gmock/gmock.h>
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
-#include <gmock/gmock.h>
 
 #include "tests/apoio/ImpressaoQt.h"
 

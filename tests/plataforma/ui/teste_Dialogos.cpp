@@ -1,15 +1,15 @@
+#include <gmock/gmock.h>
 #include <QAction>
 #include <QApplication>
-#include <QPrintPreviewDialog>
-#include <QPrinterInfo>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTimer>
-#include <gmock/gmock.h>
 
-#include "tests/apoio/ImpressaoQt.h"
 #include <gtest/gtest-spi.h>
+#include "tests/apoio/ImpressaoQt.h"
 
 #include "plataforma/ui/Dialogos.h"
 #include "tests/apoio/DialogosRoteiro.h"
@@ -46,12 +46,13 @@ TEST(FiltroArquivo, NomeSemExtensaoGanhaADoFiltroEscolhido) {
         {"/tmp/dados.XLSX", 0, "Null", "/tmp/dados.XLSX"},
         {"/tmp/dados.csv", 0, "Null", "/tmp/dados.csv"},
         {"/tmp/dados", 2, "Null", "/tmp/dados.Null"},  // a filter without a concrete extension
-        {"/tmp/dados", 0, "", "/tmp/dados"},            // no default extension: as typed
+        {"/tmp/dados", 0, "", "/tmp/dados"},           // no default extension: as typed
         {"/tmp/pasta.d/dados", 1, "Null", "/tmp/pasta.d/dados.xls"},
         {"", 0, "Null", ""},  // cancelled
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(ui::completaExtensao(c.nome, filtros, c.filtro, c.extensaoPadrao), c.esperado) << c.nome.toStdString();
+        EXPECT_EQ(ui::completaExtensao(c.nome, filtros, c.filtro, c.extensaoPadrao), c.esperado)
+            << c.nome.toStdString();
 }
 
 TEST(DialogosRoteiro, RespondeNaOrdemDoRoteiroERegistraCadaTexto) {
@@ -64,7 +65,8 @@ TEST(DialogosRoteiro, RespondeNaOrdemDoRoteiroERegistraCadaTexto) {
     EXPECT_FALSE(d.simNao(ui::Icone::Aviso, QStringLiteral("Deseja sobrescrever?"), QStringLiteral("Roteirização")));
     EXPECT_EQ(d.arquivoParaSalvar(QStringLiteral("Exportar dados do grid"), filtroGrade, QStringLiteral("Null")),
               QStringLiteral("/tmp/grade.xls"));
-    EXPECT_EQ(d.arquivoParaAbrir(QStringLiteral("Abrir"), QStringLiteral("Arquivos de Texto (*.txt)|*.TXT")), QString());
+    EXPECT_EQ(d.arquivoParaAbrir(QStringLiteral("Abrir"), QStringLiteral("Arquivos de Texto (*.txt)|*.TXT")),
+              QString());
 
     const auto& m = dialogos.mostrados();
     ASSERT_EQ(m.size(), 5u);
@@ -97,7 +99,12 @@ TEST(DialogosRoteiro, DialogoSemRespostaEhFalhaDoTesteERespostaSobrandoTambem) {
             ui::dialogos().confirma(QStringLiteral("Substituir?"));
         },
         "diálogo de salvar arquivo sem resposta no roteiro");
-    EXPECT_NONFATAL_FAILURE({ DialogosRoteiro dialogos; dialogos.responde(false); }, "sem diálogo que as usasse");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            DialogosRoteiro dialogos;
+            dialogos.responde(false);
+        },
+        "sem diálogo que as usasse");
 }
 
 TEST(DialogosRoteiro, SaiDeCenaDevolvendoOServicoAnterior) {

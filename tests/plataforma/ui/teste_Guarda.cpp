@@ -1,9 +1,9 @@
+#include <gmock/gmock.h>
 #include <QEventLoop>
 #include <QTimer>
-#include <gmock/gmock.h>
 
-#include "tests/apoio/ImpressaoQt.h"
 #include <stdexcept>
+#include "tests/apoio/ImpressaoQt.h"
 
 #include "plataforma/rtl/Excecoes.h"
 #include "plataforma/ui/Aplicacao.h"

@@ -1,6 +1,7 @@
 // The module's boxes on a real X server with a window manager (Xvfb and
 // Openbox, started here): what the screen shows where the box is, not the
 // widget's own rendering. Without the two programs the test is skipped.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <QThread>
 #include <QTimer>
 #include <functional>
-#include <gtest/gtest.h>
 
 #include "plataforma/ui/Aplicacao.h"
 #include "plataforma/ui/Dialogos.h"
@@ -23,7 +23,8 @@
 
 namespace {
 
-const QString TEXTO = QStringLiteral("Confirma a geração dos Arquivos de Roteirização de Remessa para os pedidos selecionados?");
+const QString TEXTO =
+    QStringLiteral("Confirma a geração dos Arquivos de Roteirização de Remessa para os pedidos selecionados?");
 
 // The share of the box's screen pixels that are near black, and whether its
 // pixels show more than one colour (text on a background).
@@ -115,7 +116,9 @@ TEST(PinturaCaixas, DISABLED_Filho) {
 
     QImage sozinha;
     const Pixels semJanela = sondaCaixa(
-        [] { ui::dialogos().erro(QStringLiteral("Não foi possível importar o arquivo. Ocorreu o seguinte erro: ...")); },
+        [] {
+            ui::dialogos().erro(QStringLiteral("Não foi possível importar o arquivo. Ocorreu o seguinte erro: ..."));
+        },
         sozinha);
     confere(semJanela, sozinha, "erro");
 }
@@ -141,9 +144,10 @@ TEST(PinturaCaixas, CaixaDoModuloPintaSobServidorXComGerenciadorDeJanelas) {
     // The server picks a free display and writes its number: tests run side by side.
     const QString numero = dir.filePath(QStringLiteral("display"));
     Processo servidor;
-    servidor.p.start(QStringLiteral("/bin/sh"),
-                     {QStringLiteral("-c"), QStringLiteral("exec \"$0\" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>\"$1\""),
-                      xvfb, numero});
+    servidor.p.start(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), QStringLiteral("exec \"$0\" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>\"$1\""),
+         xvfb, numero});
     ASSERT_TRUE(servidor.p.waitForStarted(5000));
     QString display;
     QElapsedTimer espera;
@@ -169,8 +173,8 @@ TEST(PinturaCaixas, CaixaDoModuloPintaSobServidorXComGerenciadorDeJanelas) {
     QProcess filho;
     filho.setProcessEnvironment(ambiente);
     filho.setProcessChannelMode(QProcess::MergedChannels);
-    filho.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=PinturaCaixas.DISABLED_Filho"), QStringLiteral("--gtest_also_run_disabled_tests")});
+    filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PinturaCaixas.DISABLED_Filho"),
+                                                          QStringLiteral("--gtest_also_run_disabled_tests")});
     ASSERT_TRUE(filho.waitForFinished(60000));
     const QByteArray saida = filho.readAll();
     EXPECT_EQ(filho.exitStatus(), QProcess::NormalExit);

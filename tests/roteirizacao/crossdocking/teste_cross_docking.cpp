@@ -25,27 +25,50 @@ protected:
             QStringLiteral("UPDATE KAVRO_FRO.EQUIPAMENTO SET CODIGO_MODELO = 1 WHERE CODIGO_EQUIPAMENTO = 10"));
         const rtl::Variant nulo;
         cadastro
-            .romaneio(10, 1, {{"DATA_SAIDA", "2026-12-16 00:00:00"}, {"HORA_SAIDA", "07:30"}, {"CODIGO_VEICULO", 10},
-                              {"CROSS_DOCKING", nulo}, {"ID_INTEGRACAO_RAVEX", "rv-10"}})
-            .romaneio(20, 1, {{"DATA_SAIDA", nulo}, {"HORA_SAIDA", nulo}, {"CODIGO_VEICULO", nulo},
-                              {"CROSS_DOCKING", 0}, {"ID_INTEGRACAO_RAVEX", nulo}})
-            .romaneio(30, 1, {{"DATA_SAIDA", nulo}, {"HORA_SAIDA", nulo}, {"CODIGO_VEICULO", 11},
-                              {"CROSS_DOCKING", 0}, {"ID_INTEGRACAO_RAVEX", nulo}})
-            .romaneio(40, 1, {{"DATA_SAIDA", nulo}, {"HORA_SAIDA", nulo}, {"CODIGO_VEICULO", nulo},
-                              {"CROSS_DOCKING", 1}, {"ID_INTEGRACAO_RAVEX", nulo}})
-            .romaneio(50, 1, {{"DATA_SAIDA", nulo}, {"HORA_SAIDA", nulo}, {"CODIGO_VEICULO", nulo},
-                              {"CROSS_DOCKING", 0}, {"ID_INTEGRACAO_RAVEX", nulo}});
+            .romaneio(10, 1,
+                      {{"DATA_SAIDA", "2026-12-16 00:00:00"},
+                       {"HORA_SAIDA", "07:30"},
+                       {"CODIGO_VEICULO", 10},
+                       {"CROSS_DOCKING", nulo},
+                       {"ID_INTEGRACAO_RAVEX", "rv-10"}})
+            .romaneio(20, 1,
+                      {{"DATA_SAIDA", nulo},
+                       {"HORA_SAIDA", nulo},
+                       {"CODIGO_VEICULO", nulo},
+                       {"CROSS_DOCKING", 0},
+                       {"ID_INTEGRACAO_RAVEX", nulo}})
+            .romaneio(30, 1,
+                      {{"DATA_SAIDA", nulo},
+                       {"HORA_SAIDA", nulo},
+                       {"CODIGO_VEICULO", 11},
+                       {"CROSS_DOCKING", 0},
+                       {"ID_INTEGRACAO_RAVEX", nulo}})
+            .romaneio(40, 1,
+                      {{"DATA_SAIDA", nulo},
+                       {"HORA_SAIDA", nulo},
+                       {"CODIGO_VEICULO", nulo},
+                       {"CROSS_DOCKING", 1},
+                       {"ID_INTEGRACAO_RAVEX", nulo}})
+            .romaneio(50, 1,
+                      {{"DATA_SAIDA", nulo},
+                       {"HORA_SAIDA", nulo},
+                       {"CODIGO_VEICULO", nulo},
+                       {"CROSS_DOCKING", 0},
+                       {"ID_INTEGRACAO_RAVEX", nulo}});
         // Order, client, load record, loading and delivery order.
         const struct {
             int pedido, cliente, romaneio, carregamento;
             rtl::Variant entrega;
-        } pedidos[] = {{101, 100, 10, 1, 3}, {102, 101, 10, 2, 2},  {103, 102, 10, 3, 1},  {201, 100, 20, 5, {}},
+        } pedidos[] = {{101, 100, 10, 1, 3},  {102, 101, 10, 2, 2},   {103, 102, 10, 3, 1},  {201, 100, 20, 5, {}},
                        {202, 100, 20, 9, {}}, {203, 100, 20, 12, {}}, {301, 103, 30, 4, {}}, {302, 103, 30, 7, 1},
                        {401, 104, 40, 2, 1},  {402, 104, 40, 1, 2},   {501, 105, 50, 1, 1}};
         for (const auto& p : pedidos)
             cadastro.pedido(p.pedido, 1,
-                            {{"CODIGO_CLIENTE", p.cliente}, {"SITUACAO", "A"}, {"SEQUENCIAL_ROMANEIO", p.romaneio},
-                             {"ORDEM_CARREGAMENTO", p.carregamento}, {"ORDEM_ENTREGA", p.entrega}});
+                            {{"CODIGO_CLIENTE", p.cliente},
+                             {"SITUACAO", "A"},
+                             {"SEQUENCIAL_ROMANEIO", p.romaneio},
+                             {"ORDEM_CARREGAMENTO", p.carregamento},
+                             {"ORDEM_ENTREGA", p.entrega}});
         cadastro.item(4011, 401, {{"QUANTIDADE", 1}})
             .item(4012, 401, {{"QUANTIDADE", 2}})
             .item(1011, 101, {{"QUANTIDADE", 1}})
@@ -55,9 +78,17 @@ protected:
                    {{"ID_RETORNO_ROTEIRIZADOR", 1}, {"CODIGO_EMPRESA", 1}, {"DATA_IMPORTACAO", "2026-12-16 08:00:00"}})
             .linha(QStringLiteral("KAVRO_VEN.RETORNO_ROTEIRIZADOR"),
                    {{"ID_RETORNO_ROTEIRIZADOR", 2}, {"CODIGO_EMPRESA", 1}, {"DATA_IMPORTACAO", "2026-12-16 09:00:00"}});
-        for (const auto& [retorno, pedido] : std::vector<std::pair<int, int>>{{1, 101}, {1, 102}, {1, 103}, {1, 201},
-                                                                              {1, 202}, {1, 203}, {1, 301}, {1, 302},
-                                                                              {1, 401}, {1, 402}, {2, 501}})
+        for (const auto& [retorno, pedido] : std::vector<std::pair<int, int>>{{1, 101},
+                                                                              {1, 102},
+                                                                              {1, 103},
+                                                                              {1, 201},
+                                                                              {1, 202},
+                                                                              {1, 203},
+                                                                              {1, 301},
+                                                                              {1, 302},
+                                                                              {1, 401},
+                                                                              {1, 402},
+                                                                              {2, 501}})
             cadastro.linha(QStringLiteral("KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO"),
                            {{"ID_RETORNO_ROTEIRIZADOR", retorno}, {"SEQUENCIAL_PEDIDO", pedido}});
         romaneios.SetDatabaseName(QStringLiteral("Data_Base"));
@@ -146,11 +177,11 @@ TEST_F(CrossDocking, MarcacaoReescreveAOrdemDeCarregamento) {
         const char* depois;
     };
     const Passo passos[] = {
-        {10, 1, "3,2,1 cd=1"},     // loading 1, 2, 3, delivery 3, 2, 1
-        {10, 0, "1,2,3 cd=0"},     // the reverse of 3, 2, 1
-        {20, 0, "3,2,1 cd=0"},     // 12 becomes 1
-        {30, 1, "4,1 cd=1"},       // no delivery order: the loading order stays
-        {30, 0, "1,2 cd=0"},     // 4 was loaded last: it goes first
+        {10, 1, "3,2,1 cd=1"},  // loading 1, 2, 3, delivery 3, 2, 1
+        {10, 0, "1,2,3 cd=0"},  // the reverse of 3, 2, 1
+        {20, 0, "3,2,1 cd=0"},  // 12 becomes 1
+        {30, 1, "4,1 cd=1"},    // no delivery order: the loading order stays
+        {30, 0, "1,2 cd=0"},    // 4 was loaded last: it goes first
     };
     for (const Passo& p : passos) {
         EXPECT_TRUE(marca(p.romaneio, p.marcado)) << p.romaneio;
@@ -207,9 +238,9 @@ TEST_F(CrossDocking, BotoesEmMassa) {
 // A database error in one record's switch takes that switch back; the ones
 // committed before it stay and the walk stops.
 TEST_F(CrossDocking, FalhaDesfazSoATrocaDoRomaneio) {
-    host.Executa(QStringLiteral(
-        "CREATE TRIGGER KAVRO_VEN.PEDIDO_BLOQUEADO BEFORE UPDATE OF ORDEM_CARREGAMENTO ON PEDIDO "
-        "WHEN OLD.SEQUENCIAL_ROMANEIO = 20 BEGIN SELECT RAISE(ABORT, 'pedido bloqueado'); END"));
+    host.Executa(
+        QStringLiteral("CREATE TRIGGER KAVRO_VEN.PEDIDO_BLOQUEADO BEFORE UPDATE OF ORDEM_CARREGAMENTO ON PEDIDO "
+                       "WHEN OLD.SEQUENCIAL_ROMANEIO = 20 BEGIN SELECT RAISE(ABORT, 'pedido bloqueado'); END"));
     EXPECT_THROW(roteirizacao::aplicaMarcacaoEmMassa(romaneios, MarcacaoEmMassa::SelecionarTodos, troca),
                  rtl::Exception);
     EXPECT_EQ(estado(10), QStringLiteral("3,2,1 cd=1"));

@@ -67,63 +67,160 @@ protected:
             .linha(QStringLiteral("KAVRO_MAT.ESTADO"), {{"UF", "SP"}, {"NOME", "São Paulo"}})
             .linha(QStringLiteral("KAVRO_MAT.ESTADO"), {{"UF", "MG"}, {"NOME", "Minas Gerais"}})
             .linha(QStringLiteral("KAVRO_MAT.ESTADO"), {{"UF", "EX"}, {"NOME", "Exterior"}})
-            .linha(QStringLiteral("KAVRO_FIN.TIPO_CADASTRO"), {{"CODIGO_TIPO_CADASTRO", 1}, {"CODIGO", "VAREJO01"},
-                                                               {"DESCRICAO", "Varejo"}})
+            .linha(QStringLiteral("KAVRO_FIN.TIPO_CADASTRO"),
+                   {{"CODIGO_TIPO_CADASTRO", 1}, {"CODIGO", "VAREJO01"}, {"DESCRICAO", "Varejo"}})
             .linha(QStringLiteral("KAVRO_FIN.REPRESENTANTE"), {{"CODIGO_REPRESENTANTE", 7},
                                                                {"RAZAO_SOCIAL", "CONCEIÇÃO REPRESENTAÇÕES LTDA"},
                                                                {"NOME_FANTASIA", "Conceição"}})
             .cliente(123, {{"RAZAO_SOCIAL", "JOSÉ DA CONCEIÇÃO & FILHOS COMÉRCIO DE ALIMENTOS"},
-                           {"ENDERECO", "AVENIDA PRESIDENTE JUSCELINO KUBITSCHEK DE OLIVEIRA"}, {"NUMERO", "1500"},
-                           {"BAIRRO", "Centro (Sé)"}, {"CIDADE", "São Paulo"}, {"UF", "SP"}, {"CEP", "01310-100"},
-                           {"LATITUDE", "-23.550520123"}, {"LONGITUDE", "-46.633308"}, {"SITUACAO", "A"},
-                           {"CGC", "12.345.678/0001-95"}, {"CODIGO_TIPO_CADASTRO", 1}})
-            .cliente(456, {{"RAZAO_SOCIAL", "Mercado Boa Vista"}, {"ENDERECO", "Rua Principal"}, {"NUMERO", nulo},
-                           {"BAIRRO", "Vila Nova"}, {"CIDADE", "Uberlândia"}, {"UF", "MG"}, {"CEP", "38400-000"},
-                           {"LATITUDE", nulo}, {"LONGITUDE", nulo}, {"SITUACAO", "I"}, {"CGC", "98.765.432/0001-10"},
+                           {"ENDERECO", "AVENIDA PRESIDENTE JUSCELINO KUBITSCHEK DE OLIVEIRA"},
+                           {"NUMERO", "1500"},
+                           {"BAIRRO", "Centro (Sé)"},
+                           {"CIDADE", "São Paulo"},
+                           {"UF", "SP"},
+                           {"CEP", "01310-100"},
+                           {"LATITUDE", "-23.550520123"},
+                           {"LONGITUDE", "-46.633308"},
+                           {"SITUACAO", "A"},
+                           {"CGC", "12.345.678/0001-95"},
                            {"CODIGO_TIPO_CADASTRO", 1}})
-            .cliente(789, {{"RAZAO_SOCIAL", "Importadora Lisboa"}, {"ENDERECO", "Rua Augusta"}, {"NUMERO", "10"},
-                           {"BAIRRO", "Baixa"}, {"CIDADE", "Lisboa"}, {"UF", "EX"}, {"CEP", nulo}, {"LATITUDE", nulo},
-                           {"LONGITUDE", nulo}, {"SITUACAO", "A"}, {"CGC", nulo}, {"CODIGO_TIPO_CADASTRO", nulo}})
-            .localEntrega(9, 456, {{"ENDERECO", "Rua das Flores"}, {"NUMERO", "22"}, {"BAIRRO", "Jardim\tAmérica"},
-                                   {"CIDADE", "Belo Horizonte"}, {"UF", "MG"}, {"CEP", "30140-071"},
-                                   {"LATITUDE", "-19.9"}, {"LONGITUDE", "-43.95"}})
-            .produto(1, {{"CODIGO_PRODUTO", "P001"}, {"DESCRICAO", "Requeijão Cremoso 200g"}, {"SEQUENCIAL_LINHA", 3},
-                         {"QUANTIDADE_CAIXA", 24}, {"PESO_BRUTO", 5.25}, {"PESO_LIQUIDO", 4.8},
-                         {"CODIGO_UNIDADE_MEDIDA", "UN"}, {"TIPO_UNIDADE_MEDIDA", "U"}, {"TIPO_CLASSIFICACAO", "CCO"},
+            .cliente(456, {{"RAZAO_SOCIAL", "Mercado Boa Vista"},
+                           {"ENDERECO", "Rua Principal"},
+                           {"NUMERO", nulo},
+                           {"BAIRRO", "Vila Nova"},
+                           {"CIDADE", "Uberlândia"},
+                           {"UF", "MG"},
+                           {"CEP", "38400-000"},
+                           {"LATITUDE", nulo},
+                           {"LONGITUDE", nulo},
+                           {"SITUACAO", "I"},
+                           {"CGC", "98.765.432/0001-10"},
+                           {"CODIGO_TIPO_CADASTRO", 1}})
+            .cliente(789, {{"RAZAO_SOCIAL", "Importadora Lisboa"},
+                           {"ENDERECO", "Rua Augusta"},
+                           {"NUMERO", "10"},
+                           {"BAIRRO", "Baixa"},
+                           {"CIDADE", "Lisboa"},
+                           {"UF", "EX"},
+                           {"CEP", nulo},
+                           {"LATITUDE", nulo},
+                           {"LONGITUDE", nulo},
+                           {"SITUACAO", "A"},
+                           {"CGC", nulo},
+                           {"CODIGO_TIPO_CADASTRO", nulo}})
+            .localEntrega(9, 456,
+                          {{"ENDERECO", "Rua das Flores"},
+                           {"NUMERO", "22"},
+                           {"BAIRRO", "Jardim\tAmérica"},
+                           {"CIDADE", "Belo Horizonte"},
+                           {"UF", "MG"},
+                           {"CEP", "30140-071"},
+                           {"LATITUDE", "-19.9"},
+                           {"LONGITUDE", "-43.95"}})
+            .produto(1, {{"CODIGO_PRODUTO", "P001"},
+                         {"DESCRICAO", "Requeijão Cremoso 200g"},
+                         {"SEQUENCIAL_LINHA", 3},
+                         {"QUANTIDADE_CAIXA", 24},
+                         {"PESO_BRUTO", 5.25},
+                         {"PESO_LIQUIDO", 4.8},
+                         {"CODIGO_UNIDADE_MEDIDA", "UN"},
+                         {"TIPO_UNIDADE_MEDIDA", "U"},
+                         {"TIPO_CLASSIFICACAO", "CCO"},
                          {"SITUACAO", 0}})
             .produto(2, {{"CODIGO_PRODUTO", "P002"},
                          {"DESCRICAO", "Queijo Minas Frescal Peça Inteira de Aproximadamente 1kg"},
-                         {"SEQUENCIAL_LINHA", 4}, {"QUANTIDADE_CAIXA", 6}, {"PESO_BRUTO", 7.5}, {"PESO_LIQUIDO", 6},
-                         {"CODIGO_UNIDADE_MEDIDA", "KG"}, {"TIPO_UNIDADE_MEDIDA", "P"}, {"TIPO_CLASSIFICACAO", nulo},
+                         {"SEQUENCIAL_LINHA", 4},
+                         {"QUANTIDADE_CAIXA", 6},
+                         {"PESO_BRUTO", 7.5},
+                         {"PESO_LIQUIDO", 6},
+                         {"CODIGO_UNIDADE_MEDIDA", "KG"},
+                         {"TIPO_UNIDADE_MEDIDA", "P"},
+                         {"TIPO_CLASSIFICACAO", nulo},
                          {"SITUACAO", 0}})
-            .produto(3, {{"CODIGO_PRODUTO", "P003"}, {"DESCRICAO", "Manteiga Antiga"}, {"SEQUENCIAL_LINHA", 4},
-                         {"QUANTIDADE_CAIXA", 12}, {"PESO_BRUTO", 3}, {"PESO_LIQUIDO", 2.5},
-                         {"CODIGO_UNIDADE_MEDIDA", "UN"}, {"TIPO_UNIDADE_MEDIDA", "U"}, {"TIPO_CLASSIFICACAO", nulo},
+            .produto(3, {{"CODIGO_PRODUTO", "P003"},
+                         {"DESCRICAO", "Manteiga Antiga"},
+                         {"SEQUENCIAL_LINHA", 4},
+                         {"QUANTIDADE_CAIXA", 12},
+                         {"PESO_BRUTO", 3},
+                         {"PESO_LIQUIDO", 2.5},
+                         {"CODIGO_UNIDADE_MEDIDA", "UN"},
+                         {"TIPO_UNIDADE_MEDIDA", "U"},
+                         {"TIPO_CLASSIFICACAO", nulo},
                          {"SITUACAO", 1}})
-            .pedido(1001, 1, {{"CODIGO_CLIENTE", 123}, {"CODIGO_CLIENTE_REMESSA", nulo},
-                              {"SEQUENCIAL_LOCAL_ENTREGA", nulo}, {"CODIGO_REPRESENTANTE", 7}, {"SITUACAO", "L"},
-                              {"DATA_EMISSAO", "2026-12-10 00:00:00"}, {"DATA_ENTREGA", "2026-12-15 00:00:00"}})
-            .pedido(1002, 1, {{"CODIGO_CLIENTE", 999}, {"CODIGO_CLIENTE_REMESSA", 456}, {"SEQUENCIAL_LOCAL_ENTREGA", 9},
-                              {"CODIGO_REPRESENTANTE", 7}, {"SITUACAO", "L"}, {"DATA_EMISSAO", "2026-12-11 00:00:00"},
-                              {"DATA_ENTREGA", nulo}})
-            .pedido(1003, 1, {{"CODIGO_CLIENTE", 789}, {"CODIGO_CLIENTE_REMESSA", nulo},
-                              {"SEQUENCIAL_LOCAL_ENTREGA", nulo}, {"CODIGO_REPRESENTANTE", 7}, {"SITUACAO", "L"},
-                              {"DATA_EMISSAO", "2026-12-12 00:00:00"}, {"DATA_ENTREGA", "2026-12-16 00:00:00"}})
-            .pedido(1004, 2, {{"CODIGO_CLIENTE", 123}, {"CODIGO_CLIENTE_REMESSA", nulo},
-                              {"SEQUENCIAL_LOCAL_ENTREGA", nulo}, {"CODIGO_REPRESENTANTE", 7}, {"SITUACAO", "L"},
-                              {"DATA_EMISSAO", "2026-12-12 00:00:00"}, {"DATA_ENTREGA", nulo}})
-            .item(1, 1001, {{"SEQUENCIAL_PRODUTO", 1}, {"QUANTIDADE", 10}, {"QUANTIDADE_PESO", nulo},
-                            {"VALOR_UNITARIO", 12.5}, {"EXPEDIDO", 0}, {"MODO_EMBARQUE", nulo}})
-            .item(2, 1001, {{"SEQUENCIAL_PRODUTO", 2}, {"QUANTIDADE", 12}, {"QUANTIDADE_PESO", nulo},
-                            {"VALOR_UNITARIO", 31.9}, {"EXPEDIDO", 0}, {"MODO_EMBARQUE", nulo}})
-            .item(3, 1001, {{"SEQUENCIAL_PRODUTO", 3}, {"QUANTIDADE", 2}, {"QUANTIDADE_PESO", nulo},
-                            {"VALOR_UNITARIO", 9.99}, {"EXPEDIDO", 0}, {"MODO_EMBARQUE", nulo}})
-            .item(4, 1002, {{"SEQUENCIAL_PRODUTO", 2}, {"QUANTIDADE", 3}, {"QUANTIDADE_PESO", 3.25},
-                            {"VALOR_UNITARIO", 30}, {"EXPEDIDO", 1}, {"MODO_EMBARQUE", "C"}})
-            .item(5, 1003, {{"SEQUENCIAL_PRODUTO", 1}, {"QUANTIDADE", 1}, {"QUANTIDADE_PESO", nulo},
-                            {"VALOR_UNITARIO", 12.5}, {"EXPEDIDO", 0}, {"MODO_EMBARQUE", nulo}})
-            .item(6, 1004, {{"SEQUENCIAL_PRODUTO", 1}, {"QUANTIDADE", 1}, {"QUANTIDADE_PESO", nulo},
-                            {"VALOR_UNITARIO", 12.5}, {"EXPEDIDO", 0}, {"MODO_EMBARQUE", nulo}});
+            .pedido(1001, 1,
+                    {{"CODIGO_CLIENTE", 123},
+                     {"CODIGO_CLIENTE_REMESSA", nulo},
+                     {"SEQUENCIAL_LOCAL_ENTREGA", nulo},
+                     {"CODIGO_REPRESENTANTE", 7},
+                     {"SITUACAO", "L"},
+                     {"DATA_EMISSAO", "2026-12-10 00:00:00"},
+                     {"DATA_ENTREGA", "2026-12-15 00:00:00"}})
+            .pedido(1002, 1,
+                    {{"CODIGO_CLIENTE", 999},
+                     {"CODIGO_CLIENTE_REMESSA", 456},
+                     {"SEQUENCIAL_LOCAL_ENTREGA", 9},
+                     {"CODIGO_REPRESENTANTE", 7},
+                     {"SITUACAO", "L"},
+                     {"DATA_EMISSAO", "2026-12-11 00:00:00"},
+                     {"DATA_ENTREGA", nulo}})
+            .pedido(1003, 1,
+                    {{"CODIGO_CLIENTE", 789},
+                     {"CODIGO_CLIENTE_REMESSA", nulo},
+                     {"SEQUENCIAL_LOCAL_ENTREGA", nulo},
+                     {"CODIGO_REPRESENTANTE", 7},
+                     {"SITUACAO", "L"},
+                     {"DATA_EMISSAO", "2026-12-12 00:00:00"},
+                     {"DATA_ENTREGA", "2026-12-16 00:00:00"}})
+            .pedido(1004, 2,
+                    {{"CODIGO_CLIENTE", 123},
+                     {"CODIGO_CLIENTE_REMESSA", nulo},
+                     {"SEQUENCIAL_LOCAL_ENTREGA", nulo},
+                     {"CODIGO_REPRESENTANTE", 7},
+                     {"SITUACAO", "L"},
+                     {"DATA_EMISSAO", "2026-12-12 00:00:00"},
+                     {"DATA_ENTREGA", nulo}})
+            .item(1, 1001,
+                  {{"SEQUENCIAL_PRODUTO", 1},
+                   {"QUANTIDADE", 10},
+                   {"QUANTIDADE_PESO", nulo},
+                   {"VALOR_UNITARIO", 12.5},
+                   {"EXPEDIDO", 0},
+                   {"MODO_EMBARQUE", nulo}})
+            .item(2, 1001,
+                  {{"SEQUENCIAL_PRODUTO", 2},
+                   {"QUANTIDADE", 12},
+                   {"QUANTIDADE_PESO", nulo},
+                   {"VALOR_UNITARIO", 31.9},
+                   {"EXPEDIDO", 0},
+                   {"MODO_EMBARQUE", nulo}})
+            .item(3, 1001,
+                  {{"SEQUENCIAL_PRODUTO", 3},
+                   {"QUANTIDADE", 2},
+                   {"QUANTIDADE_PESO", nulo},
+                   {"VALOR_UNITARIO", 9.99},
+                   {"EXPEDIDO", 0},
+                   {"MODO_EMBARQUE", nulo}})
+            .item(4, 1002,
+                  {{"SEQUENCIAL_PRODUTO", 2},
+                   {"QUANTIDADE", 3},
+                   {"QUANTIDADE_PESO", 3.25},
+                   {"VALOR_UNITARIO", 30},
+                   {"EXPEDIDO", 1},
+                   {"MODO_EMBARQUE", "C"}})
+            .item(5, 1003,
+                  {{"SEQUENCIAL_PRODUTO", 1},
+                   {"QUANTIDADE", 1},
+                   {"QUANTIDADE_PESO", nulo},
+                   {"VALOR_UNITARIO", 12.5},
+                   {"EXPEDIDO", 0},
+                   {"MODO_EMBARQUE", nulo}})
+            .item(6, 1004,
+                  {{"SEQUENCIAL_PRODUTO", 1},
+                   {"QUANTIDADE", 1},
+                   {"QUANTIDADE_PESO", nulo},
+                   {"VALOR_UNITARIO", 12.5},
+                   {"EXPEDIDO", 0},
+                   {"MODO_EMBARQUE", nulo}});
         LimpaClausulaIn(1);
         for (int pedido : {1001, 1002, 1003, 1004}) InsereClausulaIn(1, rtl::Variant(pedido));
     }
@@ -164,11 +261,16 @@ INSTANTIATE_TEST_SUITE_P(Motores, ExportacaoNosMotores, ::testing::ValuesIn(apoi
                          apoio::NomeDoParametroMotor());
 
 TEST(CamposFixos, FormataCampo) {
-    struct Caso { const char* texto; char tipo; int tamanho; const char* esperado; };
+    struct Caso {
+        const char* texto;
+        char tipo;
+        int tamanho;
+        const char* esperado;
+    };
     const Caso casos[] = {
         {"  abc ", 'A', 5, "abc  "},
         {"12.50", 'N', 9, "000012.50"},
-        {"1234567.89", 'N', 9, "1234567.8"},        // the right end goes, numbers too
+        {"1234567.89", 'N', 9, "1234567.8"},  // the right end goes, numbers too
         {"ABCDEFGHIJKLMNOP", 'A', 15, "ABCDEFGHIJKLMNO"},
         {"", 'A', 3, "   "},
         {"", 'N', 4, "0000"},
@@ -225,11 +327,17 @@ TEST_P(ExportacaoNosMotores, ArquivosPathFindComoOsDourados) {
 TEST_P(ExportacaoNosMotores, CadaPedidoLevaOsSeusItensECadaClienteVaiUmaVez) {
     cadastra();
     apoio::CadastroRoteirizacao(host.Conexao())
-        .pedido(999, 1, {{"CODIGO_CLIENTE", 789}, {"CODIGO_REPRESENTANTE", 7}, {"SITUACAO", "L"},
-                         {"DATA_EMISSAO", "2026-12-09 00:00:00"}})
+        .pedido(999, 1,
+                {{"CODIGO_CLIENTE", 789},
+                 {"CODIGO_REPRESENTANTE", 7},
+                 {"SITUACAO", "L"},
+                 {"DATA_EMISSAO", "2026-12-09 00:00:00"}})
         .item(7, 999, {{"SEQUENCIAL_PRODUTO", 2}, {"QUANTIDADE", 1}, {"VALOR_UNITARIO", 1}, {"EXPEDIDO", 0}})
-        .pedido(1005, 1, {{"CODIGO_CLIENTE", 123}, {"CODIGO_REPRESENTANTE", 7}, {"SITUACAO", "L"},
-                          {"DATA_EMISSAO", "2026-12-09 00:00:00"}});
+        .pedido(1005, 1,
+                {{"CODIGO_CLIENTE", 123},
+                 {"CODIGO_REPRESENTANTE", 7},
+                 {"SITUACAO", "L"},
+                 {"DATA_EMISSAO", "2026-12-09 00:00:00"}});
     for (int pedido : {999, 1005}) InsereClausulaIn(1, rtl::Variant(pedido));
     const QList<QByteArray> dourado = linhas(DADOS + QStringLiteral("REMESSA_PEDIDO.txt"));
     const Nomes nomes = exportaPathFind();
@@ -314,19 +422,21 @@ TEST_F(Exportacao, VeiculosComCapacidadeEmDuasCasasImplicitas) {
 
     // Only the ticked active vehicle.
     EXPECT_EQ(conteudo(arquivo(QStringLiteral("REMESSA_VEICULO-14-12-2026.txt"))),
-              QByteArray("ABC1D23             ") + "000000000000012" + "000" + "001200000" + "0000" + "000" + "0000000" +
-                  "0000004550" + "\r\n");
+              QByteArray("ABC1D23             ") + "000000000000012" + "000" + "001200000" + "0000" + "000" +
+                  "0000000" + "0000004550" + "\r\n");
     EXPECT_EQ(dialogos.textos(), QStringList{QStringLiteral("Arquivo gerado com sucesso!")});
 }
 
 // A list row as the pending list gives it.
 const char* const LINHAS_LISTA =
     "SELECT 4567 AS SEQUENCIAL_PEDIDO, 123 AS CODIGO_CLIENTE, NULL AS PEDIDO_INATIVO, 1234.5 AS TOTAL_PESO,"
-    " 10 AS TOTAL_QTDE, 'L' AS SITUACAO, 'Laticínios São João de Minas Gerais Indústria e Comércio Ltda ME' AS RAZAO_SOCIAL,"
+    " 10 AS TOTAL_QTDE, 'L' AS SITUACAO, 'Laticínios São João de Minas Gerais Indústria e Comércio Ltda ME' AS "
+    "RAZAO_SOCIAL,"
     " 'Rua Pará, 10' AS ENDERECO, 'Uberlândia' AS CIDADE, 'Minas Gerais' AS ESTADO, '38400000' AS CEP,"
     " '3432101234' AS TELEFONE, '3432101234' AS FAX\n"
     "UNION ALL SELECT 4568, 123, 'S', 0.25, 1, 'C', 'outro nome', 'outra rua', 'x', 'y', '1', '2', '3'\n"
-    "UNION ALL SELECT 4570, 9, NULL, 1000, 2.5, 'L', 'Padaria Pão\r\nQuente', 'Av. Brasil, 5', 'Uberaba', 'Minas Gerais',"
+    "UNION ALL SELECT 4570, 9, NULL, 1000, 2.5, 'L', 'Padaria Pão\r\nQuente', 'Av. Brasil, 5', 'Uberaba', 'Minas "
+    "Gerais',"
     " '38010000', NULL, NULL";
 
 TEST_F(Exportacao, ArquivosGenericosComoOsDourados) {
@@ -375,14 +485,23 @@ protected:
         QString situacao, integracao, arquivo;
     };
     Linha linha(int pedido) {
-        return {host.Valor(QStringLiteral("SELECT ID_PEDIDO_INTEGRACAO FROM KAVRO_VEN.PEDIDO_INTEGRACAO WHERE SEQUENCIAL_PEDIDO = ?1"),
-                           {rtl::Variant(pedido)}).toInt64(),
-                host.Valor(QStringLiteral("SELECT SITUACAO_PEDIDO FROM KAVRO_VEN.PEDIDO_INTEGRACAO WHERE SEQUENCIAL_PEDIDO = ?1"),
-                           {rtl::Variant(pedido)}).toString(),
-                host.Valor(QStringLiteral("SELECT SITUACAO_INTEGRACAO FROM KAVRO_VEN.PEDIDO_INTEGRACAO WHERE SEQUENCIAL_PEDIDO = ?1"),
-                           {rtl::Variant(pedido)}).toString(),
-                host.Valor(QStringLiteral("SELECT NOME_ARQUIVO FROM KAVRO_VEN.PEDIDO_INTEGRACAO WHERE SEQUENCIAL_PEDIDO = ?1"),
-                           {rtl::Variant(pedido)}).toString()};
+        return {
+            host.Valor(QStringLiteral(
+                           "SELECT ID_PEDIDO_INTEGRACAO FROM KAVRO_VEN.PEDIDO_INTEGRACAO WHERE SEQUENCIAL_PEDIDO = ?1"),
+                       {rtl::Variant(pedido)})
+                .toInt64(),
+            host.Valor(QStringLiteral(
+                           "SELECT SITUACAO_PEDIDO FROM KAVRO_VEN.PEDIDO_INTEGRACAO WHERE SEQUENCIAL_PEDIDO = ?1"),
+                       {rtl::Variant(pedido)})
+                .toString(),
+            host.Valor(QStringLiteral(
+                           "SELECT SITUACAO_INTEGRACAO FROM KAVRO_VEN.PEDIDO_INTEGRACAO WHERE SEQUENCIAL_PEDIDO = ?1"),
+                       {rtl::Variant(pedido)})
+                .toString(),
+            host.Valor(
+                    QStringLiteral("SELECT NOME_ARQUIVO FROM KAVRO_VEN.PEDIDO_INTEGRACAO WHERE SEQUENCIAL_PEDIDO = ?1"),
+                    {rtl::Variant(pedido)})
+                .toString()};
     }
     static TPedidoRoteirizador pedido(const char* numero, const char* situacao) {
         TPedidoRoteirizador p;
@@ -396,7 +515,8 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Motores, Integracao, ::testing::ValuesIn(apoio::MOTORES), apoio::NomeDoParametroMotor());
 
 TEST_P(Integracao, RegravarMantemAChaveETrocaArquivoESituacao) {
-    GravaPedidoIntegracao(std::vector{pedido("1001", "L"), pedido("1002", "L")}, QStringLiteral("/x/REMESSA_PEDIDO.txt"));
+    GravaPedidoIntegracao(std::vector{pedido("1001", "L"), pedido("1002", "L")},
+                          QStringLiteral("/x/REMESSA_PEDIDO.txt"));
     const Linha antes = linha(1001);
     EXPECT_EQ(antes.arquivo, QStringLiteral("/x/REMESSA_PEDIDO.txt"));
     EXPECT_EQ(antes.integracao, QStringLiteral("E"));
@@ -451,7 +571,9 @@ TEST_P(Integracao, ClientesGravadosUmaVezEAtualizados) {
     host.Executa(QStringLiteral("UPDATE KAVRO_VEN.CLIENTE_INTEGRACAO SET SITUACAO_INTEGRACAO = 'P'"));
     GravaClienteIntegracao({c}, QStringLiteral("Clientes_2.xls"));
     EXPECT_EQ(host.Valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.CLIENTE_INTEGRACAO")).toInt(), 1);
-    EXPECT_EQ(host.Valor(QStringLiteral("SELECT SITUACAO_INTEGRACAO || ' ' || NOME_ARQUIVO FROM KAVRO_VEN.CLIENTE_INTEGRACAO")).toString(),
+    EXPECT_EQ(host.Valor(QStringLiteral(
+                             "SELECT SITUACAO_INTEGRACAO || ' ' || NOME_ARQUIVO FROM KAVRO_VEN.CLIENTE_INTEGRACAO"))
+                  .toString(),
               QStringLiteral("E Clientes_2.xls"));
 }
 

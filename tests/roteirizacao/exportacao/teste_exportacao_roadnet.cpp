@@ -50,7 +50,8 @@ private:
 class Roadnet : public ::testing::Test, protected apoio::ModuloSobreHost {
 protected:
     Roadnet() {
-        relogioAnterior = rtl::TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30)); });
+        relogioAnterior =
+            rtl::TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30)); });
         host::EstadoHost::instancia().defineDeslocamentoRelogio(0);
         pasta = QDir(saida.path()).filePath(QStringLiteral("roadnet"));
     }
@@ -71,55 +72,140 @@ protected:
             .empresa(2, {{"RAZAO_SOCIAL", "Outra"}})
             .linha(QStringLiteral("KAVRO_MAT.ESTADO"), {{"UF", "SP"}, {"NOME", "São Paulo"}})
             .linha(QStringLiteral("KAVRO_MAT.ESTADO"), {{"UF", "MG"}, {"NOME", "Minas Gerais"}})
-            .linha(QStringLiteral("KAVRO_FIN.TIPO_CADASTRO"), {{"CODIGO_TIPO_CADASTRO", 1}, {"CODIGO", "VAREJO01"},
-                                                               {"DESCRICAO", "Varejo"}})
+            .linha(QStringLiteral("KAVRO_FIN.TIPO_CADASTRO"),
+                   {{"CODIGO_TIPO_CADASTRO", 1}, {"CODIGO", "VAREJO01"}, {"DESCRICAO", "Varejo"}})
             .linha(QStringLiteral("KAVRO_FIN.REPRESENTANTE"), {{"CODIGO_REPRESENTANTE", 7},
                                                                {"RAZAO_SOCIAL", "CONCEIÇÃO; REPRESENTAÇÕES"},
                                                                {"NOME_FANTASIA", "Conceição"}})
-            .cliente(123, {{"RAZAO_SOCIAL", "JOSÉ DA CONCEIÇÃO & FILHOS"}, {"ENDERECO", "Avenida Paulista"},
-                           {"NUMERO", "1500"}, {"BAIRRO", "Bela Vista"}, {"CIDADE", "São Paulo"}, {"UF", "SP"},
-                           {"CEP", "01310-100"}, {"LATITUDE", "-23.5505"}, {"LONGITUDE", "-46.633308123"},
-                           {"SITUACAO", "A"}, {"CGC", "12.345.678/0001-95"}, {"CODIGO_TIPO_CADASTRO", 1}})
-            .cliente(456, {{"RAZAO_SOCIAL", "Mercado Boa Vista"}, {"ENDERECO", "Rua Principal"}, {"NUMERO", nulo},
-                           {"BAIRRO", "Vila Nova"}, {"CIDADE", "Uberlândia"}, {"UF", "MG"}, {"CEP", "38400-000"},
-                           {"LATITUDE", nulo}, {"LONGITUDE", nulo}, {"SITUACAO", "I"}, {"CGC", "98.765.432/0001-10"},
+            .cliente(123, {{"RAZAO_SOCIAL", "JOSÉ DA CONCEIÇÃO & FILHOS"},
+                           {"ENDERECO", "Avenida Paulista"},
+                           {"NUMERO", "1500"},
+                           {"BAIRRO", "Bela Vista"},
+                           {"CIDADE", "São Paulo"},
+                           {"UF", "SP"},
+                           {"CEP", "01310-100"},
+                           {"LATITUDE", "-23.5505"},
+                           {"LONGITUDE", "-46.633308123"},
+                           {"SITUACAO", "A"},
+                           {"CGC", "12.345.678/0001-95"},
                            {"CODIGO_TIPO_CADASTRO", 1}})
-            .localEntrega(9, 456, {{"ENDERECO", "Rua das Flores"}, {"NUMERO", "22"}, {"BAIRRO", "Jardim"},
-                                   {"CIDADE", "Belo Horizonte"}, {"UF", "MG"}, {"CEP", "30140-071"},
-                                   {"LATITUDE", "-19.9"}, {"LONGITUDE", "-43.95"}})
-            .produto(1, {{"CODIGO_PRODUTO", "P001"}, {"DESCRICAO", "Queijo Prato"}, {"SEQUENCIAL_LINHA", 3},
-                         {"QUANTIDADE_CAIXA", 1}, {"PESO_BRUTO", 1}, {"PESO_LIQUIDO", 1},
-                         {"CODIGO_UNIDADE_MEDIDA", "KG"}, {"TIPO_UNIDADE_MEDIDA", "P"}, {"TIPO_CLASSIFICACAO", "CCO"},
+            .cliente(456, {{"RAZAO_SOCIAL", "Mercado Boa Vista"},
+                           {"ENDERECO", "Rua Principal"},
+                           {"NUMERO", nulo},
+                           {"BAIRRO", "Vila Nova"},
+                           {"CIDADE", "Uberlândia"},
+                           {"UF", "MG"},
+                           {"CEP", "38400-000"},
+                           {"LATITUDE", nulo},
+                           {"LONGITUDE", nulo},
+                           {"SITUACAO", "I"},
+                           {"CGC", "98.765.432/0001-10"},
+                           {"CODIGO_TIPO_CADASTRO", 1}})
+            .localEntrega(9, 456,
+                          {{"ENDERECO", "Rua das Flores"},
+                           {"NUMERO", "22"},
+                           {"BAIRRO", "Jardim"},
+                           {"CIDADE", "Belo Horizonte"},
+                           {"UF", "MG"},
+                           {"CEP", "30140-071"},
+                           {"LATITUDE", "-19.9"},
+                           {"LONGITUDE", "-43.95"}})
+            .produto(1, {{"CODIGO_PRODUTO", "P001"},
+                         {"DESCRICAO", "Queijo Prato"},
+                         {"SEQUENCIAL_LINHA", 3},
+                         {"QUANTIDADE_CAIXA", 1},
+                         {"PESO_BRUTO", 1},
+                         {"PESO_LIQUIDO", 1},
+                         {"CODIGO_UNIDADE_MEDIDA", "KG"},
+                         {"TIPO_UNIDADE_MEDIDA", "P"},
+                         {"TIPO_CLASSIFICACAO", "CCO"},
                          {"SITUACAO", 0}})
-            .produto(2, {{"CODIGO_PRODUTO", "P002"}, {"DESCRICAO", "Requeijão"}, {"SEQUENCIAL_LINHA", 3},
-                         {"QUANTIDADE_CAIXA", 24}, {"PESO_BRUTO", 0.25}, {"PESO_LIQUIDO", 0.2},
-                         {"CODIGO_UNIDADE_MEDIDA", "UN"}, {"TIPO_UNIDADE_MEDIDA", "U"}, {"TIPO_CLASSIFICACAO", nulo},
+            .produto(2, {{"CODIGO_PRODUTO", "P002"},
+                         {"DESCRICAO", "Requeijão"},
+                         {"SEQUENCIAL_LINHA", 3},
+                         {"QUANTIDADE_CAIXA", 24},
+                         {"PESO_BRUTO", 0.25},
+                         {"PESO_LIQUIDO", 0.2},
+                         {"CODIGO_UNIDADE_MEDIDA", "UN"},
+                         {"TIPO_UNIDADE_MEDIDA", "U"},
+                         {"TIPO_CLASSIFICACAO", nulo},
                          {"SITUACAO", 0}})
-            .produto(3, {{"CODIGO_PRODUTO", "P003"}, {"DESCRICAO", "Manteiga; sem sal"}, {"SEQUENCIAL_LINHA", 4},
-                         {"QUANTIDADE_CAIXA", 12}, {"PESO_BRUTO", 0.5}, {"PESO_LIQUIDO", 0.5},
-                         {"CODIGO_UNIDADE_MEDIDA", "UN"}, {"TIPO_UNIDADE_MEDIDA", "U"}, {"TIPO_CLASSIFICACAO", "CCO"},
+            .produto(3, {{"CODIGO_PRODUTO", "P003"},
+                         {"DESCRICAO", "Manteiga; sem sal"},
+                         {"SEQUENCIAL_LINHA", 4},
+                         {"QUANTIDADE_CAIXA", 12},
+                         {"PESO_BRUTO", 0.5},
+                         {"PESO_LIQUIDO", 0.5},
+                         {"CODIGO_UNIDADE_MEDIDA", "UN"},
+                         {"TIPO_UNIDADE_MEDIDA", "U"},
+                         {"TIPO_CLASSIFICACAO", "CCO"},
                          {"SITUACAO", 0}})
-            .pedido(1001, 1, {{"CODIGO_CLIENTE", 123}, {"CODIGO_CLIENTE_REMESSA", nulo},
-                              {"SEQUENCIAL_LOCAL_ENTREGA", nulo}, {"CODIGO_REPRESENTANTE", 7}, {"SITUACAO", "L"},
-                              {"DATA_EMISSAO", "2026-12-10 00:00:00"}, {"DATA_ENTREGA", "2026-12-15 00:00:00"}})
-            .pedido(1002, 1, {{"CODIGO_CLIENTE", 999}, {"CODIGO_CLIENTE_REMESSA", 456}, {"SEQUENCIAL_LOCAL_ENTREGA", 9},
-                              {"CODIGO_REPRESENTANTE", 7}, {"SITUACAO", "L"}, {"DATA_EMISSAO", "2026-12-11 00:00:00"},
-                              {"DATA_ENTREGA", nulo}})
-            .pedido(1004, 2, {{"CODIGO_CLIENTE", 123}, {"CODIGO_CLIENTE_REMESSA", nulo},
-                              {"SEQUENCIAL_LOCAL_ENTREGA", nulo}, {"CODIGO_REPRESENTANTE", 7}, {"SITUACAO", "L"},
-                              {"DATA_EMISSAO", "2026-12-12 00:00:00"}, {"DATA_ENTREGA", nulo}})
-            .item(1, 1001, {{"SEQUENCIAL_PRODUTO", 1}, {"QUANTIDADE", 1234.5}, {"QUANTIDADE_PESO", nulo},
-                            {"VALOR_UNITARIO", 20}, {"EXPEDIDO", 0}, {"MODO_EMBARQUE", nulo}})
-            .item(2, 1001, {{"SEQUENCIAL_PRODUTO", 2}, {"QUANTIDADE", 10}, {"QUANTIDADE_PESO", nulo},
-                            {"VALOR_UNITARIO", 3.5}, {"EXPEDIDO", 0}, {"MODO_EMBARQUE", nulo}})
-            .item(3, 1002, {{"SEQUENCIAL_PRODUTO", 1}, {"QUANTIDADE", 2.25}, {"QUANTIDADE_PESO", nulo},
-                            {"VALOR_UNITARIO", 20}, {"EXPEDIDO", 0}, {"MODO_EMBARQUE", nulo}})
-            .item(4, 1002, {{"SEQUENCIAL_PRODUTO", 2}, {"QUANTIDADE", 5}, {"QUANTIDADE_PESO", nulo},
-                            {"VALOR_UNITARIO", 3.5}, {"EXPEDIDO", 0}, {"MODO_EMBARQUE", nulo}})
-            .item(5, 1002, {{"SEQUENCIAL_PRODUTO", 3}, {"QUANTIDADE", 4}, {"QUANTIDADE_PESO", nulo},
-                            {"VALOR_UNITARIO", 8}, {"EXPEDIDO", 0}, {"MODO_EMBARQUE", nulo}})
-            .item(6, 1004, {{"SEQUENCIAL_PRODUTO", 1}, {"QUANTIDADE", 1}, {"QUANTIDADE_PESO", nulo},
-                            {"VALOR_UNITARIO", 20}, {"EXPEDIDO", 0}, {"MODO_EMBARQUE", nulo}});
+            .pedido(1001, 1,
+                    {{"CODIGO_CLIENTE", 123},
+                     {"CODIGO_CLIENTE_REMESSA", nulo},
+                     {"SEQUENCIAL_LOCAL_ENTREGA", nulo},
+                     {"CODIGO_REPRESENTANTE", 7},
+                     {"SITUACAO", "L"},
+                     {"DATA_EMISSAO", "2026-12-10 00:00:00"},
+                     {"DATA_ENTREGA", "2026-12-15 00:00:00"}})
+            .pedido(1002, 1,
+                    {{"CODIGO_CLIENTE", 999},
+                     {"CODIGO_CLIENTE_REMESSA", 456},
+                     {"SEQUENCIAL_LOCAL_ENTREGA", 9},
+                     {"CODIGO_REPRESENTANTE", 7},
+                     {"SITUACAO", "L"},
+                     {"DATA_EMISSAO", "2026-12-11 00:00:00"},
+                     {"DATA_ENTREGA", nulo}})
+            .pedido(1004, 2,
+                    {{"CODIGO_CLIENTE", 123},
+                     {"CODIGO_CLIENTE_REMESSA", nulo},
+                     {"SEQUENCIAL_LOCAL_ENTREGA", nulo},
+                     {"CODIGO_REPRESENTANTE", 7},
+                     {"SITUACAO", "L"},
+                     {"DATA_EMISSAO", "2026-12-12 00:00:00"},
+                     {"DATA_ENTREGA", nulo}})
+            .item(1, 1001,
+                  {{"SEQUENCIAL_PRODUTO", 1},
+                   {"QUANTIDADE", 1234.5},
+                   {"QUANTIDADE_PESO", nulo},
+                   {"VALOR_UNITARIO", 20},
+                   {"EXPEDIDO", 0},
+                   {"MODO_EMBARQUE", nulo}})
+            .item(2, 1001,
+                  {{"SEQUENCIAL_PRODUTO", 2},
+                   {"QUANTIDADE", 10},
+                   {"QUANTIDADE_PESO", nulo},
+                   {"VALOR_UNITARIO", 3.5},
+                   {"EXPEDIDO", 0},
+                   {"MODO_EMBARQUE", nulo}})
+            .item(3, 1002,
+                  {{"SEQUENCIAL_PRODUTO", 1},
+                   {"QUANTIDADE", 2.25},
+                   {"QUANTIDADE_PESO", nulo},
+                   {"VALOR_UNITARIO", 20},
+                   {"EXPEDIDO", 0},
+                   {"MODO_EMBARQUE", nulo}})
+            .item(4, 1002,
+                  {{"SEQUENCIAL_PRODUTO", 2},
+                   {"QUANTIDADE", 5},
+                   {"QUANTIDADE_PESO", nulo},
+                   {"VALOR_UNITARIO", 3.5},
+                   {"EXPEDIDO", 0},
+                   {"MODO_EMBARQUE", nulo}})
+            .item(5, 1002,
+                  {{"SEQUENCIAL_PRODUTO", 3},
+                   {"QUANTIDADE", 4},
+                   {"QUANTIDADE_PESO", nulo},
+                   {"VALOR_UNITARIO", 8},
+                   {"EXPEDIDO", 0},
+                   {"MODO_EMBARQUE", nulo}})
+            .item(6, 1004,
+                  {{"SEQUENCIAL_PRODUTO", 1},
+                   {"QUANTIDADE", 1},
+                   {"QUANTIDADE_PESO", nulo},
+                   {"VALOR_UNITARIO", 20},
+                   {"EXPEDIDO", 0},
+                   {"MODO_EMBARQUE", nulo}});
         LimpaClausulaIn(1);
         for (int pedido : {1001, 1002, 1004}) InsereClausulaIn(1, rtl::Variant(pedido));
     }
@@ -173,8 +259,8 @@ TEST_F(Roadnet, ArquivosComoOsDourados) {
     EXPECT_EQ(clientes[0].mid(193, 10), QByteArray("-23,5505  "));
     EXPECT_EQ(clientes[0].mid(204, 10), QByteArray("-46,633308"));
 
-    EXPECT_EQ(dialogos.textos(),
-              (QStringList{QStringLiteral("Arquivo gerado com sucesso!"), QStringLiteral("Arquivos gerados com sucesso!")}));
+    EXPECT_EQ(dialogos.textos(), (QStringList{QStringLiteral("Arquivo gerado com sucesso!"),
+                                              QStringLiteral("Arquivos gerados com sucesso!")}));
     EXPECT_TRUE(progresso.escondido);
     EXPECT_EQ(progresso.maximoAtual, 2);  // counted over the orders
     EXPECT_EQ(progresso.rotulos.last(), QStringLiteral("Gerando arquivo ") + nomes.pedidos + QStringLiteral("..."));
@@ -223,10 +309,11 @@ TEST(LinhasRoadnet, SeparadoresDoModuloESemCampoDeslocado) {
         Separadores separadores(c.decimal, c.milhar);
         bd::TQuery q;
         q.SetDatabaseName(bd::nomeBancoModulo());
-        q.SQL().SetText(QStringLiteral("SELECT 1001 AS SEQUENCIAL_PEDIDO, 123 AS CODIGO_CLIENTE, 7 AS CODIGO_REPRESENTANTE,"
-                                       " 'A; B' || CHAR(9) || 'C' AS NOME_REPRESENTANTE, '1234.500' AS TOTAL_PESO,"
-                                       " %1 AS PESO_CCO, '12.50' AS TOTAL_QTDE")
-                            .arg(QString::fromLatin1(c.pesoCco)));
+        q.SQL().SetText(
+            QStringLiteral("SELECT 1001 AS SEQUENCIAL_PEDIDO, 123 AS CODIGO_CLIENTE, 7 AS CODIGO_REPRESENTANTE,"
+                           " 'A; B' || CHAR(9) || 'C' AS NOME_REPRESENTANTE, '1234.500' AS TOTAL_PESO,"
+                           " %1 AS PESO_CCO, '12.50' AS TOTAL_QTDE")
+                .arg(QString::fromLatin1(c.pesoCco)));
         q.Open();
         EXPECT_EQ(roteirizacao::linhaPedidoRoadnet(q), QString::fromLatin1(c.esperado)) << c.pesoCco;
     }
@@ -235,7 +322,8 @@ TEST(LinhasRoadnet, SeparadoresDoModuloESemCampoDeslocado) {
 TEST_F(Roadnet, ProdutosDaCargaInicial) {
     cadastra();
     bd::TQuery produtos;
-    consulta(produtos, QStringLiteral("SELECT CODIGO_PRODUTO, DESCRICAO FROM KAVRO_VEN.PRODUTO ORDER BY CODIGO_PRODUTO"));
+    consulta(produtos,
+             QStringLiteral("SELECT CODIGO_PRODUTO, DESCRICAO FROM KAVRO_VEN.PRODUTO ORDER BY CODIGO_PRODUTO"));
     ExportaProdutosRoadnet(pasta, 1, true, produtos, progresso);
     EXPECT_EQ(conteudo(arquivo(QStringLiteral("REMESSA_PRODUTO"))),
               QByteArray("P001;Queijo Prato;\r\nP002;Requeij\xE3o;\r\nP003;Manteiga  sem sal;\r\n"));

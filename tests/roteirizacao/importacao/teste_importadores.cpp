@@ -23,7 +23,9 @@ protected:
         pathFind.idTipoDespesaPedagio = rtl::Variant(30);
         pathFind.fretePadrao = QStringLiteral("2");
     }
-    ~Importadores() override { EXPECT_TRUE(dialogos.mostrados().empty()) << dialogos.textos().join(u'|').toStdString(); }
+    ~Importadores() override {
+        EXPECT_TRUE(dialogos.mostrados().empty()) << dialogos.textos().join(u'|').toStdString();
+    }
 
     apoio::DialogosRoteiro dialogos;  // records any box an importer would open
     ImportadorPathFind pathFind;
@@ -47,17 +49,18 @@ TEST_P(ImportadoresNosMotores, ImportadaComAChaveDoRetorno) {
     EXPECT_EQ(r.valorDaRotina(), static_cast<double>(r.idRetorno));
     EXPECT_TRUE(r.naoConcluidas.empty());
     EXPECT_TRUE(r.recusados.empty());
-    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR WHERE ID_RETORNO_ROTEIRIZADOR = ") +
-                    QString::number(r.idRetorno)),
-              1);
+    EXPECT_EQ(
+        conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR WHERE ID_RETORNO_ROTEIRIZADOR = ") +
+              QString::number(r.idRetorno)),
+        1);
 }
 
 TEST_P(ImportadoresNosMotores, RecusasEFalhasNadaGravam) {
     const QString antes = retrato();
-    const QString recusado = escreve(
-        QStringLiteral("recusado.txt"),
-        apoio::comFinais({cabecalho(QStringLiteral("ABC-1234"), 1, QStringLiteral("10.5"), QStringLiteral("0")),
-                          pedidoClassico(QStringLiteral("ABC-1234"), 1, 100, 2001)}));
+    const QString recusado =
+        escreve(QStringLiteral("recusado.txt"),
+                apoio::comFinais({cabecalho(QStringLiteral("ABC-1234"), 1, QStringLiteral("10.5"), QStringLiteral("0")),
+                                  pedidoClassico(QStringLiteral("ABC-1234"), 1, 100, 2001)}));
     ResultadoImportacao r = pathFind.importa(recusado, 1, false);
     EXPECT_EQ(r.desfecho, DesfechoImportacao::PedidosRecusados);
     EXPECT_EQ(r.valorDaRotina(), 0);
@@ -66,13 +69,14 @@ TEST_P(ImportadoresNosMotores, RecusasEFalhasNadaGravam) {
     EXPECT_EQ(r.mensagem.tipo, roteirizacao::TipoMensagem::Erro);
     EXPECT_EQ(pathFind.qryInconsistencias.RecordCount(), 1);
 
-    r = pathFind.importa(
-        dados(QStringLiteral("resposta_pathfind_14_6/dois_idroute/pathfind_14_6_dois_idroute.txt")), 1, true);
+    r = pathFind.importa(dados(QStringLiteral("resposta_pathfind_14_6/dois_idroute/pathfind_14_6_dois_idroute.txt")), 1,
+                         true);
     EXPECT_EQ(r.desfecho, DesfechoImportacao::Recusada);
     EXPECT_EQ(r.valorDaRotina(), -1);
     EXPECT_EQ(r.mensagem.texto, QStringLiteral("Atenção, todos os pedidos devem ter o mesmo idRoute."));
 
-    r = pathFind.importa(dados(QStringLiteral("resposta_pathfind_classico/sem_header/retorno_sem_header.txt")), 1, false);
+    r = pathFind.importa(dados(QStringLiteral("resposta_pathfind_classico/sem_header/retorno_sem_header.txt")), 1,
+                         false);
     EXPECT_EQ(r.desfecho, DesfechoImportacao::Recusada);
     EXPECT_EQ(r.mensagem.tipo, roteirizacao::TipoMensagem::Informacao);
 
@@ -89,7 +93,8 @@ TEST_P(ImportadoresNosMotores, RecusasEFalhasNadaGravam) {
         EXPECT_EQ(r.desfecho, DesfechoImportacao::Falhou);
         EXPECT_EQ(r.mensagem.texto, QStringLiteral("Não foi possível importar o arquivo. Ocorreu o seguinte erro: "
                                                    "Não foi possível abrir o arquivo \"%1\": Arquivo ou pasta "
-                                                   "inexistente").arg(sumiu));
+                                                   "inexistente")
+                                        .arg(sumiu));
     }
     EXPECT_EQ(retrato(), antes);
 }
@@ -108,12 +113,11 @@ const QString FALHA = QStringLiteral("Não foi possível importar o arquivo. Oco
 TEST_P(ImportadoresNosMotores, ValoresImpossiveisRecusamAImportacao) {
     enum Formato { Classico, Monitorado, Roadnet };
     const QString cab = cabecalho(QStringLiteral("ABC-1234"), 1, QStringLiteral("10.5"), QStringLiteral("2.5"));
-    const QString ped = pedidoClassico(QStringLiteral("ABC-1234"), 1, 100, 1001, QStringLiteral("-23.5"),
-                                       QStringLiteral("-46.6"));
+    const QString ped =
+        pedidoClassico(QStringLiteral("ABC-1234"), 1, 100, 1001, QStringLiteral("-23.5"), QStringLiteral("-46.6"));
     const QString segundo = pedidoClassico(QStringLiteral("ABC-1234"), 2, 101, 1002);
-    const QStringList monitorada =
-        rtl::divideLinhas(QString::fromLatin1(leArquivo(dados(
-            QStringLiteral("resposta_pathfind_14_6/rota_monitorada/pathfind_14_6.txt")))));
+    const QStringList monitorada = rtl::divideLinhas(QString::fromLatin1(
+        leArquivo(dados(QStringLiteral("resposta_pathfind_14_6/rota_monitorada/pathfind_14_6.txt")))));
     const QString ped146 = monitorada[2];
     const QString rn = QStringLiteral("ABC-1234;12,5;1;2026-12-14;1001;7");
     const auto roadnetCom = [](const QString& distancia, const QString& sequencia, const QString& pedido,
@@ -127,68 +131,94 @@ TEST_P(ImportadoresNosMotores, ValoresImpossiveisRecusamAImportacao) {
     };
     const QString noveGrande(200, u'9');
     const Caso casos[] = {
-        {Classico, {cab, ped, comCampo(segundo, 44, 58, QStringLiteral("1e300"))},
+        {Classico,
+         {cab, ped, comCampo(segundo, 44, 58, QStringLiteral("1e300"))},
          "Linha 3, campo \"pedido\": '1e300' não é um valor inteiro válido"},
-        {Classico, {cab, comCampo(ped, 44, 58, QStringLiteral("1001.7"))},
+        {Classico,
+         {cab, comCampo(ped, 44, 58, QStringLiteral("1001.7"))},
          "Linha 2, campo \"pedido\": '1001.7' não é um valor inteiro válido"},
-        {Classico, {cab, comCampo(ped, 20, 34, QStringLiteral("99999999999"))},
+        {Classico,
+         {cab, comCampo(ped, 20, 34, QStringLiteral("99999999999"))},
          "Linha 2, campo \"cliente\": '99999999999' está fora do intervalo permitido (até 9999999999 em valor "
          "absoluto)"},
-        {Classico, {cab, comCampo(ped, 17, 19, QStringLiteral("1.5"))},
+        {Classico,
+         {cab, comCampo(ped, 17, 19, QStringLiteral("1.5"))},
          "Linha 2, campo \"ordem de carregamento\": '1.5' não é um valor inteiro válido"},
-        {Classico, {cab, comCampo(ped, 17, 19, QStringLiteral("-1"))},
+        {Classico,
+         {cab, comCampo(ped, 17, 19, QStringLiteral("-1"))},
          "Linha 2, pedido 1001: valor negativo para ordem de carregamento (-1)."},
-        {Classico, {comCampo(cab, 25, 26, QStringLiteral("-1")), ped},
+        {Classico,
+         {comCampo(cab, 25, 26, QStringLiteral("-1")), ped},
          "Linha 1, rota da placa \"ABC-1234\": valor negativo para entregas (-1)."},
-        {Classico, {comCampo(cab, 25, 26, QStringLiteral("1.")), ped},
+        {Classico,
+         {comCampo(cab, 25, 26, QStringLiteral("1.")), ped},
          "Linha 1, campo \"entregas\": '1.' não é um valor inteiro válido"},
-        {Classico, {comCampo(cab, 76, 83, QStringLiteral("-10.5")), ped},
+        {Classico,
+         {comCampo(cab, 76, 83, QStringLiteral("-10.5")), ped},
          "Linha 1, rota da placa \"ABC-1234\": valor negativo para distância (-10.5)."},
-        {Classico, {comCampo(cab, 84, 90, QStringLiteral("-2.5")), ped},
+        {Classico,
+         {comCampo(cab, 84, 90, QStringLiteral("-2.5")), ped},
          "Linha 1, rota da placa \"ABC-1234\": valor negativo para pedágio (-2.5)."},
-        {Classico, {cab, comCampo(ped, 62, 71, QStringLiteral("1');DROP--"))},
+        {Classico,
+         {cab, comCampo(ped, 62, 71, QStringLiteral("1');DROP--"))},
          "Linha 2, pedido 1001: latitude '1');DROP--' não é um número entre -90 e 90."},
-        {Classico, {cab, comCampo(ped, 62, 71, QStringLiteral("NaN"))},
+        {Classico,
+         {cab, comCampo(ped, 62, 71, QStringLiteral("NaN"))},
          "Linha 2, pedido 1001: latitude 'NaN' não é um número entre -90 e 90."},
-        {Classico, {cab, comCampo(ped, 62, 71, QStringLiteral("90.5"))},
+        {Classico,
+         {cab, comCampo(ped, 62, 71, QStringLiteral("90.5"))},
          "Linha 2, pedido 1001: latitude '90.5' não é um número entre -90 e 90."},
-        {Classico, {cab, comCampo(ped, 73, 82, QStringLiteral("-180.01"))},
+        {Classico,
+         {cab, comCampo(ped, 73, 82, QStringLiteral("-180.01"))},
          "Linha 2, pedido 1001: longitude '-180.01' não é um número entre -180 e 180."},
-        {Classico, {cab, comCampo(ped, 62, 71, QStringLiteral("12.3.4"))},
+        {Classico,
+         {cab, comCampo(ped, 62, 71, QStringLiteral("12.3.4"))},
          "Linha 2, pedido 1001: latitude '12.3.4' não é um número entre -90 e 90."},
-        {Classico, {cab, comCampo(ped, 62, 71, QStringLiteral("-91"))},
+        {Classico,
+         {cab, comCampo(ped, 62, 71, QStringLiteral("-91"))},
          "Linha 2, pedido 1001: latitude '-91' não é um número entre -90 e 90."},
-        {Monitorado, {monitorada[0], monitorada[1], comCampo(ped146, 71, 85, QStringLiteral("1e300"))},
+        {Monitorado,
+         {monitorada[0], monitorada[1], comCampo(ped146, 71, 85, QStringLiteral("1e300"))},
          "Linha 3, campo \"pedido\": '1e300' não é um valor inteiro válido"},
-        {Monitorado, {monitorada[0], monitorada[1], comCampo(ped146, 116, 125, QStringLiteral("200"))},
+        {Monitorado,
+         {monitorada[0], monitorada[1], comCampo(ped146, 116, 125, QStringLiteral("200"))},
          "Linha 3, pedido 1001: longitude '200' não é um número entre -180 e 180."},
-        {Monitorado, {monitorada[0], monitorada[1], comCampo(ped146, 44, 46, QStringLiteral("-3"))},
+        {Monitorado,
+         {monitorada[0], monitorada[1], comCampo(ped146, 44, 46, QStringLiteral("-3"))},
          "Linha 3, pedido 1001: valor negativo para ordem de carregamento (-3)."},
-        {Roadnet, {rn, roadnetCom("1", "2", QString(45, u'9'), "7")},
+        {Roadnet,
+         {rn, roadnetCom("1", "2", QString(45, u'9'), "7")},
          "Linha 2, campo \"pedido\": '" + QString(45, u'9') +
              "' está fora do intervalo permitido (até 999999999999999 em valor absoluto)"},
-        {Roadnet, {rn, roadnetCom("1", "2", noveGrande, "7")},
+        {Roadnet,
+         {rn, roadnetCom("1", "2", noveGrande, "7")},
          "Linha 2, campo \"pedido\": '" + QString(60, u'9') + QChar(0x2026) +
              "' está fora do intervalo permitido (até 999999999999999 em valor absoluto)"},
-        {Roadnet, {rn, roadnetCom("1", "2", "1002", "1e300")},
+        {Roadnet,
+         {rn, roadnetCom("1", "2", "1002", "1e300")},
          "Linha 2, campo \"rota\": '1e300' não é um valor inteiro válido"},
-        {Roadnet, {roadnetCom("1", "1", "1001.7", "7")},
+        {Roadnet,
+         {roadnetCom("1", "1", "1001.7", "7")},
          "Linha 1, campo \"pedido\": '1001.7' não é um valor inteiro válido"},
-        {Roadnet, {rn, QString(), roadnetCom("1", "-2", "1002", "7")},
+        {Roadnet,
+         {rn, QString(), roadnetCom("1", "-2", "1002", "7")},
          "Linha 3, pedido 1002: valor negativo para sequência (-2)."},
-        {Roadnet, {rn, roadnetCom("1", "1234567", "1002", "7")},
+        {Roadnet,
+         {rn, roadnetCom("1", "1234567", "1002", "7")},
          "Linha 2, campo \"sequência\": '1234567' está fora do intervalo permitido (até 999999 em valor absoluto)"},
-        {Roadnet, {roadnetCom("-3", "1", "1001", "7")},
+        {Roadnet,
+         {roadnetCom("-3", "1", "1001", "7")},
          "Linha 1, rota 7 (placa \"ABC-1234\"): valor negativo para distância (-3)."},
-        {Roadnet, {QStringLiteral("ABC-1234;1;1;") + noveGrande + QStringLiteral(";1001;7")},
+        {Roadnet,
+         {QStringLiteral("ABC-1234;1;1;") + noveGrande + QStringLiteral(";1001;7")},
          "'" + QString(60, u'9') + QChar(0x2026) + "' não é uma data válida"},
     };
     const QString antes = retrato();
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.erro.toStdString());
         const QString arquivo = escreve(QStringLiteral("ruim.txt"), apoio::comFinais(c.linhas));
-        const ResultadoImportacao r = c.formato == Roadnet ? roadnet.importa(arquivo, 1)
-                                                           : pathFind.importa(arquivo, 1, c.formato == Monitorado);
+        const ResultadoImportacao r =
+            c.formato == Roadnet ? roadnet.importa(arquivo, 1) : pathFind.importa(arquivo, 1, c.formato == Monitorado);
         EXPECT_EQ(r.desfecho, DesfechoImportacao::Falhou);
         EXPECT_EQ(r.mensagem.texto, FALHA + c.erro);
         EXPECT_EQ(retrato(), antes);
@@ -199,8 +229,9 @@ TEST_P(ImportadoresNosMotores, ValoresImpossiveisRecusamAImportacao) {
 // written) fails the import with the engine's text; no route is refused.
 TEST_F(Importadores, BancoCheioEErroDaImportacao) {
     host.Executa(QStringLiteral("CREATE TABLE KAVRO_FRO.ENCHIMENTO (B BLOB)"));
-    host.Executa(QStringLiteral("CREATE TRIGGER KAVRO_FRO.ENCHE BEFORE INSERT ON LANCAMENTO_DESPESA "
-                                "BEGIN INSERT INTO ENCHIMENTO VALUES (zeroblob(1000000)); END"));
+    host.Executa(
+        QStringLiteral("CREATE TRIGGER KAVRO_FRO.ENCHE BEFORE INSERT ON LANCAMENTO_DESPESA "
+                       "BEGIN INSERT INTO ENCHIMENTO VALUES (zeroblob(1000000)); END"));
     const qint64 paginas = valor(QStringLiteral("PRAGMA KAVRO_FRO.page_count")).toInt64();
     ASSERT_GT(paginas, 0);
     host.Executa(QStringLiteral("PRAGMA KAVRO_FRO.max_page_count = %1").arg(paginas));
@@ -213,7 +244,8 @@ TEST_F(Importadores, BancoCheioEErroDaImportacao) {
     host.Executa(QStringLiteral("PRAGMA KAVRO_FRO.max_page_count = 1073741823"));
     EXPECT_EQ(r.desfecho, DesfechoImportacao::Falhou);
     EXPECT_TRUE(r.mensagem.texto.startsWith(FALHA)) << r.mensagem.texto.toStdString();
-    EXPECT_TRUE(r.mensagem.texto.contains(QStringLiteral("database or disk is full"))) << r.mensagem.texto.toStdString();
+    EXPECT_TRUE(r.mensagem.texto.contains(QStringLiteral("database or disk is full")))
+        << r.mensagem.texto.toStdString();
     EXPECT_TRUE(r.recusados.empty());
     EXPECT_EQ(retrato(), antes);
 }
@@ -235,7 +267,8 @@ TEST_F(Importadores, SemEspacoParaAResposta) {
     const ResultadoImportacao r = pathFind.importa(arquivo, 1, false);
     host.Executa(QStringLiteral("PRAGMA KAVRO_VEN.max_page_count = 1073741823"));
     EXPECT_EQ(r.desfecho, DesfechoImportacao::Falhou) << r.mensagem.texto.toStdString();
-    EXPECT_TRUE(r.mensagem.texto.contains(QStringLiteral("database or disk is full"))) << r.mensagem.texto.toStdString();
+    EXPECT_TRUE(r.mensagem.texto.contains(QStringLiteral("database or disk is full")))
+        << r.mensagem.texto.toStdString();
     EXPECT_EQ(retrato(), antes);
 }
 
@@ -254,10 +287,10 @@ TEST_P(ImportadoresNosMotores, LinhasEmBrancoSaoIgnoradas) {
                                    "AND SEQUENCIAL_ROMANEIO IS NOT NULL")),
               2);
 
-    const QString roadnetArquivo = escreve(QStringLiteral("brancos_roadnet.txt"),
-                                           apoio::comFinais({QStringLiteral("ABC-1234;1;1;2026-12-14;1003;7"),
-                                                             QString(), QStringLiteral("ABC-1234;1;2;2026-12-14;1004;7"),
-                                                             QString()}));
+    const QString roadnetArquivo =
+        escreve(QStringLiteral("brancos_roadnet.txt"),
+                apoio::comFinais({QStringLiteral("ABC-1234;1;1;2026-12-14;1003;7"), QString(),
+                                  QStringLiteral("ABC-1234;1;2;2026-12-14;1004;7"), QString()}));
     const ResultadoImportacao rr = roadnet.importa(roadnetArquivo, 1);
     ASSERT_EQ(rr.desfecho, DesfechoImportacao::Importada) << rr.mensagem.texto.toStdString();
 }

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QTimer>
 #include <QToolButton>
-#include <gtest/gtest.h>
 
 #include "monitoramento/janelas/U_IntegracaoMonitoramentoViagens.h"
 #include "monitoramento/ravex/IntegracaoRavex.h"
@@ -30,13 +30,16 @@ protected:
         host.Executa(QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Alfa')"));
         host.Executa(QStringLiteral(
             "INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_EXPORTACAO_DADOS, ROTEIRIZAR_PEDIDOS, "
-            "ROTEIRIZAR_PEDIDOS_FILTRO, LAYOUT_INTEGRACAO, ID_API_RAVEX, ID_EMPRESA_RAVEX) VALUES (1, 4, 'L', 'E', 'X', 10, 'un-77')"));
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA) "
-                                    "VALUES (10, 'Ravex', ?1, 'usuario.ravex', 'S3nh@')"),
-                     {rtl::Variant(par.endereco() + QStringLiteral("/ravex/"))});
+            "ROTEIRIZAR_PEDIDOS_FILTRO, LAYOUT_INTEGRACAO, ID_API_RAVEX, ID_EMPRESA_RAVEX) VALUES (1, 4, 'L', 'E', "
+            "'X', 10, 'un-77')"));
+        host.Executa(
+            QStringLiteral("INSERT INTO KAVRO_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA) "
+                           "VALUES (10, 'Ravex', ?1, 'usuario.ravex', 'S3nh@')"),
+            {rtl::Variant(par.endereco() + QStringLiteral("/ravex/"))});
         apoio::cadastraConsoleRavex(host, 10, 1);
         host.Executa(QStringLiteral("INSERT INTO KAVRO_MAT.ESTADO (UF, NOME) VALUES ('SP', 'São Paulo')"));
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_FIN.REPRESENTANTE (CODIGO_REPRESENTANTE, NOME_FANTASIA) VALUES (1, 'Carlos')"));
+        host.Executa(QStringLiteral(
+            "INSERT INTO KAVRO_FIN.REPRESENTANTE (CODIGO_REPRESENTANTE, NOME_FANTASIA) VALUES (1, 'Carlos')"));
         host.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.CATEGORIA_PEDIDO (CODIGO_CATEGORIA_PEDIDO) VALUES (1)"));
         apoio::cadastroBaseRavex(host);
         apoio::clienteRavex(host, 1);
@@ -44,8 +47,9 @@ protected:
             apoio::pedidoRavex(host, 1, p, 1);
             apoio::itemRavex(host, p * 10, p, 1, 2);
         }
-        host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET DATA_EMISSAO = '2026-12-10 09:00:00', "
-                                    "CODIGO_CATEGORIA_PEDIDO = 1, CODIGO_REPRESENTANTE = 1"));
+        host.Executa(
+            QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET DATA_EMISSAO = '2026-12-10 09:00:00', "
+                           "CODIGO_CATEGORIA_PEDIDO = 1, CODIGO_REPRESENTANTE = 1"));
         apoio::frotaRavex(host);
         for (int v : {501, 502, 503}) apoio::veiculoRavex(host, v, QStringLiteral("PLA-%1").arg(v), 1500);
     }
@@ -110,7 +114,8 @@ TEST_F(EnvioMonitoramento, EnviarMandaOsMarcadosMesmoOcultosEAtualiza) {
     // Refreshed on close: the sent orders are no longer pending.
     EXPECT_EQ(pedidosDe(j.Q_Pedidos), (std::set<qint64>{17}));
     EXPECT_EQ(host.Valor(QStringLiteral("SELECT GROUP_CONCAT(SEQUENCIAL_PEDIDO || SITUACAO_INTEGRACAO) FROM "
-                                        "KAVRO_VEN.PEDIDO_INTEGRACAO")).toString(),
+                                        "KAVRO_VEN.PEDIDO_INTEGRACAO"))
+                  .toString(),
               QStringLiteral("15E,16E"));
     EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join(u'|').toStdString();
 }
@@ -119,7 +124,8 @@ TEST_F(EnvioMonitoramento, EnviarSemMarcaAvisaENadaChama) {
     auto& j = abre();
     apoio::filho<QToolButton>(j, "B_Localizar")->click();
     apoio::filho<QToolButton>(j, "B_Gerar")->click();
-    EXPECT_EQ(dialogos.textos(), QStringList{QStringLiteral("É necessário selecionar ao menos um pedido. Por favor verifique.")});
+    EXPECT_EQ(dialogos.textos(),
+              QStringList{QStringLiteral("É necessário selecionar ao menos um pedido. Por favor verifique.")});
     EXPECT_TRUE(ravex.chamadas().empty());
     EXPECT_EQ(F_IntegracaoMonitoramentoViagens, nullptr);
 }
@@ -152,22 +158,28 @@ TEST_F(EnvioMonitoramento, VeiculosMarcadosUmAUmNumSoLog) {
 }
 
 TEST_F(EnvioMonitoramento, ProcessarRetornoBuscaAsRotasEAtualiza) {
-    host.Executa(QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = '01/12/2026 08:00:00' "
-                                "WHERE NOME_RECURSO = 'obterRotas'"));
-    ravex.responde(QStringLiteral("obterRotas"),
-                   apoio::RespostaRoteiro::texto(200, R"({"success":true,"data":[{"id":"r-1","distanciaAjustadaemMetros":)"
-                                                      R"("1000","veiculo":{"Placa":"PLA-501"}}]})"));
-    ravex.respondeItensRota(QStringLiteral("r-1"), apoio::RespostaRoteiro::texto(
-                                                       200, R"({"success":true,"data":[{"pedido":{"numero":15},"sequencia":1}]})"));
+    host.Executa(
+        QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = '01/12/2026 08:00:00' "
+                       "WHERE NOME_RECURSO = 'obterRotas'"));
+    ravex.responde(
+        QStringLiteral("obterRotas"),
+        apoio::RespostaRoteiro::texto(200, R"({"success":true,"data":[{"id":"r-1","distanciaAjustadaemMetros":)"
+                                           R"("1000","veiculo":{"Placa":"PLA-501"}}]})"));
+    ravex.respondeItensRota(
+        QStringLiteral("r-1"),
+        apoio::RespostaRoteiro::texto(200, R"({"success":true,"data":[{"pedido":{"numero":15},"sequencia":1}]})"));
     auto& j = abre();
     apoio::filho<QToolButton>(j, "B_Localizar")->click();
-    apoio::filho<ui::GradeDados>(j, "cxGridPendentes")->modelo().alteraValor(0, QStringLiteral("SELECIONADO"), rtl::Variant(1));
+    apoio::filho<ui::GradeDados>(j, "cxGridPendentes")
+        ->modelo()
+        .alteraValor(0, QStringLiteral("SELECIONADO"), rtl::Variant(1));
     dialogos.responde(true);
     const QString log = comLog([&] { apoio::filho<QToolButton>(j, "B_ProcessarRetorno")->click(); });
     EXPECT_TRUE(log.contains(QStringLiteral("Roteirização id: r-1 concluída...")));
     EXPECT_EQ(dialogos.textos(), QStringList{QStringLiteral("Deseja Confirmar o Processo de Retorno?")});
     EXPECT_EQ(host.Valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 15 AND "
-                                        "SEQUENCIAL_ROMANEIO IS NOT NULL")).toInt(),
+                                        "SEQUENCIAL_ROMANEIO IS NOT NULL"))
+                  .toInt(),
               1);
     // Refreshed on close: the list was reopened, its tick gone.
     int marcados = 0;

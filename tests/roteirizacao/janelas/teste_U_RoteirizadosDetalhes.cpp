@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
 #include <QFrame>
@@ -9,7 +10,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
-#include <gtest/gtest.h>
 
 #include "host/BancoHost.h"
 #include "plataforma/bd/TDatabase.h"
@@ -48,12 +48,12 @@ protected:
         const rtl::Variant nulo;
         apoio::CadastroRoteirizacao cadastro(host.Conexao());
         cadastro.empresa(1, {{"RAZAO_SOCIAL", "Alfa Distribuidora"}})
-            .parametros(1, {{"LAYOUT_EXPORTACAO_DADOS", QByteArray(layout).toInt()},
-                            {"ROTEIRIZAR_PEDIDOS", "L"},
-                            {"ROTEIRIZAR_PEDIDOS_FILTRO", "E"},
-                            {"ROTEIRIZACAO_CROSSDOCKING", qstrcmp(crossDocking, "NULL") == 0
-                                                              ? nulo
-                                                              : rtl::Variant(QByteArray(crossDocking).toInt())}})
+            .parametros(1,
+                        {{"LAYOUT_EXPORTACAO_DADOS", QByteArray(layout).toInt()},
+                         {"ROTEIRIZAR_PEDIDOS", "L"},
+                         {"ROTEIRIZAR_PEDIDOS_FILTRO", "E"},
+                         {"ROTEIRIZACAO_CROSSDOCKING",
+                          qstrcmp(crossDocking, "NULL") == 0 ? nulo : rtl::Variant(QByteArray(crossDocking).toInt())}})
             .cliente(1, {{"RAZAO_SOCIAL", "Bom Preço Ltda"}})
             .cliente(2, {{"RAZAO_SOCIAL", "Sabor da Terra Ltda"}})
             .produto(1, {{"PESO_LIQUIDO", 1}, {"CODIGO_UNIDADE_MEDIDA", "UN"}, {"TIPO_UNIDADE_MEDIDA", "U"}})
@@ -71,22 +71,28 @@ protected:
                        {301, 2, 30, 4, {}, {}},     {302, 2, 30, 7, 1, {}},  {401, 1, 40, 1, 2, {}},
                        {402, 1, 40, 2, 1, {}},      {501, 2, 50, 1, 1, {}}};
         for (const auto& p : pedidos)
-            cadastro.pedido(p.pedido, 1, {{"CODIGO_CLIENTE", p.cliente}, {"SEQUENCIAL_ROMANEIO", p.romaneio},
-                                          {"ORDEM_CARREGAMENTO", p.carregamento}, {"ORDEM_ENTREGA", p.entrega},
-                                          {"ID_INTEGRACAO_RAVEX", p.ravex}});
+            cadastro.pedido(p.pedido, 1,
+                            {{"CODIGO_CLIENTE", p.cliente},
+                             {"SEQUENCIAL_ROMANEIO", p.romaneio},
+                             {"ORDEM_CARREGAMENTO", p.carregamento},
+                             {"ORDEM_ENTREGA", p.entrega},
+                             {"ID_INTEGRACAO_RAVEX", p.ravex}});
         cadastro.item(1011, 101, {{"SEQUENCIAL_PRODUTO", 1}, {"QUANTIDADE", 3}, {"VALOR_UNITARIO", 12.5}})
             .item(4011, 401, {{"SEQUENCIAL_PRODUTO", 1}, {"QUANTIDADE", 1}, {"VALOR_UNITARIO", 10}})
             .linha(QStringLiteral("KAVRO_VEN.ITEM_PEDIDO_LOTE"),
                    {{"SEQUENCIAL_ITEM_PEDIDO_LOTE", 1}, {"SEQUENCIAL_ITEM_PEDIDO", 4011}})
-            .linha(QStringLiteral("KAVRO_VEN.RETORNO_ROTEIRIZADOR"),
-                   {{"ID_RETORNO_ROTEIRIZADOR", 1}, {"CODIGO_EMPRESA", 1}, {"DATA_IMPORTACAO", "2026-12-15 08:00:00"},
-                    {"SITUACAO", "P"}})
-            .linha(QStringLiteral("KAVRO_VEN.RETORNO_ROTEIRIZADOR"),
-                   {{"ID_RETORNO_ROTEIRIZADOR", 2}, {"CODIGO_EMPRESA", 1}, {"DATA_IMPORTACAO", "2026-12-15 09:00:00"},
-                    {"SITUACAO", "P"}});
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO (ID_RETORNO_ROTEIRIZADOR, "
-                                    "SEQUENCIAL_PEDIDO) SELECT CASE WHEN SEQUENCIAL_ROMANEIO = 50 THEN 2 ELSE 1 END, "
-                                    "SEQUENCIAL_PEDIDO FROM KAVRO_VEN.PEDIDO"));
+            .linha(QStringLiteral("KAVRO_VEN.RETORNO_ROTEIRIZADOR"), {{"ID_RETORNO_ROTEIRIZADOR", 1},
+                                                                      {"CODIGO_EMPRESA", 1},
+                                                                      {"DATA_IMPORTACAO", "2026-12-15 08:00:00"},
+                                                                      {"SITUACAO", "P"}})
+            .linha(QStringLiteral("KAVRO_VEN.RETORNO_ROTEIRIZADOR"), {{"ID_RETORNO_ROTEIRIZADOR", 2},
+                                                                      {"CODIGO_EMPRESA", 1},
+                                                                      {"DATA_IMPORTACAO", "2026-12-15 09:00:00"},
+                                                                      {"SITUACAO", "P"}});
+        host.Executa(
+            QStringLiteral("INSERT INTO KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO (ID_RETORNO_ROTEIRIZADOR, "
+                           "SEQUENCIAL_PEDIDO) SELECT CASE WHEN SEQUENCIAL_ROMANEIO = 50 THEN 2 ELSE 1 END, "
+                           "SEQUENCIAL_PEDIDO FROM KAVRO_VEN.PEDIDO"));
     }
 
     // The routing window on its routed list, `linha` its current row.
@@ -128,11 +134,12 @@ protected:
     // The loading orders of a record's orders by order number, and its flag.
     QString estado(int romaneio) {
         return host
-            .Valor(QStringLiteral("SELECT (SELECT GROUP_CONCAT(ORDEM_CARREGAMENTO, ',') FROM (SELECT ORDEM_CARREGAMENTO "
-                                  "FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO = ?1 ORDER BY SEQUENCIAL_PEDIDO)) "
-                                  "|| ' cd=' || COALESCE(CROSS_DOCKING, 'nulo') FROM KAVRO_VEN.ROMANEIO "
-                                  "WHERE SEQUENCIAL_ROMANEIO = ?1"),
-                   {rtl::Variant(romaneio)})
+            .Valor(
+                QStringLiteral("SELECT (SELECT GROUP_CONCAT(ORDEM_CARREGAMENTO, ',') FROM (SELECT ORDEM_CARREGAMENTO "
+                               "FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO = ?1 ORDER BY SEQUENCIAL_PEDIDO)) "
+                               "|| ' cd=' || COALESCE(CROSS_DOCKING, 'nulo') FROM KAVRO_VEN.ROMANEIO "
+                               "WHERE SEQUENCIAL_ROMANEIO = ?1"),
+                {rtl::Variant(romaneio)})
             .toString();
     }
     QString estados() {
@@ -141,7 +148,9 @@ protected:
         return e.join(QStringLiteral("; "));
     }
 
-    static ui::GradeMestreDetalhe& grade(TF_RoteirizadosDetalhes& f) { return *filho<ui::GradeMestreDetalhe>(f, "cxGridPedidos"); }
+    static ui::GradeMestreDetalhe& grade(TF_RoteirizadosDetalhes& f) {
+        return *filho<ui::GradeMestreDetalhe>(f, "cxGridPedidos");
+    }
     static int linhaDoRomaneio(TF_RoteirizadosDetalhes& f, int romaneio) {
         const ui::ModeloGrade& m = grade(f).modeloMestre();
         for (int l = 0; l < m.linhas(); ++l)
@@ -161,7 +170,8 @@ protected:
     }
     static bool caixaMarcada(TF_RoteirizadosDetalhes& f, int romaneio) {
         QAbstractItemModel* m = grade(f).arvore()->model();
-        return m->data(m->index(linhaDoRomaneio(f, romaneio), colunaCross(f)), Qt::CheckStateRole).toInt() == Qt::Checked;
+        return m->data(m->index(linhaDoRomaneio(f, romaneio), colunaCross(f)), Qt::CheckStateRole).toInt() ==
+               Qt::Checked;
     }
     // What the expanded details of a record show: "order:loading" in their rows' order.
     static QString detalheMostrado(TF_RoteirizadosDetalhes& f, int romaneio) {
@@ -228,13 +238,15 @@ TEST_F(Detalhes, MarcacaoEBotoesGravamCadaPasso) {
 // A failing switch reaches the error dialog; the switches before it stay.
 TEST_F(Detalhes, FalhaDeUmaTrocaChegaAoDialogoDeErro) {
     cadastra("3", "1");
-    host.Executa(QStringLiteral("CREATE TRIGGER KAVRO_VEN.PEDIDO_BLOQUEADO BEFORE UPDATE OF ORDEM_CARREGAMENTO ON PEDIDO "
-                                "WHEN OLD.SEQUENCIAL_ROMANEIO = 20 BEGIN SELECT RAISE(ABORT, 'pedido bloqueado'); END"));
+    host.Executa(
+        QStringLiteral("CREATE TRIGGER KAVRO_VEN.PEDIDO_BLOQUEADO BEFORE UPDATE OF ORDEM_CARREGAMENTO ON PEDIDO "
+                       "WHEN OLD.SEQUENCIAL_ROMANEIO = 20 BEGIN SELECT RAISE(ABORT, 'pedido bloqueado'); END"));
     abreRoteirizados();
     comDetalhes([&](TF_RoteirizadosDetalhes& f) {
         filho<QToolButton>(f, "b_SelecionarTodos")->click();
         ASSERT_EQ(dialogos.textos().size(), 1);
-        EXPECT_TRUE(dialogos.textos()[0].contains(QStringLiteral("pedido bloqueado"))) << dialogos.textos()[0].toStdString();
+        EXPECT_TRUE(dialogos.textos()[0].contains(QStringLiteral("pedido bloqueado")))
+            << dialogos.textos()[0].toStdString();
         EXPECT_EQ(estados(), QStringLiteral("3,2,1 cd=1; 5,9,12 cd=nulo; 4,7 cd=0; 1,2 cd=1"));
         EXPECT_TRUE(caixaMarcada(f, 10));
         EXPECT_FALSE(caixaMarcada(f, 20));
@@ -248,13 +260,15 @@ TEST_F(Detalhes, ColunasEBotoesPeloLayoutEPeloParametro) {
         const char* crossDocking;
         bool ravex, cross;
     };
-    const Caso casos[] = {{"3", "1", false, true}, {"4", "0", true, false}, {"4", "1", true, true}, {"3", "NULL", false, false}};
+    const Caso casos[] = {
+        {"3", "1", false, true}, {"4", "0", true, false}, {"4", "1", true, true}, {"3", "NULL", false, false}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.layout) + "/" + c.crossDocking);
         janela.reset();
-        for (const char* t : {"KAVRO_FIS.EMPRESA", "KAVRO_VEN.PARAMETROS", "KAVRO_FIN.CLIENTE", "KAVRO_VEN.PRODUTO", "KAVRO_VEN.ROMANEIO",
-                              "KAVRO_VEN.PEDIDO", "KAVRO_VEN.ITEM_PEDIDO", "KAVRO_VEN.ITEM_PEDIDO_LOTE",
-                              "KAVRO_VEN.RETORNO_ROTEIRIZADOR", "KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO"})
+        for (const char* t :
+             {"KAVRO_FIS.EMPRESA", "KAVRO_VEN.PARAMETROS", "KAVRO_FIN.CLIENTE", "KAVRO_VEN.PRODUTO",
+              "KAVRO_VEN.ROMANEIO", "KAVRO_VEN.PEDIDO", "KAVRO_VEN.ITEM_PEDIDO", "KAVRO_VEN.ITEM_PEDIDO_LOTE",
+              "KAVRO_VEN.RETORNO_ROTEIRIZADOR", "KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO"})
             host.Executa(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
         cadastra(c.layout, c.crossDocking);
         abreRoteirizados();

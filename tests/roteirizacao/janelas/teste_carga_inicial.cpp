@@ -54,7 +54,8 @@ QByteArray n(const QByteArray& texto, int largura) { return texto.rightJustified
 class CargaInicial : public ::testing::Test, protected apoio::ModuloSobreHost {
 protected:
     CargaInicial() {
-        relogioAnterior = rtl::TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30)); });
+        relogioAnterior =
+            rtl::TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30)); });
         host::EstadoHost::instancia().defineDeslocamentoRelogio(0);
         apoio::CadastroRoteirizacao cadastro(host.Conexao());
         cadastro.empresa(1, QStringLiteral("Alfa"), 3, pasta(1))
@@ -78,8 +79,10 @@ protected:
         janela = std::make_unique<TF_IntegracaoPedidosRoteirizacao>();
         janela->show();
         QApplication::processEvents();
-        apoio::filho<QTabWidget>(*janela, "pgPrincipal")->setCurrentWidget(apoio::filho<QWidget>(*janela, "tbCargaInicial"));
-        if (aba) apoio::filho<QTabWidget>(*janela, "pgCargaInicial")->setCurrentWidget(apoio::filho<QWidget>(*janela, aba));
+        apoio::filho<QTabWidget>(*janela, "pgPrincipal")
+            ->setCurrentWidget(apoio::filho<QWidget>(*janela, "tbCargaInicial"));
+        if (aba)
+            apoio::filho<QTabWidget>(*janela, "pgCargaInicial")->setCurrentWidget(apoio::filho<QWidget>(*janela, aba));
         return *janela;
     }
     bool abaVisivel(const char* aba) {
@@ -160,7 +163,9 @@ TEST_F(CargaInicial, AbasPorLayoutEListasAbertasUmaVez) {
     ASSERT_TRUE(j.qryProdutos.Active());
     EXPECT_FALSE(j.qryVeiculos.Active());
     EXPECT_EQ(j.qryProdutos.RecordCount(), 4);  // the group out of use is not offered
-    apoio::filho<ui::GradeDados>(j, "cxGridProdutos")->modelo().alteraValor(1, QStringLiteral("SELECIONADO"), rtl::Variant(1));
+    apoio::filho<ui::GradeDados>(j, "cxGridProdutos")
+        ->modelo()
+        .alteraValor(1, QStringLiteral("SELECIONADO"), rtl::Variant(1));
     apoio::filho<QTabWidget>(j, "pgCargaInicial")->setCurrentWidget(apoio::filho<QWidget>(j, "tbVeiculos"));
     EXPECT_TRUE(j.qryVeiculos.Active());
     apoio::filho<QTabWidget>(j, "pgCargaInicial")->setCurrentWidget(apoio::filho<QWidget>(j, "tbProdutos"));
@@ -202,7 +207,7 @@ TEST_F(CargaInicial, ListaDeClientesDoPeriodo) {
     for (const char* c : comandos) {
         const QString sql = QString::fromUtf8(c);
         host.Executa(sql, sql.contains(QLatin1String("?1")) ? std::vector<rtl::Variant>{rtl::Variant(rua60)}
-                                                              : std::vector<rtl::Variant>{});
+                                                            : std::vector<rtl::Variant>{});
     }
     // Issued in the period unless said; billed in it unless said.
     const struct {
@@ -248,10 +253,18 @@ TEST_F(CargaInicial, ListaDeClientesDoPeriodo) {
         std::vector<Linha> linhas;
     };
     const Caso casos[] = {
-        {"E", {bar, doDistribuidor[0], doDistribuidor[1],
-               {60, QStringLiteral("Emitido Ltda"), QStringLiteral("Rua E,6"), QStringLiteral("SP")}, duplo}},
-        {"F", {bar, doDistribuidor[0], doDistribuidor[1],
-               {70, QStringLiteral("Faturado Ltda"), QStringLiteral("Rua F,7"), QStringLiteral("SP")}, duplo}},
+        {"E",
+         {bar,
+          doDistribuidor[0],
+          doDistribuidor[1],
+          {60, QStringLiteral("Emitido Ltda"), QStringLiteral("Rua E,6"), QStringLiteral("SP")},
+          duplo}},
+        {"F",
+         {bar,
+          doDistribuidor[0],
+          doDistribuidor[1],
+          {70, QStringLiteral("Faturado Ltda"), QStringLiteral("Rua F,7"), QStringLiteral("SP")},
+          duplo}},
     };
     for (const Caso& c : casos) {
         host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET ROTEIRIZAR_PEDIDOS_FILTRO = ?1"),
@@ -275,9 +288,9 @@ TEST_F(CargaInicial, ListaDeClientesDoPeriodo) {
     bd::TQuery& q = j.Q_CargaIinicialCliente;
     q.SetRecNo(2);
     const std::pair<const char*, const char*> colunas[] = {
-        {"MUNICIPIO", "Sumaré"}, {"BAIRRO", "Distrito"}, {"CEP", "13170000"}, {"CANAL", "VAREJ"},
-        {"SITUACAO", "0"}, {"LATITUDE", "-22.123456"}, {"LONGITUDE", "-47.987654"}, {"HORA_INICIAL", "0000"},
-        {"HORA_FINAL", "0000"}, {"CNPJ", "12345678000195"}};
+        {"MUNICIPIO", "Sumaré"}, {"BAIRRO", "Distrito"},     {"CEP", "13170000"},         {"CANAL", "VAREJ"},
+        {"SITUACAO", "0"},       {"LATITUDE", "-22.123456"}, {"LONGITUDE", "-47.987654"}, {"HORA_INICIAL", "0000"},
+        {"HORA_FINAL", "0000"},  {"CNPJ", "12345678000195"}};
     for (const auto& [coluna, valor] : colunas)
         EXPECT_EQ(q.FieldByName(QString::fromLatin1(coluna)).AsString(), QString::fromUtf8(valor)) << coluna;
     q.First();
@@ -289,7 +302,8 @@ TEST_F(CargaInicial, ListaDeClientesDoPeriodo) {
     const QList<QByteArray> registros = conteudo(arquivo(1, "REMESSA_CLIENTE")).split('\n');
     ASSERT_EQ(registros.size(), 6);
     EXPECT_EQ(registros[1].mid(2, 15), a("10", 15));
-    EXPECT_EQ(registros[1].mid(47, 50), a((rua60.left(45) + QStringLiteral("1234")).toLatin1(), 50));  // the file drops commas
+    EXPECT_EQ(registros[1].mid(47, 50),
+              a((rua60.left(45) + QStringLiteral("1234")).toLatin1(), 50));  // the file drops commas
     EXPECT_TRUE(dialogos.textos().isEmpty());
     EXPECT_TRUE(j.Q_CargaIinicialCliente.Active());
     EXPECT_EQ(j.Q_CargaIinicialCliente.RecordCount(), 5);
@@ -316,12 +330,15 @@ TEST_F(CargaInicial, ProdutosDosParesMarcadosNoArquivoDeCadaLayout) {
     };
     const QByteArray zeros30(30, '0');
     const Caso casos[] = {
-        {1, a("A11B", 15) + a("7", 10) + a("Amendoim", 60) + "  " + n("", 5) + n("", 15) + n("", 15) + zeros30 + "A\r\n" +
-                a("A11", 15) + a("7", 10) + a("Arroz", 60) + "  " + n("6.00", 5) + n("5.10", 15) + n(".50", 15) +
-                zeros30 + "A\r\n" +
-                a("B22", 15) + a("8", 10) + a("Br\xF3" "colis congelado em bandeja", 60) + "  " + n("12.00", 5) +
-                n("1234.50", 15) + n("1200.00", 15) + zeros30 + "A\r\n"},
-        {5, QByteArray("A11B;Amendoim;\r\nA11;Arroz;\r\nB22;Br\xF3" "colis congelado em bandeja ;\r\n")},
+        {1, a("A11B", 15) + a("7", 10) + a("Amendoim", 60) + "  " + n("", 5) + n("", 15) + n("", 15) + zeros30 +
+                "A\r\n" + a("A11", 15) + a("7", 10) + a("Arroz", 60) + "  " + n("6.00", 5) + n("5.10", 15) +
+                n(".50", 15) + zeros30 + "A\r\n" + a("B22", 15) + a("8", 10) +
+                a("Br\xF3"
+                  "colis congelado em bandeja",
+                  60) +
+                "  " + n("12.00", 5) + n("1234.50", 15) + n("1200.00", 15) + zeros30 + "A\r\n"},
+        {5, QByteArray("A11B;Amendoim;\r\nA11;Arroz;\r\nB22;Br\xF3"
+                       "colis congelado em bandeja ;\r\n")},
     };
     for (const Caso& c : casos) {
         dialogos.limpa();
@@ -369,7 +386,9 @@ TEST_F(CargaInicial, ProdutosSemMarcaOuSemConfirmacaoNadaGravam) {
     // No export folder: the writer refuses, and nothing lands anywhere else.
     host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET CAMINHO_GRAVACAO_ARQUIVO_EXP = NULL"));
     j.cmbEmpresaCloseUp();  // the settings row read again
-    apoio::filho<ui::GradeDados>(j, "cxGridProdutos")->modelo().alteraValor(0, QStringLiteral("SELECIONADO"), rtl::Variant(1));
+    apoio::filho<ui::GradeDados>(j, "cxGridProdutos")
+        ->modelo()
+        .alteraValor(0, QStringLiteral("SELECIONADO"), rtl::Variant(1));
     dialogos.limpa();
     dialogos.responde(true);
     clica("btnCargaProdutos");

@@ -39,8 +39,9 @@ namespace {
 using Pedidos = std::set<int64_t>;
 
 const QString CONSULTA_AUTOMATICA = QStringLiteral("Consulta Automática Sefaz");
-const QString SEM_CONEXAO = QStringLiteral("Não foi possível efetuar a consulta na Sefaz no momento da Expedição por "
-                                           "problemas com conexão na Internet.");
+const QString SEM_CONEXAO = QStringLiteral(
+    "Não foi possível efetuar a consulta na Sefaz no momento da Expedição por "
+    "problemas com conexão na Internet.");
 
 // The clients: 1 a person, 2 to 5 companies, each with its own CNPJ.
 QString cnpjDoCliente(int cliente) { return QStringLiteral("9988877700%1").arg(cliente * 11, 4, 10, QLatin1Char('0')); }
@@ -63,7 +64,8 @@ void PrintTo(const Linha& l, std::ostream* os) {
 class ConsultaSefaz : public ::testing::Test, protected apoio::ModuloSobreHost {
 protected:
     ConsultaSefaz() {
-        relogioAnterior = rtl::TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30)); });
+        relogioAnterior =
+            rtl::TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30)); });
         host::EstadoHost::instancia().defineDeslocamentoRelogio(0);
         pasta = saida.path();
         apoio::CadastroRoteirizacao cadastro(host.Conexao());
@@ -72,9 +74,10 @@ protected:
         host.Executa(QStringLiteral("UPDATE KAVRO_VEN.CATEGORIA_PEDIDO SET CONSULTA_SIT_CLIENTE_SEFAZ = 1"));
         for (int c = 1; c <= 5; ++c) {
             cadastro.clienteEmCampinas(c, QStringLiteral("Cliente %1").arg(c));
-            host.Executa(QStringLiteral("UPDATE KAVRO_FIN.CLIENTE SET TIPO_PESSOA = ?2, CGC = ?3 WHERE CODIGO_CLIENTE = ?1"),
-                         {rtl::Variant(c), rtl::Variant(c == 1 ? QStringLiteral("F") : QStringLiteral("J")),
-                          rtl::Variant(c == 1 ? QStringLiteral("12345678909") : cnpjDoCliente(c))});
+            host.Executa(
+                QStringLiteral("UPDATE KAVRO_FIN.CLIENTE SET TIPO_PESSOA = ?2, CGC = ?3 WHERE CODIGO_CLIENTE = ?1"),
+                {rtl::Variant(c), rtl::Variant(c == 1 ? QStringLiteral("F") : QStringLiteral("J")),
+                 rtl::Variant(c == 1 ? QStringLiteral("12345678909") : cnpjDoCliente(c))});
         }
         gerente = std::make_unique<GerenteNFeTeste>();
         parametrosNFe(gerente->porta());
@@ -88,10 +91,11 @@ protected:
     }
 
     void parametrosNFe(quint16 porta) {
-        host.Executa(QStringLiteral("INSERT OR REPLACE INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, EDOC_HOST, EDOC_PORTA, "
-                                    "EDOC_GRUPO, EDOC_USUARIO, EDOC_SENHA, MENSAGEIRO) VALUES (1, '127.0.0.1', ?1, "
-                                    "'G1', 'usuario', 'senha', 'M')"),
-                     {rtl::Variant(QString::number(porta))});
+        host.Executa(
+            QStringLiteral("INSERT OR REPLACE INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, EDOC_HOST, EDOC_PORTA, "
+                           "EDOC_GRUPO, EDOC_USUARIO, EDOC_SENHA, MENSAGEIRO) VALUES (1, '127.0.0.1', ?1, "
+                           "'G1', 'usuario', 'senha', 'M')"),
+            {rtl::Variant(QString::number(porta))});
     }
     // The registry's single registration for a client, enabled when cSit is "1".
     static RespostaRoteiro cadastro(int cliente, const QString& cSit, const QString& cStat = QStringLiteral("111")) {
@@ -231,7 +235,8 @@ TEST_F(ConsultaSefaz, CadaRespostaRegistradaEClientesBloqueadosDesmarcados) {
     pedido(706, 5);  // the manager fails
     pedido(707, 2);  // not ticked
     // A 3,000-character answer with LF line ends.
-    QByteArray longa = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + cadastro(2, QStringLiteral("1")).corpo + "\n<!--";
+    QByteArray longa =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + cadastro(2, QStringLiteral("1")).corpo + "\n<!--";
     longa += QByteArray(3000 - longa.size() - 3, 'x') + "-->";
     ASSERT_EQ(longa.size(), 3000);
     RespostaRoteiro respostaLonga = RespostaRoteiro::texto(200, longa, "text/xml");
@@ -253,8 +258,8 @@ TEST_F(ConsultaSefaz, CadaRespostaRegistradaEClientesBloqueadosDesmarcados) {
     EXPECT_EQ(gerente->recebidas().size(), 4u);  // neither the person nor the cached client asked again
 
     const auto s = situacoes();
-    EXPECT_EQ(s, (std::map<qint64, QString>{{701, "H"}, {702, "H"}, {703, "B"}, {704, "B"}, {705, "H"}, {706, "N"},
-                                            {707, ""}}));
+    EXPECT_EQ(s, (std::map<qint64, QString>{
+                     {701, "H"}, {702, "H"}, {703, "B"}, {704, "B"}, {705, "H"}, {706, "N"}, {707, ""}}));
     // One occurrence per company order, none for the person.
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_FIN.OCORRENCIA_CLIENTE WHERE CODIGO_CLIENTE = 1")), 0);
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_FIN.OCORRENCIA_CLIENTE WHERE CODIGO_CLIENTE = 3 "
@@ -262,16 +267,18 @@ TEST_F(ConsultaSefaz, CadaRespostaRegistradaEClientesBloqueadosDesmarcados) {
               2);
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_FIN.OCORRENCIA_CLIENTE")), 5);
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_FIN.OCORRENCIA_CLIENTE WHERE CODIGO_CLIENTE = 5 "
-                                   "AND HISTORICO = '") + SEM_CONEXAO + QStringLiteral("'")),
+                                   "AND HISTORICO = '") +
+                    SEM_CONEXAO + QStringLiteral("'")),
               1);
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_FIN.OCORRENCIA_CLIENTE WHERE TIPO_CONSULTA = 'Z' AND "
                                    "TIPO_OCORRENCIA = 0 AND USUARIO = 'KAVRO' AND DATA IS NOT NULL AND "
                                    "DATA_CRIACAO IS NOT NULL")),
               5);
     // The long answer whole, its lines ended by CR LF, named after the CGC and the day.
-    EXPECT_EQ(host.Valor(QStringLiteral("SELECT NOME_ARQUIVO FROM KAVRO_FIN.OCORRENCIA_CLIENTE WHERE CODIGO_CLIENTE = 2"))
-                  .toString(),
-              cnpjDoCliente(2) + QStringLiteral("14122026.xml"));
+    EXPECT_EQ(
+        host.Valor(QStringLiteral("SELECT NOME_ARQUIVO FROM KAVRO_FIN.OCORRENCIA_CLIENTE WHERE CODIGO_CLIENTE = 2"))
+            .toString(),
+        cnpjDoCliente(2) + QStringLiteral("14122026.xml"));
     EXPECT_EQ(host.Valor(QStringLiteral("SELECT ARQUIVO FROM KAVRO_FIN.OCORRENCIA_CLIENTE WHERE CODIGO_CLIENTE = 2"))
                   .toString(),
               QString::fromUtf8(longa).replace(QStringLiteral("\n"), QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
@@ -317,15 +324,16 @@ TEST_F(ConsultaSefaz, RegistroForaDoArNaoConsultaEMantemMarcados) {
 }
 
 TEST_F(ConsultaSefaz, FalhaNoBloqueioDesmarcaEMantemAOcorrencia) {
-    host.Executa(QStringLiteral("CREATE TRIGGER KAVRO_FIN.RECUSA_BLOQUEIO BEFORE INSERT ON HISTORICO_BLOQUEIO_CLIENTE "
-                                "BEGIN SELECT RAISE(ABORT, 'recusado'); END"));
+    host.Executa(
+        QStringLiteral("CREATE TRIGGER KAVRO_FIN.RECUSA_BLOQUEIO BEFORE INSERT ON HISTORICO_BLOQUEIO_CLIENTE "
+                       "BEGIN SELECT RAISE(ABORT, 'recusado'); END"));
     pedido(701, 3);
     pedido(702, 2);
     gerente->responde({cadastro(3, QStringLiteral("0")), cadastro(2, QStringLiteral("1"))});
     gera({701, 702}, 2);
     ASSERT_EQ(linhas.size(), 2u);
-    EXPECT_EQ(linhas[0], (Linha{701, QStringLiteral("       3-Carlos"), QStringLiteral("***ERRO NA CONSULTA A SEFAZ***"),
-                                QStringLiteral("NÃO"), VERMELHO}));
+    EXPECT_EQ(linhas[0], (Linha{701, QStringLiteral("       3-Carlos"),
+                                QStringLiteral("***ERRO NA CONSULTA A SEFAZ***"), QStringLiteral("NÃO"), VERMELHO}));
     EXPECT_EQ(linhas[1].situacao, QStringLiteral("HABILITADO"));
     // What was written before the failure stays; the situation after it was never written.
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_FIN.OCORRENCIA_CLIENTE WHERE CODIGO_CLIENTE = 3")), 1);
@@ -349,8 +357,9 @@ TEST_F(LiberacaoSemConsulta, SemPermissaoAvisaEAbortaComPermissaoPedeASenha) {
     EXPECT_EQ(dialogos.textos(), QStringList{QStringLiteral("Usuário sem permissão para Liberar Romaneio")});
     EXPECT_EQ(F_ExpedicaoLogin, nullptr);
 
-    host.Executa(QStringLiteral("INSERT INTO KAVRO_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, USERNAME, "
-                                "LIBERA_PEDIDO_SEM_SINTEGRA) VALUES (1, 'Ana', 'KAVRO', 1)"));
+    host.Executa(
+        QStringLiteral("INSERT INTO KAVRO_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, USERNAME, "
+                       "LIBERA_PEDIDO_SEM_SINTEGRA) VALUES (1, 'Ana', 'KAVRO', 1)"));
     dialogos.limpa();
     QTimer::singleShot(0, [] {
         ASSERT_NE(F_ExpedicaoLogin, nullptr);

@@ -2,10 +2,10 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFrame>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFrame>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -36,7 +36,8 @@ const QString SEM_PEDIDO =
 class Geracao : public ::testing::Test, protected apoio::ModuloSobreHost {
 protected:
     Geracao() {
-        relogioAnterior = rtl::TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30)); });
+        relogioAnterior =
+            rtl::TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30)); });
         host::EstadoHost::instancia().defineDeslocamentoRelogio(0);
         pasta = QDir(saida.path()).filePath(QStringLiteral("roteirizador"));
         cadastra();
@@ -61,7 +62,8 @@ protected:
         janela->show();
         QApplication::processEvents();
         if (empresa != 1) {
-            apoio::filho<QComboBox>(*janela, "cmbEmpresa")->setCurrentIndex(apoio::filho<QComboBox>(*janela, "cmbEmpresa")->findData(empresa));
+            apoio::filho<QComboBox>(*janela, "cmbEmpresa")
+                ->setCurrentIndex(apoio::filho<QComboBox>(*janela, "cmbEmpresa")->findData(empresa));
             janela->cmbEmpresaCloseUp();
         }
         apoio::filho<QToolButton>(*janela, "B_Localizar")->click();
@@ -85,20 +87,24 @@ protected:
     }
     static int marcados(bd::TQuery& lista) {
         int n = 0;
-        for (lista.First(); !lista.Eof(); lista.Next()) n += lista.FieldByName(QStringLiteral("SELECIONADO")).AsInteger();
+        for (lista.First(); !lista.Eof(); lista.Next())
+            n += lista.FieldByName(QStringLiteral("SELECIONADO")).AsInteger();
         return n;
     }
     Pedidos integrados(const char* arquivo) {
         Pedidos r;
         bd::TQuery q;
         q.SetDatabaseName(bd::nomeBancoModulo());
-        q.SQL().SetText(QStringLiteral("SELECT SEQUENCIAL_PEDIDO FROM KAVRO_VEN.PEDIDO_INTEGRACAO WHERE NOME_ARQUIVO = :N"));
+        q.SQL().SetText(
+            QStringLiteral("SELECT SEQUENCIAL_PEDIDO FROM KAVRO_VEN.PEDIDO_INTEGRACAO WHERE NOME_ARQUIVO = :N"));
         q.ParamByName(QStringLiteral("N")).SetAsString(QString::fromUtf8(arquivo).replace(QStringLiteral("$"), pasta));
         q.Open();
         for (; !q.Eof(); q.Next()) r.insert(q.Fields(0).AsLargeInt());
         return r;
     }
-    int linhasIntegracao() { return host.Valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO_INTEGRACAO")).toInt(); }
+    int linhasIntegracao() {
+        return host.Valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO_INTEGRACAO")).toInt();
+    }
     int linhasDoArquivo(const QString& nome) {
         QFile f(QDir(pasta).filePath(nome));
         return f.open(QIODevice::ReadOnly) ? static_cast<int>(f.readAll().count('\n')) : -1;
@@ -183,7 +189,8 @@ TEST_F(Geracao, RegeracaoMantemAChaveETrocaOArquivo) {
     marca(j.Q_Pedidos, {501});
     dialogos.responde(true);
     apoio::filho<QToolButton>(j, "B_Gerar")->click();
-    const auto chave = host.Valor(QStringLiteral("SELECT ID_PEDIDO_INTEGRACAO FROM KAVRO_VEN.PEDIDO_INTEGRACAO")).toInt64();
+    const auto chave =
+        host.Valor(QStringLiteral("SELECT ID_PEDIDO_INTEGRACAO FROM KAVRO_VEN.PEDIDO_INTEGRACAO")).toInt64();
 
     apoio::filho<QTabWidget>(j, "pgPedidos")->setCurrentWidget(apoio::filho<QWidget>(j, "tabPedidoEnviado"));
     ASSERT_EQ(pedidosDe(j.Q_PedidosEnviados), (Pedidos{501}));
@@ -195,7 +202,8 @@ TEST_F(Geracao, RegeracaoMantemAChaveETrocaOArquivo) {
     EXPECT_EQ(dialogos.textos().first(),
               QStringLiteral("Confima a geração dos Arquivos de Remessa para os pedidos selecionados?"));
     EXPECT_EQ(integrados("$/REMESSA_PEDIDO-14-12-2026_1.txt"), (Pedidos{501}));
-    EXPECT_EQ(host.Valor(QStringLiteral("SELECT ID_PEDIDO_INTEGRACAO FROM KAVRO_VEN.PEDIDO_INTEGRACAO")).toInt64(), chave);
+    EXPECT_EQ(host.Valor(QStringLiteral("SELECT ID_PEDIDO_INTEGRACAO FROM KAVRO_VEN.PEDIDO_INTEGRACAO")).toInt64(),
+              chave);
     EXPECT_EQ(linhasIntegracao(), 1);
     EXPECT_EQ(marcados(j.Q_PedidosEnviados), 0);
 }
@@ -210,7 +218,8 @@ TEST_F(Geracao, PastaSemGravacaoMostraAMensagemENadaRegistra) {
     apoio::filho<QToolButton>(j, "B_Gerar")->click();
 
     ASSERT_EQ(dialogos.textos().size(), 2);
-    EXPECT_TRUE(dialogos.textos()[1].startsWith(QStringLiteral("Não foi possível gerar o arquivo de remessa para clientes! ")));
+    EXPECT_TRUE(
+        dialogos.textos()[1].startsWith(QStringLiteral("Não foi possível gerar o arquivo de remessa para clientes! ")));
     EXPECT_EQ(linhasIntegracao(), 0);
     EXPECT_FALSE(apoio::filho<QFrame>(j, "pnlProgressBar")->isVisible());
 }
@@ -249,8 +258,9 @@ TEST_F(Geracao, FalhaNoMeioDaExecucaoNaoDeixaArquivosNemRegistros) {
         dialogos.responde(true);
         apoio::filho<QToolButton>(j, "B_Gerar")->click();
         ASSERT_EQ(dialogos.textos().size(), 2);
-        const QString esperado = QStringLiteral("Não foi possível gravar o arquivo \"%1\": ")
-                                     .arg(QDir::toNativeSeparators(QDir(pasta).filePath(QStringLiteral("PED14122026_221530.txt"))));
+        const QString esperado =
+            QStringLiteral("Não foi possível gravar o arquivo \"%1\": ")
+                .arg(QDir::toNativeSeparators(QDir(pasta).filePath(QStringLiteral("PED14122026_221530.txt"))));
         EXPECT_TRUE(dialogos.textos()[1].startsWith(esperado)) << dialogos.textos()[1].toStdString();
         EXPECT_GT(dialogos.textos()[1].size(), esperado.size());
         EXPECT_FALSE(dialogos.textos()[1].contains(QStringLiteral("Unknown error")));

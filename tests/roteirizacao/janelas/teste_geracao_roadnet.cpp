@@ -28,7 +28,8 @@ using Pedidos = std::set<int64_t>;
 class GeracaoRoadnet : public ::testing::Test, protected apoio::ModuloSobreHost {
 protected:
     GeracaoRoadnet() {
-        relogioAnterior = rtl::TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30)); });
+        relogioAnterior =
+            rtl::TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30)); });
         host::EstadoHost::instancia().defineDeslocamentoRelogio(0);
         pasta = QDir(saida.path()).filePath(QStringLiteral("roadnet"));
         cadastra();
@@ -65,13 +66,16 @@ protected:
         Pedidos r;
         bd::TQuery q;
         q.SetDatabaseName(bd::nomeBancoModulo());
-        q.SQL().SetText(QStringLiteral("SELECT SEQUENCIAL_PEDIDO FROM KAVRO_VEN.PEDIDO_INTEGRACAO WHERE NOME_ARQUIVO = :N"));
+        q.SQL().SetText(
+            QStringLiteral("SELECT SEQUENCIAL_PEDIDO FROM KAVRO_VEN.PEDIDO_INTEGRACAO WHERE NOME_ARQUIVO = :N"));
         q.ParamByName(QStringLiteral("N")).SetAsString(arquivo);
         q.Open();
         for (; !q.Eof(); q.Next()) r.insert(q.Fields(0).AsLargeInt());
         return r;
     }
-    int linhasIntegracao() { return host.Valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO_INTEGRACAO")).toInt(); }
+    int linhasIntegracao() {
+        return host.Valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO_INTEGRACAO")).toInt();
+    }
 
     apoio::DialogosRoteiro dialogos;
     QTemporaryDir saida;

@@ -36,7 +36,8 @@ const QString FANTASIA_60 = QStringLiteral("Casa de Carnes e Frios Nossa Senhora
 class GeracaoVisilog : public ::testing::Test, public apoio::ModuloSobreHost {
 public:
     GeracaoVisilog() {
-        relogioAnterior = rtl::TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30)); });
+        relogioAnterior =
+            rtl::TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30)); });
         host::EstadoHost::instancia().defineDeslocamentoRelogio(0);
         pasta = QDir(saida.path()).filePath(QStringLiteral("visilog"));
         QDir().mkpath(pasta);
@@ -50,16 +51,20 @@ public:
             .pedido(701, 3, 1)
             .pedido(702, 3, 2)
             .pedido(703, 3, 3);
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_FIN.REGIAO_VENDA (SEQUENCIAL_REGIAO_VENDA, NOME) VALUES "
-                                    "(2, 'Interior Paulista e Sul de Minas Gerais')"));
+        host.Executa(
+            QStringLiteral("INSERT INTO KAVRO_FIN.REGIAO_VENDA (SEQUENCIAL_REGIAO_VENDA, NOME) VALUES "
+                           "(2, 'Interior Paulista e Sul de Minas Gerais')"));
         host.Executa(QStringLiteral("UPDATE KAVRO_FIN.CLIENTE SET NOME_FANTAZIA = ?1, BAIRRO = 'Centro',"
                                     " SEQUENCIAL_REGIAO_VENDA = 2 WHERE CODIGO_CLIENTE = 1"),
                      {rtl::Variant(FANTASIA_60)});
-        host.Executa(QStringLiteral("UPDATE KAVRO_FIN.CLIENTE SET NOME_FANTAZIA = 'Pão\tDourado' WHERE CODIGO_CLIENTE = 2"));
-        host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET DATA_ENTREGA = '2026-12-14 00:00:00' WHERE SEQUENCIAL_PEDIDO = 702"));
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.CLIENTE_INTEGRACAO (ID_CLIENTE_INTEGRACAO, CODIGO_CLIENTE,"
-                                    " SITUACAO_INTEGRACAO, NOME_ARQUIVO) VALUES (91, 2, 'P', 'CLI_ANTIGO.xls'),"
-                                    " (93, 3, 'E', 'CLI_ANTIGO.xls')"));
+        host.Executa(
+            QStringLiteral("UPDATE KAVRO_FIN.CLIENTE SET NOME_FANTAZIA = 'Pão\tDourado' WHERE CODIGO_CLIENTE = 2"));
+        host.Executa(QStringLiteral(
+            "UPDATE KAVRO_VEN.PEDIDO SET DATA_ENTREGA = '2026-12-14 00:00:00' WHERE SEQUENCIAL_PEDIDO = 702"));
+        host.Executa(
+            QStringLiteral("INSERT INTO KAVRO_VEN.CLIENTE_INTEGRACAO (ID_CLIENTE_INTEGRACAO, CODIGO_CLIENTE,"
+                           " SITUACAO_INTEGRACAO, NOME_ARQUIVO) VALUES (91, 2, 'P', 'CLI_ANTIGO.xls'),"
+                           " (93, 3, 'E', 'CLI_ANTIGO.xls')"));
     }
     ~GeracaoVisilog() override {
         janela.reset();
@@ -85,7 +90,8 @@ public:
     // The orders in the list's order.
     static std::vector<qint64> ordem(bd::TQuery& lista) {
         std::vector<qint64> r;
-        for (lista.First(); !lista.Eof(); lista.Next()) r.push_back(lista.FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).AsLargeInt());
+        for (lista.First(); !lista.Eof(); lista.Next())
+            r.push_back(lista.FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).AsLargeInt());
         return r;
     }
     void gera() {
@@ -98,15 +104,17 @@ public:
         QStringList r;
         bd::TQuery q;
         q.SetDatabaseName(bd::nomeBancoModulo());
-        q.SQL().SetText(QStringLiteral(
-            "SELECT SEQUENCIAL_PEDIDO || ':' || NOME_ARQUIVO FROM KAVRO_VEN.PEDIDO_INTEGRACAO UNION ALL "
-            "SELECT 'C' || CODIGO_CLIENTE || ':' || SITUACAO_INTEGRACAO || ':' || NOME_ARQUIVO "
-            "FROM KAVRO_VEN.CLIENTE_INTEGRACAO ORDER BY 1"));
+        q.SQL().SetText(
+            QStringLiteral("SELECT SEQUENCIAL_PEDIDO || ':' || NOME_ARQUIVO FROM KAVRO_VEN.PEDIDO_INTEGRACAO UNION ALL "
+                           "SELECT 'C' || CODIGO_CLIENTE || ':' || SITUACAO_INTEGRACAO || ':' || NOME_ARQUIVO "
+                           "FROM KAVRO_VEN.CLIENTE_INTEGRACAO ORDER BY 1"));
         q.Open();
         for (; !q.Eof(); q.Next()) r << q.Fields(0).AsString();
         return r;
     }
-    QStringList arquivos() const { return QDir(pasta).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden); }
+    QStringList arquivos() const {
+        return QDir(pasta).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
     QString caminho(const QString& nome) const { return QDir(pasta).filePath(nome); }
 
     apoio::DialogosRoteiro dialogos;
@@ -118,21 +126,70 @@ public:
 
 using Celulas = std::map<Posicao, QString>;
 
-const QStringList CABECALHOS_PEDIDOS = {
-    "Documento", "CNPJ Cliente", "Nome", "Dt. Registro", "Dt Prevista de Operacao", "Peso", "Volume", "Valor",
-    "Tempo Servico", "Inicio Janela", "Fim Janela", "Endereco", "Numero", "Bairro", "Cidade", "Estado (UF)", "CEP",
-    "Complemento", "Referencia", "Longitude", "Latitude", "Obs.", "Tipo Trans (D,I)", "Tipo Operacao"};
-const std::vector<double> LARGURAS_PEDIDOS = {12, 15, 7, 15, 26, 7, 9, 8, 16, 16, 13, 11,
-                                              9,  9,  9, 14, 6, 14, 13, 12, 11, 7, 19, 16};
-const QStringList CABECALHOS_CLIENTES = {
-    "ID_Entrada", "CNPJ", "Nome", "Endereco", "Numero", "Referencia", "Bairro", "Cidade", "Estado (UF)", "CEP",
-    "Interface", "Complemento", "Latitude", "Longitude", "Tipo Transp (D,I)", "Dt. Registro", "Inicio Janela",
-    "Fim Janela", "Tempo Servico", "Cod. Setor", "Descr. Setor", "Cod. SubSetor", "Descr. SubSetor", "Cod Regiao",
-    "Descr. Regiao", "Obs.", "Endere. Transp", "Num. Transp", "CEP Transp", "Bairro Transp", "Cidade Transp",
-    "Estado (UF) Transp", "Complemento Transp", "Nome Transp", "Latitude Transp", "Longitude Transp"};
-const std::vector<double> LARGURAS_CLIENTES = {13, 7,  7,  11, 9,  13, 9,  9,  14, 6,  12, 14,
-                                               11, 12, 20, 15, 16, 13, 16, 13, 15, 16, 18, 13,
-                                               16, 7,  17, 14, 13, 16, 16, 21, 21, 14, 18, 19};
+const QStringList CABECALHOS_PEDIDOS = {"Documento",
+                                        "CNPJ Cliente",
+                                        "Nome",
+                                        "Dt. Registro",
+                                        "Dt Prevista de Operacao",
+                                        "Peso",
+                                        "Volume",
+                                        "Valor",
+                                        "Tempo Servico",
+                                        "Inicio Janela",
+                                        "Fim Janela",
+                                        "Endereco",
+                                        "Numero",
+                                        "Bairro",
+                                        "Cidade",
+                                        "Estado (UF)",
+                                        "CEP",
+                                        "Complemento",
+                                        "Referencia",
+                                        "Longitude",
+                                        "Latitude",
+                                        "Obs.",
+                                        "Tipo Trans (D,I)",
+                                        "Tipo Operacao"};
+const std::vector<double> LARGURAS_PEDIDOS = {12, 15, 7, 15, 26, 7,  9,  8,  16, 16, 13, 11,
+                                              9,  9,  9, 14, 6,  14, 13, 12, 11, 7,  19, 16};
+const QStringList CABECALHOS_CLIENTES = {"ID_Entrada",
+                                         "CNPJ",
+                                         "Nome",
+                                         "Endereco",
+                                         "Numero",
+                                         "Referencia",
+                                         "Bairro",
+                                         "Cidade",
+                                         "Estado (UF)",
+                                         "CEP",
+                                         "Interface",
+                                         "Complemento",
+                                         "Latitude",
+                                         "Longitude",
+                                         "Tipo Transp (D,I)",
+                                         "Dt. Registro",
+                                         "Inicio Janela",
+                                         "Fim Janela",
+                                         "Tempo Servico",
+                                         "Cod. Setor",
+                                         "Descr. Setor",
+                                         "Cod. SubSetor",
+                                         "Descr. SubSetor",
+                                         "Cod Regiao",
+                                         "Descr. Regiao",
+                                         "Obs.",
+                                         "Endere. Transp",
+                                         "Num. Transp",
+                                         "CEP Transp",
+                                         "Bairro Transp",
+                                         "Cidade Transp",
+                                         "Estado (UF) Transp",
+                                         "Complemento Transp",
+                                         "Nome Transp",
+                                         "Latitude Transp",
+                                         "Longitude Transp"};
+const std::vector<double> LARGURAS_CLIENTES = {13, 7,  7,  11, 9,  13, 9,  9, 14, 6,  12, 14, 11, 12, 20, 15, 16, 13,
+                                               16, 13, 15, 16, 18, 13, 16, 7, 17, 14, 13, 16, 16, 21, 21, 14, 18, 19};
 
 // Row 0 of the sheet: the headers and the widths.
 void confereCabecalho(const PlanilhaLida& folha, const QStringList& cabecalhos, const std::vector<double>& larguras) {
@@ -162,12 +219,22 @@ std::string texto(const Celulas& celulas) {
 // 10), the list's service time for an order without hours, the zero fields,
 // the client's address; the list gives a blank for no district.
 Celulas pedido(const QString& documento, const QString& cliente, const QString& nome, const QString& entrega) {
-    Celulas c = {{{0, 0}, "T:" + documento}, {{0, 1}, "T:" + cliente},  {{0, 2}, "T:" + nome},
-                 {{0, 5}, "N:2"},            {{0, 6}, "N:2"},           {{0, 7}, "N:20"},
-                 {{0, 8}, "N:20"},           {{0, 9}, "N:0"},           {{0, 10}, "N:0"},
-                 {{0, 11}, "T:Rua Um, 5"},   {{0, 12}, "T:5"},          {{0, 13}, "T: "},
+    Celulas c = {{{0, 0}, "T:" + documento},
+                 {{0, 1}, "T:" + cliente},
+                 {{0, 2}, "T:" + nome},
+                 {{0, 5}, "N:2"},
+                 {{0, 6}, "N:2"},
+                 {{0, 7}, "N:20"},
+                 {{0, 8}, "N:20"},
+                 {{0, 9}, "N:0"},
+                 {{0, 10}, "N:0"},
+                 {{0, 11}, "T:Rua Um, 5"},
+                 {{0, 12}, "T:5"},
+                 {{0, 13}, "T: "},
                  {{0, 14}, "T:Campinas"},
-                 {{0, 15}, "T:SP"},          {{0, 16}, "T:13000000"},   {{0, 19}, "N:0"},
+                 {{0, 15}, "T:SP"},
+                 {{0, 16}, "T:13000000"},
+                 {{0, 19}, "N:0"},
                  {{0, 20}, "N:0"}};
     if (!entrega.isEmpty()) c[{0, 4}] = "D:" + entrega;
     return c;
@@ -216,11 +283,26 @@ TEST_F(GeracaoVisilog, GeraAsDuasPlanilhasERegistraPedidosEClientes) {
     Celulas zeros;
     for (int c : {12, 13, 16, 17, 18, 34, 35}) zeros[{0, c}] = "N:0";
     Celulas c1 = zeros, c2 = zeros;
-    c1.insert({{{0, 0}, "T:I"}, {{0, 1}, "T:1"}, {{0, 2}, "T:Açougue São José"}, {{0, 3}, "T:Rua Um, 5"},
-               {{0, 4}, "T:5"}, {{0, 6}, "T:Centro"}, {{0, 7}, "T:Campinas"}, {{0, 8}, "T:SP"},
-               {{0, 9}, "T:13000000"}, {{0, 23}, "T:2"}, {{0, 24}, "T:Interior Paulista e Sul de Min"}});
-    c2.insert({{{0, 0}, "T:A"}, {{0, 1}, "T:2"}, {{0, 2}, "T:Padaria Pão Dourado"}, {{0, 3}, "T:Rua Um, 5"},
-               {{0, 4}, "T:5"}, {{0, 6}, "T: "}, {{0, 7}, "T:Campinas"}, {{0, 8}, "T:SP"}, {{0, 9}, "T:13000000"}});
+    c1.insert({{{0, 0}, "T:I"},
+               {{0, 1}, "T:1"},
+               {{0, 2}, "T:Açougue São José"},
+               {{0, 3}, "T:Rua Um, 5"},
+               {{0, 4}, "T:5"},
+               {{0, 6}, "T:Centro"},
+               {{0, 7}, "T:Campinas"},
+               {{0, 8}, "T:SP"},
+               {{0, 9}, "T:13000000"},
+               {{0, 23}, "T:2"},
+               {{0, 24}, "T:Interior Paulista e Sul de Min"}});
+    c2.insert({{{0, 0}, "T:A"},
+               {{0, 1}, "T:2"},
+               {{0, 2}, "T:Padaria Pão Dourado"},
+               {{0, 3}, "T:Rua Um, 5"},
+               {{0, 4}, "T:5"},
+               {{0, 6}, "T: "},
+               {{0, 7}, "T:Campinas"},
+               {{0, 8}, "T:SP"},
+               {{0, 9}, "T:13000000"}});
     EXPECT_EQ(texto(porCliente.at("T:1")), texto(c1));
     EXPECT_EQ(texto(porCliente.at("T:2")), texto(c2));
 }
@@ -242,8 +324,8 @@ TEST_F(GeracaoVisilog, RegeracaoReconstroiAsPlanilhasComTodosOsClientes) {
     EXPECT_EQ(dialogos.textos(),
               (QStringList{QStringLiteral("Confima a geração dos Arquivos de Remessa para os pedidos selecionados?"),
                            apoio::SUCESSO_GERACAO}));
-    EXPECT_EQ(integracao(), (QStringList{"701:" + ped, "703:" + ped, "C1:E:" + cli, "C2:P:CLI_ANTIGO.xls",
-                                         "C3:E:" + cli}));
+    EXPECT_EQ(integracao(),
+              (QStringList{"701:" + ped, "703:" + ped, "C1:E:" + cli, "C2:P:CLI_ANTIGO.xls", "C3:E:" + cli}));
     const auto clientes = leXls(caminho(cli));
     ASSERT_EQ(clientes.size(), 1u);
     EXPECT_EQ(linha(clientes[0], 1).at({0, 0}), "T:A");
@@ -263,7 +345,7 @@ TEST_F(GeracaoVisilog, PlanilhaNaoGravadaNaoRegistraOQueDelaDepende) {
     struct Caso {
         const char* nome;
         std::function<void(GeracaoVisilog&)> prepara;
-        std::vector<bool> respostas;  // after the confirmation
+        std::vector<bool> respostas;                            // after the confirmation
         std::function<QStringList(GeracaoVisilog&)> mensagens;  // after the confirmation
         QStringList arquivos;
         QStringList integracao;
@@ -275,9 +357,10 @@ TEST_F(GeracaoVisilog, PlanilhaNaoGravadaNaoRegistraOQueDelaDepende) {
          },
          {},
          [](GeracaoVisilog&) {
-             return QStringList{QStringLiteral("OPERAÇÃO NÃO PERMITIDA! É necessário configurar o \"Caminho Arquivo "
-                                               "Exportação\" nos Parâmetros Venda aba \"Roteirização\". Por favor "
-                                               "verifique.")};
+             return QStringList{
+                 QStringLiteral("OPERAÇÃO NÃO PERMITIDA! É necessário configurar o \"Caminho Arquivo "
+                                "Exportação\" nos Parâmetros Venda aba \"Roteirização\". Por favor "
+                                "verifique.")};
          },
          {},
          antes},
@@ -305,15 +388,18 @@ TEST_F(GeracaoVisilog, PlanilhaNaoGravadaNaoRegistraOQueDelaDepende) {
         {"a de pedidos não salva",
          [](GeracaoVisilog& t) { QDir().mkpath(t.caminho(PED)); },  // a folder in the workbook's place
          {true},
-         [erroSalvar](GeracaoVisilog& t) { return QStringList{SOBRESCREVE, erroSalvar + t.caminho(PED)}; },
+         [erroSalvar](GeracaoVisilog& t) {
+             return QStringList{SOBRESCREVE, erroSalvar + t.caminho(PED)};
+         },
          {CLI, PED},
          clientesGravados},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         host.Executa(QStringLiteral("DELETE FROM KAVRO_VEN.CLIENTE_INTEGRACAO WHERE CODIGO_CLIENTE = 1"));
-        host.Executa(QStringLiteral("UPDATE KAVRO_VEN.CLIENTE_INTEGRACAO SET SITUACAO_INTEGRACAO = 'P',"
-                                    " NOME_ARQUIVO = 'CLI_ANTIGO.xls' WHERE CODIGO_CLIENTE = 2"));
+        host.Executa(
+            QStringLiteral("UPDATE KAVRO_VEN.CLIENTE_INTEGRACAO SET SITUACAO_INTEGRACAO = 'P',"
+                           " NOME_ARQUIVO = 'CLI_ANTIGO.xls' WHERE CODIGO_CLIENTE = 2"));
         host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET CAMINHO_GRAVACAO_ARQUIVO_EXP = ?1"),
                      {rtl::Variant(pasta)});
         QFile::remove(pasta);

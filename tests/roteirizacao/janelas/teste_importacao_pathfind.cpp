@@ -42,47 +42,53 @@ TEST_F(ImportacaoPathFind, ClassicoGravaRomaneiosPedidosPedagioECoordenadas) {
     ASSERT_GT(id, 0) << dialogos.textos().join(u'\n').toStdString();
     EXPECT_EQ(dialogos.textos(), QStringList{apoio::SUCESSO_IMPORTACAO});
     EXPECT_EQ(rtl::FormatSettings().DecimalSeparator, u',');
-    EXPECT_EQ(valor("SELECT NOME_ARQUIVO || '/' || SITUACAO || '/' || CODIGO_EMPRESA FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR")
-                  .toString(),
-              QStringLiteral("pathfind_classico.txt/F/1"));
+    EXPECT_EQ(
+        valor("SELECT NOME_ARQUIVO || '/' || SITUACAO || '/' || CODIGO_EMPRESA FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR")
+            .toString(),
+        QStringLiteral("pathfind_classico.txt/F/1"));
     EXPECT_EQ(*arquivoDoRetorno(id), leArquivo(arquivo));
 
     // One load record per header, with the header's values.
-    EXPECT_EQ(valor("SELECT group_concat(CODIGO_VEICULO || ':' || KM_FINAL || ':' || KM_TOTAL_VIAGEM_ROTEIRIZACAO || ':' "
-                    "|| VALOR_PEDAGIO || ':' || TIPO_TRANSPORTE || FRETE || ':' || CODIGO_MODALIDADE_FRETE || ':' || "
-                    "LIBERADO || ':' || USUARIO_VISTO || ':' || POLYLINE_ROTEIRIZADOR, ' ') FROM "
-                    "(SELECT * FROM KAVRO_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO <> 77 ORDER BY SEQUENCIAL_ROMANEIO)")
-                  .toString(),
-              QStringLiteral("10:123.4:123.4:12.5:PRE:2:1:KAVRO:a~l~Fjk~uOnzh@vlbB "
-                             "11:45.6:45.6:0:PRE:2:1:KAVRO:b~m~Gkl~vPoai@wmcC "
-                             "12:78.9:78.9:7.25:PRE:2:1:KAVRO:c~n~Hlm~wQpbj@xndD"));
+    EXPECT_EQ(
+        valor("SELECT group_concat(CODIGO_VEICULO || ':' || KM_FINAL || ':' || KM_TOTAL_VIAGEM_ROTEIRIZACAO || ':' "
+              "|| VALOR_PEDAGIO || ':' || TIPO_TRANSPORTE || FRETE || ':' || CODIGO_MODALIDADE_FRETE || ':' || "
+              "LIBERADO || ':' || USUARIO_VISTO || ':' || POLYLINE_ROTEIRIZADOR, ' ') FROM "
+              "(SELECT * FROM KAVRO_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO <> 77 ORDER BY SEQUENCIAL_ROMANEIO)")
+            .toString(),
+        QStringLiteral("10:123.4:123.4:12.5:PRE:2:1:KAVRO:a~l~Fjk~uOnzh@vlbB "
+                       "11:45.6:45.6:0:PRE:2:1:KAVRO:b~m~Gkl~vPoai@wmcC "
+                       "12:78.9:78.9:7.25:PRE:2:1:KAVRO:c~n~Hlm~wQpbj@xndD"));
     // Orders in their load records, renumbered by loading order.
-    EXPECT_EQ(valor("SELECT group_concat(P.SEQUENCIAL_PEDIDO || ':' || R.KM_FINAL || ':' || P.ORDEM_CARREGAMENTO || ':' "
-                    "|| RP.ORDEM_CARREGAMENTO || ':' || RP.PLACA || ':' || P.USUARIO_INCLUSAO_ROMANEIO, ' ') FROM "
-                    "(SELECT * FROM KAVRO_VEN.PEDIDO ORDER BY SEQUENCIAL_PEDIDO) P "
-                    "JOIN KAVRO_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO "
-                    "JOIN KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO RP ON RP.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO "
-                    "WHERE R.SEQUENCIAL_ROMANEIO <> 77")
-                  .toString(),
-              QStringLiteral("1001:123.4:3:3:ABC-1234:KAVRO 1002:123.4:1:1:ABC-1234:KAVRO 1003:123.4:2:2:ABC-1234:KAVRO "
-                             "1004:45.6:2:2:DEF-5678:KAVRO 1005:45.6:1:1:DEF-5678:KAVRO "
-                             "1006:78.9:2:2:GHI-9012:KAVRO 1007:78.9:1:1:GHI-9012:KAVRO"));
-    const auto ajustes = host::EstadoHost::instancia().chamadasDe(QStringLiteral("KAVRO_VEN.PKG_ROMANEIO.AJUSTA_SEQUENCIA_PEDIDOS"));
+    EXPECT_EQ(
+        valor("SELECT group_concat(P.SEQUENCIAL_PEDIDO || ':' || R.KM_FINAL || ':' || P.ORDEM_CARREGAMENTO || ':' "
+              "|| RP.ORDEM_CARREGAMENTO || ':' || RP.PLACA || ':' || P.USUARIO_INCLUSAO_ROMANEIO, ' ') FROM "
+              "(SELECT * FROM KAVRO_VEN.PEDIDO ORDER BY SEQUENCIAL_PEDIDO) P "
+              "JOIN KAVRO_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO "
+              "JOIN KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO RP ON RP.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO "
+              "WHERE R.SEQUENCIAL_ROMANEIO <> 77")
+            .toString(),
+        QStringLiteral("1001:123.4:3:3:ABC-1234:KAVRO 1002:123.4:1:1:ABC-1234:KAVRO 1003:123.4:2:2:ABC-1234:KAVRO "
+                       "1004:45.6:2:2:DEF-5678:KAVRO 1005:45.6:1:1:DEF-5678:KAVRO "
+                       "1006:78.9:2:2:GHI-9012:KAVRO 1007:78.9:1:1:GHI-9012:KAVRO"));
+    const auto ajustes =
+        host::EstadoHost::instancia().chamadasDe(QStringLiteral("KAVRO_VEN.PKG_ROMANEIO.AJUSTA_SEQUENCIA_PEDIDOS"));
     // One call per load record, each recorded with its own record.
     QStringList chamados;
     for (const auto& a : ajustes) chamados << a.argumentos.join(u',');
-    EXPECT_EQ(chamados.join(u' '), valor("SELECT group_concat(SEQUENCIAL_ROMANEIO, ' ') FROM (SELECT SEQUENCIAL_ROMANEIO "
-                                         "FROM KAVRO_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO <> 77 ORDER BY 1)")
-                                       .toString());
+    EXPECT_EQ(chamados.join(u' '),
+              valor("SELECT group_concat(SEQUENCIAL_ROMANEIO, ' ') FROM (SELECT SEQUENCIAL_ROMANEIO "
+                    "FROM KAVRO_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO <> 77 ORDER BY 1)")
+                  .toString());
 
     // Tolls of the two routes that have one (the route with 0 gets none).
-    EXPECT_EQ(valor("SELECT group_concat(L.CODIGO_EQUIPAMENTO || ':' || L.CODIGO_PROPRIETARIO || ':' || L.KM_FINAL || ':' "
-                    "|| L.QUANTIDADE_ENTREGA || ':' || L.ID_CATEGORIA_VIAGEM || ':' || I.VALOR_DESPESA || ':' || "
-                    "I.ID_GRUPO_DESPESA || ':' || I.CODIGO_FORNECEDOR || ':' || I.SITUACAO_APROVACAO || I.ORIGEM, ' ') "
-                    "FROM (SELECT * FROM KAVRO_FRO.LANCAMENTO_DESPESA ORDER BY SEQUENCIAL_CONTROLE) L "
-                    "JOIN KAVRO_FRO.ITEM_LANCAMENTO_DESPESA I ON I.SEQUENCIAL_CONTROLE = L.SEQUENCIAL_CONTROLE")
-                  .toString(),
-              QStringLiteral("10:5:123.4:3:7:12.5:4:900:PA 12:7:78.9:2:7:7.25:4:900:PA"));
+    EXPECT_EQ(
+        valor("SELECT group_concat(L.CODIGO_EQUIPAMENTO || ':' || L.CODIGO_PROPRIETARIO || ':' || L.KM_FINAL || ':' "
+              "|| L.QUANTIDADE_ENTREGA || ':' || L.ID_CATEGORIA_VIAGEM || ':' || I.VALOR_DESPESA || ':' || "
+              "I.ID_GRUPO_DESPESA || ':' || I.CODIGO_FORNECEDOR || ':' || I.SITUACAO_APROVACAO || I.ORIGEM, ' ') "
+              "FROM (SELECT * FROM KAVRO_FRO.LANCAMENTO_DESPESA ORDER BY SEQUENCIAL_CONTROLE) L "
+              "JOIN KAVRO_FRO.ITEM_LANCAMENTO_DESPESA I ON I.SEQUENCIAL_CONTROLE = L.SEQUENCIAL_CONTROLE")
+            .toString(),
+        QStringLiteral("10:5:123.4:3:7:12.5:4:900:PA 12:7:78.9:2:7:7.25:4:900:PA"));
 
     // Coordinates: the delivery place of 1002, never a client the order does
     // not deliver to (1003 names 999), an empty longitude kept (1005).
@@ -96,7 +102,8 @@ TEST_F(ImportacaoPathFind, ClassicoGravaRomaneiosPedidosPedagioECoordenadas) {
 }
 
 TEST_F(ImportacaoPathFind, FinsDeLinhaCrLfELfDaoOMesmoResultado) {
-    const QByteArray original = leArquivo(dados(QStringLiteral("resposta_pathfind_classico/rotas/pathfind_classico.txt")));
+    const QByteArray original =
+        leArquivo(dados(QStringLiteral("resposta_pathfind_classico/rotas/pathfind_classico.txt")));
     QByteArray soLf = original;
     soLf.replace("\r\n", "\n");
     for (const QByteArray& conteudo : {original, soLf}) {
@@ -113,21 +120,25 @@ TEST_F(ImportacaoPathFind, FinsDeLinhaCrLfELfDaoOMesmoResultado) {
 }
 
 TEST_F(ImportacaoPathFind, Variante14_6GravaARotaDeMonitoramento) {
-    const double id = form.processaRetorno14_6(dados(QStringLiteral("resposta_pathfind_14_6/rota_monitorada/pathfind_14_6.txt")), 1);
+    const double id =
+        form.processaRetorno14_6(dados(QStringLiteral("resposta_pathfind_14_6/rota_monitorada/pathfind_14_6.txt")), 1);
     ASSERT_GT(id, 0) << dialogos.textos().join(u'\n').toStdString();
     EXPECT_EQ(dialogos.textos(), QStringList{apoio::SUCESSO_IMPORTACAO});
-    EXPECT_EQ(valor("SELECT group_concat(SEQUENCIAL_PEDIDO || ':' || ROTA_MONITORAMENTO_ID || ':' || "
-                    "ROTA_MONITORAMENTO_CODIGO || ':' || ROTA_MONITORAMENTO_POI || ':' || ORDEM_CARREGAMENTO, ' ') FROM "
-                    "(SELECT * FROM KAVRO_VEN.PEDIDO WHERE ROTA_MONITORAMENTO_ID IS NOT NULL ORDER BY SEQUENCIAL_PEDIDO)")
-                  .toString(),
-              QStringLiteral("1001:7f3c2a10-route-0001:R01:POI-100:2 1004:7f3c2a10-route-0001:R01:POI-103:1 "
-                             "1006:7f3c2a10-route-0001:R02:POI-105:1"));
+    EXPECT_EQ(
+        valor("SELECT group_concat(SEQUENCIAL_PEDIDO || ':' || ROTA_MONITORAMENTO_ID || ':' || "
+              "ROTA_MONITORAMENTO_CODIGO || ':' || ROTA_MONITORAMENTO_POI || ':' || ORDEM_CARREGAMENTO, ' ') FROM "
+              "(SELECT * FROM KAVRO_VEN.PEDIDO WHERE ROTA_MONITORAMENTO_ID IS NOT NULL ORDER BY SEQUENCIAL_PEDIDO)")
+            .toString(),
+        QStringLiteral("1001:7f3c2a10-route-0001:R01:POI-100:2 1004:7f3c2a10-route-0001:R01:POI-103:1 "
+                       "1006:7f3c2a10-route-0001:R02:POI-105:1"));
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.ROMANEIO")), 3);
 }
 
 TEST_F(ImportacaoPathFind, Variante14_6ComDoisIdRouteNaoGravaNada) {
     const QString antes = retrato();
-    EXPECT_EQ(form.processaRetorno14_6(dados(QStringLiteral("resposta_pathfind_14_6/dois_idroute/pathfind_14_6_dois_idroute.txt")), 1), -1);
+    EXPECT_EQ(form.processaRetorno14_6(
+                  dados(QStringLiteral("resposta_pathfind_14_6/dois_idroute/pathfind_14_6_dois_idroute.txt")), 1),
+              -1);
     EXPECT_EQ(dialogos.textos(), QStringList{QStringLiteral("Atenção, todos os pedidos devem ter o mesmo idRoute.")});
     EXPECT_EQ(retrato(), antes);
 }
@@ -162,14 +173,14 @@ TEST_F(ImportacaoPathFind, PedidosRecusadosListadosENadaGravado) {
 // An order named again two lines and a route later is checked as the
 // first route left it.
 TEST_F(ImportacaoPathFind, PedidoRepetidoEmOutraRotaVeOPrimeiroRomaneio) {
-    const QString arquivo = escreve(
-        QStringLiteral("repetido.txt"),
-        apoio::comFinais({cabecalho(QStringLiteral("ABC-1234"), 2, QStringLiteral("10"), QStringLiteral("0")),
-                          pedidoClassico(QStringLiteral("ABC-1234"), 1, 100, 1001),
-                          pedidoClassico(QStringLiteral("ABC-1234"), 2, 101, 1002),
-                          cabecalho(QStringLiteral("GHI-9012"), 2, QStringLiteral("5"), QStringLiteral("0")),
-                          pedidoClassico(QStringLiteral("GHI-9012"), 1, 102, 1003),
-                          pedidoClassico(QStringLiteral("GHI-9012"), 2, 100, 1001)}));
+    const QString arquivo =
+        escreve(QStringLiteral("repetido.txt"),
+                apoio::comFinais({cabecalho(QStringLiteral("ABC-1234"), 2, QStringLiteral("10"), QStringLiteral("0")),
+                                  pedidoClassico(QStringLiteral("ABC-1234"), 1, 100, 1001),
+                                  pedidoClassico(QStringLiteral("ABC-1234"), 2, 101, 1002),
+                                  cabecalho(QStringLiteral("GHI-9012"), 2, QStringLiteral("5"), QStringLiteral("0")),
+                                  pedidoClassico(QStringLiteral("GHI-9012"), 1, 102, 1003),
+                                  pedidoClassico(QStringLiteral("GHI-9012"), 2, 100, 1001)}));
     const QString antes = retrato();
     EXPECT_EQ(form.processaRetorno(arquivo, 1), 0);
     ASSERT_EQ(form.inconsistencias().size(), 1u);
@@ -187,8 +198,9 @@ TEST_F(ImportacaoPathFind, ErroNoMeioDaImportacaoNaoGravaNada) {
         const char* mensagem;
     };
     const Caso casos[] = {
-        {"distancia que não é número", cabecalho(QStringLiteral("DEF-5678"), 1, QStringLiteral("4x"), QStringLiteral("0")),
-         nullptr, "Não foi possível importar o arquivo. Ocorreu o seguinte erro: "},
+        {"distancia que não é número",
+         cabecalho(QStringLiteral("DEF-5678"), 1, QStringLiteral("4x"), QStringLiteral("0")), nullptr,
+         "Não foi possível importar o arquivo. Ocorreu o seguinte erro: "},
         {"erro do banco", cabecalho(QStringLiteral("DEF-5678"), 1, QStringLiteral("4"), QStringLiteral("0")),
          "CREATE TRIGGER KAVRO_VEN.FALHA_PEDIDO BEFORE UPDATE ON PEDIDO WHEN NEW.SEQUENCIAL_PEDIDO = 1005 "
          "BEGIN SELECT RAISE(ABORT, 'falha injetada'); END",
@@ -206,17 +218,20 @@ TEST_F(ImportacaoPathFind, ErroNoMeioDaImportacaoNaoGravaNada) {
         dialogos.limpa();
         EXPECT_EQ(form.processaRetorno(arquivo, 1), -1);
         ASSERT_EQ(dialogos.textos().size(), 1);
-        EXPECT_TRUE(dialogos.textos().first().startsWith(QString::fromUtf8(c.mensagem))) << dialogos.textos().first().toStdString();
+        EXPECT_TRUE(dialogos.textos().first().startsWith(QString::fromUtf8(c.mensagem)))
+            << dialogos.textos().first().toStdString();
         EXPECT_EQ(retrato(), antes);
         EXPECT_EQ(rtl::FormatSettings().DecimalSeparator, u',');
     }
 }
 
 TEST_F(ImportacaoPathFind, CabecalhoInvalidoOuArquivoVazio) {
-    const QString tamanho = QStringLiteral("Não foi possível importar o arquivo!\nO arquivo selecionado não é válido. "
-                                           "Cabeçalho com tamanho diferente de 90");
-    const QString marca = QStringLiteral("Não foi possível importar o arquivo!\nO arquivo selecionado não é um arquivo "
-                                         "de retorno. Cabeçalho não inicia como HEADER");
+    const QString tamanho = QStringLiteral(
+        "Não foi possível importar o arquivo!\nO arquivo selecionado não é válido. "
+        "Cabeçalho com tamanho diferente de 90");
+    const QString marca = QStringLiteral(
+        "Não foi possível importar o arquivo!\nO arquivo selecionado não é um arquivo "
+        "de retorno. Cabeçalho não inicia como HEADER");
     const QString valido = cabecalho(QStringLiteral("ABC-1234"), 1, QStringLiteral("1"), QStringLiteral("0"));
     struct Caso {
         QByteArray conteudo;
@@ -239,9 +254,9 @@ TEST_F(ImportacaoPathFind, CabecalhoInvalidoOuArquivoVazio) {
 
 TEST_F(ImportacaoPathFind, SoCabecalhoCriaRomaneioSemPedidosSemPedagioQuandoTipoZero) {
     form.idTipoDespesaPedagio = rtl::Variant(0);
-    const QString arquivo = escreve(QStringLiteral("so_cabecalho.txt"),
-                                    apoio::comFinais({cabecalho(QStringLiteral("ABC-1234"), 0, QStringLiteral("1"),
-                                                                QStringLiteral("9.9"))}));
+    const QString arquivo = escreve(
+        QStringLiteral("so_cabecalho.txt"),
+        apoio::comFinais({cabecalho(QStringLiteral("ABC-1234"), 0, QStringLiteral("1"), QStringLiteral("9.9"))}));
     EXPECT_GT(form.processaRetorno(arquivo, 1), 0);
     EXPECT_EQ(dialogos.textos(), QStringList{apoio::SUCESSO_IMPORTACAO});
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.ROMANEIO")), 2);
@@ -251,10 +266,10 @@ TEST_F(ImportacaoPathFind, SoCabecalhoCriaRomaneioSemPedidosSemPedagioQuandoTipo
 TEST_F(ImportacaoPathFind, PedagioSemConfiguracaoRecusaARota) {
     host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET ID_CATEGORIA_VIAGEM = NULL"));
     host.Executa(QStringLiteral("DELETE FROM KAVRO_MAT.FORNECEDOR"));
-    const QString arquivo = escreve(
-        QStringLiteral("pedagio.txt"),
-        apoio::comFinais({cabecalho(QStringLiteral("ABC-1234"), 1, QStringLiteral("1"), QStringLiteral("2")),
-                          pedidoClassico(QStringLiteral("ABC-1234"), 1, 100, 1001)}));
+    const QString arquivo =
+        escreve(QStringLiteral("pedagio.txt"),
+                apoio::comFinais({cabecalho(QStringLiteral("ABC-1234"), 1, QStringLiteral("1"), QStringLiteral("2")),
+                                  pedidoClassico(QStringLiteral("ABC-1234"), 1, 100, 1001)}));
     const QString antes = retrato();
     EXPECT_EQ(form.processaRetorno(arquivo, 1), 0);
     EXPECT_EQ(linhasDaGrade(),
@@ -269,14 +284,15 @@ TEST_F(ImportacaoPathFind, PedagioSemConfiguracaoRecusaARota) {
 // The database refusing a trip record: its message listed against the first
 // route with a toll, and nothing of the import kept.
 TEST_F(ImportacaoPathFind, ErroDoBancoNoPedagioRecusaAImportacao) {
-    host.Executa(QStringLiteral("CREATE TRIGGER KAVRO_FRO.FALHA_LANCAMENTO BEFORE INSERT ON LANCAMENTO_DESPESA "
-                                "WHEN NEW.KM_FINAL > 50 BEGIN SELECT RAISE(ABORT, 'viagem recusada'); END"));
-    const QString arquivo = escreve(
-        QStringLiteral("pedagio.txt"),
-        apoio::comFinais({cabecalho(QStringLiteral("ABC-1234"), 1, QStringLiteral("10"), QStringLiteral("2")),
-                          pedidoClassico(QStringLiteral("ABC-1234"), 1, 100, 1001),
-                          cabecalho(QStringLiteral("DEF-5678"), 1, QStringLiteral("60"), QStringLiteral("3")),
-                          pedidoClassico(QStringLiteral("DEF-5678"), 1, 104, 1005)}));
+    host.Executa(
+        QStringLiteral("CREATE TRIGGER KAVRO_FRO.FALHA_LANCAMENTO BEFORE INSERT ON LANCAMENTO_DESPESA "
+                       "WHEN NEW.KM_FINAL > 50 BEGIN SELECT RAISE(ABORT, 'viagem recusada'); END"));
+    const QString arquivo =
+        escreve(QStringLiteral("pedagio.txt"),
+                apoio::comFinais({cabecalho(QStringLiteral("ABC-1234"), 1, QStringLiteral("10"), QStringLiteral("2")),
+                                  pedidoClassico(QStringLiteral("ABC-1234"), 1, 100, 1001),
+                                  cabecalho(QStringLiteral("DEF-5678"), 1, QStringLiteral("60"), QStringLiteral("3")),
+                                  pedidoClassico(QStringLiteral("DEF-5678"), 1, 104, 1005)}));
     const QString antes = retrato();
     EXPECT_EQ(form.processaRetorno(arquivo, 1), 0);
     EXPECT_EQ(linhasDaGrade(), QStringList{"0|ABC-1234|viagem recusada"});
@@ -286,12 +302,12 @@ TEST_F(ImportacaoPathFind, ErroDoBancoNoPedagioRecusaAImportacao) {
 // Loading orders with gaps and a tie: the orders are numbered 1, 2, ... by
 // them (ties by order number), the return rows keep what the answer gave.
 TEST_F(ImportacaoPathFind, OrdemDeCarregamentoRenumeradaDeUmEmDiante) {
-    const QString arquivo = escreve(
-        QStringLiteral("saltos.txt"),
-        apoio::comFinais({cabecalho(QStringLiteral("ABC-1234"), 3, QStringLiteral("10"), QStringLiteral("0")),
-                          pedidoClassico(QStringLiteral("ABC-1234"), 30, 100, 1001),
-                          pedidoClassico(QStringLiteral("ABC-1234"), 10, 101, 1002),
-                          pedidoClassico(QStringLiteral("ABC-1234"), 30, 999, 1003)}));
+    const QString arquivo =
+        escreve(QStringLiteral("saltos.txt"),
+                apoio::comFinais({cabecalho(QStringLiteral("ABC-1234"), 3, QStringLiteral("10"), QStringLiteral("0")),
+                                  pedidoClassico(QStringLiteral("ABC-1234"), 30, 100, 1001),
+                                  pedidoClassico(QStringLiteral("ABC-1234"), 10, 101, 1002),
+                                  pedidoClassico(QStringLiteral("ABC-1234"), 30, 999, 1003)}));
     ASSERT_GT(form.processaRetorno(arquivo, 1), 0) << dialogos.textos().join(u'\n').toStdString();
     EXPECT_EQ(valor("SELECT group_concat(P.SEQUENCIAL_PEDIDO || ':' || P.ORDEM_CARREGAMENTO || ':' || "
                     "RP.ORDEM_CARREGAMENTO, ' ') FROM (SELECT * FROM KAVRO_VEN.PEDIDO ORDER BY SEQUENCIAL_PEDIDO) P "
@@ -303,7 +319,8 @@ TEST_F(ImportacaoPathFind, OrdemDeCarregamentoRenumeradaDeUmEmDiante) {
 TEST_F(ImportacaoPathFind, FalhaDepoisDoCommitMantemAImportacao) {
     host::EstadoHost::instancia().falhaEm(QStringLiteral("KAVRO_VEN.PKG_ROMANEIO.AJUSTA_SEQUENCIA_PEDIDOS"),
                                           QStringLiteral("ORA-06550: pacote inválido"));
-    const double id = form.processaRetorno(dados(QStringLiteral("resposta_pathfind_classico/rotas/pathfind_classico.txt")), 1);
+    const double id =
+        form.processaRetorno(dados(QStringLiteral("resposta_pathfind_classico/rotas/pathfind_classico.txt")), 1);
     EXPECT_GT(id, 0);
     ASSERT_EQ(dialogos.textos().size(), 1);
     EXPECT_TRUE(dialogos.textos().first().startsWith(

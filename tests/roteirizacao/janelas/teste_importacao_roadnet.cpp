@@ -55,22 +55,25 @@ TEST_F(ImportacaoRoadnet, RotasPorMudancaDeNumeroComOrdensEDistancias) {
     });
     ASSERT_GT(id, 0);
     EXPECT_EQ(dialogos.textos(), QStringList{apoio::SUCESSO_IMPORTACAO});
-    EXPECT_EQ(valor(QStringLiteral("SELECT GROUP_CONCAT(SEQUENCIAL_ROMANEIO || ':' || COALESCE(CODIGO_VEICULO, '') || ':' ||"
-                                   " KM_FINAL || ':' || KM_TOTAL_VIAGEM_ROTEIRIZACAO || ':' || VALOR_PEDAGIO, ' ')"
-                                   " FROM (SELECT * FROM KAVRO_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO <> 77"
-                                   " ORDER BY SEQUENCIAL_ROMANEIO)"))
-                  .toString(),
-              QStringLiteral("1:10:12.5:12.5:0 2:11:30:30:0 3:12:7.25:7.25:0"));
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT GROUP_CONCAT(SEQUENCIAL_ROMANEIO || ':' || COALESCE(CODIGO_VEICULO, '') || ':' ||"
+                             " KM_FINAL || ':' || KM_TOTAL_VIAGEM_ROTEIRIZACAO || ':' || VALOR_PEDAGIO, ' ')"
+                             " FROM (SELECT * FROM KAVRO_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO <> 77"
+                             " ORDER BY SEQUENCIAL_ROMANEIO)"))
+            .toString(),
+        QStringLiteral("1:10:12.5:12.5:0 2:11:30:30:0 3:12:7.25:7.25:0"));
     // Loading order re-sequenced within the load record; the delivery order as the answer gave it.
     EXPECT_EQ(pedido(1001), QStringLiteral("1001|1|2|2"));
     EXPECT_EQ(pedido(1002), QStringLiteral("1002|1|1|1"));
     EXPECT_EQ(pedido(1003), QStringLiteral("1003|2|1|3"));
     EXPECT_EQ(pedido(1004), QStringLiteral("1004|3|1|1"));
-    EXPECT_EQ(valor(QStringLiteral("SELECT GROUP_CONCAT(SEQUENCIAL_PEDIDO || ':' || PLACA || ':' || ORDEM_CARREGAMENTO, ' ')"
-                                   " FROM (SELECT * FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO ORDER BY 1)"))
-                  .toString(),
-              QStringLiteral("1001:ABC 1234:2 1002:ABC1234:1 1003:DEF5678:3 1004:GHI 9012:1"));
-    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR WHERE ARQUIVO IS NOT NULL")), 1);
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT GROUP_CONCAT(SEQUENCIAL_PEDIDO || ':' || PLACA || ':' || ORDEM_CARREGAMENTO, ' ')"
+                             " FROM (SELECT * FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO ORDER BY 1)"))
+            .toString(),
+        QStringLiteral("1001:ABC 1234:2 1002:ABC1234:1 1003:DEF5678:3 1004:GHI 9012:1"));
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR WHERE ARQUIVO IS NOT NULL")),
+              1);
     // The module's separator is back.
     EXPECT_EQ(rtl::FormatSettings().DecimalSeparator, u',');
 }
@@ -83,12 +86,8 @@ TEST_F(ImportacaoRoadnet, PrimeiraRotaDeNumeroZeroTemRomaneio) {
 TEST_F(ImportacaoRoadnet, CampoQueNaoConverteNadaGrava) {
     const char* const linhas[] = {
         "ABC-1234;5;1;2026-02-30;1001;7",  // a date the calendar lacks
-        "ABC-1234;5;1;14/12/2026;1001;7",
-        "ABC-1234;cinco;1;2026-12-14;1001;7",
-        "ABC-1234;5;primeiro;2026-12-14;1001;7",
-        "ABC-1234;5;1;2026-12-14;;7",
-        "ABC-1234;5;1;2026-12-14;1001;x",
-        "ABC-1234;5;1;2026-12-14",
+        "ABC-1234;5;1;14/12/2026;1001;7", "ABC-1234;cinco;1;2026-12-14;1001;7", "ABC-1234;5;primeiro;2026-12-14;1001;7",
+        "ABC-1234;5;1;2026-12-14;;7",     "ABC-1234;5;1;2026-12-14;1001;x",     "ABC-1234;5;1;2026-12-14",
     };
     const QString antes = retrato();
     for (const char* linha : linhas) {
@@ -133,8 +132,8 @@ TEST_F(ImportacaoRoadnet, ProcessarRetornoMostraOsRecusados) {
     contexto.fretePadrao = QStringLiteral("2");
     contexto.reabreRetornos = [&] { ++reaberturas; };
     contexto.importaRoadnet = [&contexto](const QString& arquivo) { importaRetornoRoadnet(contexto, arquivo); };
-    const QString arquivo = escreve(QStringLiteral("rotas.txt"),
-                                    apoio::comFinais({QStringLiteral("ABC-1234;5;1;2026-12-14;1001;7")}));
+    const QString arquivo =
+        escreve(QStringLiteral("rotas.txt"), apoio::comFinais({QStringLiteral("ABC-1234;5;1;2026-12-14;1001;7")}));
 
     dialogos.responde(true).respondeArquivo(arquivo);
     ProcessaRetorno(contexto);

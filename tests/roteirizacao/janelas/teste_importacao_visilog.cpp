@@ -67,10 +67,11 @@ protected:
 
 TEST_F(ImportacaoVisilog, GuardaORecusadoEGravaOAceito) {
     // Earlier rows of 1006 (accepted now) and 1010 (refused again).
-    host.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.RETORNO_ROTEIRIZADOR_INCONSIS (ID_INCONSISTENCIA, "
-                                "SEQUENCIAL_ROMANEIO, SEQUENCIAL_PEDIDO, DESCRICAO_INCONSISTENCIA, CODIGO_EMPRESA, "
-                                "DATA_IMPORTACAO, PLACA) VALUES (9001, 70, 1006, 'antiga 1006', 1, '2026-11-01 00:00:00', "
-                                "'AAA'), (9002, 70, 1010, 'antiga 1010', 1, '2026-11-01 00:00:00', 'AAA')"));
+    host.Executa(
+        QStringLiteral("INSERT INTO KAVRO_VEN.RETORNO_ROTEIRIZADOR_INCONSIS (ID_INCONSISTENCIA, "
+                       "SEQUENCIAL_ROMANEIO, SEQUENCIAL_PEDIDO, DESCRICAO_INCONSISTENCIA, CODIGO_EMPRESA, "
+                       "DATA_IMPORTACAO, PLACA) VALUES (9001, 70, 1006, 'antiga 1006', 1, '2026-11-01 00:00:00', "
+                       "'AAA'), (9002, 70, 1010, 'antiga 1010', 1, '2026-11-01 00:00:00', 'AAA')"));
     const double r = importa(QStringLiteral(R"([
         {"ROT_PLACA": "ABC 1234", "ROT_CODROTA": "R1", "ROT_LISTPED": [
             {"PED_DOC": 1003, "PED_ROTA_SEQ": 3, "PED_ROTA": 501},
@@ -91,9 +92,10 @@ TEST_F(ImportacaoVisilog, GuardaORecusadoEGravaOAceito) {
 
     EXPECT_EQ(r, 0);
     EXPECT_EQ(dialogos.textos(), QStringList{apoio::PEDIDOS_RECUSADOS});
-    EXPECT_EQ(linhas(QStringLiteral("SELECT ID_RETORNO_ROTEIRIZADOR || '|' || CODIGO_EMPRESA || '|' || NOME_ARQUIVO || "
-                                    "'|' || SITUACAO || '|' || (ARQUIVO IS NULL) AS L FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR")),
-              QStringList{"1|1|WSVisilog.txt|F|1"});
+    EXPECT_EQ(
+        linhas(QStringLiteral("SELECT ID_RETORNO_ROTEIRIZADOR || '|' || CODIGO_EMPRESA || '|' || NOME_ARQUIVO || "
+                              "'|' || SITUACAO || '|' || (ARQUIVO IS NULL) AS L FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR")),
+        QStringList{"1|1|WSVisilog.txt|F|1"});
     // Keys 1 to 5 drawn in route order; only the routes that kept an order
     // have their load record: the registered vehicle with its carrier (the
     // first), the unregistered plate with vehicle 0.
@@ -105,16 +107,19 @@ TEST_F(ImportacaoVisilog, GuardaORecusadoEGravaOAceito) {
                   "<> 77 ORDER BY 1")),
               (QStringList{"1|TE|2|-|0|0|-|10|ABC 1234|300|1|KAVRO", "2|TE|2|-|0|0|-|0|XYZ-0000|-|1|KAVRO"}));
     // Loading order: the route's number of orders - sequence + 1.
-    EXPECT_EQ(linhas(QStringLiteral("SELECT SEQUENCIAL_PEDIDO || '|' || SEQUENCIAL_ROMANEIO || '|' || ORDEM_CARREGAMENTO "
-                                    "|| '|' || USUARIO_INCLUSAO_ROMANEIO AS L FROM KAVRO_VEN.PEDIDO "
-                                    "WHERE SEQUENCIAL_ROMANEIO IN (1, 2) ORDER BY 1")),
-              (QStringList{"1001|1|3|KAVRO", "1002|1|2|KAVRO", "1003|1|1|KAVRO", "1004|2|2|KAVRO", "1006|2|1|KAVRO"}));
-    EXPECT_EQ(linhas(QStringLiteral("SELECT SEQUENCIAL_PEDIDO || '|' || ID_RETORNO_ROTEIRIZADOR || '|' || PLACA || '|' || "
-                                    "ORDEM_CARREGAMENTO || '|' || CODIGO_ROTA_VISILOG AS L "
-                                    "FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO ORDER BY 1")),
-              (QStringList{"1001|1|ABC 1234|3|501", "1002|1|ABC 1234|2|501", "1003|1|ABC 1234|1|501",
-                           "1004|1|XYZ-0000|2|502", "1006|1|XYZ-0000|1|502"}));
-    EXPECT_EQ(valor(QStringLiteral("SELECT SEQUENCIAL_ROMANEIO FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 1005")).isNull(),
+    EXPECT_EQ(
+        linhas(QStringLiteral("SELECT SEQUENCIAL_PEDIDO || '|' || SEQUENCIAL_ROMANEIO || '|' || ORDEM_CARREGAMENTO "
+                              "|| '|' || USUARIO_INCLUSAO_ROMANEIO AS L FROM KAVRO_VEN.PEDIDO "
+                              "WHERE SEQUENCIAL_ROMANEIO IN (1, 2) ORDER BY 1")),
+        (QStringList{"1001|1|3|KAVRO", "1002|1|2|KAVRO", "1003|1|1|KAVRO", "1004|2|2|KAVRO", "1006|2|1|KAVRO"}));
+    EXPECT_EQ(
+        linhas(QStringLiteral("SELECT SEQUENCIAL_PEDIDO || '|' || ID_RETORNO_ROTEIRIZADOR || '|' || PLACA || '|' || "
+                              "ORDEM_CARREGAMENTO || '|' || CODIGO_ROTA_VISILOG AS L "
+                              "FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO ORDER BY 1")),
+        (QStringList{"1001|1|ABC 1234|3|501", "1002|1|ABC 1234|2|501", "1003|1|ABC 1234|1|501", "1004|1|XYZ-0000|2|502",
+                     "1006|1|XYZ-0000|1|502"}));
+    EXPECT_EQ(valor(QStringLiteral("SELECT SEQUENCIAL_ROMANEIO FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 1005"))
+                  .isNull(),
               true);
     // The refusals stored, dated with the day; 1006 keeps its earlier row,
     // 1010's is replaced.
@@ -159,9 +164,9 @@ TEST_F(ImportacaoVisilog, PlacaNaoCadastradaNaoERecusa) {
 // An answer that cannot be read, and a fault in the middle of the import:
 // -1, the error's text, and nothing stored (the refusals' rows included).
 TEST_F(ImportacaoVisilog, ErroNaoDeixaNadaGravado) {
-    const QString rotaRecusada =
-        QStringLiteral(R"([{"ROT_PLACA":"ABC-1234","ROT_CODROTA":"R1","ROT_LISTPED":[)"
-                       R"({"PED_DOC":2001,"PED_ROTA_SEQ":1,"PED_ROTA":1},{"PED_DOC":1001,"PED_ROTA_SEQ":2,"PED_ROTA":1}]}])");
+    const QString rotaRecusada = QStringLiteral(
+        R"([{"ROT_PLACA":"ABC-1234","ROT_CODROTA":"R1","ROT_LISTPED":[)"
+        R"({"PED_DOC":2001,"PED_ROTA_SEQ":1,"PED_ROTA":1},{"PED_DOC":1001,"PED_ROTA_SEQ":2,"PED_ROTA":1}]}])");
     struct Caso {
         const char* nome;
         QString resposta;
@@ -173,21 +178,26 @@ TEST_F(ImportacaoVisilog, ErroNaoDeixaNadaGravado) {
         {"não é uma lista", QStringLiteral(R"({"ROT_PLACA":"ABC-1234"})"),
          QStringLiteral("A resposta do serviço de rotas não é uma lista de rotas."), false},
         {"pedido sem número", QStringLiteral(R"([{"ROT_PLACA":"A","ROT_LISTPED":[{"PED_DOC":"x","PED_ROTA_SEQ":1}]}])"),
-         QStringLiteral("A resposta do serviço de rotas não está no formato esperado: rota 1, pedido 1, campo PED_DOC."),
+         QStringLiteral(
+             "A resposta do serviço de rotas não está no formato esperado: rota 1, pedido 1, campo PED_DOC."),
          false},
         // The loading order, orders - sequence + 1, must fit its six digits
         // (and never overflow on the way).
         {"sequência no limite de 64 bits",
          QStringLiteral(R"([{"ROT_PLACA":"A","ROT_LISTPED":[{"PED_DOC":1001,"PED_ROTA_SEQ":-9223372036854775808}]}])"),
-         QStringLiteral("A resposta do serviço de rotas não está no formato esperado: rota 1, pedido 1, campo PED_ROTA_SEQ."),
+         QStringLiteral(
+             "A resposta do serviço de rotas não está no formato esperado: rota 1, pedido 1, campo PED_ROTA_SEQ."),
          false},
         {"sequência em texto além da coluna",
          QStringLiteral(R"([{"ROT_PLACA":"A","ROT_LISTPED":[{"PED_DOC":1001,"PED_ROTA_SEQ":1},)"
                         R"({"PED_DOC":1002,"PED_ROTA_SEQ":"9223372036854775807"}]}])"),
-         QStringLiteral("A resposta do serviço de rotas não está no formato esperado: rota 1, pedido 2, campo PED_ROTA_SEQ."),
+         QStringLiteral(
+             "A resposta do serviço de rotas não está no formato esperado: rota 1, pedido 2, campo PED_ROTA_SEQ."),
          false},
-        {"ordem de sete dígitos", QStringLiteral(R"([{"ROT_PLACA":"A","ROT_LISTPED":[{"PED_DOC":1001,"PED_ROTA_SEQ":1000002}]}])"),
-         QStringLiteral("A resposta do serviço de rotas não está no formato esperado: rota 1, pedido 1, campo PED_ROTA_SEQ."),
+        {"ordem de sete dígitos",
+         QStringLiteral(R"([{"ROT_PLACA":"A","ROT_LISTPED":[{"PED_DOC":1001,"PED_ROTA_SEQ":1000002}]}])"),
+         QStringLiteral(
+             "A resposta do serviço de rotas não está no formato esperado: rota 1, pedido 1, campo PED_ROTA_SEQ."),
          false},
         {"falha ao gravar", rotaRecusada, QStringLiteral("disco cheio"), true},
     };
@@ -195,8 +205,9 @@ TEST_F(ImportacaoVisilog, ErroNaoDeixaNadaGravado) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         if (c.falhaNoMeio)
-            host.Executa(QStringLiteral("CREATE TEMP TRIGGER falha BEFORE INSERT ON KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO "
-                                        "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
+            host.Executa(
+                QStringLiteral("CREATE TEMP TRIGGER falha BEFORE INSERT ON KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO "
+                               "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
         dialogos.limpa();
         EXPECT_EQ(importa(c.resposta), -1);
         ASSERT_EQ(dialogos.textos().size(), 1);

@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -5,7 +6,6 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <QToolButton>
-#include <gtest/gtest.h>
 
 #include "host/FuncoesHost.h"
 #include "plataforma/bd/BancoModulo.h"
@@ -48,7 +48,8 @@ protected:
     double importaClassico() {
         TF_ImportacaoPathFindRotas form;
         apoio::DialogosRoteiro silencio;
-        const double id = form.processaRetorno(dados(QStringLiteral("resposta_pathfind_classico/rotas/pathfind_classico.txt")), 1);
+        const double id =
+            form.processaRetorno(dados(QStringLiteral("resposta_pathfind_classico/rotas/pathfind_classico.txt")), 1);
         qryRetorno.Close();
         qryRetorno.Open();
         return id;
@@ -128,12 +129,14 @@ TEST_F(RetornoRoteirizacao, NaoCancelamentoEEmpresaZeroNaoImportam) {
 
 TEST_F(RetornoRoteirizacao, ImportaPelaVarianteDosParametrosEMostraRecusados) {
     contexto.monitoramentoViagem = true;
-    dialogos.responde(true).respondeArquivo(dados(QStringLiteral("resposta_pathfind_14_6/rota_monitorada/pathfind_14_6.txt")));
+    dialogos.responde(true).respondeArquivo(
+        dados(QStringLiteral("resposta_pathfind_14_6/rota_monitorada/pathfind_14_6.txt")));
     ProcessaRetorno(contexto);
     EXPECT_EQ(dialogos.textos(),
               (QStringList{apoio::CONFIRMA_RETORNO, QStringLiteral("Arquivos de Texto (*.txt)|*.TXT"),
                            QStringLiteral("Arquivo importado com sucesso!")}));
-    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO WHERE ROTA_MONITORAMENTO_ID IS NOT NULL")), 3);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO WHERE ROTA_MONITORAMENTO_ID IS NOT NULL")),
+              3);
     EXPECT_EQ(reaberturas, 1);
     EXPECT_EQ(qryRetorno.RecordCount(), 1);
     EXPECT_EQ(F_ImportacaoPathFindRotas, nullptr);
@@ -152,7 +155,8 @@ TEST_F(RetornoRoteirizacao, ImportaPelaVarianteDosParametrosEMostraRecusados) {
     });
     fecha.start();
     dialogos.limpa();
-    dialogos.responde(true).respondeArquivo(dados(QStringLiteral("resposta_pathfind_14_6/rota_monitorada/pathfind_14_6.txt")));
+    dialogos.responde(true).respondeArquivo(
+        dados(QStringLiteral("resposta_pathfind_14_6/rota_monitorada/pathfind_14_6.txt")));
     ProcessaRetorno(contexto);
     EXPECT_EQ(linhasMostradas, 3);
     EXPECT_EQ(reaberturas, 2);
@@ -226,13 +230,15 @@ TEST_F(RetornoRoteirizacao, DesfazRotaDesfazTudoOuInformaARecusa) {
     ASSERT_GT(id, 0);
 
     // A shipped load record: the procedure refuses and says why.
-    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET EXPEDIDO = 1 WHERE SEQUENCIAL_ROMANEIO = "
-                                "(SELECT SEQUENCIAL_ROMANEIO FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 1004)"));
+    host.Executa(
+        QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET EXPEDIDO = 1 WHERE SEQUENCIAL_ROMANEIO = "
+                       "(SELECT SEQUENCIAL_ROMANEIO FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 1004)"));
     dialogos.responde(true);
     desfazRotaImportada(qryRetorno, 3, QStringLiteral("Roteirização"));
     EXPECT_EQ(dialogos.textos(), (QStringList{DESFAZ, QStringLiteral("A rota não pode ser desfeita, verifique o motivo "
                                                                      "no campo inconsistências.")}));
-    EXPECT_TRUE(qryRetorno.FieldByName(QStringLiteral("INCONSISTENCIAS")).AsString().contains(QStringLiteral("expedido")));
+    EXPECT_TRUE(
+        qryRetorno.FieldByName(QStringLiteral("INCONSISTENCIAS")).AsString().contains(QStringLiteral("expedido")));
 
     // A failing procedure changes nothing and reads as a refusal.
     host.Executa(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET EXPEDIDO = 0"));
@@ -252,7 +258,8 @@ TEST_F(RetornoRoteirizacao, DesfazRotaDesfazTudoOuInformaARecusa) {
     EXPECT_EQ(dialogos.mostrados().back().titulo, QStringLiteral("Roteirização"));
     EXPECT_TRUE(qryRetorno.IsEmpty());
     // Only the load record that was there before stays.
-    EXPECT_EQ(valor("SELECT group_concat(SEQUENCIAL_ROMANEIO) FROM KAVRO_VEN.ROMANEIO").toString(), QStringLiteral("77"));
+    EXPECT_EQ(valor("SELECT group_concat(SEQUENCIAL_ROMANEIO) FROM KAVRO_VEN.ROMANEIO").toString(),
+              QStringLiteral("77"));
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO IS NOT NULL")), 1);
     EXPECT_EQ(conta(QStringLiteral("SELECT (SELECT COUNT(*) FROM KAVRO_FRO.LANCAMENTO_DESPESA) + "
                                    "(SELECT COUNT(*) FROM KAVRO_FRO.ITEM_LANCAMENTO_DESPESA) + "
@@ -269,7 +276,9 @@ TEST_F(RetornoRoteirizacao, DesfazRotaNaoPerguntaComListaVaziaEBloqueiaORest) {
     dialogos.responde(true);
     EXPECT_THROW(desfazRotaImportada(qryRetorno, 4, QStringLiteral("Roteirização")), rtl::EAbort);
     EXPECT_EQ(dialogos.textos(), (QStringList{DESFAZ, QStringLiteral("Processo desfazer rota Ravex não permitido.")}));
-    EXPECT_TRUE(host::EstadoHost::instancia().chamadasDe(QStringLiteral("KAVRO_VEN.PKG_ROMANEIO.DESFAZER_ROTEIRIZADOS")).empty());
+    EXPECT_TRUE(host::EstadoHost::instancia()
+                    .chamadasDe(QStringLiteral("KAVRO_VEN.PKG_ROMANEIO.DESFAZER_ROTEIRIZADOS"))
+                    .empty());
 }
 
 TEST_F(RetornoRoteirizacao, VisualizarGravaSoONomeBaseNaPastaPrivada) {
@@ -283,14 +292,16 @@ TEST_F(RetornoRoteirizacao, VisualizarGravaSoONomeBaseNaPastaPrivada) {
     ASSERT_EQ(dialogos.mostrados().size(), 2u);
     EXPECT_EQ(dialogos.mostrados().back().tipo, apoio::TipoDialogo::ProgramaAssociado);
     EXPECT_EQ(dialogos.mostrados().back().texto, esperado);
-    EXPECT_EQ(leArquivo(esperado), leArquivo(dados(QStringLiteral("resposta_pathfind_classico/rotas/pathfind_classico.txt"))));
+    EXPECT_EQ(leArquivo(esperado),
+              leArquivo(dados(QStringLiteral("resposta_pathfind_classico/rotas/pathfind_classico.txt"))));
     EXPECT_EQ(QFileInfo(esperado).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
     EXPECT_FALSE(QFileInfo::exists(host.Pasta() + QStringLiteral("/fora/retorno.txt")));
 
     // The view is in UTF-8, the stored answer stays as the router wrote it;
     // with no program for text files the user is told where the file is.
     const QByteArray acentuado("Sumar\xe9 \xc7\r\n");
-    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.RETORNO_ROTEIRIZADOR SET ARQUIVO = X'%1'").arg(QString::fromLatin1(acentuado.toHex())));
+    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.RETORNO_ROTEIRIZADOR SET ARQUIVO = X'%1'")
+                     .arg(QString::fromLatin1(acentuado.toHex())));
     dialogos.limpa();
     dialogos.semProgramaAssociado();
     visualizaArquivoRetorno(qryRetorno);
@@ -301,11 +312,13 @@ TEST_F(RetornoRoteirizacao, VisualizarGravaSoONomeBaseNaPastaPrivada) {
     EXPECT_EQ(dialogos.mostrados().back().icone, ui::Icone::Aviso);
     EXPECT_EQ(dialogos.mostrados().back().texto,
               QStringLiteral("Não foi encontrado um programa para abrir arquivos de texto. O arquivo de retorno foi "
-                             "gravado em \"%1\".").arg(esperado));
+                             "gravado em \"%1\".")
+                  .arg(esperado));
 
     // No stored answer: nothing is written or opened.
-    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.RETORNO_ROTEIRIZADOR SET ARQUIVO = NULL WHERE ID_RETORNO_ROTEIRIZADOR = ?1"),
-                 {rtl::Variant(id)});
+    host.Executa(
+        QStringLiteral("UPDATE KAVRO_VEN.RETORNO_ROTEIRIZADOR SET ARQUIVO = NULL WHERE ID_RETORNO_ROTEIRIZADOR = ?1"),
+        {rtl::Variant(id)});
     dialogos.limpa();
     visualizaArquivoRetorno(qryRetorno);
     EXPECT_TRUE(dialogos.mostrados().empty());
@@ -314,8 +327,8 @@ TEST_F(RetornoRoteirizacao, VisualizarGravaSoONomeBaseNaPastaPrivada) {
 TEST(NomeVisualizado, SemPastas) {
     using roteirizacao::nomeArquivoVisualizado;
     const std::pair<const char*, const char*> casos[] = {
-        {"retorno.txt", "retorno.txt"},     {"../../etc/passwd", "passwd"}, {"..\\..\\x.TXT", "x.TXT"},
-        {"pasta/", "retorno.txt"},         {"..", "retorno.txt"},          {"", "retorno.txt"},
+        {"retorno.txt", "retorno.txt"}, {"../../etc/passwd", "passwd"}, {"..\\..\\x.TXT", "x.TXT"},
+        {"pasta/", "retorno.txt"},      {"..", "retorno.txt"},          {"", "retorno.txt"},
     };
     for (const auto& [nome, esperado] : casos)
         EXPECT_EQ(nomeArquivoVisualizado(QString::fromUtf8(nome)), QString::fromUtf8(esperado)) << nome;

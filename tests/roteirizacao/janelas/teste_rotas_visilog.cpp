@@ -48,8 +48,9 @@ protected:
         host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET SENHA_WS_VISILOG = ?1, USUARIO_WS_VISILOG = ?2, "
                                     "FRETE_PADRAO = NULL"),
                      {rtl::Variant(SENHA), rtl::Variant(USUARIO)});
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, NUMERO_PLACA, ATIVO_INATIVO) "
-                                    "VALUES (10, 'ABC-1234', 'A')"));
+        host.Executa(
+            QStringLiteral("INSERT INTO KAVRO_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, NUMERO_PLACA, ATIVO_INATIVO) "
+                           "VALUES (10, 'ABC-1234', 'A')"));
         janela = std::make_unique<TF_IntegracaoPedidosRoteirizacao>();
         janela->show();
         QApplication::processEvents();
@@ -99,9 +100,10 @@ TEST_F(RotasVisilog, PedeAsRotasDoPeriodoEImportaARespostaSemOPrefixo) {
 
     EXPECT_EQ(dialogos.textos(),
               (QStringList{apoio::CONFIRMA_RETORNO, QStringLiteral("Arquivo importado com sucesso!")}));
-    EXPECT_EQ(host.Valor(QStringLiteral("SELECT SEQUENCIAL_ROMANEIO FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 701"))
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        host.Valor(QStringLiteral("SELECT SEQUENCIAL_ROMANEIO FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 701"))
+            .toInt(),
+        1);
     // The empty default freight stays empty.
     EXPECT_TRUE(host.Valor(QStringLiteral("SELECT CODIGO_MODALIDADE_FRETE FROM KAVRO_VEN.ROMANEIO")).isNull());
     EXPECT_EQ(janela->qryRetorno.RecordCount(), 1);  // the routed list reopened

@@ -1,7 +1,7 @@
 // Breaks each rule of the widget-free folders once.
 #include <QLineEdit>
-#include <QtWidgets/QWidget>
 #include <QString>
+#include <QtWidgets/QWidget>
 #include "ui_Errado.h"
 
 void avisa() { ui::dialogos().aviso(QStringLiteral("não aqui")); }

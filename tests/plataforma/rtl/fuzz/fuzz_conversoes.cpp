@@ -69,7 +69,8 @@ void dinheiroBruto(int64_t unidades, const TFormatSettings& fs) {
     const Currency c = Currency::deUnidades(unidades);
     const QString escrito = CurrToStr(c, fs);
     Currency relido;
-    if (!TryStrToCurr(escrito, relido, fs) || relido != c) falha("CurrToStr wrote what StrToCurr reads otherwise", escrito);
+    if (!TryStrToCurr(escrito, relido, fs) || relido != c)
+        falha("CurrToStr wrote what StrToCurr reads otherwise", escrito);
     FormatCurr(QStringLiteral("#,##0.00;(#,##0.00);zero"), c, fs);
 }
 

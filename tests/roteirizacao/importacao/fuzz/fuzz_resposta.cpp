@@ -4,6 +4,7 @@
 // was, an accepted one stores the answer byte for byte. The seeded rows are
 // put back after an accepted import, so each input meets the same rows.
 // KAVRO_FORMATO: 1 PathFind classic, 2 PathFind 14.6, 3 Roadnet.
+#include <sqlite3.h>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <sqlite3.h>
 
 #include "host/FuncoesHost.h"
 #include "plataforma/bd/BancoModulo.h"
@@ -67,8 +67,9 @@ struct Banco : apoio::ModuloSobreHost {
         host::EstadoHost::instancia().limpaChamadas();
         // Nothing here needs to outlive a crash of the machine.
         for (const QString& esquema : esquemas())
-            sqlite3_exec(nativo(host), QStringLiteral("PRAGMA \"%1\".synchronous=OFF").arg(esquema).toUtf8().constData(),
-                         nullptr, nullptr, nullptr);
+            sqlite3_exec(nativo(host),
+                         QStringLiteral("PRAGMA \"%1\".synchronous=OFF").arg(esquema).toUtf8().constData(), nullptr,
+                         nullptr, nullptr);
         for (const QString& esquema : esquemas()) {
             sqlite3* memoria = nullptr;
             sqlite3_open(":memory:", &memoria);
