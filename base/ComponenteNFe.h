@@ -30,7 +30,7 @@ public:
     // file cannot be read or names an authority that cannot be read.
     void carregarConfiguracao(const QString& arquivoIni);
     void defineCertificado(const QString& arquivo, const QString& senha);  // PKCS#12
-    void DefineTempoLimite(int ms) { tempoLimiteMs_ = ms; }
+    void defineTempoLimite(int ms) { tempoLimiteMs_ = ms; }
 
     QString CNPJ;  // the company that asks
     QString UF;    // its state

@@ -274,7 +274,7 @@ TXMLCadastro ConsultaCadastro::ConsultaCadastroSefaz(const QString& CNPJ, const 
                 c.XML = consultaGerente(p, CNPJ, UF);
             } else {
                 ComponenteNFe componente;
-                componente.DefineTempoLimite(tempoLimiteMs_);
+                componente.defineTempoLimite(tempoLimiteMs_);
                 ConfiguraComponenteNFe(componente, p);
                 c.XML = componente.ConsultarCadastro(CNPJ, QStringLiteral("CNPJ"), UF);
             }

@@ -141,7 +141,7 @@ double SequenciaModulo::proximo() {
         return valor;
     } catch (const bd::EDatabaseError& e) {
         // The user sees which sequence; the engine's own words stay as the technical detail.
-        throw bd::EDatabaseError(mensagem(), e.CodigoEstendido(),
+        throw bd::EDatabaseError(mensagem(), e.codigoEstendido(),
                                  e.Detalhe().isEmpty() ? e.Message() : e.Message() + u'\n' + e.Detalhe());
     } catch (const rtl::Exception& e) {
         throw bd::EDatabaseError(mensagem(), 0, e.Message());

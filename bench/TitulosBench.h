@@ -60,7 +60,7 @@ using ListaTitulos = std::vector<std::unique_ptr<boleto::TcbTitulo>>;
 
 // Seconds `cada` takes over every title once.
 template <class Cada>
-double Segundos(const ListaTitulos& titulos, Cada cada) {
+double tempoDosTitulos(const ListaTitulos& titulos, Cada cada) {
     const auto inicio = std::chrono::steady_clock::now();
     for (const auto& t : titulos) cada(*t);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
@@ -74,11 +74,11 @@ void muitosContraPoucos(benchmark::State& state, int quantosMuitos, int quantosP
                         Cada cada) {
     const auto muitos = Titulos(quantosMuitos);
     const auto poucos = Titulos(quantosPoucos);
-    Segundos(poucos, cada);  // fonts, logos and the registry loaded before anything is timed
+    tempoDosTitulos(poucos, cada);  // fonts, logos and the registry loaded before anything is timed
     double tempoMuitos = 0, tempoPoucos = 0;
     for (auto _ : state) {
-        tempoPoucos += Segundos(poucos, cada);
-        tempoMuitos += Segundos(muitos, cada);
+        tempoPoucos += tempoDosTitulos(poucos, cada);
+        tempoMuitos += tempoDosTitulos(muitos, cada);
     }
     state.counters["razao"] = tempoMuitos / tempoPoucos;
     state.counters["alvo"] = 12;

@@ -127,7 +127,7 @@ int brutoPercorre(sqlite3_stmt* stmt, int64_t* chaves = nullptr) {
 }
 
 void sqliteBrutoPercorre(benchmark::State& estado) {
-    sqlite3* db = bd::comoSqlite(*banco().db.conexaoAtual()).Nativo();
+    sqlite3* db = bd::comoSqlite(*banco().db.conexaoAtual()).nativo();
     const QByteArray sql = Consulta(LINHAS).toUtf8();
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
@@ -150,7 +150,7 @@ long faltasDePagina() {
 // The page faults of the dataset's side are counted per row.
 void tQueryContraBruto(benchmark::State& estado) {
     const int linhas = int(estado.range(0));
-    sqlite3* db = bd::comoSqlite(*banco().db.conexaoAtual()).Nativo();
+    sqlite3* db = bd::comoSqlite(*banco().db.conexaoAtual()).nativo();
     const QByteArray sql = Consulta(linhas).toUtf8();
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);

@@ -157,7 +157,7 @@ struct Piso {
     double executa(benchmark::State& estado) {
         banco->limpaIntegracao();
         QTemporaryDir pasta;
-        sqlite3* nativo = bd::comoSqlite(*banco->db.conexaoAtual()).Nativo();
+        sqlite3* nativo = bd::comoSqlite(*banco->db.conexaoAtual()).nativo();
         return apoio_bench::segundos([&] {
             for (qsizetype i = 0; i < bytes.size(); ++i)
                 if (!rtl::gravaAtomico(pasta.filePath(QStringLiteral("piso_%1.txt").arg(i)), bytes[i],

@@ -113,7 +113,7 @@ double importa(const QString& arquivo, benchmark::State& estado) {
 // The yardstick: as many rows as the answer has orders, one table, one
 // transaction, one prepared statement.
 double insereReferencia(Banco& b, int linhas = PEDIDOS) {
-    sqlite3* nativo = bd::comoSqlite(*b.db.conexaoAtual()).Nativo();
+    sqlite3* nativo = bd::comoSqlite(*b.db.conexaoAtual()).nativo();
     const auto inicio = std::chrono::steady_clock::now();
     sqlite3_exec(nativo, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
@@ -142,7 +142,7 @@ void importaRespostaPathFind(benchmark::State& estado) {
 }
 BENCHMARK(importaRespostaPathFind)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
 
-void InsereReferencia(benchmark::State& estado) {
+void insercoesReferencia(benchmark::State& estado) {
     Banco& b = banco();
     for (auto _ : estado) {
         b.desfaz();
@@ -150,7 +150,7 @@ void InsereReferencia(benchmark::State& estado) {
     }
     estado.SetItemsProcessed(estado.iterations() * PEDIDOS);
 }
-BENCHMARK(InsereReferencia)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
+BENCHMARK(insercoesReferencia)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
 
 // The ratio the import is held to: the answer of N orders against its floor,
 // N prepared inserts of three columns into one table without an index, in
@@ -215,7 +215,7 @@ void importacaoNoServidorSobrePiso(benchmark::State& estado) {
     static apoio_bench::ServidorBench servidor(b);
     const QString arquivo = b.resposta(PEDIDOS);
     auto conexao = servidor.conexao();
-    PGconn* pg = static_cast<bd::ConexaoPostgres&>(*conexao).Nativo();
+    PGconn* pg = static_cast<bd::ConexaoPostgres&>(*conexao).nativo();
     conexao->executaScript(QStringLiteral("CREATE TABLE IF NOT EXISTS REFERENCIA (A INTEGER, B VARCHAR2(10), C REAL)"));
     PQclear(PQprepare(pg, "referencia", "INSERT INTO REFERENCIA (A, B, C) VALUES ($1, $2, $3)", 3, nullptr));
     const auto piso = [&] {

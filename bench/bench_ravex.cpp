@@ -35,7 +35,7 @@ namespace {
 
 // The module's database with the test builders' Executa(sql, values).
 struct Executor {
-    void Executa(const QString& sql, const std::vector<rtl::Variant>& valores = {}) {
+    void executa(const QString& sql, const std::vector<rtl::Variant>& valores = {}) {
         QString texto = sql;
         for (size_t i = valores.size(); i >= 1; --i)
             texto.replace(QStringLiteral("?%1").arg(i), QStringLiteral(":p%1").arg(i));
@@ -49,7 +49,7 @@ struct Executor {
 using SaidaMuda = apoio_bench::SaidaLogMuda;
 
 // The schema files of the module's connection, the main one first.
-QStringList arquivosDoBanco() { return QStringList{QStringLiteral("main")} + bd::Conexao::Esquemas(); }
+QStringList arquivosDoBanco() { return QStringList{QStringLiteral("main")} + bd::Conexao::esquemas(); }
 
 // The commits made on the module's connection while `f` runs, each as the
 // set of schema files it changed (bit i: arquivosDoBanco()[i]), known by
@@ -61,7 +61,7 @@ std::vector<unsigned> comitsDe(F&& f) {
         sqlite3* db;
         std::vector<QString> diarios;
         std::vector<unsigned> comits;
-    } r{bd::bancoDoModulo().conexaoAtual()->Nativo(), {}, {}};
+    } r{bd::bancoDoModulo().conexaoAtual()->nativo(), {}, {}};
     for (const QString& nome : arquivosDoBanco())
         r.diarios.push_back(QString::fromUtf8(sqlite3_db_filename(r.db, nome.toLatin1().constData())) +
                             QStringLiteral("-journal"));
@@ -90,11 +90,11 @@ struct Cenario {
     Executor bd;
 
     Cenario() {
-        bd.Executa(QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Alfa')"));
-        bd.Executa(
+        bd.executa(QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Alfa')"));
+        bd.executa(
             QStringLiteral("INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_INTEGRACAO, ID_API_RAVEX, "
                            "ID_EMPRESA_RAVEX) VALUES (1, 'X', 10, 'un-77')"));
-        bd.Executa(QStringLiteral("INSERT INTO KAVRO_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA) "
+        bd.executa(QStringLiteral("INSERT INTO KAVRO_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA) "
                                   "VALUES (10, 'Ravex', ?1, 'usuario', 'senha')"),
                    {rtl::Variant(par.endereco() + QStringLiteral("/ravex/"))});
         apoio::cadastraConsoleRavex(bd, 10, 1);
@@ -115,14 +115,14 @@ struct Cenario {
     double envia(int n, std::vector<unsigned>* comits = nullptr) {
         bd::TDatabase& db = bd::bancoDoModulo();
         db.StartTransaction();
-        bd.Executa(QStringLiteral("UPDATE KAVRO_FIN.TIPO_CLIENTE SET ID_INTEGRACAO_RAVEX = NULL"));
-        bd.Executa(
+        bd.executa(QStringLiteral("UPDATE KAVRO_FIN.TIPO_CLIENTE SET ID_INTEGRACAO_RAVEX = NULL"));
+        bd.executa(
             QStringLiteral("UPDATE KAVRO_FIN.CLIENTE SET ID_INTEGRACAO_RAVEX = NULL, ID_UF_RAVEX = NULL, "
                            "ID_CIDADE_RAVEX = NULL"));
         for (const char* t : {"PRODUTO", "PEDIDO", "ITEM_PEDIDO"})
-            bd.Executa(QStringLiteral("UPDATE KAVRO_VEN.%1 SET ID_INTEGRACAO_RAVEX = NULL").arg(QLatin1String(t)));
-        bd.Executa(QStringLiteral("DELETE FROM KAVRO_VEN.PEDIDO_INTEGRACAO"));
-        bd.Executa(QStringLiteral("DELETE FROM KAVRO_MAT.INTEGRACAO_LOG"));
+            bd.executa(QStringLiteral("UPDATE KAVRO_VEN.%1 SET ID_INTEGRACAO_RAVEX = NULL").arg(QLatin1String(t)));
+        bd.executa(QStringLiteral("DELETE FROM KAVRO_VEN.PEDIDO_INTEGRACAO"));
+        bd.executa(QStringLiteral("DELETE FROM KAVRO_MAT.INTEGRACAO_LOG"));
         db.Commit();
         LimpaClausulaIn(1);
         QList<qint64> pedidos;
@@ -184,7 +184,7 @@ struct PisoEnvio {
     bool mesmosArquivos = false;
 
     double executa(QNetworkAccessManager& gerente, const QString& base) {
-        sqlite3* db = bd::bancoDoModulo().conexaoAtual()->Nativo();
+        sqlite3* db = bd::bancoDoModulo().conexaoAtual()->nativo();
         std::vector<sqlite3_stmt*> insere;
         for (const QString& arquivo : arquivosDoBanco()) {
             const QByteArray tabela = arquivo.toLatin1() + ".PISO_BENCH";
@@ -275,11 +275,11 @@ struct CenarioRotas {
     Executor bd;
 
     CenarioRotas() {
-        bd.Executa(QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Alfa')"));
-        bd.Executa(
+        bd.executa(QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Alfa')"));
+        bd.executa(
             QStringLiteral("INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_INTEGRACAO, ID_API_RAVEX) "
                            "VALUES (1, 'X', 10)"));
-        bd.Executa(QStringLiteral("INSERT INTO KAVRO_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA) "
+        bd.executa(QStringLiteral("INSERT INTO KAVRO_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA) "
                                   "VALUES (10, 'Ravex', ?1, 'usuario', 'senha')"),
                    {rtl::Variant(par.endereco() + QStringLiteral("/ravex/"))});
         apoio::cadastraConsoleRavex(bd, 10, 1);
@@ -309,10 +309,10 @@ struct CenarioRotas {
         bd::TDatabase& db = bd::bancoDoModulo();
         db.StartTransaction();
         for (const char* t : {"ROMANEIO", "RETORNO_ROTEIRIZADOR", "RETORNO_ROTEIRIZADOR_PEDIDO"})
-            bd.Executa(QStringLiteral("DELETE FROM KAVRO_VEN.%1").arg(QLatin1String(t)));
-        bd.Executa(QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = NULL"));
-        bd.Executa(QStringLiteral("DELETE FROM KAVRO_MAT.INTEGRACAO_LOG"));
-        bd.Executa(
+            bd.executa(QStringLiteral("DELETE FROM KAVRO_VEN.%1").arg(QLatin1String(t)));
+        bd.executa(QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = NULL"));
+        bd.executa(QStringLiteral("DELETE FROM KAVRO_MAT.INTEGRACAO_LOG"));
+        bd.executa(
             QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = '01/12/2026 08:00:00' "
                            "WHERE NOME_RECURSO = 'obterRotas'"));
         db.Commit();
@@ -408,7 +408,7 @@ struct PisoRotas {
     // What the retrieval that just ran wrote.
     void captura() {
         limpa();
-        sqlite3* db = bd::bancoDoModulo().conexaoAtual()->Nativo();
+        sqlite3* db = bd::bancoDoModulo().conexaoAtual()->nativo();
         le(db, retornos, "SELECT * FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR ORDER BY ID_RETORNO_ROTEIRIZADOR", nullptr);
         le(db, romaneios, "SELECT * FROM KAVRO_VEN.ROMANEIO ORDER BY ID_RETORNO_ROTEIRIZADOR", nullptr);
         le(db, pedidosRetorno,
@@ -430,7 +430,7 @@ struct PisoRotas {
     }
 
     double executa() {
-        sqlite3* db = bd::bancoDoModulo().conexaoAtual()->Nativo();
+        sqlite3* db = bd::bancoDoModulo().conexaoAtual()->nativo();
         const QByteArray sqlRomaneio = insercao("KAVRO_VEN.ROMANEIO", romaneios);
         const QByteArray sqlPedidos = insercao("KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO", pedidosRetorno);
         const QByteArray sqlLog = insercao("KAVRO_MAT.INTEGRACAO_LOG", log);

@@ -54,7 +54,7 @@ QString Registro(int largura, std::initializer_list<std::pair<int, QString>> cam
     return r;
 }
 
-QString Zeros(qint64 valor, int largura) { return QString::number(valor).rightJustified(largura, u'0'); }
+QString zeros(qint64 valor, int largura) { return QString::number(valor).rightJustified(largura, u'0'); }
 
 // The bank's return of the remittance's titles, each one settled.
 void escreveRetorno(const TcbCobranca& c, const QString& caminho) {
@@ -73,13 +73,13 @@ void escreveRetorno(const TcbCobranca& c, const QString& caminho) {
                                        {4, "12345678000195"},
                                        {18, "1234"},
                                        {38, t.SeuNumero},
-                                       {63, Zeros(t.NossoNumero.toLongLong(), 10)},
+                                       {63, zeros(t.NossoNumero.toLongLong(), 10)},
                                        {80, "021"},
                                        {83, "109"},
                                        {109, "06"},
                                        {325, "SACADO"}});
             for (int p : {153, 176, 215, 228, 241, 267, 280})
-                l.replace(p - 1, 13, Zeros(t.ValorDocumento.centavos(), 13));
+                l.replace(p - 1, 13, zeros(t.ValorDocumento.centavos(), 13));
             l.replace(banco == "341" ? 295 : 293, 6, "050325");
             linhas << l;
         }
@@ -89,11 +89,11 @@ void escreveRetorno(const TcbCobranca& c, const QString& caminho) {
                << Registro(240, {{1, "104"}, {9, "T01"}, {184, "00000042"}, {192, "10022025"}});
         for (int i = 0; i < c.Titulos.Count(); ++i) {
             const TcbTitulo& t = *c.Titulos[i];
-            const QString valor = Zeros(t.ValorDocumento.centavos(), 15);
+            const QString valor = zeros(t.ValorDocumento.centavos(), 15);
             linhas << Registro(240, {{1, "104"},
                                      {14, "T"},
                                      {16, "06"},
-                                     {47, Zeros(t.NossoNumero.toLongLong(), 10)},
+                                     {47, zeros(t.NossoNumero.toLongLong(), 10)},
                                      {59, t.SeuNumero},
                                      {74, "01032025"},
                                      {82, valor},

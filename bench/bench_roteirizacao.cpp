@@ -163,7 +163,7 @@ void abrePendentesNoServidor(benchmark::State& estado) {
     }
     std::vector<const char*> ponteiros;
     for (const QByteArray& v : valores) ponteiros.push_back(v.constData());
-    PGconn* pg = static_cast<bd::ConexaoPostgres&>(*db.conexaoAtual()).Nativo();
+    PGconn* pg = static_cast<bd::ConexaoPostgres&>(*db.conexaoAtual()).nativo();
 
     const auto modulo = [&] {
         return apoio_bench::segundos([&] {

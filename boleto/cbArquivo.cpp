@@ -63,7 +63,7 @@ campos::Data dataDDMMAA(rtl::TDateTime Data) { return {Data, false}; }
 
 campos::Data dataDDMMAAAA(rtl::TDateTime Data) { return {Data, true}; }
 
-campos::Numero Centavos(rtl::Currency Valor, int Largura) { return {Valor.centavos(), Largura}; }
+campos::Numero campoCentavos(rtl::Currency Valor, int Largura) { return {Valor.centavos(), Largura}; }
 
 QString tipoInscricao400(TTipoInscricao Tipo) {
     switch (Tipo) {
@@ -107,25 +107,25 @@ QString Campo(const QString& Linha, int De, int Ate) {
     return campo;
 }
 
-int Inteiro(const QString& Texto) { return rtl::StrToInt(Texto); }
+int inteiroDoCampo(const QString& Texto) { return rtl::StrToInt(Texto); }
 
 rtl::Currency Valor(const QString& Texto) { return rtl::Currency::deCentavos(rtl::StrToInt64(Texto)); }
 
 namespace {
 
-rtl::TDateTime LeData(const QString& Texto, int larguraAno) {
-    const int dia = Inteiro(Texto.mid(0, 2));
-    const int mes = Inteiro(Texto.mid(2, 2));
-    int ano = Inteiro(Texto.mid(4, larguraAno));
+rtl::TDateTime leData(const QString& Texto, int larguraAno) {
+    const int dia = inteiroDoCampo(Texto.mid(0, 2));
+    const int mes = inteiroDoCampo(Texto.mid(2, 2));
+    int ano = inteiroDoCampo(Texto.mid(4, larguraAno));
     if (larguraAno == 2) ano += ano > 69 ? 1900 : 2000;
     return rtl::TDateTime::EncodeDate(ano, mes, dia);
 }
 
 }  // namespace
 
-rtl::TDateTime leDataDDMMAA(const QString& Texto) { return LeData(Texto, 2); }
+rtl::TDateTime leDataDDMMAA(const QString& Texto) { return leData(Texto, 2); }
 
-rtl::TDateTime leDataDDMMAAAA(const QString& Texto) { return LeData(Texto, 4); }
+rtl::TDateTime leDataDDMMAAAA(const QString& Texto) { return leData(Texto, 4); }
 
 rtl::TDateTime leDataCredito(const QString& Texto, rtl::TDateTime (*Le)(const QString&)) {
     for (QChar c : Texto)
@@ -172,7 +172,7 @@ bool TcbCobranca::GerarRemessa() {
                                       "A geração de arquivo remessa para o banco %1 não está disponível");
     rtl::GravadorLinhas remessa(NomeArquivo);
     const bool gerou = gera(*this, remessa);
-    if (gerou) remessa.Confirma();
+    if (gerou) remessa.confirma();
     return gerou;
 }
 

@@ -62,8 +62,8 @@ private:
 inline Texto N(QStringView s, int largura) { return {s, largura, false, u'0'}; }
 // A text field: left-aligned, blanks on the right.
 inline Texto E(QStringView s, int largura) { return {s, largura, true, u' '}; }
-inline Repete Brancos(int n) { return {n, u' '}; }
-inline Repete Zeros(int n) { return {n, u'0'}; }
+inline Repete brancos(int n) { return {n, u' '}; }
+inline Repete zeros(int n) { return {n, u'0'}; }
 
 }  // namespace campos
 
@@ -71,7 +71,7 @@ inline Repete Zeros(int n) { return {n, u'0'}; }
 campos::Data dataDDMMAA(rtl::TDateTime Data);
 campos::Data dataDDMMAAAA(rtl::TDateTime Data);
 // Whole cents, zeros on the left, in `Largura` characters.
-campos::Numero Centavos(rtl::Currency Valor, int Largura);
+campos::Numero campoCentavos(rtl::Currency Valor, int Largura);
 // "01" pessoa física, "02" pessoa jurídica, "03" other.
 QString tipoInscricao400(TTipoInscricao Tipo);
 // The payer's street, number and complement as one text.
@@ -95,7 +95,7 @@ void verificaVencimentoRegistro(const TcbTitulo& ATitulo);
 // field past the end of a short line reads as blanks.
 QString Campo(const QString& Linha, int De, int Ate);
 // The field as an integer (the platform's conversion error otherwise).
-int Inteiro(const QString& Texto);
+int inteiroDoCampo(const QString& Texto);
 // Digits of whole cents as an amount.
 rtl::Currency Valor(const QString& Texto);
 // Day, month and two-digit year: above 69 is 19xx, else 20xx.

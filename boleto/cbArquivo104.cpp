@@ -10,10 +10,10 @@ namespace boleto::arquivo {
 
 namespace {
 // Fields written straight into their record.
-using campos::Brancos;
+using campos::brancos;
 using campos::E;
 using campos::N;
-using campos::Zeros;
+using campos::zeros;
 
 const QString CODIGO = QStringLiteral("104");
 QString Nome() { return QStringLiteral("Caixa Econ. Federal"); }
@@ -99,15 +99,15 @@ QString codigoEspecie240(TEspecieDocumento e) {
 // Interest or discount: code, date (zeros when not set) and amount; the
 // "none" code with zeros when there is no amount.
 QString encargo(rtl::Currency valor, rtl::TDateTime data, QChar nenhum) {
-    if (valor <= rtl::Currency()) return nenhum % Zeros(8) % Zeros(15);
-    if (data.vazio()) return u'1' % Zeros(8) % Centavos(valor, 15);
-    return u'1' % dataDDMMAAAA(data) % Centavos(valor, 15);
+    if (valor <= rtl::Currency()) return nenhum % zeros(8) % zeros(15);
+    if (data.vazio()) return u'1' % zeros(8) % campoCentavos(valor, 15);
+    return u'1' % dataDDMMAAAA(data) % campoCentavos(valor, 15);
 }
 
 // Protest or write-off: code and the whole days after the due date; a
 // number of days the field cannot hold is refused instead of cut.
-QString Prazo(const TcbTitulo& t, rtl::TDateTime data, int largura, QChar nenhum, const char* prazo) {
-    if (!(data > t.DataVencimento)) return nenhum % Zeros(largura);
+QString prazoDoTitulo(const TcbTitulo& t, rtl::TDateTime data, int largura, QChar nenhum, const char* prazo) {
+    if (!(data > t.DataVencimento)) return nenhum % zeros(largura);
     const int dias = int(std::trunc(data - t.DataVencimento + 0.5 / 86400000.0));
     if (QString::number(dias).size() > largura)
         throw rtl::Exception(QStringLiteral("Prazo de %1 de %2 dias acima do limite de %3 dias em remessa - "
@@ -127,39 +127,40 @@ void verificaBanco240(const TcbTitulo& t) {
 QString cabecalhoArquivo240(const TcbCobranca& c) {
     const TcbTitulo& t = *c.Titulos[0];
     const QString teste = c.TipoMovimento == tmRemessaTeste ? QStringLiteral("REMESSA-TESTE") : QString();
-    return CODIGO % "0000" % "0" % Brancos(9) % tipoInscricao240(t.Cedente->TipoInscricao, u'3') %
-           N(t.Cedente->NumeroCPFCGC, 14) % N(t.Cedente->CodigoCedente, 16) % Brancos(4) %
+    return CODIGO % "0000" % "0" % brancos(9) % tipoInscricao240(t.Cedente->TipoInscricao, u'3') %
+           N(t.Cedente->NumeroCPFCGC, 14) % N(t.Cedente->CodigoCedente, 16) % brancos(4) %
            agenciaConta(*t.Cedente->ContaBancaria) % E(t.Cedente->Nome, 30) % E(u"CAIXA ECONOMICA FEDERAL", 30) %
-           Brancos(10) % "1" % dataDDMMAAAA(c.DataArquivo) %
+           brancos(10) % "1" % dataDDMMAAAA(c.DataArquivo) %
            rtl::FormatDateTime(QStringLiteral("hhmmss"), c.DataArquivo) % Numero(c.NumeroArquivo, 6) % "030" %
-           Zeros(5) % Brancos(20) % E(teste, 20) % Brancos(29);
+           zeros(5) % brancos(20) % E(teste, 20) % brancos(29);
 }
 
 QString cabecalhoLote240(const TcbCobranca& c) {
     const TcbTitulo& t = *c.Titulos[0];
-    return CODIGO % "0001" % "1" % "R" % "01" % "00" % "020" % Brancos(1) %
+    return CODIGO % "0001" % "1" % "R" % "01" % "00" % "020" % brancos(1) %
            tipoInscricao240(t.Cedente->TipoInscricao, u'3') % N(t.Cedente->NumeroCPFCGC, 15) %
-           N(t.Cedente->CodigoCedente, 16) % Brancos(4) % agenciaConta(*t.Cedente->ContaBancaria) %
-           E(t.Cedente->Nome, 30) % Brancos(80) % Numero(c.NumeroArquivo, 8) % dataDDMMAAAA(c.DataArquivo) %
-           Brancos(41);
+           N(t.Cedente->CodigoCedente, 16) % brancos(4) % agenciaConta(*t.Cedente->ContaBancaria) %
+           E(t.Cedente->Nome, 30) % brancos(80) % Numero(c.NumeroArquivo, 8) % dataDDMMAAAA(c.DataArquivo) %
+           brancos(41);
 }
 
 QString segmentoP(const TcbTitulo& t, int registro, const QString& movimento) {
-    return CODIGO % "0001" % "3" % Numero(registro, 5) % "P" % Brancos(1) % movimento %
-           agenciaConta(*t.Cedente->ContaBancaria) % Brancos(9) % N(t.NossoNumero, 11) % "111" % codigoEmissao(t) %
-           N(t.SeuNumero, 11) % Brancos(4) % dataDDMMAAAA(t.DataVencimento) % Centavos(t.ValorDocumento, 15) %
-           Zeros(5) % Brancos(1) % codigoEspecie240(t.EspecieDocumento) % (t.AceiteDocumento == adSim ? u'A' : u'N') %
+    return CODIGO % "0001" % "3" % Numero(registro, 5) % "P" % brancos(1) % movimento %
+           agenciaConta(*t.Cedente->ContaBancaria) % brancos(9) % N(t.NossoNumero, 11) % "111" % codigoEmissao(t) %
+           N(t.SeuNumero, 11) % brancos(4) % dataDDMMAAAA(t.DataVencimento) % campoCentavos(t.ValorDocumento, 15) %
+           zeros(5) % brancos(1) % codigoEspecie240(t.EspecieDocumento) % (t.AceiteDocumento == adSim ? u'A' : u'N') %
            dataDDMMAAAA(t.DataDocumento) % encargo(t.ValorMoraJuros, t.DataMoraJuros, u'4') %
-           encargo(t.ValorDesconto, t.DataDesconto, u'0') % Centavos(t.ValorIOF, 15) % Centavos(t.ValorAbatimento, 15) %
-           E(t.SeuNumero, 25) % Prazo(t, t.DataProtesto, 2, u'3', "protesto") %
-           Prazo(t, t.DataBaixa, 3, u'2', "baixa") % "09" % Brancos(11);
+           encargo(t.ValorDesconto, t.DataDesconto, u'0') % campoCentavos(t.ValorIOF, 15) %
+           campoCentavos(t.ValorAbatimento, 15) % E(t.SeuNumero, 25) %
+           prazoDoTitulo(t, t.DataProtesto, 2, u'3', "protesto") % prazoDoTitulo(t, t.DataBaixa, 3, u'2', "baixa") %
+           "09" % brancos(11);
 }
 
 QString segmentoQ(const TcbTitulo& t, int registro, const QString& movimento) {
-    return CODIGO % "0001" % "3" % Numero(registro, 5) % "Q" % Brancos(1) % movimento %
+    return CODIGO % "0001" % "3" % Numero(registro, 5) % "Q" % brancos(1) % movimento %
            tipoInscricao240(t.Sacado.TipoInscricao, u'9') % N(t.Sacado.NumeroCPFCGC, 15) % E(t.Sacado.Nome, 40) %
            E(enderecoSacado(t), 40) % E(t.Sacado.Endereco.Bairro, 15) % cepSacado(t) % E(t.Sacado.Endereco.Cidade, 15) %
-           estadoSacado(t) % "0" % Zeros(15) % Brancos(71);
+           estadoSacado(t) % "0" % zeros(15) % brancos(71);
 }
 
 bool GerarRemessaCNAB240(TcbCobranca& c, rtl::GravadorLinhas& remessa) {
@@ -173,10 +174,10 @@ bool GerarRemessaCNAB240(TcbCobranca& c, rtl::GravadorLinhas& remessa) {
         verificaVencimentoRegistro(t);
         remessa << segmentoP(t, 2 * i + 1, movimento) << segmentoQ(t, 2 * i + 2, movimento);
     }
-    remessa << CODIGO % "0001" % "5" % Brancos(9) % Numero(remessa.size(), 6) % Zeros(6) % Zeros(17) % Brancos(23) %
-                   Zeros(6) % Zeros(17) % Brancos(31) % Brancos(117);
-    remessa << CODIGO % "9999" % "9" % Brancos(9) % "000001" % Numero(remessa.size() + 1, 6) % Brancos(6) %
-                   Brancos(205);
+    remessa << CODIGO % "0001" % "5" % brancos(9) % Numero(remessa.size(), 6) % zeros(6) % zeros(17) % brancos(23) %
+                   zeros(6) % zeros(17) % brancos(31) % brancos(117);
+    remessa << CODIGO % "9999" % "9" % brancos(9) % "000001" % Numero(remessa.size() + 1, 6) % brancos(6) %
+                   brancos(205);
     return true;
 }
 
@@ -186,21 +187,21 @@ QString cabecalho400(const TcbCobranca& c) {
     const TcbTitulo& t = *c.Titulos[0];
     const TcbContaBancaria& conta = *t.Cedente->ContaBancaria;
     return "01REMESSA01" % E(u"COBRANCA", 15) % N(conta.CodigoAgencia, 4) % N(conta.NumeroConta, 11) %
-           E(conta.DigitoConta, 1) % Brancos(4) % E(t.Cedente->Nome, 30) % codigoBancoTitulo(t) %
-           E(u"C ECON FEDERAL", 15) % dataDDMMAA(c.DataArquivo) % Brancos(289) % Numero(c.NumeroArquivo, 5) % "000001";
+           E(conta.DigitoConta, 1) % brancos(4) % E(t.Cedente->Nome, 30) % codigoBancoTitulo(t) %
+           E(u"C ECON FEDERAL", 15) % dataDDMMAA(c.DataArquivo) % brancos(289) % Numero(c.NumeroArquivo, 5) % "000001";
 }
 
 QString detalhe400(const TcbTitulo& t, int registro) {
     const TcbContaBancaria& conta = *t.Cedente->ContaBancaria;
     return u'1' % tipoInscricao400(t.Cedente->TipoInscricao) % N(t.Cedente->NumeroCPFCGC, 14) %
-           N(conta.CodigoAgencia, 4) % N(conta.NumeroConta, 11) % E(conta.DigitoConta, 1) % Brancos(2) % "00" %
-           E(t.SeuNumero, 25) % N(t.NossoNumero, 10) % N(t.CalcularDigitoNossoNumero(), 1) % Brancos(3) %
+           N(conta.CodigoAgencia, 4) % N(conta.NumeroConta, 11) % E(conta.DigitoConta, 1) % brancos(2) % "00" %
+           E(t.SeuNumero, 25) % N(t.NossoNumero, 10) % N(t.CalcularDigitoNossoNumero(), 1) % brancos(3) %
            E(t.Instrucoes.join(QStringLiteral("\r\n")), 30) % N(t.Carteira, 2) % "01" % E(t.SeuNumero, 10) %
-           dataDDMMAA(t.DataVencimento) % Centavos(t.ValorDocumento, 13) % codigoBancoTitulo(t) % Zeros(5) % "09" %
-           "N" % dataDDMMAA(t.DataDocumento) % Brancos(4) % Zeros(58) % tipoInscricao400(t.Sacado.TipoInscricao) %
+           dataDDMMAA(t.DataVencimento) % campoCentavos(t.ValorDocumento, 13) % codigoBancoTitulo(t) % zeros(5) % "09" %
+           "N" % dataDDMMAA(t.DataDocumento) % brancos(4) % zeros(58) % tipoInscricao400(t.Sacado.TipoInscricao) %
            N(t.Sacado.NumeroCPFCGC, 14) % E(t.Sacado.Nome, 40) % E(enderecoSacado(t), 40) %
            E(t.Sacado.Endereco.Bairro, 12) % cepSacado(t) % E(t.Sacado.Endereco.Cidade, 15) % estadoSacado(t) %
-           Zeros(16) % Brancos(22) % "0000" % "1" % Numero(registro, 6);
+           zeros(16) % brancos(22) % "0000" % "1" % Numero(registro, 6);
 }
 
 bool GerarRemessaCNAB400(TcbCobranca& c, rtl::GravadorLinhas& remessa) {
@@ -215,7 +216,7 @@ bool GerarRemessaCNAB400(TcbCobranca& c, rtl::GravadorLinhas& remessa) {
         verificaVencimentoRegistro(t);
         remessa << detalhe400(t, i + 2);
     }
-    remessa << u'9' % Brancos(393) % Numero(c.Titulos.Count() + 2, 6);
+    remessa << u'9' % brancos(393) % Numero(c.Titulos.Count() + 2, 6);
     return true;
 }
 
@@ -319,7 +320,7 @@ void LerRetornoCNAB240(TcbCobranca& c, const QStringList& retorno) {
     const QString lote = retorno.size() > 1 ? retorno[1] : QString();
     if (Campo(lote, 9, 11) != u"T01") throw rtl::Exception(QStringLiteral("Este não é um lote de retorno de cobrança"));
     c.DataArquivo = leDataDDMMAAAA(Campo(lote, 192, 199));
-    c.NumeroArquivo = Inteiro(Campo(lote, 184, 191).trimmed());
+    c.NumeroArquivo = inteiroDoCampo(Campo(lote, 184, 191).trimmed());
 
     const int fim = int(retorno.size()) - 2;  // the lot and file trailers
     int i = 2;
@@ -331,7 +332,7 @@ void LerRetornoCNAB240(TcbCobranca& c, const QStringList& retorno) {
         bool leu = false;
         if (Campo(retorno[i], 14, 14) == u"T") {
             const QString& l = retorno[i++];
-            t.TipoOcorrencia = ocorrenciaRetorno240(Inteiro(Campo(l, 16, 17)));
+            t.TipoOcorrencia = ocorrenciaRetorno240(inteiroDoCampo(Campo(l, 16, 17)));
             t.NossoNumero = Campo(l, 47, 56);
             t.SeuNumero = Campo(l, 59, 69);
             t.DataVencimento = leDataDDMMAAAA(Campo(l, 74, 81));
@@ -371,7 +372,7 @@ void LerRetornoCNAB400(TcbCobranca& c, const QStringList& retorno) {
     if (codigo != CODIGO) erroRetornoDeOutroBanco(CODIGO, Nome());
     const QString nomeCedente = Campo(cabecalho, 47, 76).trimmed();
     c.DataArquivo = leDataDDMMAA(Campo(cabecalho, 95, 100));
-    c.NumeroArquivo = Inteiro(Campo(cabecalho, 390, 394).trimmed());
+    c.NumeroArquivo = inteiroDoCampo(Campo(cabecalho, 390, 394).trimmed());
 
     for (int i = 1; i < retorno.size() - 1; ++i) {
         const QString& l = retorno[i];
@@ -393,7 +394,7 @@ void LerRetornoCNAB400(TcbCobranca& c, const QStringList& retorno) {
         t.Cedente->ContaBancaria->NumeroConta = Campo(l, 22, 32);
         t.Cedente->ContaBancaria->DigitoConta = Campo(l, 33, 33);
         t.MotivoRejeicaoComando = Campo(l, 80, 82);
-        t.TipoOcorrencia = ocorrenciaRetorno400(Inteiro(t.MotivoRejeicaoComando));
+        t.TipoOcorrencia = ocorrenciaRetorno400(inteiroDoCampo(t.MotivoRejeicaoComando));
         t.Carteira = Campo(l, 107, 108);
         t.ValorDespesaCobranca = Valor(Campo(l, 176, 188));
         t.DataCredito = leDataCredito(Campo(l, 294, 299), leDataDDMMAA);

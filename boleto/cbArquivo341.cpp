@@ -8,10 +8,10 @@ namespace boleto::arquivo {
 
 namespace {
 // Fields written straight into their record.
-using campos::Brancos;
+using campos::brancos;
 using campos::E;
 using campos::N;
-using campos::Zeros;
+using campos::zeros;
 
 QString codigoComando(const TcbTitulo& t) {
     switch (t.TipoOcorrencia) {
@@ -76,7 +76,7 @@ TTipoOcorrencia ocorrenciaRetorno(int codigo) {
 
 TEspecieDocumento especieRetorno(const QString& campo) {
     if (campo.trimmed().isEmpty()) return edOutros;
-    switch (Inteiro(campo)) {
+    switch (inteiroDoCampo(campo)) {
         case 1: return edDuplicataMercantil;
         case 2: return edNotaPromissoria;
         case 3: return edNotaSeguro;
@@ -91,12 +91,12 @@ TEspecieDocumento especieRetorno(const QString& campo) {
     }
 }
 
-QString Cabecalho(const TcbCobranca& c) {
+QString registroCabecalho(const TcbCobranca& c) {
     const TcbTitulo& t = *c.Titulos[0];
     const TcbContaBancaria& conta = *t.Cedente->ContaBancaria;
     return "01REMESSA01" % E(u"COBRANCA", 15) % N(conta.CodigoAgencia, 4) % "00" % N(conta.NumeroConta, 5) %
-           E(conta.DigitoConta, 1) % Brancos(8) % E(t.Cedente->Nome, 30) % codigoBancoTitulo(t) %
-           E(conta.Banco.Nome(), 15) % dataDDMMAA(c.DataArquivo) % Brancos(294) % "000001";
+           E(conta.DigitoConta, 1) % brancos(8) % E(t.Cedente->Nome, 30) % codigoBancoTitulo(t) %
+           E(conta.Banco.Nome(), 15) % dataDDMMAA(c.DataArquivo) % brancos(294) % "000001";
 }
 
 QString Detalhe(const TcbTitulo& t, int registro) {
@@ -105,15 +105,16 @@ QString Detalhe(const TcbTitulo& t, int registro) {
     verificaVencimentoRegistro(t);
     const QString desconto = t.DataDesconto.vazio() ? QStringLiteral("000000") : dataDDMMAA(t.DataDesconto);
     return u'1' % tipoInscricao400(t.Cedente->TipoInscricao) % N(t.Cedente->NumeroCPFCGC, 14) %
-           N(conta.CodigoAgencia, 4) % "00" % N(conta.NumeroConta, 5) % E(conta.DigitoConta, 1) % Brancos(8) %
-           E(t.SeuNumero, 25) % N(t.NossoNumero, 8) % Zeros(13) % N(t.Carteira, 3) % Brancos(21) % u'I' % comando %
-           E(t.NumeroDocumento, 10) % dataDDMMAA(t.DataVencimento) % Centavos(t.ValorDocumento, 13) %
+           N(conta.CodigoAgencia, 4) % "00" % N(conta.NumeroConta, 5) % E(conta.DigitoConta, 1) % brancos(8) %
+           E(t.SeuNumero, 25) % N(t.NossoNumero, 8) % zeros(13) % N(t.Carteira, 3) % brancos(21) % u'I' % comando %
+           E(t.NumeroDocumento, 10) % dataDDMMAA(t.DataVencimento) % campoCentavos(t.ValorDocumento, 13) %
            codigoBancoTitulo(t) % "00000" % codigoEspecie(t.EspecieDocumento) %
-           (t.AceiteDocumento == adSim ? u'A' : u'N') % dataDDMMAA(t.DataDocumento) % Brancos(4) %
-           Centavos(t.ValorMoraJuros, 13) % desconto % Centavos(t.ValorDesconto, 13) % Centavos(t.ValorIOF, 13) %
-           Centavos(t.ValorAbatimento, 13) % tipoInscricao400(t.Sacado.TipoInscricao) % N(t.Sacado.NumeroCPFCGC, 14) %
-           E(t.Sacado.Nome, 30) % Brancos(10) % E(enderecoSacado(t), 40) % E(t.Sacado.Endereco.Bairro, 12) %
-           cepSacado(t) % E(t.Sacado.Endereco.Cidade, 15) % estadoSacado(t) % Brancos(43) % campos::Numero{registro, 6};
+           (t.AceiteDocumento == adSim ? u'A' : u'N') % dataDDMMAA(t.DataDocumento) % brancos(4) %
+           campoCentavos(t.ValorMoraJuros, 13) % desconto % campoCentavos(t.ValorDesconto, 13) %
+           campoCentavos(t.ValorIOF, 13) % campoCentavos(t.ValorAbatimento, 13) %
+           tipoInscricao400(t.Sacado.TipoInscricao) % N(t.Sacado.NumeroCPFCGC, 14) % E(t.Sacado.Nome, 30) %
+           brancos(10) % E(enderecoSacado(t), 40) % E(t.Sacado.Endereco.Bairro, 12) % cepSacado(t) %
+           E(t.Sacado.Endereco.Cidade, 15) % estadoSacado(t) % brancos(43) % campos::Numero{registro, 6};
 }
 
 TTipoInscricao inscricaoRetorno(const QString& campo) {
@@ -126,14 +127,14 @@ TTipoInscricao inscricaoRetorno(const QString& campo) {
 
 bool gerarRemessaLayout341(TcbCobranca& ACobranca, rtl::GravadorLinhas& Remessa, const QString& CodigoBanco,
                            const QString& NomeBanco) {
-    Remessa << Cabecalho(ACobranca);
+    Remessa << registroCabecalho(ACobranca);
     for (int i = 0; i < ACobranca.Titulos.Count(); ++i) {
         const TcbTitulo& t = *ACobranca.Titulos[i];
         if (codigoBancoTitulo(t) != CodigoBanco)
             throw rtl::Exception(QStringLiteral("Titulo não pertence ao banco %1 - %2").arg(CodigoBanco, NomeBanco));
         Remessa << Detalhe(t, i + 2);
     }
-    Remessa << u'9' % Brancos(393) % campos::Numero{ACobranca.Titulos.Count() + 2, 6};
+    Remessa << u'9' % brancos(393) % campos::Numero{ACobranca.Titulos.Count() + 2, 6};
     return true;
 }
 
@@ -148,7 +149,7 @@ bool lerRetornoLayout341(TcbCobranca& ACobranca, const QStringList& Retorno, con
     if (codigo != CodigoBanco) erroRetornoDeOutroBanco(CodigoBanco, NomeBanco);
     const QString nomeCedente = Campo(cabecalho, 47, 76).trimmed();
     ACobranca.DataArquivo = leDataDDMMAA(Campo(cabecalho, 95, 100));
-    ACobranca.NumeroArquivo = Inteiro(Campo(cabecalho, 109, 113).trimmed());
+    ACobranca.NumeroArquivo = inteiroDoCampo(Campo(cabecalho, 109, 113).trimmed());
 
     for (int i = 1; i < Retorno.size() - 1; ++i) {
         const QString& linha = Retorno[i];
@@ -170,7 +171,7 @@ bool lerRetornoLayout341(TcbCobranca& ACobranca, const QStringList& Retorno, con
         t.SeuNumero = Campo(linha, 38, 62);
         t.NossoNumero = Campo(linha, 63, 70);
         t.Carteira = Campo(linha, 83, 85);
-        t.TipoOcorrencia = ocorrenciaRetorno(Inteiro(Campo(linha, 109, 110)));
+        t.TipoOcorrencia = ocorrenciaRetorno(inteiroDoCampo(Campo(linha, 109, 110)));
         t.ValorDocumento = Valor(Campo(linha, 153, 165));
         t.EspecieDocumento = especieRetorno(Campo(linha, 174, 175));
         t.ValorDespesaCobranca = Valor(Campo(linha, 176, 188));

@@ -31,7 +31,7 @@ public:
                                 u'-' + t.Cedente->DigitoCodigoCedente;
         ANossoNumero = NN(t, 17) + u'-' + t.CalcularDigitoNossoNumero();
         ACarteira = E(t.Carteira, 2);
-        AEspecieDocumento = Especie(t.EspecieDocumento);
+        AEspecieDocumento = textoEspecie(t.EspecieDocumento);
         AUsoBanco = Conta(t).UsoBanco.trimmed();
     }
 
@@ -44,7 +44,7 @@ public:
     }
 
 private:
-    static QString Especie(TEspecieDocumento e) {
+    static QString textoEspecie(TEspecieDocumento e) {
         switch (e) {
             case edApoliceSeguro: return QStringLiteral("AP");
             case edCheque: return QStringLiteral("CH");

@@ -40,7 +40,7 @@ QString script(const QString& recurso) {
     return QString::fromUtf8(f.readAll());
 }
 
-void executa(bd::Conexao& c, const QString& sql, const QList<QPair<int, QString>>& valores = {}) {
+void executaComTextos(bd::Conexao& c, const QString& sql, const QList<QPair<int, QString>>& valores = {}) {
     auto cmd = c.abreCursor(sql);
     for (const auto& [i, v] : valores) {
         const QByteArray u = v.toUtf8();
@@ -108,20 +108,20 @@ constexpr ColunaAcrescentada COLUNAS_ACRESCENTADAS[] = {
 void acrescentaColunas(bd::ConexaoSqlite& c) {
     for (const ColunaAcrescentada& a : COLUNAS_ACRESCENTADAS) {
         bd::Comando existe =
-            c.Prepara(QStringLiteral("SELECT 1 FROM pragma_table_info('%1', '%2') WHERE name = '%3'")
+            c.prepara(QStringLiteral("SELECT 1 FROM pragma_table_info('%1', '%2') WHERE name = '%3'")
                           .arg(QLatin1String(a.tabela), QLatin1String(a.esquema), QLatin1String(a.coluna)));
         const int rc = sqlite3_step(existe.stmt());
         if (rc == SQLITE_ROW) continue;
         if (rc != SQLITE_DONE) c.Falha(QString::fromLatin1(a.tabela));
-        executa(c, QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3 %4")
-                       .arg(QLatin1String(a.esquema), QLatin1String(a.tabela), QLatin1String(a.coluna),
-                            QLatin1String(a.tipo)));
+        executaComTextos(c, QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3 %4")
+                                .arg(QLatin1String(a.esquema), QLatin1String(a.tabela), QLatin1String(a.coluna),
+                                     QLatin1String(a.tipo)));
     }
 }
 
 // The first column of the statement's first row, as text.
 QString texto(bd::ConexaoSqlite& c, const QString& sql) {
-    bd::Comando cmd = c.Prepara(sql);
+    bd::Comando cmd = c.prepara(sql);
     const int rc = sqlite3_step(cmd.stmt());
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) c.Falha(sql);
     return rc == SQLITE_ROW ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(cmd.stmt(), 0)))
@@ -132,7 +132,7 @@ QString texto(bd::ConexaoSqlite& c, const QString& sql) {
 
 void configuraDiario(bd::Conexao& conexao) {
     bd::ConexaoSqlite& c = bd::comoSqlite(conexao);
-    for (const QString& esquema : QStringList{QStringLiteral("main")} + bd::Conexao::Esquemas()) {
+    for (const QString& esquema : QStringList{QStringLiteral("main")} + bd::Conexao::esquemas()) {
         // Leaving WAL needs the file to itself: it fails while another
         // connection still has it open in that mode.
         const QString modo = texto(c, QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(esquema));
@@ -142,7 +142,7 @@ void configuraDiario(bd::Conexao& conexao) {
                     .arg(esquema, modo));
         // NORMAL still syncs the journal and the file at each commit; OFF
         // would also leave out the super-journal.
-        executa(c, QStringLiteral("PRAGMA %1.synchronous=NORMAL").arg(esquema));
+        executaComTextos(c, QStringLiteral("PRAGMA %1.synchronous=NORMAL").arg(esquema));
     }
 }
 
@@ -197,13 +197,13 @@ void criaBancoServidor(const QString& endereco) {
     const auto conexao = bd::Conexao::Abre(endereco);
     bd::Conexao& c = *conexao;
     bd::TransacaoGuard transacao(conexao);
-    bd::Executa(c, QStringLiteral("SELECT pg_advisory_xact_lock(74658)"));
-    for (const QString& esquema : bd::Conexao::Esquemas())
+    bd::executa(c, QStringLiteral("SELECT pg_advisory_xact_lock(74658)"));
+    for (const QString& esquema : bd::Conexao::esquemas())
         c.executaScript(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(esquema));
     bd::instalaObjetosDoMotor(c);
     c.executaScript(script(QStringLiteral(":/esquema/servidor.sql")));
     QString visoes;
-    for (const QString& esquema : bd::Conexao::Esquemas()) {
+    for (const QString& esquema : bd::Conexao::esquemas()) {
         const QString texto = comSequenciasDoServidor(script(QStringLiteral(":/esquema/%1.sql").arg(esquema)));
         c.executaScript(texto);
         static const QRegularExpression visao(QStringLiteral("CREATE\\s+VIEW[^;]*;"),
@@ -222,7 +222,7 @@ void criaBancoServidor(const QString& endereco) {
             "DO $$ BEGIN CREATE ROLE %1 NOLOGIN; EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$")
             .arg(QLatin1String(PAPEL_USUARIOS)));
     QStringList direitos;
-    for (const QString& esquema : bd::Conexao::Esquemas())
+    for (const QString& esquema : bd::Conexao::esquemas())
         direitos << QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(esquema, QLatin1String(PAPEL_USUARIOS))
                  << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2")
                         .arg(esquema, QLatin1String(PAPEL_USUARIOS))
@@ -277,9 +277,9 @@ void copiaParaServidor(const QString& pasta, const QString& endereco) {
     bd::ConexaoSqlite origem(pasta);
     const auto destino = bd::Conexao::Abre(endereco);
     auto& servidor = static_cast<bd::ConexaoPostgres&>(*destino);
-    PGconn* pg = servidor.Nativo();
+    PGconn* pg = servidor.nativo();
     bd::TransacaoGuard transacao(destino);
-    for (const QString& esquema : bd::Conexao::Esquemas()) {
+    for (const QString& esquema : bd::Conexao::esquemas()) {
         QStringList tabelas;
         {
             auto lista = origem.abreCursor(
@@ -301,7 +301,7 @@ void copiaParaServidor(const QString& pasta, const QString& endereco) {
             if (semChave && !bd::Valor(*destino, QStringLiteral("SELECT 1 FROM %1.%2 LIMIT 1").arg(esquema, tabela))
                                  .isNullOrEmpty())
                 continue;
-            bd::Comando linhas = origem.Prepara(QStringLiteral("SELECT * FROM %1.\"%2\"").arg(esquema, tabela));
+            bd::Comando linhas = origem.prepara(QStringLiteral("SELECT * FROM %1.\"%2\"").arg(esquema, tabela));
             sqlite3_stmt* st = linhas.stmt();
             const int n = sqlite3_column_count(st);
             QStringList nomes;
@@ -349,7 +349,7 @@ void copiaParaServidor(const QString& pasta, const QString& endereco) {
     }
     auto sequencias = origem.abreCursor(QStringLiteral("SELECT NOME, ULTIMO FROM main.SEQUENCIA WHERE ULTIMO > 0"));
     while (sequencias->proxima())
-        bd::Executa(
+        bd::executa(
             *destino,
             QStringLiteral("SELECT setval(?1, GREATEST(?2, (SELECT last_value FROM %1)))").arg(sequencias->texto(0)),
             {rtl::Variant(sequencias->texto(0)), rtl::Variant(sequencias->inteiro(1))});
@@ -370,20 +370,20 @@ void criaBanco(const QString& endereco) {
     }
     bd::ConexaoSqlite c(pasta);
     // New files are private already; older ones become so.
-    for (const QString& esquema : QStringList{QStringLiteral("principal")} + bd::Conexao::Esquemas())
+    for (const QString& esquema : QStringList{QStringLiteral("principal")} + bd::Conexao::esquemas())
         QFile::setPermissions(QDir(pasta).filePath(esquema + QStringLiteral(".sqlite")),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // Pages of 8 KiB, a server's usual block: an import rewrites thousands of
     // rows, and every page is one more write to the log. It only takes on a
     // file that has no tables yet; existing ones keep theirs.
-    executa(c, QStringLiteral("PRAGMA main.page_size=8192"));
-    for (const QString& esquema : bd::Conexao::Esquemas())
-        executa(c, QStringLiteral("PRAGMA %1.page_size=8192").arg(esquema));
+    executaComTextos(c, QStringLiteral("PRAGMA main.page_size=8192"));
+    for (const QString& esquema : bd::Conexao::esquemas())
+        executaComTextos(c, QStringLiteral("PRAGMA %1.page_size=8192").arg(esquema));
     configuraDiario(c);
     c.StartTransaction();
     try {
         c.executaScript(script(QStringLiteral(":/esquema/principal.sql")));
-        for (const QString& esquema : bd::Conexao::Esquemas())
+        for (const QString& esquema : bd::Conexao::esquemas())
             c.executaScript(script(QStringLiteral(":/esquema/%1.sql").arg(esquema)));
         acrescentaColunas(c);
         criaTabelasDeSessao(c);
@@ -446,7 +446,7 @@ void definePapelAplicacao(bd::Conexao& c, const QString& senha) {
     const QByteArray sal = bruto.toHex();
     QByteArray resumo = QCryptographicHash::hash(sal + senha.toUtf8(), QCryptographicHash::Sha256);
     for (int i = 1; i < ITERACOES; ++i) resumo = QCryptographicHash::hash(resumo + sal, QCryptographicHash::Sha256);
-    bd::Executa(c,
+    bd::executa(c,
                 QStringLiteral("INSERT INTO KAVRO_PAPEL_APLICACAO (PAPEL, SAL, RESUMO, ITERACOES) "
                                "VALUES ('KAVRO_USER', ?1, ?2, ?3) ON CONFLICT (PAPEL) DO UPDATE "
                                "SET SAL = EXCLUDED.SAL, RESUMO = EXCLUDED.RESUMO, ITERACOES = EXCLUDED.ITERACOES"),
@@ -486,12 +486,13 @@ SessaoHost abreSessaoHost(const QString& endereco, int empresa, const QString& s
             // one. The cache is a server's buffer pool: a large import would
             // otherwise spill its pages to the journal before its commit and
             // read the rest back from the files.
-            for (const QString& esquema : QStringList{QStringLiteral("main")} + bd::Conexao::Esquemas())
-                executa(*c, QStringLiteral("PRAGMA %1.cache_size=-32768").arg(esquema));
+            for (const QString& esquema : QStringList{QStringLiteral("main")} + bd::Conexao::esquemas())
+                executaComTextos(*c, QStringLiteral("PRAGMA %1.cache_size=-32768").arg(esquema));
         }
-        executa(*c, QStringLiteral("SELECT \"KAVRO.SET_ROLE\"('KAVRO_USER', ?1)"), {{1, senhaPapel}});
-        executa(*c, QStringLiteral("SELECT \"KAVRO.SET_NLS_PARAMETERS\"()"));
-        executa(*c, QStringLiteral("SELECT \"KAVRO.PKG_KAVRO.SET_EMPRESA\"(?1)"), {{1, QString::number(empresa)}});
+        executaComTextos(*c, QStringLiteral("SELECT \"KAVRO.SET_ROLE\"('KAVRO_USER', ?1)"), {{1, senhaPapel}});
+        executaComTextos(*c, QStringLiteral("SELECT \"KAVRO.SET_NLS_PARAMETERS\"()"));
+        executaComTextos(*c, QStringLiteral("SELECT \"KAVRO.PKG_KAVRO.SET_EMPRESA\"(?1)"),
+                         {{1, QString::number(empresa)}});
     } catch (...) {
         sessao.fechaConexao(s.handle);
         throw;
@@ -508,8 +509,9 @@ void escreveParametrosSessao(int handle, const std::vector<std::pair<QString, QS
     auto c = bd::Sessao::Default().conexaoDoHandle(handle);
     int ordem = 0;
     for (const auto& [nome, valor] : parametros)
-        executa(*c, QStringLiteral("INSERT INTO KAVRO.KAVRO_SESSION (name, c_value, n_value) VALUES (?1, ?2, ?3)"),
-                {{1, QStringLiteral("*BDE*") + nome}, {2, valor}, {3, QString::number(++ordem)}});
+        executaComTextos(*c,
+                         QStringLiteral("INSERT INTO KAVRO.KAVRO_SESSION (name, c_value, n_value) VALUES (?1, ?2, ?3)"),
+                         {{1, QStringLiteral("*BDE*") + nome}, {2, valor}, {3, QString::number(++ordem)}});
 }
 
 }  // namespace host

@@ -57,7 +57,7 @@ namespace {
 // travels; a locked account is a role that may not log in. Role names are
 // identifiers and the verifier a literal, both quoted by libpq.
 void defineRole(bd::ConexaoPostgres& conexao, const QString& nome, const QString& senha, bool bloqueada) {
-    PGconn* pg = conexao.Nativo();
+    PGconn* pg = conexao.nativo();
     const QByteArray u = nome.toUtf8(), p = senha.toUtf8();
     char* verificador = PQencryptPasswordConn(pg, p.constData(), u.constData(), "scram-sha-256");
     if (!verificador) throw bd::EDatabaseError(QString::fromUtf8(PQerrorMessage(pg)).trimmed());
@@ -88,7 +88,7 @@ void defineConta(bd::Conexao& conexao, const QString& usuario, const QString& se
     const QString sql = QStringLiteral(
         "INSERT OR REPLACE INTO main.CONTA_BANCO (USUARIO, SAL, RESUMO_SENHA, ITERACOES, "
         "BLOQUEADA) VALUES (?1, ?2, ?3, ?4, ?5)");
-    bd::Comando cmd = bd::comoSqlite(conexao).Prepara(sql);
+    bd::Comando cmd = bd::comoSqlite(conexao).prepara(sql);
     const QByteArray nome = usuario.trimmed().toUpper().toUtf8();
     sqlite3_bind_text(cmd.stmt(), 1, nome.constData(), nome.size(), SQLITE_TRANSIENT);
     sqlite3_bind_blob(cmd.stmt(), 2, sal.constData(), sal.size(), SQLITE_TRANSIENT);
@@ -106,7 +106,7 @@ void verificaLogin(bd::Conexao& conexao, const QString& usuario, const QString& 
     const QString sql =
         QStringLiteral("SELECT SAL, RESUMO_SENHA, ITERACOES, BLOQUEADA FROM main.CONTA_BANCO WHERE USUARIO = ?1");
     bd::ConexaoSqlite& sqlite = bd::comoSqlite(conexao);
-    bd::Comando cmd = sqlite.Prepara(sql);
+    bd::Comando cmd = sqlite.prepara(sql);
     const QByteArray u = nome.toUtf8();
     sqlite3_bind_text(cmd.stmt(), 1, u.constData(), u.size(), SQLITE_TRANSIENT);
     const int rc = sqlite3_step(cmd.stmt());

@@ -52,7 +52,7 @@ void EstadoHost::aplicaRelogio(bd::Conexao& c) const {
         if (relogioFixo_.isValid()) fixo = relogioFixo_.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
     try {
-        bd::Executa(
+        bd::executa(
             c,
             QStringLiteral("SELECT set_config('kavro.deslocamento_relogio', ?1, false), "
                            "set_config('kavro.relogio_fixo', ?2, false)"),
@@ -231,7 +231,7 @@ bd::Comando preparado(sqlite3_context* ctx, const char* sql, QString* erro = nul
         thread_local QHash<const char*, QString> textos;
         auto it = textos.constFind(sql);
         if (it == textos.cend()) it = textos.insert(sql, QString::fromUtf8(sql));
-        return sessao(ctx)->conexao->Prepara(*it);
+        return sessao(ctx)->conexao->prepara(*it);
     } catch (const std::exception& e) {
         if (erro)
             *erro = QString::fromUtf8(e.what());
@@ -621,7 +621,7 @@ void liberaSessao(void* p) { delete static_cast<EstadoSessao*>(p); }
 
 void registraFuncoesHost(bd::Conexao& conexao) {
     bd::ConexaoSqlite& sqlite = bd::comoSqlite(conexao);
-    sqlite3* db = sqlite.Nativo();
+    sqlite3* db = sqlite.nativo();
     auto* s = new EstadoSessao;
     s->db = db;
     s->conexao = &sqlite;

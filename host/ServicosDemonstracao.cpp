@@ -33,7 +33,7 @@ using Linha = QStringList;
 
 QList<Linha> consulta(bd::Conexao& c, const QString& sql, const QStringList& parametros = {}) {
     auto cmd = c.abreCursor(sql);
-    for (int i = 0; i < parametros.size(); ++i) bd::detalhe::LigaTexto(*cmd, i + 1, parametros[i]);
+    for (int i = 0; i < parametros.size(); ++i) bd::detalhe::ligaTextoNoCursor(*cmd, i + 1, parametros[i]);
     const int colunas = static_cast<int>(cmd->colunas().size());
     QList<Linha> r;
     if (colunas == 0) {

@@ -110,7 +110,7 @@ void exportaGenerica(const FonteExportacao& fonte) {
     fonte.progresso.mensagem(TipoMensagem::Informacao, QStringLiteral("Arquivo gerado com sucesso!"));
 }
 
-void ExportaPathFind(const FonteExportacao& fonte) {
+void exportaPathFind(const FonteExportacao& fonte) {
     const auto pedidos = registrosComChaves<TPedidoRoteirizador>(fonte, pedidoRoteirizadorDaLinha);
     const ConsultasRemessa& q = fonte.consultas;
     ArquivosDaExecucao arquivos;
@@ -134,7 +134,7 @@ void exportaRoadnet(const FonteExportacao& fonte) {
     arquivos.mantem();
 }
 
-void ExportaVisilog(const FonteExportacao& fonte) { exportaVisilog(fonte, false); }
+void exportaVisilog(const FonteExportacao& fonte) { exportaVisilog(fonte, false); }
 void reenviaVisilog(const FonteExportacao& fonte) { exportaVisilog(fonte, true); }
 
 }  // namespace roteirizacao

@@ -45,10 +45,10 @@ using ExecucaoExportacao = void (*)(const FonteExportacao&);
 // folder ends with the whole set of a run and its records, or with nothing
 // of it.
 void exportaGenerica(const FonteExportacao& fonte);
-void ExportaPathFind(const FonteExportacao& fonte);
+void exportaPathFind(const FonteExportacao& fonte);
 void exportaRoadnet(const FonteExportacao& fonte);
 // Clients not sent yet (or marked "P") go with the orders.
-void ExportaVisilog(const FonteExportacao& fonte);
+void exportaVisilog(const FonteExportacao& fonte);
 // Every client of the orders goes again.
 void reenviaVisilog(const FonteExportacao& fonte);
 

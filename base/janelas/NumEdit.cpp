@@ -98,7 +98,7 @@ void TNumEdit::setShowSeparator(bool mostra) {
     update();
 }
 
-void TNumEdit::Bipe() { QApplication::beep(); }
+void TNumEdit::bipe() { QApplication::beep(); }
 
 bool TNumEdit::cabe(const QString& texto) const {
     // The box does not scroll: typing stops when the text fills it.
@@ -123,7 +123,7 @@ void TNumEdit::keyPressEvent(QKeyEvent* evento) {
     }
     evento->accept();
     switch (digita(teclado.at(0))) {
-        case Digitacao::recusada: Bipe(); break;
+        case Digitacao::recusada: bipe(); break;
         case Digitacao::daCaixa: QLineEdit::keyPressEvent(evento); break;
         case Digitacao::feita: break;
     }
@@ -135,7 +135,7 @@ void TNumEdit::cola(const QString& texto) {
     bool recusou = false;
     for (const QChar c : texto)
         if (c.category() == QChar::Other_Control || digita(c) == Digitacao::recusada) recusou = true;
-    if (recusou) Bipe();
+    if (recusou) bipe();
 }
 
 TNumEdit::Digitacao TNumEdit::digita(QChar c) {
@@ -275,7 +275,7 @@ void TNumEdit::focusOutEvent(QFocusEvent* evento) {
         if (isSignalConnected(QMetaMethod::fromSignal(&TNumEdit::OnOutOfRange)))
             Q_EMIT OnOutOfRange();
         else
-            Bipe();
+            bipe();
         setFocus(Qt::OtherFocusReason);
         selectAll();
         return;

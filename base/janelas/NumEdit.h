@@ -44,7 +44,7 @@ Q_SIGNALS:
 
 protected:
     // A refused key.
-    virtual void Bipe();
+    virtual void bipe();
 
     void keyPressEvent(QKeyEvent* evento) override;
     void focusInEvent(QFocusEvent* evento) override;

@@ -156,7 +156,7 @@ ArquivosDemonstracao preparaDemonstracao(const QString& enderecoBanco, const QSt
         cmd.reset();
         for (const auto& [empresa, pasta] : pastas) {
             criaPasta(pasta);
-            bd::Executa(c,
+            bd::executa(c,
                         QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET CAMINHO_GRAVACAO_ARQUIVO_EXP = ?1 "
                                        "WHERE CODIGO_EMPRESA = ?2"),
                         {rtl::Variant(pasta), rtl::Variant(empresa)});

@@ -26,7 +26,7 @@ detalhe::Cursor::~Cursor() = default;
 Conexao::Conexao() : sessaoId_(novoSessaoId()) {}
 Conexao::~Conexao() = default;
 
-QStringList Conexao::Esquemas() {
+QStringList Conexao::esquemas() {
     // Built on each call: it is also needed while the process's statics are
     // being destroyed (the session closing its connections at exit).
     static constexpr const char* esquemas[] = {"KAVRO",     "KAVRO_VEN", "KAVRO_FIN", "KAVRO_FIS", "KAVRO_MAT",

@@ -36,7 +36,7 @@ public:
     // The address as it may be shown: a password in it is masked.
     static QString enderecoVisivel(const QString& endereco);
 
-    static QStringList Esquemas();  // the ERP's schemas, in creation order
+    static QStringList esquemas();  // the ERP's schemas, in creation order
 
     virtual ~Conexao();
     Conexao(const Conexao&) = delete;

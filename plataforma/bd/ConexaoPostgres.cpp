@@ -257,12 +257,12 @@ void ConexaoPostgres::Fecha() noexcept {
     preparados_.clear();
 }
 
-PGconn* ConexaoPostgres::Nativo() const {
+PGconn* ConexaoPostgres::nativo() const {
     if (!pg_) throw EDatabaseError(QStringLiteral("A conexão com o banco de dados está fechada"));
     return pg_;
 }
 
-QString ConexaoPostgres::Usuario() const { return QString::fromUtf8(PQuser(Nativo())); }
+QString ConexaoPostgres::Usuario() const { return QString::fromUtf8(PQuser(nativo())); }
 
 EDatabaseError ConexaoPostgres::Erro(const PGresult* r, const QString& sql) const {
     const char* estado = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
@@ -281,7 +281,7 @@ EDatabaseError ConexaoPostgres::Erro(const PGresult* r, const QString& sql) cons
 }
 
 void ConexaoPostgres::simples(const char* sql) {
-    PGresult* r = PQexec(Nativo(), sql);
+    PGresult* r = PQexec(nativo(), sql);
     const ExecStatusType s = PQresultStatus(r);
     if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
         EDatabaseError erro = Erro(r, QString::fromUtf8(sql));
@@ -295,7 +295,7 @@ void ConexaoPostgres::executaDireto(const char* sql, const std::vector<QByteArra
     std::vector<const char*> ponteiros;
     for (const QByteArray& v : valores) ponteiros.push_back(v.constData());
     PGresult* r =
-        PQexecParams(Nativo(), sql, static_cast<int>(valores.size()), nullptr, ponteiros.data(), nullptr, nullptr, 0);
+        PQexecParams(nativo(), sql, static_cast<int>(valores.size()), nullptr, ponteiros.data(), nullptr, nullptr, 0);
     const ExecStatusType s = PQresultStatus(r);
     if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
         EDatabaseError erro = Erro(r, QString::fromUtf8(sql));
@@ -335,7 +335,7 @@ void ConexaoPostgres::executaScript(const QString& sql) {
 void ConexaoPostgres::StartTransaction() { simples("BEGIN"); }
 
 void ConexaoPostgres::Commit() {
-    PGresult* r = PQexec(Nativo(), "COMMIT");
+    PGresult* r = PQexec(nativo(), "COMMIT");
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
     // A transaction the server had already failed answers COMMIT with ROLLBACK.
     const bool desfeita = ok && std::strcmp(PQcmdStatus(r), "ROLLBACK") == 0;
@@ -369,8 +369,8 @@ void ConexaoPostgres::descartaMenosUsado() {
     preparados_.erase(menos);
 }
 
-const ConexaoPostgres::Preparado& ConexaoPostgres::Prepara(const QString& texto) {
-    Nativo();
+const ConexaoPostgres::Preparado& ConexaoPostgres::prepara(const QString& texto) {
+    nativo();
     auto it = preparados_.find(texto);
     if (it != preparados_.end()) {
         it->second->ultimoUso = ++relogio_;
@@ -443,14 +443,14 @@ const ConexaoPostgres::Preparado& ConexaoPostgres::Prepara(const QString& texto)
     return *preparados_.emplace(texto, std::make_unique<Preparado>(std::move(p))).first->second;
 }
 
-void ConexaoPostgres::Devolve(const QString& texto) noexcept {
+void ConexaoPostgres::devolve(const QString& texto) noexcept {
     auto it = preparados_.find(texto);
     if (it != preparados_.end() && it->second->emUso > 0) --it->second->emUso;
 }
 
-PGresult* ConexaoPostgres::Roda(const Preparado& p, const std::vector<QByteArray>& valores,
+PGresult* ConexaoPostgres::roda(const Preparado& p, const std::vector<QByteArray>& valores,
                                 const std::vector<char>& nulos, const std::vector<char>& binarios, const QString& sql) {
-    Nativo();
+    nativo();
     const int n = static_cast<int>(valores.size());
     std::vector<const char*> ponteiros(static_cast<size_t>(n));
     std::vector<int> tamanhos(static_cast<size_t>(n)), formatos(static_cast<size_t>(n));
@@ -533,7 +533,7 @@ public:
     }
     ~CursorPostgres() override {
         limpa();
-        if (preparado_) conexao_->Devolve(texto_);
+        if (preparado_) conexao_->devolve(texto_);
     }
 
     void ligaNulo(int pos) override { nulos_[posicao(pos)] = 1; }
@@ -692,16 +692,16 @@ private:
                                      sql());
         QString texto = comando_->Texto(linhas_);
         if (preparado_ && texto == texto_) return *preparado_;
-        if (preparado_) conexao_->Devolve(texto_);
+        if (preparado_) conexao_->devolve(texto_);
         preparado_ = nullptr;
         try {
-            preparado_ = &conexao_->Prepara(texto);
+            preparado_ = &conexao_->prepara(texto);
         } catch (const EDatabaseError& e) {
             if (e.Estado() != QLatin1String("42P08") || porOcorrencia_) throw;  // inconsistent types deduced
             porOcorrencia_ = true;
             comando_ = traducao(sql(), true);
             texto = comando_->Texto(linhas_);
-            preparado_ = &conexao_->Prepara(texto);
+            preparado_ = &conexao_->prepara(texto);
         }
         texto_ = std::move(texto);
         return *preparado_;
@@ -723,7 +723,7 @@ private:
                 nulos.push_back(0);
                 binarios.push_back(0);
             }
-        return conexao_->Roda(p, valores, nulos, binarios, sql());
+        return conexao_->roda(p, valores, nulos, binarios, sql());
     }
 
     void le(int c, Celula& celula) const {
@@ -815,7 +815,7 @@ std::unique_ptr<detalhe::Cursor> ConexaoPostgres::abreCursor(const QString& sql)
 void instalaObjetosDoMotor(Conexao& conexao) {
     if (conexao.motor() != Motor::PostgreSQL) return;
     ConexaoPostgres& c = static_cast<ConexaoPostgres&>(conexao);
-    PGresult* r = PQexec(c.Nativo(), R"SQL(
+    PGresult* r = PQexec(c.nativo(), R"SQL(
 SELECT pg_advisory_xact_lock(74657);
 CREATE OR REPLACE FUNCTION KAVRO_SESSAO_ID() RETURNS BIGINT LANGUAGE SQL STABLE PARALLEL SAFE
   AS $$ SELECT current_setting('kavro.sessao_id')::bigint $$;

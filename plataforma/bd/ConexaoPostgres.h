@@ -33,7 +33,7 @@ public:
     void Fecha() noexcept override;
     bool aberta() const override { return pg_ != nullptr; }
 
-    PGconn* Nativo() const;  // EDatabaseError once closed
+    PGconn* nativo() const;  // EDatabaseError once closed
     QString Endereco() const override { return endereco_; }
     QString Usuario() const;  // the role logged in
 
@@ -56,12 +56,12 @@ public:
     };
     // Prepared on first use of the text (the server's own words); it stays
     // where it is until given back as often as it was taken.
-    const Preparado& Prepara(const QString& texto);
-    void Devolve(const QString& texto) noexcept;
+    const Preparado& prepara(const QString& texto);
+    void devolve(const QString& texto) noexcept;
     // Runs a prepared statement with its values (text, or binary where
     // `binarios` says), inside a statement savepoint when a transaction is
     // open. The result, which the caller clears; raises the server's error.
-    PGresult* Roda(const Preparado& p, const std::vector<QByteArray>& valores, const std::vector<char>& nulos,
+    PGresult* roda(const Preparado& p, const std::vector<QByteArray>& valores, const std::vector<char>& nulos,
                    const std::vector<char>& binarios, const QString& sql);
 
     // A statement of the layer's own, with text values, run once without

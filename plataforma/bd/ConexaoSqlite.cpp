@@ -125,7 +125,7 @@ ConexaoSqlite::ConexaoSqlite(const QString& pasta) : pasta_(pasta) {
         sqlite3_busy_timeout(db_, ESPERA_BLOQUEIO_MS);
         executa("PRAGMA case_sensitive_like = ON");
         executa("PRAGMA foreign_keys = ON");
-        for (const QString& esquema : Esquemas()) {
+        for (const QString& esquema : esquemas()) {
             const QString sql = QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(esquema);
             Comando anexa(this, preparaNovo(sql), sql, false);
             const QByteArray arquivo = dir.filePath(esquema + QStringLiteral(".sqlite")).toUtf8();
@@ -170,7 +170,7 @@ void ConexaoSqlite::Fecha() noexcept {
     db_ = nullptr;
 }
 
-sqlite3* ConexaoSqlite::Nativo() const {
+sqlite3* ConexaoSqlite::nativo() const {
     if (!db_) throw EDatabaseError(QStringLiteral("A conexão com o banco de dados está fechada"));
     return db_;
 }
@@ -183,7 +183,7 @@ void ConexaoSqlite::Falha(const QString& detalhe) const {
 }
 
 void ConexaoSqlite::executa(const char* sql) {
-    if (sqlite3_exec(Nativo(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) Falha(QString::fromUtf8(sql));
+    if (sqlite3_exec(nativo(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) Falha(QString::fromUtf8(sql));
 }
 
 void ConexaoSqlite::executaScript(const QString& sql) {
@@ -205,7 +205,7 @@ sqlite3_stmt* ConexaoSqlite::preparaNovo(const QString& sql) {
     const QByteArray texto = semForUpdate(sql).toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const char* resto = nullptr;
-    if (sqlite3_prepare_v2(Nativo(), texto.constData(), texto.size() + 1, &stmt, &resto) != SQLITE_OK) Falha(sql);
+    if (sqlite3_prepare_v2(nativo(), texto.constData(), texto.size() + 1, &stmt, &resto) != SQLITE_OK) Falha(sql);
     if (!stmt) throw EDatabaseError(QStringLiteral("Comando SQL vazio"), SQLITE_MISUSE, sql);
     if (resto && !soBrancos(resto)) {
         // Only comments may follow; a second statement would be silently skipped.
@@ -230,8 +230,8 @@ void ConexaoSqlite::descartaMenosUsado() {
     }
 }
 
-Comando ConexaoSqlite::Prepara(const QString& sql) {
-    Nativo();
+Comando ConexaoSqlite::prepara(const QString& sql) {
+    nativo();
     auto it = cache_.find(sql);
     if (it != cache_.end()) {
         if (!it->emUso) {
@@ -294,7 +294,7 @@ public:
     CursorSqlite(ConexaoSqlite& conexao, const QString& sql)
         : Cursor(sql),
           conexao_(&conexao),
-          comando_(conexao.Prepara(sql)),
+          comando_(conexao.prepara(sql)),
           soTrava_(sql.contains(QLatin1String("FOR UPDATE"), Qt::CaseInsensitive)) {}
 
     void ligaNulo(int pos) override { confere(sqlite3_bind_null(st(), pos)); }
@@ -335,7 +335,7 @@ public:
         // whole database's write lock already.
         if (soTrava_ && sqlite3_stmt_readonly(st()) && conexao_->InTransaction()) return 0;
         sqlite3_reset(st());
-        sqlite3* db = conexao_->Nativo();
+        sqlite3* db = conexao_->nativo();
         const sqlite3_int64 totalAntes = sqlite3_total_changes64(db);
         int rc;
         while ((rc = sqlite3_step(st())) == SQLITE_ROW) {
@@ -446,7 +446,7 @@ private:
     }
 
     [[noreturn]] void falha() {
-        sqlite3* db = conexao_->Nativo();
+        sqlite3* db = conexao_->nativo();
         const int codigo = sqlite3_extended_errcode(db);
         EDatabaseError erro(
             (codigo & 0xff) == SQLITE_BUSY ? EDatabaseError::registrosEmUso() : QString::fromUtf8(sqlite3_errmsg(db)),

@@ -54,8 +54,8 @@ public:
     void Fecha() noexcept override;
     bool aberta() const override { return db_ != nullptr; }
 
-    sqlite3* Nativo() const;  // EDatabaseError once closed
-    const QString& Pasta() const { return pasta_; }
+    sqlite3* nativo() const;  // EDatabaseError once closed
+    const QString& pasta() const { return pasta_; }
     QString Endereco() const override { return pasta_; }
 
     void executaScript(const QString& sql) override;
@@ -67,7 +67,7 @@ public:
 
     // The prepared statement for this text, from the cache when it is free.
     // A text holding more than one statement is refused.
-    Comando Prepara(const QString& sql);
+    Comando prepara(const QString& sql);
 
     // Raises the engine's current error for a failed call.
     [[noreturn]] void Falha(const QString& detalhe) const;

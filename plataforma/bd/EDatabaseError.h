@@ -18,7 +18,7 @@ public:
     // The engine's result code, on a server the SQLite code of the same kind
     // of failure (a refused key, a lock, a lost connection).
     int codigoSqlite() const noexcept { return codigo_ & 0xff; }  // primary result code
-    int CodigoEstendido() const noexcept { return codigo_; }
+    int codigoEstendido() const noexcept { return codigo_; }
     const QString& Detalhe() const noexcept { return detalhe_; }
     // A server's own five-character code (SQLSTATE); empty on SQLite.
     const QString& Estado() const noexcept { return estado_; }

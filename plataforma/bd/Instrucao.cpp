@@ -14,7 +14,7 @@ Instrucao::Instrucao(const QString& nomeBanco, const QString& sql)
     : Instrucao(Sessao::Default().bancoParaComando(nomeBanco).conexaoAtual(), sql) {}
 
 Instrucao& Instrucao::liga(int posicao, const rtl::Variant& valor) {
-    detalhe::LigaValor(*cursor_, posicao, valor, QString::number(posicao), sql());
+    detalhe::ligaValorNoCursor(*cursor_, posicao, valor, QString::number(posicao), sql());
     return *this;
 }
 
@@ -29,7 +29,7 @@ Instrucao& Instrucao::ligaReal(int posicao, double valor) {
 }
 
 Instrucao& Instrucao::ligaTexto(int posicao, const QString& valor) {
-    detalhe::LigaTexto(*cursor_, posicao, valor);
+    detalhe::ligaTextoNoCursor(*cursor_, posicao, valor);
     return *this;
 }
 
@@ -74,12 +74,12 @@ std::unique_ptr<detalhe::Cursor> cursorLigado(Conexao& conexao, const QString& s
                                               const std::vector<rtl::Variant>& valores) {
     auto cursor = conexao.abreCursor(sql);
     for (size_t i = 0; i < valores.size(); ++i)
-        detalhe::LigaValor(*cursor, static_cast<int>(i + 1), valores[i], QString::number(i + 1), sql);
+        detalhe::ligaValorNoCursor(*cursor, static_cast<int>(i + 1), valores[i], QString::number(i + 1), sql);
     return cursor;
 }
 }  // namespace
 
-int Executa(Conexao& conexao, const QString& sql, const std::vector<rtl::Variant>& valores) {
+int executa(Conexao& conexao, const QString& sql, const std::vector<rtl::Variant>& valores) {
     return cursorLigado(conexao, sql, valores)->executa();
 }
 

@@ -70,7 +70,7 @@ private:
 // its parameters) on a connection, for set-up work: the host's schema and
 // data, the tests' fixtures. The rows it changed; the first column of its
 // first row (Null when there is none).
-KAVRO_API int Executa(Conexao& conexao, const QString& sql, const std::vector<rtl::Variant>& valores = {});
+KAVRO_API int executa(Conexao& conexao, const QString& sql, const std::vector<rtl::Variant>& valores = {});
 KAVRO_API rtl::Variant Valor(Conexao& conexao, const QString& sql, const std::vector<rtl::Variant>& valores = {});
 
 }  // namespace bd

@@ -52,7 +52,7 @@ public:
     // Gives back blocks of one size at once: the pages beyond the reserve
     // are given up a run of neighbouring blocks at a time, since each call
     // costs every processor a flush of its address cache.
-    static void Devolve(std::vector<char*> blocos, size_t bytes) {
+    static void devolve(std::vector<char*> blocos, size_t bytes) {
         if (blocos.empty()) return;
         if (bytes != Linhas::BYTES_BLOCO || VIGIADO) {
             for (char* bloco : blocos) ::operator delete(bloco);
@@ -164,15 +164,15 @@ Linhas::~Linhas() {
         textos.insert(textos.end(), celulas.begin(), celulas.end());
         celulas.clear();
     }
-    Reserva::Devolve(std::move(textos), BYTES_BLOCO);
-    Reserva::Devolve(std::move(celulas), bytesBlocoCelulas_);
+    Reserva::devolve(std::move(textos), BYTES_BLOCO);
+    Reserva::devolve(std::move(celulas), bytesBlocoCelulas_);
 }
 
-void Linhas::Limpa(int colunas) {
+void Linhas::limpa(int colunas) {
     const size_t largura = static_cast<size_t>(std::max(colunas, 1));
     const size_t bytesBloco = std::max(BYTES_BLOCO, largura * sizeof(Celula));
     if (bytesBloco != bytesBlocoCelulas_) {  // rows wider than a block, or back from them
-        Reserva::Devolve(comoBytes(blocos_.data(), blocos_.data() + blocos_.size()), bytesBlocoCelulas_);
+        Reserva::devolve(comoBytes(blocos_.data(), blocos_.data() + blocos_.size()), bytesBlocoCelulas_);
         blocos_.clear();
         bytesBlocoCelulas_ = bytesBloco;
     }
@@ -189,12 +189,12 @@ void Linhas::Limpa(int colunas) {
     textosGrandes_.clear();
 }
 
-void Linhas::Ajusta() {
+void Linhas::ajustaBlocos() {
     constexpr size_t FOLGA = 4;
     constexpr size_t MINIMO = 1 << 20;  // bytes not worth giving back
     auto ajusta = [&](auto& blocos, size_t emUso, size_t bytesBloco) {
         if (blocos.size() * bytesBloco <= MINIMO || blocos.size() <= FOLGA * emUso) return;
-        Reserva::Devolve(comoBytes(blocos.data() + emUso, blocos.data() + blocos.size()), bytesBloco);
+        Reserva::devolve(comoBytes(blocos.data() + emUso, blocos.data() + blocos.size()), bytesBloco);
         blocos.resize(emUso);
         blocos.shrink_to_fit();
     };

@@ -52,10 +52,10 @@ public:
 
     // Starts an empty table. The memory of the rows before stays for the
     // next ones: a list reopened over and over reuses it.
-    void Limpa(int colunas);
+    void limpa(int colunas);
     // Gives back memory far beyond what the rows read now need.
-    void Ajusta();
-    int Colunas() const { return colunas_; }
+    void ajustaBlocos();
+    int colunas() const { return colunas_; }
     int Contagem() const { return contagem_; }
 
     // The cells of a new row, to be written one by one (they hold whatever
@@ -68,10 +68,10 @@ public:
         ++contagem_;
         return linha;
     }
-    Celula& Em(int linha, int coluna) {
+    Celula& em(int linha, int coluna) {
         return blocos_[static_cast<unsigned>(linha) >> deslocamento_][(linha & mascara_) * colunas_ + coluna];
     }
-    const Celula& Em(int linha, int coluna) const {
+    const Celula& em(int linha, int coluna) const {
         return blocos_[static_cast<unsigned>(linha) >> deslocamento_][(linha & mascara_) * colunas_ + coluna];
     }
 

@@ -88,7 +88,7 @@ QString textoPosicional(const QString& sql, QStringList& nomes) {
     return saida;
 }
 
-void LigaValor(Cursor& cursor, int pos, const rtl::Variant& v, const QString& nome, const QString& sql) {
+void ligaValorNoCursor(Cursor& cursor, int pos, const rtl::Variant& v, const QString& nome, const QString& sql) {
     if (v.isEmpty()) throw EDatabaseError(QStringLiteral("Nenhum valor para o parâmetro '%1'").arg(nome), 0, sql);
     switch (classeDoValor(v, u"parâmetro", nome)) {
         case TipoCelula::Nulo: cursor.ligaNulo(pos); break;
@@ -101,18 +101,18 @@ void LigaValor(Cursor& cursor, int pos, const rtl::Variant& v, const QString& no
             cursor.ligaTexto(pos, texto.constData(), texto.size());
             break;
         }
-        case TipoCelula::Texto: LigaTexto(cursor, pos, v.toString()); break;
+        case TipoCelula::Texto: ligaTextoNoCursor(cursor, pos, v.toString()); break;
     }
 }
 
-void LigaTexto(Cursor& cursor, int pos, const QString& texto) {
+void ligaTextoNoCursor(Cursor& cursor, int pos, const QString& texto) {
     if (texto.isEmpty()) return cursor.ligaNulo(pos);  // the server keeps an empty text as NULL
     const QByteArray utf8 = texto.toUtf8();
     cursor.ligaTexto(pos, utf8.constData(), utf8.size());
 }
 
 void ligaParametros(Cursor& cursor, const TParams& params, const QString& sql) {
-    for (int i = 0; i < params.Count(); ++i) LigaValor(cursor, i + 1, params[i].Value(), params[i].Name(), sql);
+    for (int i = 0; i < params.Count(); ++i) ligaValorNoCursor(cursor, i + 1, params[i].Value(), params[i].Name(), sql);
 }
 
 }  // namespace detalhe

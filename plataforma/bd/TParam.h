@@ -73,9 +73,10 @@ QString textoPosicional(const QString& sql, QStringList& nomes);
 void ligaParametros(Cursor& cursor, const TParams& params, const QString& sql);
 // One value at a 1-based position, with the parameters' rules (an empty text
 // goes as NULL); `nome` and `sql` only name it in an error.
-KAVRO_API void LigaValor(Cursor& cursor, int pos, const rtl::Variant& valor, const QString& nome, const QString& sql);
+KAVRO_API void ligaValorNoCursor(Cursor& cursor, int pos, const rtl::Variant& valor, const QString& nome,
+                                 const QString& sql);
 // A text, empty as NULL.
-KAVRO_API void LigaTexto(Cursor& cursor, int pos, const QString& texto);
+KAVRO_API void ligaTextoNoCursor(Cursor& cursor, int pos, const QString& texto);
 
 }  // namespace detalhe
 

@@ -143,7 +143,7 @@ void TQuery::Open() {
             leLinhas(*cursor, colunas);
         } catch (...) {
             limpaCampos();
-            linhas_.Limpa(0);
+            linhas_.limpa(0);
             throw;
         }
     } catch (const EDatabaseError& e) {
@@ -175,7 +175,7 @@ void TQuery::leLinhas(detalhe::Cursor& cursor, const std::vector<detalhe::Coluna
     std::vector<Celula> iniciais;
     preparaColunas(nomes, memoriaDaColuna, acrescentadas, iniciais);
     cursor.leTodas(linhas_, leitura, iniciais);
-    linhas_.Ajusta();
+    linhas_.ajustaBlocos();
     criaCampos(nomes, tipos, memoriaDaColuna, acrescentadas);
 }
 
@@ -193,7 +193,7 @@ void TQuery::preparaColunas(const std::vector<QString>& nomes, std::vector<int>&
         else
             acrescentadas.push_back(m);
     }
-    linhas_.Limpa(colunasLidas + static_cast<int>(acrescentadas.size()));
+    linhas_.limpa(colunasLidas + static_cast<int>(acrescentadas.size()));
     iniciais.assign(acrescentadas.size(), Celula{});
     for (size_t e = 0; e < acrescentadas.size(); ++e)
         linhas_.deVariant(iniciais[e], camposMemoria_[acrescentadas[e]].inicial);
@@ -210,8 +210,8 @@ void TQuery::criaCampos(const std::vector<QString>& nomes, const std::vector<TFi
         } else if (tipo == TFieldType::ftUnknown) {
             tipo = TFieldType::ftString;  // the first value that is not null decides
             for (int l = 0; l < linhas_.Contagem(); ++l)
-                if (linhas_.Em(l, c).tipo != TipoCelula::Nulo) {
-                    tipo = tipoDaCelula(linhas_.Em(l, c).tipo);
+                if (linhas_.em(l, c).tipo != TipoCelula::Nulo) {
+                    tipo = tipoDaCelula(linhas_.em(l, c).tipo);
                     break;
                 }
         }
@@ -270,7 +270,7 @@ void TQuery::abreLinhas(const LinhasMemoria& origem, const QStringList& nomes) {
                    acrescentadas);
     } catch (...) {
         limpaCampos();
-        linhas_.Limpa(0);
+        linhas_.limpa(0);
         throw;
     }
     ativa_ = true;
@@ -310,7 +310,7 @@ void TQuery::Close() {
     ativa_ = false;
     estado_ = TDataSetState::dsInactive;
     limpaCampos();
-    linhas_.Limpa(0);
+    linhas_.limpa(0);
     antesDaEdicao_.clear();
     atual_ = 0;
     eof_ = bof_ = true;
@@ -458,7 +458,7 @@ bool TQuery::Locate(const QString& campos, const std::vector<rtl::Variant>& valo
     for (int l = 0; l < RecordCount(); ++l) {
         bool todas = true;
         for (const Chave& chave : chaves)
-            if (!confere(linhas_.Em(l, chave.coluna), chave)) {
+            if (!confere(linhas_.em(l, chave.coluna), chave)) {
                 todas = false;
                 break;
             }
@@ -476,7 +476,7 @@ void TQuery::Edit() {
     exigeAtiva();
     if (estado_ == TDataSetState::dsEdit) return;
     if (IsEmpty()) throw EDatabaseError(QStringLiteral("Não há registro para editar"));
-    antesDaEdicao_.assign(&linhas_.Em(atual_, 0), &linhas_.Em(atual_, 0) + linhas_.Colunas());
+    antesDaEdicao_.assign(&linhas_.em(atual_, 0), &linhas_.em(atual_, 0) + linhas_.colunas());
     estado_ = TDataSetState::dsEdit;
 }
 
@@ -488,15 +488,15 @@ void TQuery::Post() {
 
 void TQuery::Cancel() {
     if (estado_ != TDataSetState::dsEdit) return;
-    std::copy(antesDaEdicao_.begin(), antesDaEdicao_.end(), &linhas_.Em(atual_, 0));
+    std::copy(antesDaEdicao_.begin(), antesDaEdicao_.end(), &linhas_.em(atual_, 0));
     antesDaEdicao_.clear();
     estado_ = TDataSetState::dsBrowse;
 }
 
 rtl::Variant TQuery::valorEm(int linha, int campo) const {
-    if (!ativa_ || linha < 0 || linha >= RecordCount() || campo < 0 || campo >= linhas_.Colunas())
+    if (!ativa_ || linha < 0 || linha >= RecordCount() || campo < 0 || campo >= linhas_.colunas())
         return rtl::Variant::Null();
-    return linhas_.paraVariant(linhas_.Em(linha, campo));
+    return linhas_.paraVariant(linhas_.em(linha, campo));
 }
 
 void TQuery::alteraCelula(int campo, const rtl::Variant& valor) {
@@ -504,7 +504,7 @@ void TQuery::alteraCelula(int campo, const rtl::Variant& valor) {
     if (!f.emMemoria()) throw EDatabaseError(QStringLiteral("Campo '%1' não pode ser alterado").arg(f.FieldName()));
     exigeAtiva();
     if (IsEmpty()) throw EDatabaseError(QStringLiteral("Não há registro para editar"));
-    linhas_.deVariant(linhas_.Em(atual_, campo), noTipo(valor, f.DataType()));
+    linhas_.deVariant(linhas_.em(atual_, campo), noTipo(valor, f.DataType()));
 }
 
 }  // namespace bd

@@ -158,7 +158,7 @@ private:
     void rolou();
     // The cell of a field at the current row; none when closed or empty.
     const detalhe::Celula* celula(int campo) const {
-        return ativa_ && linhas_.Contagem() ? &linhas_.Em(atual_, campo) : nullptr;
+        return ativa_ && linhas_.Contagem() ? &linhas_.em(atual_, campo) : nullptr;
     }
     void alteraCelula(int campo, const rtl::Variant& valor);
 

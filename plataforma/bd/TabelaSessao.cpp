@@ -83,7 +83,7 @@ void limpaLinhasDaSessao(Conexao& conexao) {
         return;
     }
     ConexaoSqlite& sqlite = comoSqlite(conexao);
-    QStringList esquemas = Conexao::Esquemas();
+    QStringList esquemas = Conexao::esquemas();
     esquemas.prepend(QStringLiteral("main"));
     QStringList exclusoes;
     for (const QString& esquema : esquemas) {

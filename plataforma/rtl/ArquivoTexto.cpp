@@ -114,7 +114,7 @@ void ArquivoTextoSaida::grava() const { gravaArquivoTexto(caminho_, linhas_); }
 void gravaArquivoTexto(const QString& caminho, const QStringList& linhas) {
     GravadorLinhas arquivo(caminho);
     for (const QString& linha : linhas) arquivo.adiciona(linha);
-    arquivo.Confirma();
+    arquivo.confirma();
 }
 
 namespace {
@@ -148,9 +148,9 @@ void GravadorLinhas::esvazia() {
     usado_ = 0;
 }
 
-void GravadorLinhas::Confirma() {
+void GravadorLinhas::confirma() {
     esvazia();
-    arquivo_->Confirma();
+    arquivo_->confirma();
 }
 
 QStringList leArquivoTexto(const QString& caminho) {

@@ -66,7 +66,7 @@ public:
     }
     // Lines added so far.
     qsizetype size() const { return linhas_; }
-    void Confirma();
+    void confirma();
 
 private:
     void esvazia();

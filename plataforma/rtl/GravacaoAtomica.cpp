@@ -87,7 +87,7 @@ bool gravaAtomico(const QString& caminho, const EscritorArquivo& escreve, Substi
     if (substituicao == Substituicao::Substitui) {
         SubstituicaoAtomica arquivo(caminho, permissoes);
         escreve(arquivo.dispositivo());
-        arquivo.Confirma();
+        arquivo.confirma();
         return true;
     }
 
@@ -118,7 +118,7 @@ SubstituicaoAtomica::~SubstituicaoAtomica() = default;
 
 QIODevice& SubstituicaoAtomica::dispositivo() { return *arquivo_; }
 
-void SubstituicaoAtomica::Confirma() {
+void SubstituicaoAtomica::confirma() {
     const QString nomeTemporario = concluiTemporario(*arquivo_, caminho_, permissoes_);
     if (::rename(QFile::encodeName(nomeTemporario).constData(), QFile::encodeName(caminho_).constData()) != 0)
         throw falhaGravacao(caminho_, QString::fromLocal8Bit(std::strerror(errno)));

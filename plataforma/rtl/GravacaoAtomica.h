@@ -44,7 +44,7 @@ public:
 
     QIODevice& dispositivo();
     const QString& caminho() const { return caminho_; }
-    void Confirma();
+    void confirma();
 
 private:
     QString caminho_;

@@ -53,7 +53,7 @@ void TF_IntegracaoPedidosRoteirizacao::EnviaPedidosMonitoramento() {
         m.form().btnEnviaPedidosClick();
         m.mostraLog();
     }
-    AtualizaListas();
+    atualizaListas();
 }
 
 void TF_IntegracaoPedidosRoteirizacao::processaRetornoMonitoramento() {
@@ -63,7 +63,7 @@ void TF_IntegracaoPedidosRoteirizacao::processaRetornoMonitoramento() {
         m.form().btnProcessaRetornoClick();
         m.mostraLog();
     }
-    AtualizaListas();
+    atualizaListas();
 }
 
 void TF_IntegracaoPedidosRoteirizacao::enviaVeiculosMonitoramento() {

@@ -22,7 +22,7 @@ void montaGradeInconsistencias(ImportacaoRotasBase& importacao, ui::GradeDados& 
 
 double mostraResultadoImportacao(const ResultadoImportacao& r) {
     if (r.desfecho != DesfechoImportacao::Importada) {
-        roteirizacao::MostraMensagem(r.mensagem);
+        roteirizacao::mostraMensagem(r.mensagem);
     } else if (r.naoConcluidas.empty()) {
         ui::dialogos().informacao(QStringLiteral("Arquivo importado com sucesso!"));
     } else {

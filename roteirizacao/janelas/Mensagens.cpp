@@ -4,7 +4,7 @@
 
 namespace roteirizacao {
 
-void MostraMensagem(const Mensagem& m) {
+void mostraMensagem(const Mensagem& m) {
     switch (m.tipo) {
         case TipoMensagem::Informacao: ui::dialogos().informacao(m.texto); break;
         case TipoMensagem::Aviso: ui::dialogos().aviso(m.texto); break;
@@ -12,7 +12,7 @@ void MostraMensagem(const Mensagem& m) {
     }
 }
 
-bool PerguntaSimNao(const Mensagem& m) {
+bool perguntaSimNao(const Mensagem& m) {
     const ui::Icone icone = m.tipo == TipoMensagem::Erro    ? ui::Icone::Erro
                             : m.tipo == TipoMensagem::Aviso ? ui::Icone::Aviso
                                                             : ui::Icone::Informacao;

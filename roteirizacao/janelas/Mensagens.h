@@ -4,8 +4,8 @@
 
 namespace roteirizacao {
 
-void MostraMensagem(const Mensagem& mensagem);
+void mostraMensagem(const Mensagem& mensagem);
 // The question with "Sim" and "Não" and the icon of its kind; true for "Sim".
-bool PerguntaSimNao(const Mensagem& pergunta);
+bool perguntaSimNao(const Mensagem& pergunta);
 
 }  // namespace roteirizacao

@@ -29,8 +29,8 @@ void PainelProgresso::posicao(int valor) {
 
 void PainelProgresso::esconde() { painel_->hide(); }
 
-void PainelProgresso::mensagem(TipoMensagem tipo, const QString& texto) { MostraMensagem({tipo, texto}); }
+void PainelProgresso::mensagem(TipoMensagem tipo, const QString& texto) { mostraMensagem({tipo, texto}); }
 
-bool PainelProgresso::pergunta(TipoMensagem tipo, const QString& texto) { return PerguntaSimNao({tipo, texto}); }
+bool PainelProgresso::pergunta(TipoMensagem tipo, const QString& texto) { return perguntaSimNao({tipo, texto}); }
 
 }  // namespace roteirizacao

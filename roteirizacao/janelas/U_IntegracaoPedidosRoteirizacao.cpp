@@ -362,9 +362,9 @@ void TF_IntegracaoPedidosRoteirizacao::aplicaLayoutInicial() {
 
 // ---- Lists ----
 
-void TF_IntegracaoPedidosRoteirizacao::B_LocalizarClick() { AtualizaListas(); }
+void TF_IntegracaoPedidosRoteirizacao::B_LocalizarClick() { atualizaListas(); }
 
-void TF_IntegracaoPedidosRoteirizacao::AtualizaListas() {
+void TF_IntegracaoPedidosRoteirizacao::atualizaListas() {
     if (ui_->pgPrincipal->currentWidget() == ui_->tbCargaInicial) {
         AbreClientesCarga();
         escondeProgresso();
@@ -431,7 +431,7 @@ void TF_IntegracaoPedidosRoteirizacao::selecionaAba(QTabWidget* paginas, QWidget
 
 void TF_IntegracaoPedidosRoteirizacao::pgPedidosChange() {
     ajustaControlesJanela();
-    AtualizaListas();
+    atualizaListas();
 }
 
 void TF_IntegracaoPedidosRoteirizacao::pgPrincipalChange() {
@@ -604,7 +604,7 @@ void TF_IntegracaoPedidosRoteirizacao::btnJanelaClick() {
 
 // ---- Progress panel ----
 
-void TF_IntegracaoPedidosRoteirizacao::MostraProgresso(const QString& rotulo, int maximo) {
+void TF_IntegracaoPedidosRoteirizacao::mostraProgresso(const QString& rotulo, int maximo) {
     ui_->cxProgressBar->setRange(0, maximo);
     ui_->cxProgressBar->setValue(0);
     ui_->cxLblProgressBar->setText(rotulo);
@@ -617,9 +617,9 @@ void TF_IntegracaoPedidosRoteirizacao::escondeProgresso() { ui_->pnlProgressBar-
 // ---- Export run ----
 
 void TF_IntegracaoPedidosRoteirizacao::B_GerarClick() {
-    MostraProgresso(QString(), 100);
+    mostraProgresso(QString(), 100);
     // The panel hides however the run ends. The pending list stops repainting
-    // only while the lists reload (AtualizaListas), never while a box is up:
+    // only while the lists reload (atualizaListas), never while a box is up:
     // a box over a frozen list leaves stale pixels behind it.
     struct Encerra {
         TF_IntegracaoPedidosRoteirizacao* janela;
@@ -645,7 +645,7 @@ void TF_IntegracaoPedidosRoteirizacao::B_GerarClick() {
             consulta->gerenciaConsultaClienteSefaz();
         }
         GeraArquivosRemessa();
-        AtualizaListas();
+        atualizaListas();
     } else if (aba == ui_->tabPedidoEnviado) {
         RegeraArquivosRemessa();
     }
@@ -673,7 +673,7 @@ void TF_IntegracaoPedidosRoteirizacao::exporta(roteirizacao::ExecucaoExportacao 
               CodigoEmpresa(),
               {qryRemessaCliente, qryRemessaProduto, qryRemessaPedido, qryRemessaItensPedido},
               painel,
-              [this] { AtualizaListas(); }});
+              [this] { atualizaListas(); }});
 }
 
 // ---- Router answers ----
@@ -694,11 +694,11 @@ void TF_IntegracaoPedidosRoteirizacao::B_ProcessarRetornoClick() {
     contexto.importaRoadnet = [&contexto](const QString& arquivo) { importaRetornoRoadnet(contexto, arquivo); };
     roteirizacao::PainelProgresso painel(ui_->pnlProgressBar, ui_->cxProgressBar, ui_->cxLblProgressBar);
     contexto.progresso = &painel;
-    contexto.mostraProgresso = [this] { MostraProgresso(); };
+    contexto.mostraProgresso = [this] { mostraProgresso(); };
     contexto.importaVisilog = [this, &contexto] {
         // Up from the fetch on; the import hides it before its result, a
         // failure or an empty answer here.
-        MostraProgresso();
+        mostraProgresso();
         struct Esconde {
             TF_IntegracaoPedidosRoteirizacao* janela;
             ~Esconde() { janela->escondeProgresso(); }
@@ -710,7 +710,7 @@ void TF_IntegracaoPedidosRoteirizacao::B_ProcessarRetornoClick() {
         });
     };
     contexto.buscaRotasRest = [this] { processaRetornoMonitoramento(); };
-    ProcessaRetorno(contexto);
+    processaRetornoRotas(contexto);
 }
 
 void TF_IntegracaoPedidosRoteirizacao::btnDetalhesRotaClick() {

@@ -72,14 +72,14 @@ public:
 
     // The refresh: "&Localizar", a change of list tab and the end of every
     // export, regeneration and hand-off. Reopening a list drops its ticks.
-    void AtualizaListas();
+    void atualizaListas();
     // Stores every ticked row of the list (SELECIONADO = 1) under key 1 of
     // KAVRO.CLAUSULA_IN, after clearing the key; the number stored. The walk
     // leaves the list after its last row.
     int GravaPedidosSelecionados(bd::TQuery& lista);
 
     // The progress panel of the long operations.
-    void MostraProgresso(const QString& rotulo = {}, int maximo = 100);
+    void mostraProgresso(const QString& rotulo = {}, int maximo = 100);
     void escondeProgresso();
 
     // Handlers, bound in the constructor.

@@ -105,7 +105,7 @@ void TF_IntegracaoPedidosRoteirizacao::btnCargaProdutosClick() {
                                  windowTitle()))
         return;
     const LinhaPreservada linha(qryProdutos, *ui_->cxGridProdutos);
-    MostraProgresso();
+    mostraProgresso();
     if (GravaFamiliasGruposSelecionados(qryProdutos) == 0) {
         ui::dialogos().erro(QStringLiteral(
             "OPERAÇÃO NÃO PERMITIDA! É necessário selecionar ao menos um registro. Por favor verifique."));
@@ -125,7 +125,7 @@ void TF_IntegracaoPedidosRoteirizacao::btnCargaVeiculosClick() {
                                  windowTitle()))
         return;
     const LinhaPreservada linha(qryVeiculos, *ui_->cxGridVeiculos);
-    MostraProgresso();
+    mostraProgresso();
     if (GravaVeiculosSelecionados() == 0) {
         ui::dialogos().erro(QStringLiteral(
             "OPERAÇÃO NÃO PERMITIDA! É necessário selecionar ao menos um veículo. Por favor verifique."));
@@ -194,7 +194,7 @@ void TF_IntegracaoPedidosRoteirizacao::AlteraSelecaoCarga(ui::GradeDados& grade,
         ~Repinta() { grade.setUpdatesEnabled(true); }
     };
     try {
-        MostraProgresso(QString::fromUtf8(rotulos[modo]));
+        mostraProgresso(QString::fromUtf8(rotulos[modo]));
         ui_->pgCargaInicial->currentWidget()->setFocus();
         const Repinta repinta{grade};
         grade.setUpdatesEnabled(false);

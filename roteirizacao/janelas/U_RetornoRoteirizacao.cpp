@@ -68,7 +68,7 @@ ContextoRetorno contextoDosParametros(const bd::TQuery& Q_Parametros) {
     return c;
 }
 
-void ProcessaRetorno(const ContextoRetorno& c) {
+void processaRetornoRotas(const ContextoRetorno& c) {
     if (!ui::dialogos().confirma(QStringLiteral("Deseja Confirmar o Processo de Retorno?"))) return;
     const ImportacaoRetorno retorno = roteirizacao::descricaoDoLayout(c.layout).processaRetorno;
     if (retorno == ImportacaoRetorno::Nenhum) return;

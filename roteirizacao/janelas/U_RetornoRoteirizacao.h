@@ -52,7 +52,7 @@ struct ContextoRetorno {
 ContextoRetorno contextoDosParametros(const bd::TQuery& Q_Parametros);
 
 // B_ProcessarRetornoClick.
-void ProcessaRetorno(const ContextoRetorno& contexto);
+void processaRetornoRotas(const ContextoRetorno& contexto);
 // btnExcluirRotaClick over the routed list's current row.
 void desfazRotaImportada(bd::TQuery& qryRetorno, int layout, const QString& titulo);
 // btnVisualizarArqClick over the routed list's current row. The work of

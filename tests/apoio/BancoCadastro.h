@@ -24,14 +24,14 @@ class BancoCadastro : public ModuloSobreHost {
 public:
     BancoCadastro() {
         host::EstadoHost::instancia().defineDeslocamentoRelogio(0);
-        host.Executa(QStringLiteral("INSERT OR REPLACE INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) "
+        host.executa(QStringLiteral("INSERT OR REPLACE INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) "
                                     "VALUES (1, 'Distribuidora Serra Azul Ltda', ?1, 'SP')"),
                      {CNPJ_EMPRESA});
-        host.Executa(
+        host.executa(
             QStringLiteral("INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, CGC, "
                            "INSCRICAO_ESTADUAL) VALUES (10, 'Mercado Bom Preço', '99.888.777/0001-66', "
                            "'222.333.444.555')"));
-        host.Executa(
+        host.executa(
             QStringLiteral("INSERT INTO KAVRO_FIN.CIDADE (ID_CIDADE, CODIGO, DESCRICAO, UF, "
                            "CODIGO_MUNICIPIO_IBGE) VALUES (1, 1, 'CAMPINAS', 'SP', 3509502)"));
     }
@@ -39,7 +39,7 @@ public:
 
     void parametros(const QString& hostNfe, quint16 porta, const QString& mensageiro, const QString& certificado = {},
                     const QString& senhaCertificado = {}) {
-        host.Executa(QStringLiteral("INSERT OR REPLACE INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, EDOC_HOST, "
+        host.executa(QStringLiteral("INSERT OR REPLACE INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, EDOC_HOST, "
                                     "EDOC_PORTA, EDOC_GRUPO, EDOC_USUARIO, EDOC_SENHA, MENSAGEIRO, "
                                     "CAMINHO_CERTIFICADO, SENHA_CERTIFICADO) VALUES (1, ?1, ?2, ?3, 'usuario', "
                                     "'s3nh@:x', ?4, ?5, ?6)"),

@@ -30,7 +30,7 @@ int BancoTeste::abreConexao() {
     return handle;
 }
 
-void BancoTeste::Executa(const QString& script) {
+void BancoTeste::executa(const QString& script) {
     const int handle = abreConexao();
     bd::Sessao::Default().conexaoDoHandle(handle)->executaScript(script);
     bd::Sessao::Default().fechaConexao(handle);

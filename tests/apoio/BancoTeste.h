@@ -26,12 +26,12 @@ public:
     bd::Motor Motor() const { return motor_; }
     // The folder, or the server's address for the fixtures' session user.
     const QString& Endereco() const { return endereco_; }
-    const QString& Pasta() const { return endereco_; }
+    const QString& pasta() const { return endereco_; }
 
     // A new connection of the default session (its hooks run); the handle.
     int abreConexao();
     // Runs a script of statements on a connection opened for it alone.
-    void Executa(const QString& script);
+    void executa(const QString& script);
 
 private:
     bd::Motor motor_;

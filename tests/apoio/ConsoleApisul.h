@@ -116,7 +116,7 @@ protected:
             .toString();
     }
     void marca(const char* id) {
-        host.Executa(
+        host.executa(
             QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 7, ID_INTEGRACAO_APISUL = ?1"),
             {rtl::Variant(QString::fromLatin1(id))});
     }

@@ -77,14 +77,14 @@ qint64 HostTeste::ultimoDaSequencia(const QString& nome) {
 
 void HostTeste::defineSequencia(const QString& nome, qint64 ultimo) {
     if (motor_ == bd::Motor::PostgreSQL)
-        Executa(QStringLiteral("SELECT setval(?1, ?2)"), {rtl::Variant(nome), rtl::Variant(ultimo)});
+        executa(QStringLiteral("SELECT setval(?1, ?2)"), {rtl::Variant(nome), rtl::Variant(ultimo)});
     else
-        Executa(QStringLiteral("UPDATE SEQUENCIA SET ULTIMO = ?2 WHERE NOME = ?1"),
+        executa(QStringLiteral("UPDATE SEQUENCIA SET ULTIMO = ?2 WHERE NOME = ?1"),
                 {rtl::Variant(nome), rtl::Variant(ultimo)});
 }
 
-void HostTeste::Executa(const QString& sql, const std::vector<rtl::Variant>& valores) {
-    bd::Executa(*Conexao(), sql, valores);
+void HostTeste::executa(const QString& sql, const std::vector<rtl::Variant>& valores) {
+    bd::executa(*Conexao(), sql, valores);
 }
 
 rtl::Variant HostTeste::Valor(const QString& sql, const std::vector<rtl::Variant>& valores) {

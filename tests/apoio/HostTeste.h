@@ -36,7 +36,7 @@ public:
 
     bd::Motor Motor() const { return motor_; }
     // The database folder, or the server's address for the session user.
-    const QString& Pasta() const { return pasta_; }
+    const QString& pasta() const { return pasta_; }
     const QString& Endereco() const { return pasta_; }
     // A private folder of the test for its files (answers, exports), on either engine.
     QString pastaTrabalho() const { return dir_.path(); }
@@ -52,7 +52,7 @@ public:
     qint64 ultimoDaSequencia(const QString& nome);
 
     // Statements on the host's session; named values bound as ?1, ?2...
-    void Executa(const QString& sql, const std::vector<rtl::Variant>& valores = {});
+    void executa(const QString& sql, const std::vector<rtl::Variant>& valores = {});
     // The first column of the first row (Null when there is none).
     rtl::Variant Valor(const QString& sql, const std::vector<rtl::Variant>& valores = {});
     // The hand-over rows as the host writes them before DBSync.

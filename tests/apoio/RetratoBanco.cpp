@@ -32,7 +32,7 @@ QStringList textos(sqlite3* db, const QString& sql, int coluna = 0) {
 QString retratoBanco(sqlite3* db) {
     static const QRegularExpression carimbo(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
     QString texto;
-    for (const QString& esquema : QStringList{QStringLiteral("main")} + bd::Conexao::Esquemas()) {
+    for (const QString& esquema : QStringList{QStringLiteral("main")} + bd::Conexao::esquemas()) {
         const QStringList tabelas = textos(
             db,
             QStringLiteral("SELECT name FROM \"%1\".sqlite_master WHERE type = 'table' ORDER BY name").arg(esquema));
@@ -70,10 +70,10 @@ QString retratoBanco(sqlite3* db) {
 }
 
 QString retratoBanco(bd::Conexao& conexao) {
-    if (conexao.motor() == bd::Motor::SQLite) return retratoBanco(bd::comoSqlite(conexao).Nativo());
+    if (conexao.motor() == bd::Motor::SQLite) return retratoBanco(bd::comoSqlite(conexao).nativo());
     static const QRegularExpression carimbo(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
     QStringList esquemas;
-    for (const QString& e : bd::Conexao::Esquemas()) esquemas << u'\'' + e.toLower() + u'\'';
+    for (const QString& e : bd::Conexao::esquemas()) esquemas << u'\'' + e.toLower() + u'\'';
     esquemas << QStringLiteral("'public'");
     QStringList tabelas;
     {
@@ -118,7 +118,7 @@ QString retratoBanco(const QString& pasta, bool somenteLeitura) {
     try {
         if (rc != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
         sqlite3_busy_timeout(db, 5000);
-        for (const QString& esquema : bd::Conexao::Esquemas()) {
+        for (const QString& esquema : bd::Conexao::esquemas()) {
             const QByteArray anexa = QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(esquema).toUtf8();
             const QByteArray arquivo = (pasta + u'/' + esquema + QStringLiteral(".sqlite")).toUtf8();
             sqlite3_stmt* st = nullptr;

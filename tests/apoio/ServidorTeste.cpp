@@ -109,7 +109,7 @@ QString enderecoEm(const QString& pasta, const QString& base, const QString& usu
 
 }  // namespace
 
-void ServidorTeste::Inicia(const QString& pasta) {
+void ServidorTeste::inicia(const QString& pasta) {
     const Conta conta = contaDoServidor();
     const QByteArray caminho = QFile::encodeName(pasta);
     if (::mkdir(caminho.constData(), 0700) != 0 && errno != EEXIST)
@@ -167,7 +167,7 @@ void ServidorTeste::Para(const QString& pasta) noexcept {
     QDir(pasta).removeRecursively();
 }
 
-QString ServidorTeste::Pasta() {
+QString ServidorTeste::pasta() {
     const QString daRodada = QStringLiteral(KAVRO_PASTA_SERVIDOR_TESTE);
     if (QFileInfo::exists(daRodada + QStringLiteral("/.s.PGSQL.5432"))) return daRodada;
     std::lock_guard trava(travaServidor());
@@ -176,7 +176,7 @@ QString ServidorTeste::Pasta() {
         QByteArray modelo("/tmp/kavro-pg-XXXXXX");
         if (!mkdtemp(modelo.data())) throw rtl::Exception(QStringLiteral("Pasta temporária do servidor não criada"));
         try {
-            Inicia(QString::fromLocal8Bit(modelo));
+            inicia(QString::fromLocal8Bit(modelo));
         } catch (...) {
             Para(QString::fromLocal8Bit(modelo));
             throw;
@@ -187,7 +187,7 @@ QString ServidorTeste::Pasta() {
 }
 
 QString ServidorTeste::Endereco(const QString& base, const QString& usuario) {
-    return enderecoEm(Pasta(), base, usuario);
+    return enderecoEm(pasta(), base, usuario);
 }
 
 namespace {
@@ -217,7 +217,7 @@ QString modelo(BancoServidorTeste::Conteudo conteudo) {
     const QString nome = conteudo == BancoServidorTeste::Conteudo::Vazio ? QStringLiteral("kavro_modelo_vazio")
                                                                          : QStringLiteral("kavro_modelo_host");
     bd::Conexao& admin = administrador();
-    bd::Executa(admin, QStringLiteral("SELECT pg_advisory_lock(74659)"));
+    bd::executa(admin, QStringLiteral("SELECT pg_advisory_lock(74659)"));
     try {
         if (bd::Valor(admin, QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?1"), {rtl::Variant(nome)})
                 .isNullOrEmpty()) {
@@ -230,7 +230,7 @@ QString modelo(BancoServidorTeste::Conteudo conteudo) {
                 bd::instalaObjetosDoMotor(*c);
                 c->executaScript(
                     QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1")
-                        .arg(bd::Conexao::Esquemas().join(QStringLiteral("; CREATE SCHEMA IF NOT EXISTS "))));
+                        .arg(bd::Conexao::esquemas().join(QStringLiteral("; CREATE SCHEMA IF NOT EXISTS "))));
             } else {
                 host::criaBanco(endereco);
             }
@@ -238,10 +238,10 @@ QString modelo(BancoServidorTeste::Conteudo conteudo) {
             admin.executaScript(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(provisorio, nome));
         }
     } catch (...) {
-        bd::Executa(admin, QStringLiteral("SELECT pg_advisory_unlock(74659)"));
+        bd::executa(admin, QStringLiteral("SELECT pg_advisory_unlock(74659)"));
         throw;
     }
-    bd::Executa(admin, QStringLiteral("SELECT pg_advisory_unlock(74659)"));
+    bd::executa(admin, QStringLiteral("SELECT pg_advisory_unlock(74659)"));
     return nome;
 }
 

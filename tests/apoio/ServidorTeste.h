@@ -19,12 +19,12 @@ class ServidorTeste {
 public:
     // Creates and starts a cluster in `pasta` (which must not exist).
     // rtl::Exception with the server's log when it cannot.
-    static void Inicia(const QString& pasta);
+    static void inicia(const QString& pasta);
     // Stops the cluster of `pasta` and removes the folder. Never throws.
     static void Para(const QString& pasta) noexcept;
 
     // The folder of the run's server, starting one for this process if none runs.
-    static QString Pasta();
+    static QString pasta();
 
     // The role every test may log in as without a password (the session user
     // of the fixtures, as on the embedded engine) and the server's own

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     if (QFileInfo::exists(pasta)) apoio::ServidorTeste::Para(pasta);
     if (std::strcmp(argv[1], "para") == 0) return 0;
     try {
-        apoio::ServidorTeste::Inicia(pasta);
+        apoio::ServidorTeste::inicia(pasta);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         apoio::ServidorTeste::Para(pasta);

@@ -54,7 +54,7 @@ TEST_F(Cep, ProvaDeAcessoESessao) {
     // Each character one byte: "ã" and "é" as Windows-1252 has them.
     EXPECT_EQ(HashAutenticacao(QStringLiteral("São José")), QStringLiteral("B48BD2DEFC920417B0B69ABF226EABED"));
     EXPECT_EQ(InfoSessao(), infoSessao());
-    host.Executa(QStringLiteral("DELETE FROM KAVRO_FIS.EMPRESA"));
+    host.executa(QStringLiteral("DELETE FROM KAVRO_FIS.EMPRESA"));
     EXPECT_EQ(IdentificacaoBase(), QString());
 }
 
@@ -185,20 +185,20 @@ TEST_F(Cep, ConsultaEmTabela) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        host.Executa(QStringLiteral("DELETE FROM KAVRO_FIN.CEP"));
-        host.Executa(QStringLiteral("DELETE FROM KAVRO_FIN.CIDADE"));
-        host.Executa(QStringLiteral("DROP TRIGGER IF EXISTS KAVRO_FIN.CEP_FALHA"));
+        host.executa(QStringLiteral("DELETE FROM KAVRO_FIN.CEP"));
+        host.executa(QStringLiteral("DELETE FROM KAVRO_FIN.CIDADE"));
+        host.executa(QStringLiteral("DROP TRIGGER IF EXISTS KAVRO_FIN.CEP_FALHA"));
         servico.par.limpa();
         if (c.banco != Banco::normal && c.banco != Banco::falhaNoSegundoInsert)
-            host.Executa(
+            host.executa(
                 QStringLiteral("INSERT INTO KAVRO_FIN.CIDADE (ID_CIDADE, CODIGO, DESCRICAO, UF, "
                                "CODIGO_MUNICIPIO_IBGE) VALUES (77, 77, 'São José dos Campos', 'SP', 3549904)"));
         if (c.banco == Banco::cepConhecido)
-            host.Executa(
+            host.executa(
                 QStringLiteral("INSERT INTO KAVRO_FIN.CEP (CEP, LOGRADOURO, CODIGO_CIDADE, BAIRRO) "
                                "VALUES ('12345-678', 'Antiga', 77, 'Centro')"));
         if (c.banco == Banco::falhaNoSegundoInsert)
-            host.Executa(
+            host.executa(
                 QStringLiteral("CREATE TRIGGER KAVRO_FIN.CEP_FALHA BEFORE INSERT ON CEP "
                                "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
         std::unique_ptr<apoio::ParLocal> recusa;

@@ -273,9 +273,9 @@ TEST_F(ConsultaGerente, CadaRespostaDoGerente) {
 
     for (const CasoGerente& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        host.Executa(QStringLiteral("DELETE FROM KAVRO.CACHE_CADASTRO"));
+        host.executa(QStringLiteral("DELETE FROM KAVRO.CACHE_CADASTRO"));
         if (!caso.cacheAntes.isEmpty())
-            host.Executa(QStringLiteral("INSERT INTO KAVRO.CACHE_CADASTRO (CNPJ, UF, XML) VALUES (?1, 'SP', ?2)"),
+            host.executa(QStringLiteral("INSERT INTO KAVRO.CACHE_CADASTRO (CNPJ, UF, XML) VALUES (?1, 'SP', ?2)"),
                          {apoio::CNPJ_CLIENTE, caso.cacheAntes});
         GerenteNFeTeste gerente;
         gerente.responde(caso.respostas);
@@ -411,7 +411,7 @@ TEST_F(ConsultaGerente, HttpsComAutoridadeDaConfiguracao) {
 TEST_F(ConsultaGerente, CacheDe24HorasNoRelogioDoServidor) {
     auto& estado = host::EstadoHost::instancia();
     // Another question's rows: one before the start of the day two days back, one after it.
-    host.Executa(
+    host.executa(
         QStringLiteral("INSERT INTO KAVRO.CACHE_CADASTRO (CNPJ, UF, XML, DATA) VALUES "
                        "('1', 'SP', '<cStat>111</cStat>', DATETIME((SELECT SYSDATE FROM DUAL), 'start of day', '-2 "
                        "days', '-1 minute')), "
@@ -467,10 +467,10 @@ TEST_F(ConsultaGerente, ErrosDoBanco) {
     {
         // The cache write fails after its deletes: all of it is undone, and
         // the answer counts as not obtained.
-        host.Executa(
+        host.executa(
             QStringLiteral("INSERT INTO KAVRO.CACHE_CADASTRO (CNPJ, UF, XML, DATA) VALUES ('1', 'SP', "
                            "'<cStat>111</cStat>', '2000-01-01 00:00:00')"));
-        host.Executa(
+        host.executa(
             QStringLiteral("CREATE TRIGGER KAVRO.CACHE_CHEIO BEFORE INSERT ON CACHE_CADASTRO "
                            "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
         ConsultaCadastro consulta;
@@ -481,7 +481,7 @@ TEST_F(ConsultaGerente, ErrosDoBanco) {
         EXPECT_TRUE(consulta.XMLCadastro.SituacaoRetorno.isEmpty());
         ASSERT_EQ(cache().size(), 1u);
         EXPECT_EQ(cache()[0].cnpj, QStringLiteral("1"));
-        host.Executa(QStringLiteral("DROP TRIGGER KAVRO.CACHE_CHEIO"));
+        host.executa(QStringLiteral("DROP TRIGGER KAVRO.CACHE_CHEIO"));
     }
     {
         // In the several-registrations walk the client's lookup is the error that reaches the caller.
@@ -490,7 +490,7 @@ TEST_F(ConsultaGerente, ErrosDoBanco) {
             retConsCad(QStringLiteral("112"), motivo112, QStringLiteral("SP"), apoio::CNPJ_CLIENTE,
                        {apoio::blocoCliente(QStringLiteral("1"), QStringLiteral("1"))}),
             "text/xml")});
-        host.Executa(QStringLiteral("DELETE FROM KAVRO.CACHE_CADASTRO"));
+        host.executa(QStringLiteral("DELETE FROM KAVRO.CACHE_CADASTRO"));
         estado.falhaEm(QStringLiteral("KAVRO.SO_NUMERO"), QStringLiteral("ORA-00942: tabela ou visão não existe"), -1);
         ConsultaCadastro consulta;
         EXPECT_THROW(consulta.ConsultaCNPJ(1, apoio::CNPJ_CLIENTE, QStringLiteral("SP")), std::exception);

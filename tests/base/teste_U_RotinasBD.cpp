@@ -64,7 +64,7 @@ TEST(RotinasSemBanco, SubstituiTexto) {
 }
 
 TEST_P(RotinasBD, NomeEmpresaMaiusculasSoDeAaZ) {
-    host.Executa(QStringLiteral(
+    host.executa(QStringLiteral(
         "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (3, 'Laticínios Campo Verde s.a.')"));
     EXPECT_EQ(NomeEmpresa(3), QStringLiteral("LATICíNIOS CAMPO VERDE S.A."));
     EXPECT_EQ(NomeEmpresa(99), QString());
@@ -94,7 +94,7 @@ TEST_P(RotinasBD, UsuarioEmpresaERelogioDoServidor) {
 }
 
 TEST_P(RotinasBD, BuscaValorComESemCondicao) {
-    host.Executa(QStringLiteral(
+    host.executa(QStringLiteral(
         "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, ATIVO) VALUES (7, 'Sete', 1), (8, 'Oito', 0)"));
     const QString tabela = QStringLiteral("KAVRO_FIS.EMPRESA");
     EXPECT_EQ(
@@ -113,7 +113,7 @@ TEST_P(RotinasBD, BuscaValorComESemCondicao) {
 }
 
 TEST_P(RotinasBD, NomesECondicoesQueNaoSaoDoProgramaSaoRecusados) {
-    host.Executa(QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (7, 'Sete')"));
+    host.executa(QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (7, 'Sete')"));
     host::EstadoHost::instancia().limpaChamadas();
     const QString tabela = QStringLiteral("KAVRO_FIS.EMPRESA");
     EXPECT_EQ(mensagemDe([&] {
@@ -142,7 +142,7 @@ TEST_P(RotinasBD, ValorConfiguracao) {
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CONFIG_KAVRO")), 1);
     EXPECT_EQ(ValorConfiguracao(QStringLiteral("NOME_SISTEMA")).toString(), QStringLiteral("Kavro ERP"));
     EXPECT_TRUE(ValorConfiguracao(QStringLiteral("CAMINHO_RELATORIOS")).isNull());
-    host.Executa(QStringLiteral("DELETE FROM KAVRO.CONFIG_KAVRO"));
+    host.executa(QStringLiteral("DELETE FROM KAVRO.CONFIG_KAVRO"));
     EXPECT_TRUE(ValorConfiguracao(QStringLiteral("NOME_SISTEMA")).isNull());
 }
 
@@ -168,18 +168,18 @@ TEST_P(RotinasBD, ProximoSequencial) {
 // that fails gives its draws back with its rows on the embedded engine; a
 // server's sequence, as the original's, never gives a value back.
 TEST_P(RotinasBD, SequenciaEmUmaInstrucaoDeMuitasLinhas) {
-    host.Executa(QStringLiteral("CREATE TABLE KAVRO.NUMEROS (N INTEGER UNIQUE, I INTEGER)"));
+    host.executa(QStringLiteral("CREATE TABLE KAVRO.NUMEROS (N INTEGER UNIQUE, I INTEGER)"));
     const QString insere = QStringLiteral(
         "WITH RECURSIVE I(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM I WHERE I < ?1) "
         "INSERT INTO KAVRO.NUMEROS (N, I) SELECT NEXTVAL('KAVRO.SQ_CLAUSULA_IN'), I FROM I");
-    host.Executa(insere, {rtl::Variant(300)});
+    host.executa(insere, {rtl::Variant(300)});
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.NUMEROS WHERE N = I")), 300);
     const double seguinte = ProximoSequencial(QStringLiteral("KAVRO.SQ_CLAUSULA_IN"));
     EXPECT_GT(seguinte, 300.0);
 
     // The 200th row repeats a value already stored: the statement fails whole.
-    host.Executa(QStringLiteral("INSERT INTO KAVRO.NUMEROS (N) VALUES (?1)"), {rtl::Variant(seguinte + 200)});
-    EXPECT_THROW(host.Executa(insere, {rtl::Variant(250)}), rtl::Exception);
+    host.executa(QStringLiteral("INSERT INTO KAVRO.NUMEROS (N) VALUES (?1)"), {rtl::Variant(seguinte + 200)});
+    EXPECT_THROW(host.executa(insere, {rtl::Variant(250)}), rtl::Exception);
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.NUMEROS")), 301);
     if (servidor())
         EXPECT_GT(ProximoSequencial(QStringLiteral("KAVRO.SQ_CLAUSULA_IN")), seguinte + 199);
@@ -232,7 +232,7 @@ TEST_P(RotinasBD, ClausulaInEhDeCadaSessao) {
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN WHERE NUMERO = 12")), 0);
 
     // Several keys emptied at once: only those, and only this session's.
-    bd::Executa(*outraConexao, QStringLiteral("INSERT INTO KAVRO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (2, 99)"));
+    bd::executa(*outraConexao, QStringLiteral("INSERT INTO KAVRO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (2, 99)"));
     InsereClausulaIn(2, 20);
     InsereClausulaIn(3, 30);
     limpaClausulasIn({1, 2});
@@ -247,7 +247,7 @@ TEST_P(RotinasBD, ClausulaInEhDeCadaSessao) {
 TEST_P(RotinasBD, LeParametrosSessaoBDE) {
     EXPECT_EQ(LeParametrosSessaoBDE(), QString());
 
-    host.Executa(
+    host.executa(
         QStringLiteral("INSERT INTO KAVRO.KAVRO_SESSION (name, c_value, n_value) VALUES "
                        "('*BDE*LANGUAGE', '2', 3), ('*BDE*SERVER NAME', '/srv/kavro', 1), "
                        "('*BDE*PASS*BDE*WORD', 'segredo', 2), ('*bde*OUTRO', 'x', 0), ('OUTRO', 'y', 4)"));

@@ -11,7 +11,7 @@
 // A title with what a slip prints: beneficiary, a company as payer, two
 // lines of its own instructions, nosso número 123 (digit on).
 inline void preencheBoletoExemplo(boleto::TcbTitulo& t, const QString& banco) {
-    PreencheCedente(t, banco);
+    preencheCedente(t, banco);
     t.Cedente->Nome = "Transportes São João Ltda";
     // HSBC's registered free field carries a two-digit account digit.
     if (banco == "399") t.Cedente->ContaBancaria->DigitoConta = "12";
@@ -31,7 +31,7 @@ inline void preencheBoletoExemplo(boleto::TcbTitulo& t, const QString& banco) {
 }
 
 // The element's text in the filled layout.
-inline QString TextoDe(const boleto::LayoutBoleto& b, const QString& nome) { return b.texto(nome).texto; }
+inline QString textoDe(const boleto::LayoutBoleto& b, const QString& nome) { return b.texto(nome).texto; }
 
 // What zbarimg reads in a picture: one symbol per line, as its raw bytes.
 inline QByteArray lidoPeloZbar(const QImage& imagem, const QStringList& opcoes = {}) {

@@ -11,9 +11,9 @@
 
 // Collections the remittance, return and report tests start from: three
 // titles of one beneficiary with the fields every layout carries.
-inline rtl::TDateTime Dia(int ano, int mes, int dia) { return rtl::TDateTime::EncodeDate(ano, mes, dia); }
+inline rtl::TDateTime dataDe(int ano, int mes, int dia) { return rtl::TDateTime::EncodeDate(ano, mes, dia); }
 
-inline void PreencheCedente(boleto::TcbTitulo& t, const QString& banco) {
+inline void preencheCedente(boleto::TcbTitulo& t, const QString& banco) {
     preencheTituloExemplo(t, banco);
     t.Cedente->TipoInscricao = boleto::tiPessoaJuridica;
     t.Cedente->NumeroCPFCGC = "12345678000195";
@@ -27,14 +27,14 @@ inline void PreencheCedente(boleto::TcbTitulo& t, const QString& banco) {
 inline void preencheTitulosExemplo(boleto::TcbCobranca& c, const QString& banco) {
     using namespace boleto;
     TcbTitulo t;
-    PreencheCedente(t, banco);
+    preencheCedente(t, banco);
     t.SeuNumero = "NF-1001/1";
     t.NossoNumero = "12345";
     t.NumeroDocumento = "1001";
     t.ValorMoraJuros = rtl::Currency::deCentavos(12);
-    t.DataMoraJuros = Dia(2025, 3, 2);
+    t.DataMoraJuros = dataDe(2025, 3, 2);
     t.ValorDesconto = rtl::Currency::deCentavos(500);
-    t.DataDesconto = Dia(2025, 2, 20);
+    t.DataDesconto = dataDe(2025, 2, 20);
     t.ValorIOF = rtl::Currency::deCentavos(1);
     t.ValorAbatimento = rtl::Currency::deCentavos(250);
     t.Sacado.TipoInscricao = tiPessoaFisica;
@@ -48,8 +48,8 @@ inline void preencheTitulosExemplo(boleto::TcbCobranca& c, const QString& banco)
     t.Sacado.Endereco.Estado = "SP";
     t.Sacado.Endereco.CEP = "04101300";
     t.Instrucoes = QStringList{"Não receber após 30 dias", "Multa de 2%"};
-    t.DataProtesto = Dia(2025, 3, 11);
-    t.DataBaixa = Dia(2025, 3, 31);
+    t.DataProtesto = dataDe(2025, 3, 11);
+    t.DataBaixa = dataDe(2025, 3, 31);
     c.Titulos.Add(t);
 
     t.TipoOcorrencia = toRemessaBaixar;
@@ -88,7 +88,7 @@ inline void preencheTitulosExemplo(boleto::TcbCobranca& c, const QString& banco)
     t.EspecieDocumento = edOutros;
     t.AceiteDocumento = adNao;
     t.EmissaoBoleto = ebClienteEmite;
-    t.DataVencimento = Dia(2025, 4, 15);
+    t.DataVencimento = dataDe(2025, 4, 15);
     t.ValorDocumento = rtl::Currency::deCentavos(100);
     t.ValorMoraJuros = {};
     t.DataProtesto = {};
@@ -108,7 +108,7 @@ inline void preencheTitulosExemplo(boleto::TcbCobranca& c, const QString& banco)
 }
 
 // The message of the error the call raised; empty when it raised none.
-inline QString MensagemDe(const std::function<void()>& f) {
+inline QString mensagemDe(const std::function<void()>& f) {
     try {
         f();
     } catch (const rtl::Exception& e) {

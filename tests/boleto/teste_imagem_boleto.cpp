@@ -58,7 +58,7 @@ std::vector<int> largurasDasBarras(const QImage& imagem) {
     return {};
 }
 
-void Guarda(const QImage& imagem, const QString& nome) {
+void guardaImagem(const QImage& imagem, const QString& nome) {
     const QString pasta = QStringLiteral(KAVRO_BINARIOS "/capturas");
     QDir().mkpath(pasta);
     imagem.save(pasta + u'/' + nome);
@@ -71,7 +71,7 @@ TEST(BoletoImagem, PaginaInteiraEmPretoEBrancoComOCodigoDeBarrasLegivel) {
     TcbTitulo t;
     preencheBoletoExemplo(t, "341");
     const QImage imagem = t.ImagemBoleto();
-    Guarda(imagem, QStringLiteral("boleto_imagem.png"));
+    guardaImagem(imagem, QStringLiteral("boleto_imagem.png"));
     EXPECT_EQ(imagem.size(), QSize(794, 1123));
     EXPECT_EQ(imagem.depth(), 1);
     EXPECT_EQ(imagem.format(), QImage::Format_Mono);
@@ -116,7 +116,7 @@ TEST(BoletoImagem, FichaDeCompensacaoRecortadaDaSuaPagina) {
         t.ImprimeComprovanteEntrega = c.entrega;
         t.ImprimeFichaRegistro = c.registro;
         const QImage ficha = t.ImagemFichaCompensacao();
-        Guarda(ficha, QStringLiteral("boleto_ficha_%1.png").arg(QLatin1String(c.nome)));
+        guardaImagem(ficha, QStringLiteral("boleto_ficha_%1.png").arg(QLatin1String(c.nome)));
         EXPECT_EQ(ficha.size(), QSize(794, c.altura));
         EXPECT_EQ(ficha.depth(), 1);
         // The whole slip, bar code included, also when it went to the second page.

@@ -88,14 +88,14 @@ TEST(Boleto, TextosDeTrabalhoSemFormatacaoDoBanco) {
         t.Cedente->ContaBancaria->ImprimirDigitoBoleto = digito;
         const auto b = t.boletoPreenchido();
         for (const char* s : Sufixos) {
-            EXPECT_EQ(TextoDe(*b, nome("txtNossoNumero", s)), digito ? "123-7" : "123") << s;
-            EXPECT_EQ(TextoDe(*b, nome("txtAgenciaCodigoCedente", s)), "1234/123456") << s;
+            EXPECT_EQ(textoDe(*b, nome("txtNossoNumero", s)), digito ? "123-7" : "123") << s;
+            EXPECT_EQ(textoDe(*b, nome("txtAgenciaCodigoCedente", s)), "1234/123456") << s;
         }
         for (const char* s : SufixosInferiores) {
-            EXPECT_EQ(TextoDe(*b, nome("txtCarteira", s)), "09");
-            EXPECT_EQ(TextoDe(*b, nome("txtEspecieDocumento", s)), "");
-            EXPECT_EQ(TextoDe(*b, nome("txtUsoBanco", s)), "");
-            EXPECT_EQ(TextoDe(*b, nome("txtCodigoBaixa", s)), digito ? "123-7" : "123");
+            EXPECT_EQ(textoDe(*b, nome("txtCarteira", s)), "09");
+            EXPECT_EQ(textoDe(*b, nome("txtEspecieDocumento", s)), "");
+            EXPECT_EQ(textoDe(*b, nome("txtUsoBanco", s)), "");
+            EXPECT_EQ(textoDe(*b, nome("txtCodigoBaixa", s)), digito ? "123-7" : "123");
         }
         EXPECT_EQ(b->titulo, QString(" Cobrança - NF 4711  BANCO DE TESTE - Sacado: Mercearia Conceição"));
     }
@@ -275,14 +275,14 @@ TEST(Boleto, CabecalhoDoBancoNoLayoutGeral) {
             const int i = int(p);
             const QString s = sufixoParte(p);
             if (!c.nomes.isEmpty()) {
-                EXPECT_EQ(TextoDe(*b, "txtNomeBanco" + s), c.nomes[i]) << c.banco << " " << i;
+                EXPECT_EQ(textoDe(*b, "txtNomeBanco" + s), c.nomes[i]) << c.banco << " " << i;
             }
             if (!c.logos.isEmpty()) {
                 EXPECT_EQ(logosVisiveis(*b, p), c.logos[i].isEmpty() ? QStringList() : QStringList{c.logos[i]})
                     << c.banco << " " << i;
             }
             if (!c.codigos.isEmpty()) {
-                EXPECT_EQ(TextoDe(*b, "txtCodigoBanco" + s), c.codigos[i]) << c.banco << " " << i;
+                EXPECT_EQ(textoDe(*b, "txtCodigoBanco" + s), c.codigos[i]) << c.banco << " " << i;
             }
         }
     }
@@ -321,7 +321,7 @@ TEST(Boleto, CabecalhoDosOutrosLayouts) {
         for (ParteBoleto p : PartesBoleto) {
             EXPECT_EQ(logosVisiveis(*b, p), QStringList{logos[int(p)]});
             EXPECT_EQ(b->procura("txtNomeBanco" + sufixoParte(p)), nullptr);
-            EXPECT_EQ(TextoDe(*b, "txtCodigoBanco" + sufixoParte(p)), "021-3");
+            EXPECT_EQ(textoDe(*b, "txtCodigoBanco" + sufixoParte(p)), "021-3");
         }
     }
     {
@@ -332,8 +332,8 @@ TEST(Boleto, CabecalhoDosOutrosLayouts) {
         ASSERT_NE(dynamic_cast<TBoleto104*>(b.get()), nullptr);
         for (ParteBoleto p : PartesBoleto) {
             EXPECT_EQ(logosVisiveis(*b, p), QStringList{"imgNomeBanco" + sufixoParte(p)});
-            EXPECT_EQ(TextoDe(*b, "txtNomeBanco" + sufixoParte(p)), "");
-            EXPECT_EQ(TextoDe(*b, "txtCodigoBanco" + sufixoParte(p)), "104-0");
+            EXPECT_EQ(textoDe(*b, "txtNomeBanco" + sufixoParte(p)), "");
+            EXPECT_EQ(textoDe(*b, "txtCodigoBanco" + sufixoParte(p)), "104-0");
         }
         EXPECT_EQ(b->texto("txtNomeBanco3").fonte.tamanho, 15);
     }
@@ -347,7 +347,7 @@ TEST(Boleto, CabecalhoDosOutrosLayouts) {
         const QStringList logos{"imgNomeBancoEntrega", "imgNomeBanco", "imgNomeBanco2", "imgNomeBanco03"};
         for (ParteBoleto p : PartesBoleto) {
             EXPECT_EQ(logosVisiveis(*b, p), QStringList{logos[int(p)]});
-            EXPECT_EQ(TextoDe(*b, "txtNomeBanco" + sufixoParte(p)), "HSBC");
+            EXPECT_EQ(textoDe(*b, "txtNomeBanco" + sufixoParte(p)), "HSBC");
         }
     }
 }
@@ -387,11 +387,11 @@ TEST(Boleto, LocalDePagamento) {
         t.LocalPagamento = "Pagável em São Paulo";
         const auto b = t.boletoPreenchido();
         for (const char* s : SufixosInferiores) {
-            EXPECT_EQ(TextoDe(*b, nome("lblLocalPagamento", s)), c.rotulo) << c.banco << c.correspondente;
-            EXPECT_EQ(TextoDe(*b, nome("txtLocalPagamento", s)), c.local) << c.banco;
+            EXPECT_EQ(textoDe(*b, nome("lblLocalPagamento", s)), c.rotulo) << c.banco << c.correspondente;
+            EXPECT_EQ(textoDe(*b, nome("txtLocalPagamento", s)), c.local) << c.banco;
             EXPECT_EQ(b->texto(nome("txtLocalPagamento", s)).fonte.tamanho, c.tamanho) << c.banco;
         }
-        EXPECT_EQ(TextoDe(*b, "txtLocalPagamentoEntrega"), c.local);
+        EXPECT_EQ(textoDe(*b, "txtLocalPagamentoEntrega"), c.local);
     }
 }
 
@@ -454,7 +454,7 @@ TEST(Boleto, NomeEEnderecoDoBeneficiario) {
         t.Cedente->ContaBancaria->BancoCorrespondente = c.correspondente;
         t.Cedente->EnderecoCedente = c.endereco;
         const auto b = t.boletoPreenchido();
-        EXPECT_EQ(TextoDe(*b, "txtNomeCedenteEntrega"), c.entrega) << c.nome;
+        EXPECT_EQ(textoDe(*b, "txtNomeCedenteEntrega"), c.entrega) << c.nome;
         for (int i = 0; i < 3; ++i) {
             const char* s = SufixosInferiores[i];
             const Esperado& e = c.partes[i];
@@ -480,15 +480,15 @@ TEST(Boleto, BeneficiarioDoLayoutSemRegistro) {
     t.Cedente->Endereco.Complemento = "01310-100 SP";
     t.Parcela = "2/3";
     const auto b = t.boletoPreenchido();
-    EXPECT_EQ(TextoDe(*b, "txtNomeCedenteEntrega"), QString("TRANSPORTES SÃO JOÃO LTDA"));
+    EXPECT_EQ(textoDe(*b, "txtNomeCedenteEntrega"), QString("TRANSPORTES SÃO JOÃO LTDA"));
     for (const char* s : SufixosInferiores) {
-        EXPECT_EQ(TextoDe(*b, nome("txtNomeCedente", s)),
+        EXPECT_EQ(textoDe(*b, nome("txtNomeCedente", s)),
                   QString("TRANSPORTES SÃO JOÃO LTDA      CNPJ: 12345678000195"));
-        EXPECT_EQ(TextoDe(*b, nome("txtParcela", s)), "2/3");
+        EXPECT_EQ(textoDe(*b, nome("txtParcela", s)), "2/3");
         EXPECT_EQ(b->procura(nome("txtEnderecoCedente", s)), nullptr);
     }
-    EXPECT_EQ(TextoDe(*b, "txtCedenteRuaNumeroComplementoBairro"), "Rua das Flores, 100");
-    EXPECT_EQ(TextoDe(*b, "txtCedenteCEPEstado"), "01310-100 SP");
+    EXPECT_EQ(textoDe(*b, "txtCedenteRuaNumeroComplementoBairro"), "Rua das Flores, 100");
+    EXPECT_EQ(textoDe(*b, "txtCedenteCEPEstado"), "01310-100 SP");
 }
 
 TEST(Boleto, PagadorEAvalista) {
@@ -509,7 +509,7 @@ TEST(Boleto, PagadorEAvalista) {
         t.Sacado.TipoInscricao = c.tipo;
         t.Sacado.NumeroCPFCGC = c.numero;
         const auto b = t.boletoPreenchido();
-        for (const char* s : {"", "3"}) EXPECT_EQ(TextoDe(*b, nome("txtSacadoCPFCGC", s)), c.esperado) << c.numero;
+        for (const char* s : {"", "3"}) EXPECT_EQ(textoDe(*b, nome("txtSacadoCPFCGC", s)), c.esperado) << c.numero;
     }
     TcbTitulo t;
     preencheBoletoExemplo(t, "341");
@@ -519,24 +519,24 @@ TEST(Boleto, PagadorEAvalista) {
     t.SacadoAvalista->TipoInscricao = tiPessoaFisica;
     t.SacadoAvalista->NumeroCPFCGC = "12345678909";
     auto b = t.boletoPreenchido();
-    EXPECT_EQ(TextoDe(*b, "txtSacadoNomeEntrega"), QString("MERCEARIA CONCEIÇÃO"));
+    EXPECT_EQ(textoDe(*b, "txtSacadoNomeEntrega"), QString("MERCEARIA CONCEIÇÃO"));
     for (const char* s : SufixosInferiores) {
-        EXPECT_EQ(TextoDe(*b, nome("txtSacadoNome", s)), QString("MERCEARIA CONCEIÇÃO"));
-        EXPECT_EQ(TextoDe(*b, nome("txtSacadoRuaNumeroComplemento", s)), "AVENIDA BRASIL, 2500   LOJA 3");
-        EXPECT_EQ(TextoDe(*b, nome("txtSacadoCEPBairroCidadeEstado", s)),
+        EXPECT_EQ(textoDe(*b, nome("txtSacadoNome", s)), QString("MERCEARIA CONCEIÇÃO"));
+        EXPECT_EQ(textoDe(*b, nome("txtSacadoRuaNumeroComplemento", s)), "AVENIDA BRASIL, 2500   LOJA 3");
+        EXPECT_EQ(textoDe(*b, nome("txtSacadoCEPBairroCidadeEstado", s)),
                   QString("3014 -       FUNCIONÁRIOS    BELO HORIZONTE    MG"));
     }
     for (const char* s : {"", "3"}) {
-        EXPECT_EQ(TextoDe(*b, nome("txtSacadoAvalistaNome", s)), QString("FINANCEIRA SÃO LUÍS"));
+        EXPECT_EQ(textoDe(*b, nome("txtSacadoAvalistaNome", s)), QString("FINANCEIRA SÃO LUÍS"));
         // The guarantor always goes through the CNPJ mask, an 11-digit CPF too.
-        EXPECT_EQ(TextoDe(*b, nome("txtSacadoAvalistaCPFCGC", s)), "CNPJ: 12.345.678/909 -  ");
-        EXPECT_EQ(TextoDe(*b, nome("lblSacadoAvalista", s)), "Sacador / Avalista ");
+        EXPECT_EQ(textoDe(*b, nome("txtSacadoAvalistaCPFCGC", s)), "CNPJ: 12.345.678/909 -  ");
+        EXPECT_EQ(textoDe(*b, nome("lblSacadoAvalista", s)), "Sacador / Avalista ");
     }
     t.SacadoAvalista->Nome.clear();
     b = t.boletoPreenchido();
     for (const char* s : {"", "3"})
         for (const char* radical : {"txtSacadoAvalistaNome", "txtSacadoAvalistaCPFCGC", "lblSacadoAvalista"})
-            EXPECT_EQ(TextoDe(*b, nome(radical, s)), "") << radical << s;
+            EXPECT_EQ(textoDe(*b, nome(radical, s)), "") << radical << s;
 }
 
 TEST(Boleto, MascarasDoSlip) {
@@ -574,22 +574,22 @@ TEST(Boleto, ValoresEDatas) {
     const auto b = t.boletoPreenchido();
     TDateTime::trocaRelogio(anterior);
     for (const char* s : Sufixos) {
-        EXPECT_EQ(TextoDe(*b, nome("txtDataProcessamento", s)), "15/07/2026");
-        EXPECT_EQ(TextoDe(*b, nome("txtValorDocumento", s)), "1.234.567,89");
-        EXPECT_EQ(TextoDe(*b, nome("txtDataVencimento", s)), "01/03/2025");
+        EXPECT_EQ(textoDe(*b, nome("txtDataProcessamento", s)), "15/07/2026");
+        EXPECT_EQ(textoDe(*b, nome("txtValorDocumento", s)), "1.234.567,89");
+        EXPECT_EQ(textoDe(*b, nome("txtDataVencimento", s)), "01/03/2025");
     }
-    EXPECT_EQ(TextoDe(*b, "txtCIP"), "865");
-    EXPECT_EQ(TextoDe(*b, "txtCip2"), "865");
-    EXPECT_EQ(TextoDe(*b, "txtCIP3"), "865");
+    EXPECT_EQ(textoDe(*b, "txtCIP"), "865");
+    EXPECT_EQ(textoDe(*b, "txtCip2"), "865");
+    EXPECT_EQ(textoDe(*b, "txtCIP3"), "865");
     for (const char* s : SufixosInferiores) {
-        EXPECT_EQ(TextoDe(*b, nome("txtDataDocumento", s)), "20/11/2024");
-        EXPECT_EQ(TextoDe(*b, nome("txtAceite", s)), "S");
-        EXPECT_EQ(TextoDe(*b, nome("txtValorDescontoAbatimento", s)), "10,50");
-        EXPECT_EQ(TextoDe(*b, nome("txtValorCobrado", s)), "");
-        EXPECT_EQ(TextoDe(*b, nome("txtValorMoraMultaB", s)), "1,99");
-        EXPECT_EQ(TextoDe(*b, nome("txtEspecieMoeda", s)), "R$");
+        EXPECT_EQ(textoDe(*b, nome("txtDataDocumento", s)), "20/11/2024");
+        EXPECT_EQ(textoDe(*b, nome("txtAceite", s)), "S");
+        EXPECT_EQ(textoDe(*b, nome("txtValorDescontoAbatimento", s)), "10,50");
+        EXPECT_EQ(textoDe(*b, nome("txtValorCobrado", s)), "");
+        EXPECT_EQ(textoDe(*b, nome("txtValorMoraMultaB", s)), "1,99");
+        EXPECT_EQ(textoDe(*b, nome("txtEspecieMoeda", s)), "R$");
         EXPECT_EQ(
-            TextoDe(*b, nome("lblInstrucoes", s)),
+            textoDe(*b, nome("lblInstrucoes", s)),
             "Instruções (Todas as informações deste bloqueto são de exclusiva responsabilidade do Sacador/Avalista.)");
     }
 }
@@ -605,14 +605,14 @@ TEST(Boleto, RegrasDeBancos) {
         for (const char* s : SufixosInferiores)
             for (const char* radical : {"txtCarteira", "txtValorDescontoAbatimento", "txtValorCobrado",
                                         "txtValorMoraMultaB", "lblOutrasDeducoes", "lblOutrosAcrescimos"})
-                EXPECT_EQ(TextoDe(*b, nome(radical, s)), "") << radical << s;
+                EXPECT_EQ(textoDe(*b, nome(radical, s)), "") << radical << s;
     }
     for (const char* carteira : {"101", "102"}) {
         TcbTitulo t;
         preencheBoletoExemplo(t, "033");
         t.Carteira = carteira;
         const auto b = t.boletoPreenchido();
-        EXPECT_EQ(TextoDe(*b, "txtCarteira3"), QLatin1String(carteira) == "101" ? "RCR" : "102");
+        EXPECT_EQ(textoDe(*b, "txtCarteira3"), QLatin1String(carteira) == "101" ? "RCR" : "102");
     }
     {  // 399 registered: general layout, its kind and currency, its bank's texts
         TcbTitulo t;
@@ -620,10 +620,10 @@ TEST(Boleto, RegrasDeBancos) {
         t.NossoNumero = "1234567890";
         const auto b = t.boletoPreenchido();
         ASSERT_NE(dynamic_cast<TBoleto*>(b.get()), nullptr);
-        EXPECT_EQ(TextoDe(*b, "txtEspecieDocumento3"), "PD");
-        EXPECT_EQ(TextoDe(*b, "txtEspecieMoeda3"), "REAL");
-        EXPECT_EQ(TextoDe(*b, "txtAgenciaCodigoCedente3"), "1234/67890-12");
-        EXPECT_EQ(TextoDe(*b, "txtNossoNumero3"), "1234567890-" + t.CalcularDigitoNossoNumero());
+        EXPECT_EQ(textoDe(*b, "txtEspecieDocumento3"), "PD");
+        EXPECT_EQ(textoDe(*b, "txtEspecieMoeda3"), "REAL");
+        EXPECT_EQ(textoDe(*b, "txtAgenciaCodigoCedente3"), "1234/67890-12");
+        EXPECT_EQ(textoDe(*b, "txtNossoNumero3"), "1234567890-" + t.CalcularDigitoNossoNumero());
     }
     {  // 399 unregistered: its own layout, code alone, no digit, blanks
         TcbTitulo t;
@@ -634,14 +634,14 @@ TEST(Boleto, RegrasDeBancos) {
         ASSERT_NE(dynamic_cast<TBoletoSemRegistro*>(b.get()), nullptr);
         EXPECT_EQ(b->titulo, QString("Cobrança - NF 4711 - HSBC - Sacado: Mercearia Conceição"));
         for (const char* s : Sufixos) {
-            EXPECT_EQ(TextoDe(*b, nome("txtAgenciaCodigoCedente", s)), "123456");
-            EXPECT_EQ(TextoDe(*b, nome("txtNossoNumero", s)), "123");
-            EXPECT_EQ(TextoDe(*b, nome("txtDataProcessamento", s)), "");
-            EXPECT_EQ(TextoDe(*b, nome("txtCodigoBanco", s)), "399-" + t.Cedente->ContaBancaria->Banco.Digito());
+            EXPECT_EQ(textoDe(*b, nome("txtAgenciaCodigoCedente", s)), "123456");
+            EXPECT_EQ(textoDe(*b, nome("txtNossoNumero", s)), "123");
+            EXPECT_EQ(textoDe(*b, nome("txtDataProcessamento", s)), "");
+            EXPECT_EQ(textoDe(*b, nome("txtCodigoBanco", s)), "399-" + t.Cedente->ContaBancaria->Banco.Digito());
         }
         for (const char* s : SufixosInferiores)
             for (const char* radical : {"txtEspecieDocumento", "txtAceite", "txtCodigoBaixa"})
-                EXPECT_EQ(TextoDe(*b, nome(radical, s)), "") << radical << s;
+                EXPECT_EQ(textoDe(*b, nome(radical, s)), "") << radical << s;
     }
     {  // 104: its captions and its receipt's digitable line
         TcbTitulo t;
@@ -649,13 +649,13 @@ TEST(Boleto, RegrasDeBancos) {
         todasAsPartes(t);
         t.Cedente->ContaBancaria->BoletoResponsabilidade = "S";
         const auto b = t.boletoPreenchido();
-        EXPECT_EQ(TextoDe(*b, "txtLinhaDigitavel4"), t.CodigoBarra()->LinhaDigitavel());
-        EXPECT_EQ(TextoDe(*b, "lblInstrucoes"), QString("Instruções (Texto de Responsabilidade do Sacador/Avalista)"));
-        EXPECT_EQ(TextoDe(*b, "lblInstrucoes2"),
+        EXPECT_EQ(textoDe(*b, "txtLinhaDigitavel4"), t.CodigoBarra()->LinhaDigitavel());
+        EXPECT_EQ(textoDe(*b, "lblInstrucoes"), QString("Instruções (Texto de Responsabilidade do Sacador/Avalista)"));
+        EXPECT_EQ(textoDe(*b, "lblInstrucoes2"),
                   QString("Instruções (Texto de Responsabilidade do Sacador/Avalista.)"));
         EXPECT_EQ(b->procura("txtCIP3"), nullptr);
         t.Cedente->ContaBancaria->BoletoResponsabilidade = "N";
-        EXPECT_EQ(TextoDe(*t.boletoPreenchido(), "lblInstrucoes3"),
+        EXPECT_EQ(textoDe(*t.boletoPreenchido(), "lblInstrucoes3"),
                   QString("Instruções (Texto de Responsabilidade do Beneficiário)"));
     }
 }
@@ -672,8 +672,8 @@ TEST(Boleto, LinhaDigitavelNoReciboDoPagador) {
             EXPECT_EQ(linha.visivel, mostra);
             EXPECT_EQ(b->texto("lblReciboSacado").visivel, !mostra);
             EXPECT_EQ(b->texto("lblReciboPagador").visivel, mostra);
-            EXPECT_EQ(TextoDe(*b, "lblReciboPagador"), mostra ? "Recibo Pagador" : "");
-            EXPECT_EQ(TextoDe(*b, "txtLinhaDigitavel3"), t.CodigoBarra()->LinhaDigitavel());
+            EXPECT_EQ(textoDe(*b, "lblReciboPagador"), mostra ? "Recibo Pagador" : "");
+            EXPECT_EQ(textoDe(*b, "txtLinhaDigitavel3"), t.CodigoBarra()->LinhaDigitavel());
         }
 }
 
@@ -686,7 +686,7 @@ TEST(Boleto, ChaveAsbaceDoCodigoDeBarrasImpresso) {
     const QString chave = t.CodigoBarra()->Codigo.mid(19);
     EXPECT_EQ(t.ChaveASBACE, chave);
     for (const char* n : {"txtChaveASBACE1", "txtChaveASBACE2", "txtChaveASBACE3"})
-        EXPECT_EQ(TextoDe(*b, n), "CHAVE ASBACE: " + chave);
+        EXPECT_EQ(textoDe(*b, n), "CHAVE ASBACE: " + chave);
 }
 
 TEST(Boleto, QRCodePix) {
@@ -722,8 +722,8 @@ TEST(Boleto, PartesImpressas) {
     EXPECT_FALSE(b->QRFichaRegistro.ativa);
     EXPECT_TRUE(b->bandDetalhe.ativa);
     // A band switched off is not filled.
-    EXPECT_EQ(TextoDe(*b, "txtNossoNumeroEntrega"), QString("Nosso Número"));
-    EXPECT_EQ(TextoDe(*b, "txtNossoNumero2"), QString("Nosso Número"));
+    EXPECT_EQ(textoDe(*b, "txtNossoNumeroEntrega"), QString("Nosso Número"));
+    EXPECT_EQ(textoDe(*b, "txtNossoNumero2"), QString("Nosso Número"));
     todasAsPartes(t);
     b = t.boletoPreenchido();
     EXPECT_TRUE(b->QRBandComprovanteEntrega.ativa);
@@ -757,7 +757,7 @@ TEST(Boleto, NenhumMarcadorDoDesenhoFica) {
                 auto* marcador = dynamic_cast<const relatorio::Texto*>(e.get());
                 if (!marcador || !e->nome().startsWith("txt")) continue;
                 ++campos;
-                EXPECT_NE(TextoDe(*b, e->nome()), marcador->texto) << c.banco << " " << qPrintable(e->nome());
+                EXPECT_NE(textoDe(*b, e->nome()), marcador->texto) << c.banco << " " << qPrintable(e->nome());
             }
         EXPECT_GT(campos, 100) << c.banco;
     }

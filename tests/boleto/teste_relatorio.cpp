@@ -48,7 +48,7 @@ TEST(Relatorio, CabecalhoPorLayoutEMovimento) {
     FormatoDoModulo formato;
     TcbCobranca c;
     c.NumeroArquivo = 7;
-    c.DataArquivo = Dia(2025, 1, 31);
+    c.DataArquivo = dataDe(2025, 1, 31);
     const QString igual(80, u'=');
     EXPECT_EQ(c.Relatorio(),
               (QStringList{igual, "", "Nome do arquivo  : ", "Número do arquivo: 7", "Data do arquivo  : 31/01/2025",
@@ -80,11 +80,11 @@ TEST(Relatorio, LinhasCondicionais) {
     t.ValorMoraJuros = rtl::Currency::deCentavos(3);
     t.ValorDespesaCobranca = rtl::Currency::deCentavos(900);
     t.ValorOutrasDespesas = rtl::Currency::deCentavos(150000);
-    t.DataCredito = Dia(2025, 3, 5);
+    t.DataCredito = dataDe(2025, 3, 5);
     c.Titulos.Add(t);
     t.TipoOcorrencia = toRemessaAlterarNumeroControle;
-    t.DataDesconto = Dia(2025, 2, 20);
-    t.DataMoraJuros = Dia(2025, 3, 2);
+    t.DataDesconto = dataDe(2025, 2, 20);
+    t.DataMoraJuros = dataDe(2025, 3, 2);
     t.DataCredito = {};
     c.Titulos.Add(t);
     const QStringList r = c.Relatorio();

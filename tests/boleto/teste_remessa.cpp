@@ -96,7 +96,7 @@ TEST_F(Remessa, GravarNaoCopiaAsPartesPartilhadas) {
 TEST_F(Remessa, ContadoresCNAB240) {
     cobranca.LayoutArquivo = laCNAB240;
     TcbTitulo t;
-    PreencheCedente(t, "104");
+    preencheCedente(t, "104");
     for (int n = 1; n <= 4; ++n) {
         t.NossoNumero = QString::number(n);
         cobranca.Titulos.Add(t);
@@ -124,14 +124,14 @@ TEST_F(Remessa, EncargosEPrazosDoSegmentoP) {
         {[](TcbTitulo& t) {}, 118, 24, "400000000000000000000000"},
         {[](TcbTitulo& t) {
              t.ValorDesconto = rtl::Currency::deCentavos(300);
-             t.DataDesconto = Dia(2025, 2, 1);
+             t.DataDesconto = dataDe(2025, 2, 1);
          },
          142, 24, "101022025000000000000300"},
         {[](TcbTitulo& t) {}, 142, 24, "000000000000000000000000"},
-        {[](TcbTitulo& t) { t.DataProtesto = Dia(2025, 6, 8); }, 221, 3, "199"},
-        {[](TcbTitulo& t) { t.DataProtesto = Dia(2025, 2, 1); }, 221, 3, "300"},
+        {[](TcbTitulo& t) { t.DataProtesto = dataDe(2025, 6, 8); }, 221, 3, "199"},
+        {[](TcbTitulo& t) { t.DataProtesto = dataDe(2025, 2, 1); }, 221, 3, "300"},
         {[](TcbTitulo& t) {}, 221, 3, "300"},
-        {[](TcbTitulo& t) { t.DataBaixa = Dia(2027, 11, 25); }, 224, 4, "1999"},
+        {[](TcbTitulo& t) { t.DataBaixa = dataDe(2027, 11, 25); }, 224, 4, "1999"},
         {[](TcbTitulo& t) { t.DataBaixa = t.DataVencimento; }, 224, 4, "2000"},
         {[](TcbTitulo& t) { t.TipoOcorrencia = toRemessaDispensarJuros; }, 16, 2, "31"},
         {[](TcbTitulo& t) { t.TipoOcorrencia = toRemessaAlterarNomeEnderecoSacado; }, 16, 2, "31"},
@@ -141,7 +141,7 @@ TEST_F(Remessa, EncargosEPrazosDoSegmentoP) {
     for (const Caso& c : casos) {
         cobranca.Titulos.Clear();
         TcbTitulo t;
-        PreencheCedente(t, "104");
+        preencheCedente(t, "104");
         c.ajusta(t);
         cobranca.Titulos.Add(t);
         ASSERT_TRUE(cobranca.GerarRemessa());
@@ -179,10 +179,10 @@ TEST_F(Remessa, RecusasNaoTocamOArquivo) {
          "Ocorrência inválida em remessa - Nosso número: 12345 / Seu número: NF-1001/1"},
         {"104", laCNAB240, [&](TcbCobranca& c) { titulo(c, 0).DataVencimento = {}; },
          "Data de vencimento não informada em remessa - Nosso número: 12345 / Seu número: NF-1001/1"},
-        {"104", laCNAB240, [&](TcbCobranca& c) { titulo(c, 0).DataProtesto = Dia(2025, 6, 9); },
+        {"104", laCNAB240, [&](TcbCobranca& c) { titulo(c, 0).DataProtesto = dataDe(2025, 6, 9); },
          "Prazo de protesto de 100 dias acima do limite de 99 dias em remessa - Nosso número: 12345 / Seu número: "
          "NF-1001/1"},
-        {"104", laCNAB240, [&](TcbCobranca& c) { titulo(c, 0).DataBaixa = Dia(2027, 11, 26); },
+        {"104", laCNAB240, [&](TcbCobranca& c) { titulo(c, 0).DataBaixa = dataDe(2027, 11, 26); },
          "Prazo de baixa de 1000 dias acima do limite de 999 dias em remessa - Nosso número: 12345 / Seu número: "
          "NF-1001/1"},
         {"104", laCNAB400, [&](TcbCobranca& c) { titulo(c, 2).Cedente->ContaBancaria->Banco.setCodigo("341"); },
@@ -204,7 +204,7 @@ TEST_F(Remessa, RecusasNaoTocamOArquivo) {
         cobranca.LayoutArquivo = c.layout;
         preencheParaLayout(cobranca, c.banco);
         c.ajusta(cobranca);
-        EXPECT_EQ(MensagemDe([&] { cobranca.GerarRemessa(); }), c.mensagem);
+        EXPECT_EQ(mensagemDe([&] { cobranca.GerarRemessa(); }), c.mensagem);
         EXPECT_EQ(leBytes(arquivo()), "anterior\r\n");
     }
 }

@@ -38,7 +38,7 @@ Resumo resumoDe(const TcbTitulo& t) {
 }
 
 // The return of a case folder of tests/dados/retorno.
-QStringList LinhasDe(const QString& caso) {
+QStringList linhasDoCaso(const QString& caso) {
     return rtl::leArquivoTexto(QStringLiteral(KAVRO_DADOS_TESTE "/retorno/") + caso + QStringLiteral("/retorno.ret"));
 }
 
@@ -80,7 +80,7 @@ struct Retorno : ::testing::Test {
     TcbCobranca cobranca;
 
     // Writes the lines with the given line end and points the collection at them.
-    void Grava(const QStringList& linhas, const char* fim = "\r\n") {
+    void grava(const QStringList& linhas, const char* fim = "\r\n") {
         const QString caminho = pasta.filePath("retorno.ret");
         QFile f(caminho);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -104,7 +104,7 @@ TEST_F(Retorno, TitulosDosRetornos) {
         const QString esperado = rtl::leArquivoTexto(raiz.filePath(caso + QStringLiteral("/esperado.txt"))).join(u'\n');
         for (const char* fim : {"\r\n", "\n", "\r"}) {
             SCOPED_TRACE(caso.toStdString() + (fim[0] == '\n' ? " LF" : fim[1] ? " CR LF" : " CR"));
-            Grava(LinhasDe(caso), fim);
+            grava(linhasDoCaso(caso), fim);
             cobranca.LayoutArquivo = laOutro;
             cobranca.TipoMovimento = tmRemessa;
             ASSERT_TRUE(cobranca.LerRetorno());
@@ -115,7 +115,7 @@ TEST_F(Retorno, TitulosDosRetornos) {
 
 // The parties and kinds of document each reader fills.
 TEST_F(Retorno, CedenteESacado) {
-    Grava(LinhasDe("341_cnab400"));
+    grava(linhasDoCaso("341_cnab400"));
     ASSERT_TRUE(cobranca.LerRetorno());
     const TcbTitulo& t = *cobranca.Titulos[0];
     EXPECT_EQ(t.Cedente->TipoInscricao, tiPessoaJuridica);
@@ -136,7 +136,7 @@ TEST_F(Retorno, CedenteESacado) {
         EXPECT_EQ(cobranca.Titulos[i]->Cedente->TipoInscricao, inscricoes[i]) << i;
     }
 
-    Grava(LinhasDe("104_cnab240"));
+    grava(linhasDoCaso("104_cnab240"));
     ASSERT_TRUE(cobranca.LerRetorno());
     const TcbTitulo& u = *cobranca.Titulos[1];
     EXPECT_EQ(u.Cedente->Nome, "DISTRIBUIDORA ACAO LTDA");
@@ -150,7 +150,7 @@ TEST_F(Retorno, CedenteESacado) {
     EXPECT_EQ(u.Sacado.Nome, "MERCADO IRMAOS SOUZA S/A");
     EXPECT_EQ(cobranca.Titulos[2]->Sacado.TipoInscricao, tiOutro);
 
-    Grava(LinhasDe("104_cnab400"));
+    grava(linhasDoCaso("104_cnab400"));
     ASSERT_TRUE(cobranca.LerRetorno());
     const TcbTitulo& v = *cobranca.Titulos[0];
     EXPECT_EQ(v.Cedente->ContaBancaria->NumeroConta, "00000067890");
@@ -161,22 +161,22 @@ TEST_F(Retorno, CedenteESacado) {
 
 // Bank 653 reads bank 341's layout under its own code, and only that.
 TEST_F(Retorno, Banco653) {
-    QStringList linhas = LinhasDe("341_cnab400");
+    QStringList linhas = linhasDoCaso("341_cnab400");
     linhas[0].replace(76, 3, "653");
-    Grava(linhas);
+    grava(linhas);
     ASSERT_TRUE(cobranca.LerRetorno());
     ASSERT_EQ(cobranca.Titulos.Count(), 4);
     EXPECT_EQ(cobranca.Titulos[3]->Cedente->ContaBancaria->Banco.Codigo(), "653");
     EXPECT_EQ(resumoDe(*cobranca.Titulos[0]).credito, "01/01/1970");
-    EXPECT_EQ(MensagemDe([&] { localizaClasseBanco("653")->LerRetorno(cobranca, LinhasDe("341_cnab400")); }),
+    EXPECT_EQ(mensagemDe([&] { localizaClasseBanco("653")->LerRetorno(cobranca, linhasDoCaso("341_cnab400")); }),
               "Este não é um retorno de cobrança do banco 653 - Banco Indusval S. A. - Voiter");
 }
 
 // Files the collection or the bank refuses, and what each leaves behind.
 TEST_F(Retorno, ArquivosRecusados) {
-    const QString cab400 = LinhasDe("341_cnab400")[0];
-    const QString cab240 = LinhasDe("104_cnab240")[0];
-    const QString lote240 = LinhasDe("104_cnab240")[1];
+    const QString cab400 = linhasDoCaso("341_cnab400")[0];
+    const QString cab240 = linhasDoCaso("104_cnab240")[0];
+    const QString lote240 = linhasDoCaso("104_cnab240")[1];
     const QString fim400 = "9" + QString(399, ' ');
     auto comBanco = [](QString l, int pos, const char* banco) { return l.replace(pos - 1, 3, banco); };
     auto comCaractere = [](QString l, int pos, QChar c) {
@@ -215,46 +215,46 @@ TEST_F(Retorno, ArquivosRecusados) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.mensagem.toStdString());
-        Grava(c.linhas);
-        EXPECT_EQ(MensagemDe([&] { cobranca.LerRetorno(); }), QString(c.mensagem).replace("%1", cobranca.NomeArquivo));
+        grava(c.linhas);
+        EXPECT_EQ(mensagemDe([&] { cobranca.LerRetorno(); }), QString(c.mensagem).replace("%1", cobranca.NomeArquivo));
         EXPECT_EQ(cobranca.LayoutArquivo, c.layout);
         EXPECT_EQ(cobranca.Titulos.Count(), 0);
     }
 
     cobranca.NomeArquivo = pasta.filePath("nao_existe.ret");
-    EXPECT_EQ(MensagemDe([&] { cobranca.LerRetorno(); }), "O arquivo " + cobranca.NomeArquivo + " não foi localizado");
+    EXPECT_EQ(mensagemDe([&] { cobranca.LerRetorno(); }), "O arquivo " + cobranca.NomeArquivo + " não foi localizado");
 }
 
 // Two lines or fewer, and a bank without a reader, report no success.
 TEST_F(Retorno, SemTitulosParaLer) {
-    const QString cab400 = LinhasDe("341_cnab400")[0];
-    Grava(LinhasDe("341_cnab400"));
+    const QString cab400 = linhasDoCaso("341_cnab400")[0];
+    grava(linhasDoCaso("341_cnab400"));
     ASSERT_TRUE(cobranca.LerRetorno());
     cobranca.LayoutArquivo = laCNAB240;
     cobranca.NumeroArquivo = 5;
-    Grava({cab400, "9" + QString(399, ' ')});
+    grava({cab400, "9" + QString(399, ' ')});
     EXPECT_FALSE(cobranca.LerRetorno());
     EXPECT_EQ(cobranca.Titulos.Count(), 0);
     EXPECT_EQ(cobranca.LayoutArquivo, laCNAB240);
     EXPECT_EQ(cobranca.NumeroArquivo, 5);
 
     QString bradesco = cab400;
-    Grava({bradesco.replace(76, 3, "237"), "9" + QString(399, ' '), "9" + QString(399, ' ')});
+    grava({bradesco.replace(76, 3, "237"), "9" + QString(399, ' '), "9" + QString(399, ' ')});
     EXPECT_FALSE(cobranca.LerRetorno());
     EXPECT_EQ(cobranca.Titulos.Count(), 0);
 
     // The bank's reader itself: headers and trailers give no titles.
     for (const char* arquivo : {"341_cnab400", "104_cnab240", "104_cnab400"}) {
-        const QStringList linhas = LinhasDe(arquivo);
+        const QStringList linhas = linhasDoCaso(arquivo);
         const int cabecalhos = linhas.first().size() == 240 ? 2 : 1;  // file and lot
         const QStringList soCabecalhoETrailer = linhas.mid(0, cabecalhos) + linhas.mid(linhas.size() - cabecalhos);
         const QString banco = QString(arquivo).contains("341") ? "341" : "104";
         EXPECT_TRUE(localizaClasseBanco(banco)->LerRetorno(cobranca, soCabecalhoETrailer)) << arquivo;
         EXPECT_EQ(cobranca.Titulos.Count(), 0) << arquivo;
-        EXPECT_EQ(MensagemDe([&] { localizaClasseBanco(banco)->LerRetorno(cobranca, {}); }),
+        EXPECT_EQ(mensagemDe([&] { localizaClasseBanco(banco)->LerRetorno(cobranca, {}); }),
                   "O retorno está vazio. Não há dados para processar");
     }
-    EXPECT_EQ(MensagemDe([&] { localizaClasseBanco("104")->LerRetorno(cobranca, {QString(300, '1')}); }),
+    EXPECT_EQ(mensagemDe([&] { localizaClasseBanco("104")->LerRetorno(cobranca, {QString(300, '1')}); }),
               "Tamanho de registro inválido: 300");
     EXPECT_EQ(cobranca.LayoutArquivo, laOutro);
 }
@@ -273,15 +273,15 @@ TEST_F(Retorno, DetalheCurtoOuInvalido) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.arquivo);
-        QStringList linhas = LinhasDe(c.arquivo);
+        QStringList linhas = linhasDoCaso(c.arquivo);
         linhas[c.linha] = linhas[c.linha].left(c.corte);
-        Grava(linhas);
+        grava(linhas);
         EXPECT_THROW(cobranca.LerRetorno(), rtl::EConvertError);
         EXPECT_EQ(cobranca.Titulos.Count(), 1);
     }
-    QStringList linhas = LinhasDe("341_cnab400");
+    QStringList linhas = linhasDoCaso("341_cnab400");
     linhas[1].replace(152, 13, "00000001234,5");
-    Grava(linhas);
+    grava(linhas);
     EXPECT_THROW(cobranca.LerRetorno(), rtl::EConvertError);
     EXPECT_EQ(cobranca.Titulos.Count(), 0);
 }
@@ -341,10 +341,10 @@ TEST_F(Retorno, CodigosDeOcorrencia) {
           {98, toRetornoOutrasOcorrencias}}},
     };
     for (const Caso& c : casos) {
-        QStringList linhas = LinhasDe(c.arquivo);
+        QStringList linhas = linhasDoCaso(c.arquivo);
         for (const auto& [codigo, ocorrencia] : c.codigos) {
             linhas[c.linha].replace(c.posicao - 1, c.largura, QString::number(codigo).rightJustified(c.largura, '0'));
-            Grava(linhas);
+            grava(linhas);
             ASSERT_TRUE(cobranca.LerRetorno());
             EXPECT_EQ(cobranca.Titulos[0]->TipoOcorrencia, ocorrencia) << c.arquivo << ' ' << codigo;
         }

@@ -19,7 +19,7 @@ namespace {
 
 // The message of the general error the call raises.
 template <typename F>
-QString MensagemDe(F&& chamada) {
+QString mensagemDe(F&& chamada) {
     try {
         chamada();
     } catch (const rtl::Exception& e) {
@@ -236,8 +236,8 @@ TEST(Titulo, ListaEDonaDosTitulos) {
     EXPECT_EQ(lista.Remove(derivado), -1);
     EXPECT_EQ(lista.Count(), 2);
 
-    EXPECT_EQ(MensagemDe([&] { lista.GetItem(2); }), "Índice da lista fora dos limites (2)");
-    EXPECT_EQ(MensagemDe([&] { lista.Insert(0, lista[1]); }), "O título já está na lista");
+    EXPECT_EQ(mensagemDe([&] { lista.GetItem(2); }), "Índice da lista fora dos limites (2)");
+    EXPECT_EQ(mensagemDe([&] { lista.Insert(0, lista[1]); }), "O título já está na lista");
 }
 
 TEST(Registro, ClassesNaOrdemDeCarga) {
@@ -272,13 +272,13 @@ TEST(Registro, MensagensDeBancoOuOperacaoAusente) {
     for (const Caso& c : casos) {
         TcbTitulo t;
         preencheTituloExemplo(t, c.banco);
-        EXPECT_EQ(MensagemDe([&] { t.Cedente->ContaBancaria->Banco.Nome(); }), c.nome);
-        EXPECT_EQ(MensagemDe([&] { t.DigitoNossoNumero(); }), c.digito);
-        EXPECT_EQ(MensagemDe([&] { t.CodigoBarra(); }), c.codigoBarra);
+        EXPECT_EQ(mensagemDe([&] { t.Cedente->ContaBancaria->Banco.Nome(); }), c.nome);
+        EXPECT_EQ(mensagemDe([&] { t.DigitoNossoNumero(); }), c.digito);
+        EXPECT_EQ(mensagemDe([&] { t.CodigoBarra(); }), c.codigoBarra);
     }
     TcbClasseBanco repetida;
     repetida.NomeClasse = "TcbBanco341";
-    EXPECT_EQ(MensagemDe([&] { registraClasseBanco(repetida); }), "A classe TcbBanco341 já está registrada");
+    EXPECT_EQ(mensagemDe([&] { registraClasseBanco(repetida); }), "A classe TcbBanco341 já está registrada");
 }
 
 TEST(Registro, BancosSemArquivos) {
@@ -307,13 +307,13 @@ TEST(Registro, BancosSemArquivos) {
     };
     for (const Caso& c : recusas) {
         const TcbClasseBanco* classe = localizaClasseBanco(c.banco);
-        EXPECT_EQ(MensagemDe([&] { classe->GerarRemessa(cobranca, remessa); }), c.remessa);
-        EXPECT_EQ(MensagemDe([&] { classe->LerRetorno(cobranca, linhas); }), c.retorno);
+        EXPECT_EQ(mensagemDe([&] { classe->GerarRemessa(cobranca, remessa); }), c.remessa);
+        EXPECT_EQ(mensagemDe([&] { classe->LerRetorno(cobranca, linhas); }), c.retorno);
     }
     int recusam = 0;
     for (const char* banco : {"001", "004", "275", "356", "033", "453", "422", "399", "479", "409", "347", "745", "246",
                               "212", "643", "021", "604", "594"})
-        recusam += MensagemDe([&] {
+        recusam += mensagemDe([&] {
                        localizaClasseBanco(banco)->GerarRemessa(cobranca, remessa);
                    }).startsWith("Geração de arquivo remessa não está disponível para o banco " + QString(banco));
     EXPECT_EQ(recusam, 18);

@@ -217,8 +217,8 @@ int main(int argc, char** argv) {
     db.SetDatabaseName(QStringLiteral("Data_Base"));
     db.adotaHandle(host::abreSessaoHost(rastro.pasta, 1, config.senhaPapel).handle);
     if (limite == 0) {
-        sqlite3_commit_hook(bd::comoSqlite(*db.conexaoAtual()).Nativo(), aoConfirmar, &rastro);
-        sqlite3_trace_v2(bd::comoSqlite(*db.conexaoAtual()).Nativo(), SQLITE_TRACE_PROFILE, aoTerminar, &rastro);
+        sqlite3_commit_hook(bd::comoSqlite(*db.conexaoAtual()).nativo(), aoConfirmar, &rastro);
+        sqlite3_trace_v2(bd::comoSqlite(*db.conexaoAtual()).nativo(), SQLITE_TRACE_PROFILE, aoTerminar, &rastro);
         vfs_contador::aoEscrever([&rastro](const std::string& arquivo) {
             if (rastro.retratados < rastro.commits.size()) rastro.commits.back().arquivos.insert(arquivo);
         });

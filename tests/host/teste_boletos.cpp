@@ -51,8 +51,8 @@ QString executa(const QString& programa, const QStringList& argumentos) {
 class Boletos : public ::testing::Test {
 protected:
     Boletos() {
-        host::semeiaDemonstracao(hostTeste.Pasta());
-        servicos = std::make_unique<host::ServicosDemonstracao>(hostTeste.Pasta(), raiz.path(), 1);
+        host::semeiaDemonstracao(hostTeste.pasta());
+        servicos = std::make_unique<host::ServicosDemonstracao>(hostTeste.pasta(), raiz.path(), 1);
         janela = std::make_unique<host::JanelaBoletos>(raiz.path());
     }
     apoio::HostTeste hostTeste;

@@ -94,7 +94,7 @@ protected:
                          {"SITUACAO", "L"},
                          {"DATA_EMISSAO", "2026-12-10 09:00:00"}})
                 .item(p, p, {{"SEQUENCIAL_PRODUTO", 1}, {"QUANTIDADE", 3}, {"VALOR_UNITARIO", 9.9}});
-        molde = host.Pasta();
+        molde = host.pasta();
     }
     ~CommitAtomico() override { ::umask(umaskAnterior); }
 
@@ -234,7 +234,7 @@ TEST_F(CommitAtomico, RegistrosDaExportacaoMortosNoCommitFicamAntesOuDepois) {
 class EnvioRavexAtomico : public CommitAtomico {
 protected:
     EnvioRavexAtomico() {
-        host.Executa(
+        host.executa(
             QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET LAYOUT_INTEGRACAO = 'X', ID_API_RAVEX = 10, "
                            "ID_EMPRESA_RAVEX = 'un-1' WHERE CODIGO_EMPRESA = 1"));
         using apoio::campo;

@@ -40,18 +40,18 @@ protected:
 };
 
 TEST_F(ContasBanco, LoginConfereUsuarioSenhaEBloqueio) {
-    const QString semPasta = QDir(host.Pasta()).filePath(QStringLiteral("nao-existe"));
+    const QString semPasta = QDir(host.pasta()).filePath(QStringLiteral("nao-existe"));
     struct Caso {
         const char* nome;
         QString pasta, usuario, senha, erro;  // the start of the refusal; empty: connects
     };
     const QString negado = QStringLiteral("ORA-01017: nome do usuário/senha inválido; logon negado");
     const Caso casos[] = {
-        {"par certo, nome em qualquer caixa", host.Pasta(), QStringLiteral(" Kavro "), SENHA, {}},
-        {"senha errada", host.Pasta(), QStringLiteral("KAVRO"), QStringLiteral("c0rreta-senha"), negado},
-        {"senha vazia", host.Pasta(), QStringLiteral("KAVRO"), QString(), negado},
-        {"usuário desconhecido", host.Pasta(), QStringLiteral("NINGUEM"), SENHA, negado},
-        {"conta bloqueada", host.Pasta(), QStringLiteral("PARADO"), SENHA,
+        {"par certo, nome em qualquer caixa", host.pasta(), QStringLiteral(" Kavro "), SENHA, {}},
+        {"senha errada", host.pasta(), QStringLiteral("KAVRO"), QStringLiteral("c0rreta-senha"), negado},
+        {"senha vazia", host.pasta(), QStringLiteral("KAVRO"), QString(), negado},
+        {"usuário desconhecido", host.pasta(), QStringLiteral("NINGUEM"), SENHA, negado},
+        {"conta bloqueada", host.pasta(), QStringLiteral("PARADO"), SENHA,
          QStringLiteral("ORA-28000: a conta está bloqueada")},
         {"banco inacessível", semPasta, QStringLiteral("KAVRO"), SENHA,
          QStringLiteral("Pasta do banco de dados não encontrada")},
@@ -83,7 +83,7 @@ TEST_F(ContasBanco, LoginConfereUsuarioSenhaEBloqueio) {
 
 TEST_F(ContasBanco, SemVerificacaoDoServidorLoginERecusado) {
     bd::Sessao::Default().defineVerificacaoLogin(nullptr);
-    const QString erro = entra(host.Pasta(), QStringLiteral("KAVRO"), SENHA);
+    const QString erro = entra(host.pasta(), QStringLiteral("KAVRO"), SENHA);
     bd::Sessao::Default().defineVerificacaoLogin(host::verificaLogin);
     EXPECT_FALSE(erro.isEmpty());
     EXPECT_FALSE(erro.contains(SENHA));

@@ -22,8 +22,8 @@ namespace {
 class Demonstracao : public ::testing::Test, protected apoio::ModuloSobreHost {
 protected:
     Demonstracao() {
-        host::semeiaDemonstracao(host.Pasta());
-        arquivos = host::preparaDemonstracao(host.Pasta(), raiz.path());
+        host::semeiaDemonstracao(host.pasta());
+        arquivos = host::preparaDemonstracao(host.pasta(), raiz.path());
     }
 
     QString resposta(const QString& nome) const { return QDir(arquivos.pastaRetornos).filePath(nome); }
@@ -42,7 +42,7 @@ protected:
         c.importaRoadnet = [&c](const QString& a) { importaRetornoRoadnet(c, a); };
         dialogos.limpa();
         dialogos.responde(true).respondeArquivo(arquivo);
-        ProcessaRetorno(c);
+        processaRetornoRotas(c);
         return dialogos.textos();
     }
 
@@ -92,7 +92,7 @@ TEST_F(Demonstracao, CadaRespostaImportaSemInconsistencias) {
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_FRO.ITEM_LANCAMENTO_DESPESA")), 2);
 
     // Started again, the host writes answers of the orders still free: they import too.
-    const host::ArquivosDemonstracao outra = host::preparaDemonstracao(host.Pasta(), raiz.path());
+    const host::ArquivosDemonstracao outra = host::preparaDemonstracao(host.pasta(), raiz.path());
     EXPECT_NE(rtl::leArquivoTexto(outra.retornos.first()), QStringList{});
     EXPECT_EQ(importa(1, outra.retornos.first()).last(), apoio::SUCESSO_IMPORTACAO);
 }
@@ -104,10 +104,10 @@ TEST_F(Demonstracao, CadaRespostaImportaSemInconsistencias) {
 TEST(DemonstracaoNoServidor, MesmasLinhasQueNosArquivos) {
     apoio::HostTeste arquivos;
     apoio::HostTeste servidor(1, bd::Motor::PostgreSQL);
-    host::semeiaDemonstracao(arquivos.Pasta());
+    host::semeiaDemonstracao(arquivos.pasta());
     host::semeiaDemonstracao(servidor.Endereco());
     int tabelas = 0;
-    for (const QString& esquema : bd::Conexao::Esquemas()) {
+    for (const QString& esquema : bd::Conexao::esquemas()) {
         auto lista = bd::comoSqlite(*arquivos.Conexao())
                          .abreCursor(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' "
                                                     "AND name NOT LIKE '%\\_SESSAO' ESCAPE '\\' ORDER BY name")

@@ -37,8 +37,8 @@ std::string s(const QString& t) { return t.toStdString(); }
 class Monitoramento : public ::testing::Test, protected apoio::ModuloSobreHost {
 protected:
     Monitoramento() {
-        host::semeiaDemonstracao(host.Pasta());
-        servicos = std::make_unique<host::ServicosDemonstracao>(host.Pasta(), raiz.path(), 1);
+        host::semeiaDemonstracao(host.pasta());
+        servicos = std::make_unique<host::ServicosDemonstracao>(host.pasta(), raiz.path(), 1);
         janela = std::make_unique<host::JanelaMonitoramento>();
     }
     ~Monitoramento() override { janela.reset(); }

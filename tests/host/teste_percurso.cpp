@@ -91,10 +91,10 @@ protected:
     // The window opens on `empresa`: its captions, and so what "Gerar" does,
     // follow the company it opened with.
     explicit Percurso(bool comServicos = false, int empresa = 1) : host(empresa) {
-        host::semeiaDemonstracao(host.Pasta());
-        arquivos = host::preparaDemonstracao(host.Pasta(), raiz.path());
-        if (comServicos) servicos = std::make_unique<host::ServicosDemonstracao>(host.Pasta(), raiz.path(), 1);
-        host.escreveParametros({{QStringLiteral("SERVER NAME"), host.Pasta()},
+        host::semeiaDemonstracao(host.pasta());
+        arquivos = host::preparaDemonstracao(host.pasta(), raiz.path());
+        if (comServicos) servicos = std::make_unique<host::ServicosDemonstracao>(host.pasta(), raiz.path(), 1);
+        host.escreveParametros({{QStringLiteral("SERVER NAME"), host.pasta()},
                                 {QStringLiteral("LANGUAGE"), QStringLiteral("1")},
                                 {QStringLiteral("DEFAULT COMPANY"), QString::number(empresa)}});
         modulo.DBSync(host.Handle());
@@ -272,7 +272,7 @@ TEST_F(PercursoComServicos, OsServicosDaDemonstracaoSobemEmHttps) {
     const QString url =
         host.Valor(QStringLiteral("SELECT URL FROM KAVRO_MAT.INTEGRACAO_API WHERE ID_INTEGRACAO_API = 1")).toString();
     servicos.reset();
-    servicos = std::make_unique<host::ServicosDemonstracao>(host.Pasta(), raiz.path(), 1);
+    servicos = std::make_unique<host::ServicosDemonstracao>(host.pasta(), raiz.path(), 1);
     QFile f(ca.filePath());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), antes);

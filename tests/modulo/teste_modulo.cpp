@@ -65,7 +65,7 @@ protected:
     Modulo() {
         relogioAnterior = rtl::TDateTime::trocaRelogio(&relogioFixo);
         host.escreveParametros(
-            {{QStringLiteral("SERVER NAME"), host.Pasta()}, {QStringLiteral("LANGUAGE"), QStringLiteral("1")}});
+            {{QStringLiteral("SERVER NAME"), host.pasta()}, {QStringLiteral("LANGUAGE"), QStringLiteral("1")}});
         host::EstadoHost::instancia().limpaChamadas();
     }
     ~Modulo() override { rtl::TDateTime::trocaRelogio(relogioAnterior); }

@@ -29,9 +29,9 @@ protected:
         par.responde("POST", "/ravex/token", RespostaRoteiro::texto(status, corpo));
     }
     void tokenGuardado(const QString& token, const QString& ponteiro) {
-        host.Executa(QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_API SET TOKEN = ?1 WHERE ID_INTEGRACAO_API = 10"),
+        host.executa(QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_API SET TOKEN = ?1 WHERE ID_INTEGRACAO_API = 10"),
                      {token.isEmpty() ? rtl::Variant::Null() : rtl::Variant(token)});
-        host.Executa(
+        host.executa(
             QStringLiteral(
                 "UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = ?1 WHERE ID_INTEGRACAO_RECURSO = 1"),
             {ponteiro.isEmpty() ? rtl::Variant::Null() : rtl::Variant(ponteiro)});
@@ -85,7 +85,7 @@ TEST_F(Console, AbrirLeParametrosEIdDaApiPorLayout) {
         {"Z", "ID_API_RAVEX", rtl::Variant(12), 0, ""},
     };
     for (const Caso& c : casos) {
-        host.Executa(
+        host.executa(
             QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET LAYOUT_INTEGRACAO = ?1, ID_API_RAVEX = NULL, %1 = ?2 "
                            "WHERE CODIGO_EMPRESA = 1")
                 .arg(QLatin1String(c.coluna)),
@@ -250,15 +250,15 @@ TEST_F(Console, ValidaParametrizacaoPorLayoutStatusEAcao) {
         42, 1, {campo("CODIGO_CLIENTE", 1), campo("SEQUENCIAL_ROMANEIO", 900), campo("ROTA_MONITORAMENTO_ID", "R-1")});
     for (const Caso& c : casos) {
         const QString layout = QString::fromLatin1(c.layout);
-        host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET LAYOUT_INTEGRACAO = ?1, ID_API_RAVEX = ?2, "
+        host.executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET LAYOUT_INTEGRACAO = ?1, ID_API_RAVEX = ?2, "
                                     "ID_API_CARGA_PATHFIND = ?2, "
                                     "ID_API_CARGA_TRAFEGUS = ?2, CODIGO_PGR_PADRAO = ?3 WHERE CODIGO_EMPRESA = 1"),
                      {rtl::Variant(layout), c.comApi ? rtl::Variant(10) : rtl::Variant::Null(),
                       c.comPgr ? rtl::Variant(77) : rtl::Variant::Null()});
-        host.Executa(
+        host.executa(
             QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = ?1 WHERE SEQUENCIAL_ROMANEIO = 900"),
             {c.status == 0 ? rtl::Variant::Null() : rtl::Variant(c.status)});
-        host.Executa(
+        host.executa(
             QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET ROTA_MONITORAMENTO_POI = ?1 WHERE SEQUENCIAL_PEDIDO = 42"),
             {c.comPoi ? rtl::Variant(QStringLiteral("POI-9")) : rtl::Variant::Null()});
         saida.linhas.clear();
@@ -370,7 +370,7 @@ TEST_F(Console, TokenPorHttpsComACertificadoraDaInstalacao) {
     apoio::AutoridadeTeste ca;
     apoio::ParLocal seguro{apoio::ParLocal::Opcoes{&ca}};
     seguro.responde("POST", "/ravex/token", RespostaRoteiro::texto(200, "{\"access_token\":\"tls-token\"}"));
-    host.Executa(QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_API SET URL = ?1 WHERE ID_INTEGRACAO_API = 10"),
+    host.executa(QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_API SET URL = ?1 WHERE ID_INTEGRACAO_API = 10"),
                  {rtl::Variant(seguro.endereco() + QStringLiteral("/ravex/"))});
     {
         // Without the deployment's CA the certificate is refused: no token, the failure logged.
@@ -496,7 +496,7 @@ TEST_F(Console, ApiSemRecursoDeLoginMostraAsDuasLinhasEAborta) {
     // Unknown layout letter and no settings row: API 0, the same two lines.
     for (int empresa : {1, 9}) {
         if (empresa == 1)
-            host.Executa(
+            host.executa(
                 QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET LAYOUT_INTEGRACAO = 'Q' WHERE CODIGO_EMPRESA = 1"));
         saida.linhas.clear();
         auto& g = abre(empresa);
@@ -509,7 +509,7 @@ TEST_F(Console, ApiSemRecursoDeLoginMostraAsDuasLinhasEAborta) {
 
 TEST_F(Console, SenhaVaziaOuNulaELoginNaoParametrizado) {
     for (const char* senha : {"", "   "}) {
-        host.Executa(QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_API SET SENHA = ?1 WHERE ID_INTEGRACAO_API = 10"),
+        host.executa(QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_API SET SENHA = ?1 WHERE ID_INTEGRACAO_API = 10"),
                      {rtl::Variant(QString::fromLatin1(senha))});
         saida.linhas.clear();
         auto& f = abre(1);
@@ -677,7 +677,7 @@ TEST_F(Console, LogDuranteTransacaoDeRetornoSobreviveAoRollback) {
     auto& f = abre(1);
     {
         monitoramento::ConsoleIntegracao::TransacaoRetorno transacao(f.console());
-        host.Executa(QStringLiteral("SELECT 1"));
+        host.executa(QStringLiteral("SELECT 1"));
         bd::TQuery q;
         q.SetDatabaseName(QStringLiteral("Data_Base"));
         q.SQL().Add(

@@ -37,7 +37,7 @@ protected:
         return valor(QStringLiteral("SELECT COALESCE(STATUS_MONITORAMENTO, 0) FROM KAVRO_VEN.ROMANEIO")).toInt();
     }
     void defineStatus(int st) {
-        host.Executa(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = %1").arg(st));
+        host.executa(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = %1").arg(st));
     }
     std::vector<std::string> registros() {
         std::vector<std::string> r;
@@ -145,7 +145,7 @@ TEST_F(PathFind, ConsultaEReversaoPeloMembroStatus) {
 
     // An address without ":idRoute" is used as it is.
     recomeca();
-    host.Executa(QStringLiteral(
+    host.executa(QStringLiteral(
         "UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET STORED_PROCEDURE = 'reversao' WHERE ID_INTEGRACAO_RECURSO = 126"));
     par.responde("POST", "/pf/reversao", RespostaRoteiro::texto(200, "{\"status\":\"REVERTED\"}"));
     p.executaBotao(BotaoPainel::Cancela);

@@ -34,7 +34,7 @@ protected:
                ":id_integracao_monitoramento_nota/item"},
               {117, "cancelarViagemFaturada", "viagemfaturada/:id_viagem_monitoramento/cancelar"}})
             cadastro.recurso(id, 10, QString::fromUtf8(nome), caminho);
-        host.Executa(
+        host.executa(
             QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET ID_EMBARCADOR_RAVEX = 'EMB-1', ID_EMPRESA_RAVEX = 'UN-7' "
                            "WHERE CODIGO_EMPRESA = 1"));
         cadastro.proprietario(3, {campo("DESCRICAO", "Frota"), campo("ID_INTEGRACAO_RAVEX", "PRO-3")});
@@ -265,7 +265,7 @@ TEST_F(Ravex, RespostasSemSucessoNaViagemNaEntregaENoCancelamento) {
     EXPECT_EQ(servico.quantos("notafiscal"), 2);
 
     // Cancellations not confirmed keep every id.
-    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET ID_ENTREGA_MONITORAMENTO = 'E1'"));
+    host.executa(QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET ID_ENTREGA_MONITORAMENTO = 'E1'"));
     const std::string antes = ids();
     recomeca();
     servico.falha("PUT", "/ravex/viagemfaturada/9001/cancelar", 1, RespostaRoteiro::texto(200, "{\"success\":false}"));
@@ -285,7 +285,7 @@ TEST_F(Ravex, RomaneioQueNaoEViagemFaturadaParaAntesDeQualquerChamada) {
           "UPDATE KAVRO_VEN.ROMANEIO SET TRANSBORDO_CARGA = 0, SITUACAO = 'C'",
           "UPDATE KAVRO_VEN.ROMANEIO SET SITUACAO = 'A'; INSERT INTO KAVRO_MAT.NOTA_DEVOLUCAO VALUES (1, 72)"}) {
         recomeca();
-        for (const QString& parte : QString::fromLatin1(sql).split(u';')) host.Executa(parte);
+        for (const QString& parte : QString::fromLatin1(sql).split(u';')) host.executa(parte);
         for (BotaoPainel b : {BotaoPainel::Envia, BotaoPainel::Cancela}) {
             p.executaBotao(b);
             EXPECT_TRUE(par.recebidas().empty()) << sql;

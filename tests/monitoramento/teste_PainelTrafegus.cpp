@@ -173,7 +173,7 @@ TEST_F(Trafegus, DocumentoDaViagem) {
     EXPECT_EQ(documento.toStdString(), esperado.trimmed().toStdString());
 
     // Without an outgoing invoice the trip is one empty object.
-    host.Executa(QStringLiteral("DELETE FROM KAVRO_MAT.NOTA_SAIDA"));
+    host.executa(QStringLiteral("DELETE FROM KAVRO_MAT.NOTA_SAIDA"));
     EXPECT_EQ(p.trafegus.documentoViagem().toStdString(), "{\n  \"viagem\": [\n    {}\n  ]\n}");
 }
 
@@ -314,7 +314,7 @@ TEST_F(Trafegus, ViagemSemCodigoEEfetivacaoRecusada) {
 
 TEST_F(Trafegus, CancelamentoPorStatus) {
     auto& p = painel();
-    host.Executa(
+    host.executa(
         QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 2, ID_VIAGEM_TRAFEGUS = 77 WHERE "
                        "SEQUENCIAL_ROMANEIO = 900"));
     par.responde("PUT", "/tg/viagem/77/status",
@@ -341,7 +341,7 @@ TEST_F(Trafegus, CancelamentoPorStatus) {
     EXPECT_EQ(valor(QStringLiteral("SELECT ID_VIAGEM_TRAFEGUS FROM KAVRO_VEN.ROMANEIO")).toInt(), 77);
 
     // A failure without an answer ends the cancellation without an entry.
-    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 1"));
+    host.executa(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 1"));
     recomeca();
     RespostaRoteiro derruba = RespostaRoteiro::texto(200, "{");
     derruba.modo = RespostaRoteiro::Modo::derrubaConexao;
@@ -369,13 +369,13 @@ TEST_F(Trafegus, CodigoDeAplicacaoEAjudantes) {
 
     // Only the second assistant: no search by an empty document.
     recomeca();
-    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET CODIGO_ENTREGADOR = NULL, CODIGO_ENTREGADOR2 = 9"));
+    host.executa(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET CODIGO_ENTREGADOR = NULL, CODIGO_ENTREGADOR2 = 9"));
     p.executaBotao(BotaoPainel::Envia);
     EXPECT_THAT(saida.textos(CorLog::destaque), ElementsAre("Ajudante sem documento, busca não realizada"));
     EXPECT_EQ(pedidos()[4], "GET /tg/transportador/12.345.678%2F0001-90");
 
     // No assistant: the carrier follows the driver.
-    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET CODIGO_ENTREGADOR2 = NULL, STATUS_MONITORAMENTO = 0"));
+    host.executa(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET CODIGO_ENTREGADOR2 = NULL, STATUS_MONITORAMENTO = 0"));
     recomeca();
     p.executaBotao(BotaoPainel::Envia);
     EXPECT_THAT(pedidos(), ElementsAre("GET /tg/veiculo/ABC1D23", "GET /tg/motorista/12345678901",
@@ -399,7 +399,7 @@ TEST_F(Trafegus, AtualizacoesSemChamador) {
     auto& p = painel();
     p.trafegus.abreRomaneio();
     form->Autenticacao(form->vIdApi, QStringLiteral("Authenticate"));
-    host.Executa(
+    host.executa(
         QStringLiteral("UPDATE KAVRO_RH.FUNCIONARIO SET ID_MOTORISTA_TRAFEGUS = 42 WHERE CODIGO_FUNCIONARIO = 7"));
     p.trafegus.abreRomaneio();
     par.responde("PUT", "/tg/motorista/42", RespostaRoteiro::texto(200, "{\"codigo\":43}"));

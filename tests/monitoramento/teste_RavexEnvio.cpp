@@ -27,7 +27,7 @@ struct Linha {
 class EnvioRavex : public apoio::ConsoleRavex {
 protected:
     EnvioRavex() {
-        host.Executa(
+        host.executa(
             QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET ID_EMPRESA_RAVEX = 'un-77' WHERE CODIGO_EMPRESA = 1"));
         apoio::cadastroBaseRavex(host);
         apoio::clienteRavex(host, 1);
@@ -223,12 +223,12 @@ TEST_F(EnvioRavex, CadaFalhaParaNoPassoEGuardaOAnterior) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.recurso);
-        host.Executa(QStringLiteral("UPDATE KAVRO_FIN.TIPO_CLIENTE SET ID_INTEGRACAO_RAVEX = NULL"));
-        host.Executa(QStringLiteral(
+        host.executa(QStringLiteral("UPDATE KAVRO_FIN.TIPO_CLIENTE SET ID_INTEGRACAO_RAVEX = NULL"));
+        host.executa(QStringLiteral(
             "UPDATE KAVRO_FIN.CLIENTE SET ID_INTEGRACAO_RAVEX = NULL, ID_UF_RAVEX = NULL, ID_CIDADE_RAVEX = NULL"));
         for (const char* t : {"PRODUTO", "PEDIDO", "ITEM_PEDIDO"})
-            host.Executa(QStringLiteral("UPDATE KAVRO_VEN.%1 SET ID_INTEGRACAO_RAVEX = NULL").arg(QLatin1String(t)));
-        host.Executa(QStringLiteral("DELETE FROM KAVRO_MAT.INTEGRACAO_LOG"));
+            host.executa(QStringLiteral("UPDATE KAVRO_VEN.%1 SET ID_INTEGRACAO_RAVEX = NULL").arg(QLatin1String(t)));
+        host.executa(QStringLiteral("DELETE FROM KAVRO_MAT.INTEGRACAO_LOG"));
         RavexTeste novo(par);  // ids counted from 1 again
         novo.responde(QString::fromLatin1(c.recurso), c.resposta);
         saida.linhas.clear();
@@ -250,7 +250,7 @@ TEST_F(EnvioRavex, CadaFalhaParaNoPassoEGuardaOAnterior) {
 
 TEST_F(EnvioRavex, CidadeNaoEncontradaParaNoPontoComEstadoProprio) {
     // The state is known already: only the city lookup runs, with that id.
-    host.Executa(QStringLiteral("UPDATE KAVRO_FIN.CLIENTE SET ID_UF_RAVEX = 'uf 35'"));
+    host.executa(QStringLiteral("UPDATE KAVRO_FIN.CLIENTE SET ID_UF_RAVEX = 'uf 35'"));
     ravex.responde(QStringLiteral("obterCidade"), RavexTeste::recusa(200, QStringLiteral("Cidade inexistente")));
     envia();
     EXPECT_EQ(ravex.recursosChamados(), QStringList({"Authenticate", "enviarGrupoReferencia", "obterCidade"}));
@@ -271,7 +271,7 @@ TEST_F(EnvioRavex, LocalDeEntregaRecebeOsIdsEDaOEndereco) {
                           {campo("ENDERECO", "Rua das Flores"), campo("NUMERO", rtl::Variant::Null()),
                            campo("BAIRRO", rtl::Variant::Null()), campo("CIDADE", "Campinas"), campo("UF", "SP"),
                            campo("CEP", "13000-000")});
-    host.Executa(
+    host.executa(
         QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET SEQUENCIAL_LOCAL_ENTREGA = 5 WHERE SEQUENCIAL_PEDIDO = 15"));
     marca({15});
     envia();
@@ -284,7 +284,7 @@ TEST_F(EnvioRavex, LocalDeEntregaRecebeOsIdsEDaOEndereco) {
 }
 
 TEST_F(EnvioRavex, PedidoSemItensEIntegracaoJaExistente) {
-    host.Executa(QStringLiteral("DELETE FROM KAVRO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 16"));
+    host.executa(QStringLiteral("DELETE FROM KAVRO_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 16"));
     cadastro.linha(QStringLiteral("KAVRO_VEN.PEDIDO_INTEGRACAO"),
                    {campo("ID_PEDIDO_INTEGRACAO", 900), campo("SEQUENCIAL_PEDIDO", 15), campo("SITUACAO_PEDIDO", "F"),
                     campo("SITUACAO_INTEGRACAO", "P"), campo("NOME_ARQUIVO", "REMESSA.txt")});
@@ -298,10 +298,10 @@ TEST_F(EnvioRavex, PedidoSemItensEIntegracaoJaExistente) {
 // A token kept from an earlier login that this service never gave is
 // refused: the send stops at its first call and stores nothing.
 TEST_F(EnvioRavex, TokenGuardadoQueOServicoNaoDeuERecusado) {
-    host.Executa(
+    host.executa(
         QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_API SET TOKEN = 'tok-de-outro-servidor' "
                        "WHERE ID_INTEGRACAO_API = 10"));
-    host.Executa(
+    host.executa(
         QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = '16/12/2026 09:30:00' "
                        "WHERE ID_INTEGRACAO_RECURSO = 1"));
     const QStringList antes = ids();
@@ -315,7 +315,7 @@ TEST_F(EnvioRavex, TokenGuardadoQueOServicoNaoDeuERecusado) {
 }
 
 TEST_F(EnvioRavex, AlteracaoDoPontoDeReferencia) {
-    host.Executa(QStringLiteral("UPDATE KAVRO_FIN.TIPO_CLIENTE SET ID_INTEGRACAO_RAVEX = 'grp-9'"));
+    host.executa(QStringLiteral("UPDATE KAVRO_FIN.TIPO_CLIENTE SET ID_INTEGRACAO_RAVEX = 'grp-9'"));
     abre(1);
     // The service answers only a client that logged in.
     ASSERT_TRUE(form->Autenticacao(form->vIdApi, QStringLiteral("Authenticate")));

@@ -79,7 +79,7 @@ TEST_F(VeiculosRavex, DonoLocalizadoNaoEnviaOVeiculo) {
 }
 
 TEST_F(VeiculosRavex, DonoSemDocumentoEVeiculoConhecido) {
-    host.Executa(QStringLiteral("UPDATE KAVRO_FRO.PROPRIETARIO SET CNPJ_CPF = NULL, ID_INTEGRACAO_RAVEX = NULL"));
+    host.executa(QStringLiteral("UPDATE KAVRO_FRO.PROPRIETARIO SET CNPJ_CPF = NULL, ID_INTEGRACAO_RAVEX = NULL"));
     envia(502);
     EXPECT_EQ(ravex.recursosChamados(), QStringList({"Authenticate", "enviarTipoVeiculo", "enviarVeiculo"}));
     EXPECT_THAT(s(ravex.corpo("enviarVeiculo")),
@@ -88,7 +88,7 @@ TEST_F(VeiculosRavex, DonoSemDocumentoEVeiculoConhecido) {
     EXPECT_TRUE(saida.textos(CorLog::destaque).isEmpty());
 
     // A known vehicle whose owner is not found: only the notice.
-    host.Executa(QStringLiteral("UPDATE KAVRO_FRO.PROPRIETARIO SET CNPJ_CPF = '12345678909'"));
+    host.executa(QStringLiteral("UPDATE KAVRO_FRO.PROPRIETARIO SET CNPJ_CPF = '12345678909'"));
     ravex.limpa();
     saida.linhas.clear();
     envia(502);
@@ -126,8 +126,8 @@ TEST_F(VeiculosRavex, FalhaDoTipoEAtualizacaoDoVeiculo) {
                             QStringLiteral("Falha de Comunicação, verifique a URL no Cadastro de API")));
 
     // The update no flow calls: the owner's id appended, "spot" true.
-    host.Executa(QStringLiteral("UPDATE KAVRO_FRO.PROPRIETARIO SET ID_INTEGRACAO_RAVEX = 'trp 9'"));
-    host.Executa(QStringLiteral("UPDATE KAVRO_FRO.TIPO_FROTA SET ID_INTEGRACAO_RAVEX = 'tpv-8'"));
+    host.executa(QStringLiteral("UPDATE KAVRO_FRO.PROPRIETARIO SET ID_INTEGRACAO_RAVEX = 'trp 9'"));
+    host.executa(QStringLiteral("UPDATE KAVRO_FRO.TIPO_FROTA SET ID_INTEGRACAO_RAVEX = 'tpv-8'"));
     auto& r = form->ravex();
     r.Q_Veiculo.Close();
     r.Q_Veiculo.Open();

@@ -83,7 +83,7 @@ TEST_F(SolicitacaoSmp, insercaoRecusadaOuComFalhaNaoMarcaORomaneio) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         saida.linhas.clear();
-        host.Executa(QStringLiteral("DELETE FROM KAVRO_MAT.INTEGRACAO_LOG"));
+        host.executa(QStringLiteral("DELETE FROM KAVRO_MAT.INTEGRACAO_LOG"));
         responde("InsereSMP", c.resposta);
         bool abortou = false;
         try {
@@ -107,7 +107,7 @@ TEST_F(SolicitacaoSmp, falhaEnormeDoServicoCitadaPeloInicio) {
     marca("12/2026");
     responde("BuscaSMP", RespostaRoteiro::falhaSoap(enorme));
     EXPECT_THROW(form->btnApisulBuscaClick(), rtl::EAbort);
-    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 0, ID_INTEGRACAO_APISUL = NULL"));
+    host.executa(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 0, ID_INTEGRACAO_APISUL = NULL"));
     responde("InsereSMP", RespostaRoteiro::falhaSoap(enorme));
     EXPECT_THROW(form->btnApisulEnviaClick(), rtl::EAbort);
 
@@ -128,8 +128,8 @@ TEST_F(SolicitacaoSmp, insercaoAceitaSemMensagensMarcaEMarcacaoFalhaDizONumero) 
     EXPECT_EQ(s(estado()), "7:17/2026");
 
     // The service accepts, the database refuses the marking.
-    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 0, ID_INTEGRACAO_APISUL = NULL"));
-    host.Executa(QStringLiteral(
+    host.executa(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 0, ID_INTEGRACAO_APISUL = NULL"));
+    host.executa(QStringLiteral(
         "CREATE TRIGGER KAVRO_VEN.TRAVA BEFORE UPDATE ON ROMANEIO BEGIN SELECT RAISE(ABORT, 'romaneio travado'); END"));
     responde("InsereSMP", ApisulLogTeste::transacaoOk(true) + "<a:AnoSMP>2026</a:AnoSMP><a:NumeroSMP>18</a:NumeroSMP>");
     saida.linhas.clear();
@@ -155,13 +155,13 @@ TEST_F(SolicitacaoSmp, insercaoSemRespostaNoTempoLimite) {
 }
 
 TEST_F(SolicitacaoSmp, tokenQueNaoEInteiroParaSemMostrarOTexto) {
-    host.Executa(QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_API SET TOKEN = 'abc-segredo'"));
+    host.executa(QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_API SET TOKEN = 'abc-segredo'"));
     marca("12/2026");
     for (auto handler : {&monitoramento::IntegracaoMonitoramentoViagens::btnApisulBuscaClick,
                          &monitoramento::IntegracaoMonitoramentoViagens::btnApisulCancelaClick}) {
         (form.get()->*handler)();
     }
-    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET ID_INTEGRACAO_APISUL = NULL"));
+    host.executa(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET ID_INTEGRACAO_APISUL = NULL"));
     form->btnApisulEnviaClick();
     EXPECT_EQ(par.recebidas().size(), 0u);
     EXPECT_EQ(linhas(CorLog::vermelho),
@@ -279,7 +279,7 @@ TEST_F(SolicitacaoSmp, oServicoGuardaOPedidoEntreInsercaoBuscaECancelamento) {
 
 // A token the account does not have is refused by the service with its reason.
 TEST_F(SolicitacaoSmp, tokenQueOServicoNaoConheceERecusado) {
-    host.Executa(QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_API SET TOKEN = '9999'"));
+    host.executa(QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_API SET TOKEN = '9999'"));
     form->btnApisulEnviaClick();
     EXPECT_THAT(linhas(CorLog::vermelho),
                 ElementsAre(QString::fromUtf8("Código: 1 - Mensagem: Token de acesso inválido.")));

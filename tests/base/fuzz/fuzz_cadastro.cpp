@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho) {
     const QByteArray resposta(reinterpret_cast<const char*>(dados), qsizetype(tamanho));
-    ambiente->host.Executa(QStringLiteral("DELETE FROM KAVRO.CACHE_CADASTRO"));
+    ambiente->host.executa(QStringLiteral("DELETE FROM KAVRO.CACHE_CADASTRO"));
     ambiente->gerente.limpa();
     ambiente->gerente.responde({apoio::RespostaRoteiro::texto(200, resposta, "text/xml")});
     ConsultaCadastro consulta;

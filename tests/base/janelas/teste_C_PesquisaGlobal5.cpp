@@ -28,7 +28,7 @@ const QString SQL_CLIENTES = QStringLiteral("SELECT CODIGO, NOME, CIDADE FROM CL
 class Pesquisa : public ::testing::Test {
 protected:
     Pesquisa() {
-        banco.Executa(QStringLiteral(
+        banco.executa(QStringLiteral(
             "CREATE TABLE CLIENTE (CODIGO INTEGER, NOME VARCHAR2(40), CIDADE VARCHAR2(40), ATIVO INTEGER);"
             "INSERT INTO CLIENTE VALUES (1, 'Ana', 'Blumenau', 1);"
             "INSERT INTO CLIENTE VALUES (2, 'Bruno', 'Joinville', 1);"

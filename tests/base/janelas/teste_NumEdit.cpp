@@ -23,7 +23,7 @@ public:
     int bipes = 0;
 
 protected:
-    void Bipe() override { ++bipes; }
+    void bipe() override { ++bipes; }
 };
 
 // The module's separators as in a pt-BR installation, put back afterwards.

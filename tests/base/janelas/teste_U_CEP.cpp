@@ -92,7 +92,7 @@ TEST_F(FormCep, PesquisaConfirmadaPorEnterDuploCliqueEOk) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        host.Executa(QStringLiteral("DELETE FROM KAVRO_FIN.CEP"));
+        host.executa(QStringLiteral("DELETE FROM KAVRO_FIN.CEP"));
         servico.par.limpa();
         servico.respondeCom({PRACA, RUA, AVENIDA});
         EXPECT_EQ(pesquisa(1, [&] { c.confirma(form); }), 0);

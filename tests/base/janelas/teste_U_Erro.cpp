@@ -38,7 +38,7 @@ const QString GET_EMPRESA = QStringLiteral("KAVRO.PKG_KAVRO.GET_EMPRESA");
 class ErroModulo : public ::testing::Test, protected apoio::ModuloSobreHost {
 protected:
     ErroModulo() {
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, ?1)"),
+        host.executa(QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, ?1)"),
                      {rtl::Variant(QStringLiteral("Kavro Alimentos Ltda"))});
         // Owned by the hidden application window, as the library's start-up makes it.
         app.criaInstancia(F_Erro, app.janelaOculta());

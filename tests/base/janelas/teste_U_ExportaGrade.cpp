@@ -16,7 +16,7 @@ namespace {
 class ExportaGrade : public ::testing::Test {
 protected:
     ExportaGrade() {
-        banco.Executa(
+        banco.executa(
             QStringLiteral("CREATE TABLE T (N INTEGER); INSERT INTO T VALUES (1); INSERT INTO T VALUES (2);"));
         db.SetDatabaseName(QStringLiteral("Data_Base"));
         db.adotaHandle(banco.abreConexao());

@@ -138,8 +138,8 @@ TEST_F(JanelaSefaz, EnderecoDoCadastroOuDoCep) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        host.Executa(QStringLiteral("DELETE FROM KAVRO.CACHE_CADASTRO"));
-        host.Executa(QStringLiteral("DELETE FROM KAVRO_FIN.CEP"));
+        host.executa(QStringLiteral("DELETE FROM KAVRO.CACHE_CADASTRO"));
+        host.executa(QStringLiteral("DELETE FROM KAVRO_FIN.CEP"));
         cep.par.limpa();
         if (c.cep == Cep::encontrado)
             cep.respondeCom({registroCep});

@@ -36,7 +36,7 @@ constexpr qsizetype LINHA_MAXIMA = 2500;
 // company 1, 90 of company 2, as the route tests have them.
 struct Ambiente : apoio::ConsoleRavex {
     Ambiente() {
-        host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET FRETE_PADRAO = 7 WHERE CODIGO_EMPRESA = 1"));
+        host.executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET FRETE_PADRAO = 7 WHERE CODIGO_EMPRESA = 1"));
         apoio::frotaRavex(host);
         apoio::veiculoRavex(host, 501, QStringLiteral("ABC-1D23"), 1500);
         apoio::veiculoRavex(host, 502, QStringLiteral("XYZ 9K88"), 1500);
@@ -54,7 +54,7 @@ struct Ambiente : apoio::ConsoleRavex {
                                 "DELETE FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR", "DELETE FROM KAVRO_MAT.INTEGRACAO_LOG",
                                 "UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = '01/12/2026 08:00:00' "
                                 "WHERE ID_INTEGRACAO_RECURSO = 2"})
-            host.Executa(QString::fromLatin1(sql));
+            host.executa(QString::fromLatin1(sql));
         saida.linhas.clear();
         ravex.limpa();
     }
@@ -72,7 +72,7 @@ struct Ambiente : apoio::ConsoleRavex {
         } catch (const std::exception& e) {
             falha("an exception of another kind", QString::fromUtf8(e.what()), entrada);
         }
-        if (!sqlite3_get_autocommit(bd::comoSqlite(*host.Conexao()).Nativo()))
+        if (!sqlite3_get_autocommit(bd::comoSqlite(*host.Conexao()).nativo()))
             falha("a transaction left open", {}, entrada);
         for (const apoio::LinhaLog& l : saida.linhas)
             if (l.texto.size() > LINHA_MAXIMA) falha("a log line too long", l.texto, entrada);

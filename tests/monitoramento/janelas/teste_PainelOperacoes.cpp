@@ -59,7 +59,7 @@ TEST_F(PainelJanela, EnviaECancelaPelosBotoes) {
 }
 
 TEST_F(PainelJanela, ResolveMostraOAbortoEmPretoSobORecursoLidoPorUltimo) {
-    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 1, ID_VIAGEM_TRAFEGUS = 55"));
+    host.executa(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 1, ID_VIAGEM_TRAFEGUS = 55"));
     par.responde("PUT", "/tg/viagem/55/status", apoio::RespostaRoteiro::texto(502, "Bad Gateway", "text/plain"));
     auto janela = mostra();
     clica(*janela, "btnCorrige");

@@ -138,7 +138,7 @@ TEST_P(Sessao, AutoConexaoSemPastaOuComAfterConnectFalhando) {
 // statement's error, as the server's raised errors are.
 TEST_P(Sessao, GanchosRodamEmCadaConexaoNova) {
     if (GetParam() == bd::Motor::PostgreSQL)  // the server's own function
-        banco.Executa(
+        banco.executa(
             QStringLiteral("CREATE FUNCTION \"KAVRO.PKG_ERRO.FALHA\"(m TEXT) RETURNS INTEGER "
                            "LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION '%', m; END $$"));
     int rodadas = 0;
@@ -146,7 +146,7 @@ TEST_P(Sessao, GanchosRodamEmCadaConexaoNova) {
         ++rodadas;
         if (c.motor() == bd::Motor::PostgreSQL) return;
         sqlite3_create_function_v2(
-            bd::comoSqlite(c).Nativo(), "KAVRO.PKG_ERRO.FALHA", 1, SQLITE_UTF8, nullptr,
+            bd::comoSqlite(c).nativo(), "KAVRO.PKG_ERRO.FALHA", 1, SQLITE_UTF8, nullptr,
             [](sqlite3_context* ctx, int, sqlite3_value** argv) {
                 sqlite3_result_error(ctx, reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), -1);
             },

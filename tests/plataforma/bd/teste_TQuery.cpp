@@ -150,7 +150,7 @@ TEST_P(Consulta, DataDeFuncaoDoHostVoltaComoData) {
     const int gancho = bd::Sessao::Default().adicionaAoConectar([](bd::Conexao& c) {
         if (c.motor() == bd::Motor::PostgreSQL) return;  // the server's own, below
         sqlite3_create_function_v2(
-            bd::comoSqlite(c).Nativo(), "SYSDATE", 0, SQLITE_UTF8, nullptr,
+            bd::comoSqlite(c).nativo(), "SYSDATE", 0, SQLITE_UTF8, nullptr,
             [](sqlite3_context* ctx, int, sqlite3_value**) {
                 const QByteArray t = bd::textoDataSql(TDateTime::EncodeDateTime(2024, 12, 31, 23, 59, 59)).toLatin1();
                 sqlite3_result_text(ctx, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
@@ -417,7 +417,7 @@ TEST_P(Consulta, ComandoRepetidoPreparadoUmaVezMesmoReentrante) {
         EXPECT_EQ(preparados(), antes);
         return;
     }
-    sqlite3* nativo = bd::comoSqlite(*db.conexaoAtual()).Nativo();
+    sqlite3* nativo = bd::comoSqlite(*db.conexaoAtual()).nativo();
     sqlite3_create_function_v2(nativo, "CONTA", 1, SQLITE_UTF8, nullptr, conta, nullptr, nullptr, nullptr);
     q.SQL().SetText(QStringLiteral("SELECT CONTA(:N) AS R"));
     q.ParamByName(QStringLiteral("N")).SetAsInteger(3);

@@ -14,7 +14,7 @@ class TabelaDeSessao : public ::testing::TestWithParam<bd::Motor> {
 protected:
     TabelaDeSessao() : banco(GetParam()) {}
     void SetUp() override {
-        banco.Executa(bd::ddlTabelaSessao(GetParam(), QStringLiteral("KAVRO"), QStringLiteral("LISTA_TESTE"),
+        banco.executa(bd::ddlTabelaSessao(GetParam(), QStringLiteral("KAVRO"), QStringLiteral("LISTA_TESTE"),
                                           {{QStringLiteral("CHAVE"), QStringLiteral("INTEGER")},
                                            {QStringLiteral("NUMERO"), QStringLiteral("NUMBER")},
                                            {QStringLiteral("DATA"), QStringLiteral("DATE")},

@@ -19,7 +19,7 @@ namespace {
 class MestreDetalhe : public ::testing::Test {
 protected:
     MestreDetalhe() {
-        banco.Executa(
+        banco.executa(
             QStringLiteral("CREATE TABLE ROMANEIO (ROMANEIO INTEGER, PLACA VARCHAR2(10), MARCA NUMBER);"
                            "INSERT INTO ROMANEIO VALUES (1, 'AAA1111', 0), (2, 'BBB2222', 1), (3, NULL, 0);"
                            "CREATE TABLE PEDIDO (PEDIDO INTEGER, ROMANEIO INTEGER, ORDEM INTEGER);"
@@ -84,7 +84,7 @@ TEST_F(MestreDetalhe, CadaLinhaMostraOsSeusDetalhes) {
     for (int l = 0; l < 3; ++l) cabeInteira(grade.tabelaDetalhe(l));
 
     // The detail query reopened with other rows: the tables follow, and their heights.
-    banco.Executa(QStringLiteral("INSERT INTO PEDIDO VALUES (30, 3, 1), (31, 3, 2), (12, 1, 0)"));
+    banco.executa(QStringLiteral("INSERT INTO PEDIDO VALUES (30, 3, 1), (31, 3, 2), (12, 1, 0)"));
     detalhe.Close();
     detalhe.Open();
     grade.atualizaDetalhe();

@@ -48,7 +48,7 @@ std::vector<Palavra> palavrasDoPdf(const QString& pdf) {
 class ImpressaoGrade : public ::testing::Test {
 protected:
     ImpressaoGrade() {
-        banco.Executa(QStringLiteral(
+        banco.executa(QStringLiteral(
             "CREATE TABLE PEDIDO (SEQUENCIAL_PEDIDO INTEGER, SEQUENCIAL_ROMANEIO INTEGER, SITUACAO_SINTEGRA "
             "VARCHAR2(60),"
             " RAZAO_SOCIAL VARCHAR2(300), NOME_FANTAZIA VARCHAR2(60), BAIRRO VARCHAR2(60), CIDADE VARCHAR2(60),"
@@ -130,7 +130,7 @@ TEST_F(ImpressaoGrade, ColunasDaLarguraDosTextosSemCorteNemSobreposicao) {
 TEST_F(ImpressaoGrade, TextoLongoQuebraEmLinhasNaPropriaColuna) {
     QString longa;
     for (int i = 1; i <= 40; ++i) longa += QStringLiteral("parte%1 ").arg(i);
-    banco.Executa(QStringLiteral("UPDATE PEDIDO SET RAZAO_SOCIAL = '%1' WHERE SEQUENCIAL_PEDIDO = 100012").arg(longa));
+    banco.executa(QStringLiteral("UPDATE PEDIDO SET RAZAO_SOCIAL = '%1' WHERE SEQUENCIAL_PEDIDO = 100012").arg(longa));
     q.Close();
     q.Open();
     const QStringList lidos = textos(imprimeEConfere());

@@ -34,7 +34,7 @@ protected:
         fs.DecimalSeparator = u',';
         fs.ThousandSeparator = u'.';
         fs.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
-        banco.Executa(
+        banco.executa(
             QStringLiteral("CREATE TABLE PEDIDO (SEQUENCIAL_PEDIDO INTEGER, CIDADE VARCHAR2(40), TOTAL_PESO NUMBER,"
                            " DATA_ENTREGA DATE, SITUACAO VARCHAR2(1));"
                            "INSERT INTO PEDIDO VALUES (10, 'Blumenau', 1234.5, '2024-03-15 00:00:00', 'A');"

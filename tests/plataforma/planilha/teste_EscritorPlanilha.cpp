@@ -227,9 +227,9 @@ TEST(EscritorXls, FolhaDeTodasAsLinhas) {
     const QString caminho = pasta.filePath("cheia.xls");
     auto escritor = EscritorPlanilha::paraArquivo(caminho);
     escritor->adicionaPlanilha("Cheia");
-    constexpr int Colunas = 8;
+    constexpr int colunas = 8;
     for (int l = 0; l < 65536; ++l)
-        for (int c = 0; c < Colunas; ++c) escritor->escreveNumero(l, c, l * 10.0 + c);
+        for (int c = 0; c < colunas; ++c) escritor->escreveNumero(l, c, l * 10.0 + c);
     escritor->adicionaPlanilha("Depois");
     escritor->escreveTexto(0, 0, "fim");
     escritor->salva();
@@ -237,10 +237,10 @@ TEST(EscritorXls, FolhaDeTodasAsLinhas) {
 
     const auto lida = leXls(caminho);
     ASSERT_EQ(lida.size(), 2u);
-    ASSERT_EQ(lida[0].valores.size(), 65536u * Colunas);
+    ASSERT_EQ(lida[0].valores.size(), 65536u * colunas);
     for (int l = 0; l < 65536; l += 997)
-        for (int c = 0; c < Colunas; ++c) ASSERT_EQ(lida[0].valores.at({l, c}), numeroLido(l * 10.0 + c));
-    EXPECT_EQ(lida[0].valores.at({65535, Colunas - 1}), numeroLido(655357));
+        for (int c = 0; c < colunas; ++c) ASSERT_EQ(lida[0].valores.at({l, c}), numeroLido(l * 10.0 + c));
+    EXPECT_EQ(lida[0].valores.at({65535, colunas - 1}), numeroLido(655357));
     EXPECT_EQ(lida[1].valores, (Valores{{{0, 0}, "T:fim"}}));
 }
 

@@ -82,7 +82,7 @@ TEST(ArquivoTexto, GravadorDeLinhasEmPedacos) {
     GravadorLinhas gravador(caminho);
     for (const QString& l : linhas) gravador << l;
     EXPECT_EQ(gravador.size(), linhas.size());
-    gravador.Confirma();
+    gravador.confirma();
     EXPECT_EQ(conteudo(caminho), esperado);
 }
 

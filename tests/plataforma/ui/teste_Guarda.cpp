@@ -35,7 +35,7 @@ Q_SIGNALS:
 
 }  // namespace
 
-TEST(Guarda, AbortoSilenciosoNaoMostraNadaNemChamaOTratador) {
+TEST(guardaImagem, AbortoSilenciosoNaoMostraNadaNemChamaOTratador) {
     DialogosRoteiro dialogos;
     ui::Aplicacao app;
     int chamadas = 0;
@@ -45,7 +45,7 @@ TEST(Guarda, AbortoSilenciosoNaoMostraNadaNemChamaOTratador) {
     EXPECT_THAT(dialogos.mostrados(), IsEmpty());
 }
 
-TEST(Guarda, ErroVaiAoTratadorInstaladoESemEleParaUmaCaixaDeErro) {
+TEST(guardaImagem, ErroVaiAoTratadorInstaladoESemEleParaUmaCaixaDeErro) {
     struct Caso {
         std::function<void()> handler;
         QString texto;
@@ -77,7 +77,7 @@ TEST(Guarda, ErroVaiAoTratadorInstaladoESemEleParaUmaCaixaDeErro) {
     }
 }
 
-TEST(Guarda, TratadorQueFalhaCaiNumaCaixaDeErroSimples) {
+TEST(guardaImagem, TratadorQueFalhaCaiNumaCaixaDeErroSimples) {
     DialogosRoteiro dialogos;
     ui::Aplicacao app;
     app.defineTratadorExcecoes([](const std::exception&) { throw rtl::Exception(QStringLiteral("Conexão perdida")); });
@@ -85,7 +85,7 @@ TEST(Guarda, TratadorQueFalhaCaiNumaCaixaDeErroSimples) {
     EXPECT_THAT(dialogos.textos(), ElementsAre(QStringLiteral("Conexão perdida")));
 }
 
-TEST(Guarda, NenhumErroDeHandlerConectadoAtravessaOLacoDeEventos) {
+TEST(guardaImagem, NenhumErroDeHandlerConectadoAtravessaOLacoDeEventos) {
     DialogosRoteiro dialogos;
     ui::Aplicacao app;
     QStringList tratados;

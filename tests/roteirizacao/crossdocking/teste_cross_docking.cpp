@@ -21,7 +21,7 @@ protected:
         cadastro.linha(QStringLiteral("KAVRO_FRO.MODELO"), {{"CODIGO_MODELO", 1}, {"DESCRICAO", "Accelo 1016"}})
             .linha(QStringLiteral("KAVRO_FRO.PROPRIETARIO"),
                    {{"CODIGO_PROPRIETARIO", 5}, {"DESCRICAO", "Frota Própria"}});
-        host.Executa(
+        host.executa(
             QStringLiteral("UPDATE KAVRO_FRO.EQUIPAMENTO SET CODIGO_MODELO = 1 WHERE CODIGO_EQUIPAMENTO = 10"));
         const rtl::Variant nulo;
         cadastro
@@ -149,7 +149,7 @@ TEST_F(CrossDocking, RomaneiosEPedidosDoRetorno) {
     romaneios.First();
     EXPECT_EQ(romaneios.FieldByName(QStringLiteral("DATA_SAIDA")).AsDateTime().paraQDate(), QDate(2026, 12, 16));
 
-    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET ORDEM_CARREGAMENTO = NULL WHERE SEQUENCIAL_PEDIDO = 201"));
+    host.executa(QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET ORDEM_CARREGAMENTO = NULL WHERE SEQUENCIAL_PEDIDO = 201"));
     bd::TQuery pedidos;
     pedidos.SetDatabaseName(QStringLiteral("Data_Base"));
     pedidos.SQL().SetText(roteirizacao::sqlPedidosDoRetorno());
@@ -238,7 +238,7 @@ TEST_F(CrossDocking, BotoesEmMassa) {
 // A database error in one record's switch takes that switch back; the ones
 // committed before it stay and the walk stops.
 TEST_F(CrossDocking, FalhaDesfazSoATrocaDoRomaneio) {
-    host.Executa(
+    host.executa(
         QStringLiteral("CREATE TRIGGER KAVRO_VEN.PEDIDO_BLOQUEADO BEFORE UPDATE OF ORDEM_CARREGAMENTO ON PEDIDO "
                        "WHEN OLD.SEQUENCIAL_ROMANEIO = 20 BEGIN SELECT RAISE(ABORT, 'pedido bloqueado'); END"));
     EXPECT_THROW(roteirizacao::aplicaMarcacaoEmMassa(romaneios, MarcacaoEmMassa::SelecionarTodos, troca),

@@ -359,7 +359,7 @@ TEST_P(ExportacaoNosMotores, SegundaExportacaoDoDiaGanhaContadorEPreservaAPrimei
     cadastra();
     const Nomes primeira = exportaPathFind();
     const QByteArray antes = conteudo(primeira.clientes);
-    host.Executa(QStringLiteral("UPDATE KAVRO_FIN.CLIENTE SET RAZAO_SOCIAL = 'Outro Nome'"));
+    host.executa(QStringLiteral("UPDATE KAVRO_FIN.CLIENTE SET RAZAO_SOCIAL = 'Outro Nome'"));
     const Nomes segunda = exportaPathFind();
     const Nomes terceira = exportaPathFind();
 
@@ -549,10 +549,10 @@ TEST_P(Integracao, PedidoRepetidoNaExecucaoTemUmaLinhaComAChaveDoPrimeiro) {
 // embedded engine's trigger refuses the second).
 TEST_P(Integracao, FalhaNoMeioNaoRegistraNenhumEParaOLaco) {
     if (GetParam() == bd::Motor::PostgreSQL)
-        host.Executa(QStringLiteral(
+        host.executa(QStringLiteral(
             "CREATE FUNCTION KAVRO_VEN.RECUSA_1002() RETURNS TRIGGER LANGUAGE plpgsql AS $$ BEGIN "
             "IF NEW.SEQUENCIAL_PEDIDO = 1002 THEN RAISE EXCEPTION 'recusado'; END IF; RETURN NEW; END $$"));
-    host.Executa(GetParam() == bd::Motor::PostgreSQL
+    host.executa(GetParam() == bd::Motor::PostgreSQL
                      ? QStringLiteral("CREATE TRIGGER RECUSA_1002 BEFORE INSERT ON KAVRO_VEN.PEDIDO_INTEGRACAO "
                                       "FOR EACH ROW EXECUTE FUNCTION KAVRO_VEN.RECUSA_1002()")
                      : QStringLiteral("CREATE TRIGGER KAVRO_VEN.RECUSA_1002 BEFORE INSERT ON PEDIDO_INTEGRACAO "
@@ -568,7 +568,7 @@ TEST_P(Integracao, ClientesGravadosUmaVezEAtualizados) {
     c.CNPJ = QStringLiteral("123");
     c.situacaoIntegracao = QStringLiteral("E");
     GravaClienteIntegracao({c}, QStringLiteral("Clientes_1.xls"));
-    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.CLIENTE_INTEGRACAO SET SITUACAO_INTEGRACAO = 'P'"));
+    host.executa(QStringLiteral("UPDATE KAVRO_VEN.CLIENTE_INTEGRACAO SET SITUACAO_INTEGRACAO = 'P'"));
     GravaClienteIntegracao({c}, QStringLiteral("Clientes_2.xls"));
     EXPECT_EQ(host.Valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.CLIENTE_INTEGRACAO")).toInt(), 1);
     EXPECT_EQ(host.Valor(QStringLiteral(

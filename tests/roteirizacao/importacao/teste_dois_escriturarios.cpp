@@ -130,7 +130,7 @@ TEST_F(DoisEscriturarios, MesmaRespostaImportadaUmaVez) {
     // The first order held by the test: both clerks stop at it, then race.
     auto trava = outraSessao();
     trava->StartTransaction();
-    bd::Executa(*trava, QStringLiteral("SELECT 1 FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 1001 FOR UPDATE"));
+    bd::executa(*trava, QStringLiteral("SELECT 1 FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 1001 FOR UPDATE"));
     Escriturario a(host.Endereco(), {QStringLiteral("importa"), arquivo});
     Escriturario b(host.Endereco(), {QStringLiteral("importa"), arquivo});
     a.esperaPronto();
@@ -173,7 +173,7 @@ TEST_F(DoisEscriturarios, EsperaPorBloqueioTerminaComMensagem) {
     const QString arquivo = resposta(QStringLiteral("espera.txt"), {1001, 1002});
     auto trava = outraSessao();
     trava->StartTransaction();
-    bd::Executa(*trava, QStringLiteral("SELECT 1 FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 1002 FOR UPDATE"));
+    bd::executa(*trava, QStringLiteral("SELECT 1 FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 1002 FOR UPDATE"));
     const QString antes = retrato();
     Escriturario outro(host.Endereco(), {QStringLiteral("importa"), arquivo});
     outro.esperaPronto();

@@ -228,20 +228,20 @@ TEST_P(ImportadoresNosMotores, ValoresImpossiveisRecusamAImportacao) {
 // A database that cannot store (here a full schema file while the toll is
 // written) fails the import with the engine's text; no route is refused.
 TEST_F(Importadores, BancoCheioEErroDaImportacao) {
-    host.Executa(QStringLiteral("CREATE TABLE KAVRO_FRO.ENCHIMENTO (B BLOB)"));
-    host.Executa(
+    host.executa(QStringLiteral("CREATE TABLE KAVRO_FRO.ENCHIMENTO (B BLOB)"));
+    host.executa(
         QStringLiteral("CREATE TRIGGER KAVRO_FRO.ENCHE BEFORE INSERT ON LANCAMENTO_DESPESA "
                        "BEGIN INSERT INTO ENCHIMENTO VALUES (zeroblob(1000000)); END"));
     const qint64 paginas = valor(QStringLiteral("PRAGMA KAVRO_FRO.page_count")).toInt64();
     ASSERT_GT(paginas, 0);
-    host.Executa(QStringLiteral("PRAGMA KAVRO_FRO.max_page_count = %1").arg(paginas));
+    host.executa(QStringLiteral("PRAGMA KAVRO_FRO.max_page_count = %1").arg(paginas));
     const QString antes = retrato();
     const QString arquivo = escreve(
         QStringLiteral("cheio.txt"),
         apoio::comFinais({cabecalho(QStringLiteral("ABC-1234"), 1, QStringLiteral("10.5"), QStringLiteral("2.5")),
                           pedidoClassico(QStringLiteral("ABC-1234"), 1, 100, 1001)}));
     const ResultadoImportacao r = pathFind.importa(arquivo, 1, false);
-    host.Executa(QStringLiteral("PRAGMA KAVRO_FRO.max_page_count = 1073741823"));
+    host.executa(QStringLiteral("PRAGMA KAVRO_FRO.max_page_count = 1073741823"));
     EXPECT_EQ(r.desfecho, DesfechoImportacao::Falhou);
     EXPECT_TRUE(r.mensagem.texto.startsWith(FALHA)) << r.mensagem.texto.toStdString();
     EXPECT_TRUE(r.mensagem.texto.contains(QStringLiteral("database or disk is full")))
@@ -262,10 +262,10 @@ TEST_F(Importadores, SemEspacoParaAResposta) {
     // Blank lines, which the import skips but stores with the answer.
     for (qint64 i = 0; i < (livres + 40) * tamanhoPagina / 1000; ++i) linhas << QString(1000, u' ');
     const QString arquivo = escreve(QStringLiteral("grande.txt"), apoio::comFinais(linhas));
-    host.Executa(QStringLiteral("PRAGMA KAVRO_VEN.max_page_count = %1").arg(paginas + 8));
+    host.executa(QStringLiteral("PRAGMA KAVRO_VEN.max_page_count = %1").arg(paginas + 8));
     const QString antes = retrato();
     const ResultadoImportacao r = pathFind.importa(arquivo, 1, false);
-    host.Executa(QStringLiteral("PRAGMA KAVRO_VEN.max_page_count = 1073741823"));
+    host.executa(QStringLiteral("PRAGMA KAVRO_VEN.max_page_count = 1073741823"));
     EXPECT_EQ(r.desfecho, DesfechoImportacao::Falhou) << r.mensagem.texto.toStdString();
     EXPECT_TRUE(r.mensagem.texto.contains(QStringLiteral("database or disk is full")))
         << r.mensagem.texto.toStdString();

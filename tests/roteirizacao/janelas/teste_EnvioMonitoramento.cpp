@@ -27,27 +27,27 @@ using apoio::RavexTeste;
 class EnvioMonitoramento : public ::testing::Test, protected apoio::ModuloSobreHost {
 protected:
     EnvioMonitoramento() {
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Alfa')"));
-        host.Executa(QStringLiteral(
+        host.executa(QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Alfa')"));
+        host.executa(QStringLiteral(
             "INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_EXPORTACAO_DADOS, ROTEIRIZAR_PEDIDOS, "
             "ROTEIRIZAR_PEDIDOS_FILTRO, LAYOUT_INTEGRACAO, ID_API_RAVEX, ID_EMPRESA_RAVEX) VALUES (1, 4, 'L', 'E', "
             "'X', 10, 'un-77')"));
-        host.Executa(
+        host.executa(
             QStringLiteral("INSERT INTO KAVRO_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA) "
                            "VALUES (10, 'Ravex', ?1, 'usuario.ravex', 'S3nh@')"),
             {rtl::Variant(par.endereco() + QStringLiteral("/ravex/"))});
         apoio::cadastraConsoleRavex(host, 10, 1);
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_MAT.ESTADO (UF, NOME) VALUES ('SP', 'São Paulo')"));
-        host.Executa(QStringLiteral(
+        host.executa(QStringLiteral("INSERT INTO KAVRO_MAT.ESTADO (UF, NOME) VALUES ('SP', 'São Paulo')"));
+        host.executa(QStringLiteral(
             "INSERT INTO KAVRO_FIN.REPRESENTANTE (CODIGO_REPRESENTANTE, NOME_FANTASIA) VALUES (1, 'Carlos')"));
-        host.Executa(QStringLiteral("INSERT INTO KAVRO_VEN.CATEGORIA_PEDIDO (CODIGO_CATEGORIA_PEDIDO) VALUES (1)"));
+        host.executa(QStringLiteral("INSERT INTO KAVRO_VEN.CATEGORIA_PEDIDO (CODIGO_CATEGORIA_PEDIDO) VALUES (1)"));
         apoio::cadastroBaseRavex(host);
         apoio::clienteRavex(host, 1);
         for (int p : {15, 16, 17}) {
             apoio::pedidoRavex(host, 1, p, 1);
             apoio::itemRavex(host, p * 10, p, 1, 2);
         }
-        host.Executa(
+        host.executa(
             QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET DATA_EMISSAO = '2026-12-10 09:00:00', "
                            "CODIGO_CATEGORIA_PEDIDO = 1, CODIGO_REPRESENTANTE = 1"));
         apoio::frotaRavex(host);
@@ -158,7 +158,7 @@ TEST_F(EnvioMonitoramento, VeiculosMarcadosUmAUmNumSoLog) {
 }
 
 TEST_F(EnvioMonitoramento, ProcessarRetornoBuscaAsRotasEAtualiza) {
-    host.Executa(
+    host.executa(
         QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = '01/12/2026 08:00:00' "
                        "WHERE NOME_RECURSO = 'obterRotas'"));
     ravex.responde(

@@ -276,9 +276,9 @@ TEST_F(Roteirizacao, CondicaoDeProducaoDaEmpresa) {
     };
     auto& j = abre();
     for (const Caso& c : casos) {
-        host.Executa(QStringLiteral("DELETE FROM KAVRO_PCP.PARAMETROS"));
+        host.executa(QStringLiteral("DELETE FROM KAVRO_PCP.PARAMETROS"));
         if (c.linha)
-            host.Executa(QStringLiteral("INSERT INTO KAVRO_PCP.PARAMETROS (CODIGO_EMPRESA, UTILIZA_PRODUCAO_ENCOMENDA) "
+            host.executa(QStringLiteral("INSERT INTO KAVRO_PCP.PARAMETROS (CODIGO_EMPRESA, UTILIZA_PRODUCAO_ENCOMENDA) "
                                         "VALUES (1, %1)")
                              .arg(QLatin1String(c.linha)));
         EXPECT_EQ(pedidosDe(lista(apoio::filho<QWidget>(j, "tabPedidoPendente"))), c.esperados)
@@ -297,19 +297,19 @@ TEST_F(Roteirizacao, DataDoPeriodoEscolhidaPeloParametro) {
     const Caso casos[] = {{"E", {301}}, {"T", {302}}, {"F", {303}}, {"X", {}}};
     auto& j = abre();
     for (const Caso& c : casos) {
-        host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET ROTEIRIZAR_PEDIDOS_FILTRO = '%1'")
+        host.executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET ROTEIRIZAR_PEDIDOS_FILTRO = '%1'")
                          .arg(QLatin1String(c.filtro)));
         EXPECT_EQ(pedidosDe(lista(apoio::filho<QWidget>(j, "tabPedidoPendente"))), c.esperados) << c.filtro;
     }
     // A period that starts after it ends lists nothing, without a word.
     apoio::filho<QDateEdit>(j, "edtDataInicial")->setDate(QDate(2026, 12, 20));
-    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET ROTEIRIZAR_PEDIDOS_FILTRO = 'E'"));
+    host.executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET ROTEIRIZAR_PEDIDOS_FILTRO = 'E'"));
     EXPECT_TRUE(lista(apoio::filho<QWidget>(j, "tabPedidoPendente")).IsEmpty());
     EXPECT_TRUE(dialogos.textos().isEmpty());
 }
 
 TEST_F(Roteirizacao, JanelaDeEntregaFiltraAsListas) {
-    host.Executa(
+    host.executa(
         QStringLiteral("INSERT INTO KAVRO_VEN.JANELA_ENTREGA (ID_JANELA_ENTREGA, DESCRICAO, ATIVO) VALUES "
                        "(2, 'Tarde', 1), (3, 'Noturna', 0)"));
     pedido(401);                                    // client 1, window 2
@@ -483,7 +483,7 @@ TEST_F(Roteirizacao, AberturaMostraEmpresaDaSessaoEPeriodoDoServidor) {
 }
 
 TEST_F(Roteirizacao, EmpresaDaSessaoSemPermissaoDaLugarAPrimeira) {
-    host.Executa(QStringLiteral("SELECT \"KAVRO.PKG_KAVRO.SET_EMPRESA\"(4)"));
+    host.executa(QStringLiteral("SELECT \"KAVRO.PKG_KAVRO.SET_EMPRESA\"(4)"));
     auto& j = abre();
     EXPECT_EQ(j.CodigoEmpresa(), 1);
     EXPECT_EQ(apoio::filho<QComboBox>(j, "cmbEmpresa")->currentIndex(), 0);
@@ -505,7 +505,7 @@ TEST_F(Roteirizacao, BotoesAbasETituloPorLayout) {
     };
     for (const Caso& c : casos) {
         const std::string nome = c.layout ? c.layout : "sem parâmetros";
-        host.Executa(QStringLiteral("DELETE FROM KAVRO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = 1"));
+        host.executa(QStringLiteral("DELETE FROM KAVRO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = 1"));
         if (c.layout)
             apoio::CadastroRoteirizacao(host.Conexao())
                 .parametros(1, {{"LAYOUT_EXPORTACAO_DADOS", QByteArray(c.layout).toInt()}});
@@ -550,7 +550,7 @@ TEST_F(Roteirizacao, BotoesAbasETituloPorLayout) {
 }
 
 TEST_F(Roteirizacao, TrocaDeEmpresaSegueOLayoutMasMantemOsTitulos) {
-    host.Executa(
+    host.executa(
         QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET LAYOUT_EXPORTACAO_DADOS = 4 WHERE CODIGO_EMPRESA = 1"));
     auto& j = abre();
     apoio::filho<QTabWidget>(j, "pgPedidos")->setCurrentWidget(apoio::filho<QWidget>(j, "tabPedidoRoteirizado"));
@@ -673,7 +673,7 @@ TEST_F(Roteirizacao, ImpressaoEExcelDasListas) {
 }
 
 TEST_F(Roteirizacao, ListaDeRotasDoPeriodoEArquivoDoRetorno) {
-    host.Executa(
+    host.executa(
         QStringLiteral("INSERT INTO KAVRO_VEN.RETORNO_ROTEIRIZADOR (ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA, "
                        "DATA_IMPORTACAO, SITUACAO, "
                        "ARQUIVO, NOME_ARQUIVO, INCONSISTENCIAS) VALUES "
@@ -700,16 +700,16 @@ TEST_F(Roteirizacao, ListaDeRotasDoPeriodoEArquivoDoRetorno) {
 // The demonstration database fills every list of the window; with
 // KAVRO_CAPTURA_ROTEIRIZACAO set to a folder, each tab is saved there as a PNG.
 TEST_F(Roteirizacao, DemonstracaoPreencheTodasAsListas) {
-    host.Executa(QStringLiteral("DELETE FROM KAVRO_VEN.PARAMETROS"));
-    host.Executa(QStringLiteral("DELETE FROM KAVRO_FIS.EMPRESA"));
-    host.Executa(QStringLiteral("DELETE FROM KAVRO.PERMISSAO_USUARIO_EMPRESA"));
+    host.executa(QStringLiteral("DELETE FROM KAVRO_VEN.PARAMETROS"));
+    host.executa(QStringLiteral("DELETE FROM KAVRO_FIS.EMPRESA"));
+    host.executa(QStringLiteral("DELETE FROM KAVRO.PERMISSAO_USUARIO_EMPRESA"));
     for (const char* t :
          {"KAVRO_MAT.ESTADO", "KAVRO_FIN.REPRESENTANTE", "KAVRO_VEN.CATEGORIA_PEDIDO", "KAVRO_FIN.REGIAO_VENDA",
           "KAVRO_VEN.SETOR_ENTREGA", "KAVRO_FIN.TIPO_CLIENTE", "KAVRO_VEN.ENTIDADE_TELEFONE", "KAVRO_FIN.CLIENTE",
           "KAVRO_FIN.LOCAL_ENTREGA", "KAVRO_VEN.PRODUTO"})
-        host.Executa(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        host.executa(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
     rtl::TDateTime::trocaRelogio(nullptr);  // the demonstration dates follow the real clock
-    host::semeiaDemonstracao(host.Pasta());
+    host::semeiaDemonstracao(host.pasta());
 
     auto& j = abre();
     j.setWindowState(Qt::WindowNoState);

@@ -89,7 +89,7 @@ protected:
                                                                       {"CODIGO_EMPRESA", 1},
                                                                       {"DATA_IMPORTACAO", "2026-12-15 09:00:00"},
                                                                       {"SITUACAO", "P"}});
-        host.Executa(
+        host.executa(
             QStringLiteral("INSERT INTO KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO (ID_RETORNO_ROTEIRIZADOR, "
                            "SEQUENCIAL_PEDIDO) SELECT CASE WHEN SEQUENCIAL_ROMANEIO = 50 THEN 2 ELSE 1 END, "
                            "SEQUENCIAL_PEDIDO FROM KAVRO_VEN.PEDIDO"));
@@ -238,7 +238,7 @@ TEST_F(Detalhes, MarcacaoEBotoesGravamCadaPasso) {
 // A failing switch reaches the error dialog; the switches before it stay.
 TEST_F(Detalhes, FalhaDeUmaTrocaChegaAoDialogoDeErro) {
     cadastra("3", "1");
-    host.Executa(
+    host.executa(
         QStringLiteral("CREATE TRIGGER KAVRO_VEN.PEDIDO_BLOQUEADO BEFORE UPDATE OF ORDEM_CARREGAMENTO ON PEDIDO "
                        "WHEN OLD.SEQUENCIAL_ROMANEIO = 20 BEGIN SELECT RAISE(ABORT, 'pedido bloqueado'); END"));
     abreRoteirizados();
@@ -269,7 +269,7 @@ TEST_F(Detalhes, ColunasEBotoesPeloLayoutEPeloParametro) {
              {"KAVRO_FIS.EMPRESA", "KAVRO_VEN.PARAMETROS", "KAVRO_FIN.CLIENTE", "KAVRO_VEN.PRODUTO",
               "KAVRO_VEN.ROMANEIO", "KAVRO_VEN.PEDIDO", "KAVRO_VEN.ITEM_PEDIDO", "KAVRO_VEN.ITEM_PEDIDO_LOTE",
               "KAVRO_VEN.RETORNO_ROTEIRIZADOR", "KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO"})
-            host.Executa(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+            host.executa(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
         cadastra(c.layout, c.crossDocking);
         abreRoteirizados();
         comDetalhes([&](TF_RoteirizadosDetalhes& f) {
@@ -331,7 +331,7 @@ protected:
 
 TEST_F(DetalhesDemonstracao, RetornoComCrossDocking) {
     rtl::TDateTime::trocaRelogio(nullptr);  // the demonstration dates follow the real clock
-    host::semeiaDemonstracao(host.Pasta());
+    host::semeiaDemonstracao(host.pasta());
     abreRoteirizados();
     ASSERT_EQ(janela->qryRetorno.FieldByName(QStringLiteral("ID_RETORNO_ROTEIRIZADOR")).AsInteger(), 5);
     comDetalhes([&](TF_RoteirizadosDetalhes& f) {

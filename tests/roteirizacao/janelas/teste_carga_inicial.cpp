@@ -125,11 +125,11 @@ protected:
             " (105, 'A11X', 'Abacate', 11, 7, 1, 1, 1, 1),"
             " (106, 'A11B', 'Amendoim', 11, 7, NULL, NULL, NULL, 0)",
         };
-        for (const char* c : comandos) host.Executa(QString::fromUtf8(c));
+        for (const char* c : comandos) host.executa(QString::fromUtf8(c));
     }
 
     void cadastraVeiculos() {
-        host.Executa(QStringLiteral(
+        host.executa(QStringLiteral(
             "INSERT INTO KAVRO_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, NUMERO_PLACA, UF_PLACA, "
             "CAPACIDADE_CARGA, CAPACIDADE_M3, ATIVO_INATIVO) VALUES "
             "(11, 1, 'QWE4R56', 'SP', 12000, 48, 'A'), (12, 4, 'XYZ9K88', 'PR', 6000, 28, 'A'), "
@@ -206,7 +206,7 @@ TEST_F(CargaInicial, ListaDeClientesDoPeriodo) {
     };
     for (const char* c : comandos) {
         const QString sql = QString::fromUtf8(c);
-        host.Executa(sql, sql.contains(QLatin1String("?1")) ? std::vector<rtl::Variant>{rtl::Variant(rua60)}
+        host.executa(sql, sql.contains(QLatin1String("?1")) ? std::vector<rtl::Variant>{rtl::Variant(rua60)}
                                                             : std::vector<rtl::Variant>{});
     }
     // Issued in the period unless said; billed in it unless said.
@@ -267,7 +267,7 @@ TEST_F(CargaInicial, ListaDeClientesDoPeriodo) {
           duplo}},
     };
     for (const Caso& c : casos) {
-        host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET ROTEIRIZAR_PEDIDOS_FILTRO = ?1"),
+        host.executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET ROTEIRIZAR_PEDIDOS_FILTRO = ?1"),
                      {rtl::Variant(QString::fromLatin1(c.filtro))});
         clica("B_Localizar");
         bd::TQuery& q = j.Q_CargaIinicialCliente;
@@ -384,7 +384,7 @@ TEST_F(CargaInicial, ProdutosSemMarcaOuSemConfirmacaoNadaGravam) {
     EXPECT_TRUE(j.qryProdutos.Active());
 
     // No export folder: the writer refuses, and nothing lands anywhere else.
-    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET CAMINHO_GRAVACAO_ARQUIVO_EXP = NULL"));
+    host.executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET CAMINHO_GRAVACAO_ARQUIVO_EXP = NULL"));
     j.cmbEmpresaCloseUp();  // the settings row read again
     apoio::filho<ui::GradeDados>(j, "cxGridProdutos")
         ->modelo()

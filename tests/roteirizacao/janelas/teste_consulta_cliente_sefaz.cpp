@@ -70,11 +70,11 @@ protected:
         pasta = saida.path();
         apoio::CadastroRoteirizacao cadastro(host.Conexao());
         cadastro.empresa(1, QStringLiteral("Alfa"), 1, pasta).cadastrosDosPedidos();
-        host.Executa(QStringLiteral("UPDATE KAVRO_FIS.EMPRESA SET CGC = '11222333000181', UF = 'SP'"));
-        host.Executa(QStringLiteral("UPDATE KAVRO_VEN.CATEGORIA_PEDIDO SET CONSULTA_SIT_CLIENTE_SEFAZ = 1"));
+        host.executa(QStringLiteral("UPDATE KAVRO_FIS.EMPRESA SET CGC = '11222333000181', UF = 'SP'"));
+        host.executa(QStringLiteral("UPDATE KAVRO_VEN.CATEGORIA_PEDIDO SET CONSULTA_SIT_CLIENTE_SEFAZ = 1"));
         for (int c = 1; c <= 5; ++c) {
             cadastro.clienteEmCampinas(c, QStringLiteral("Cliente %1").arg(c));
-            host.Executa(
+            host.executa(
                 QStringLiteral("UPDATE KAVRO_FIN.CLIENTE SET TIPO_PESSOA = ?2, CGC = ?3 WHERE CODIGO_CLIENTE = ?1"),
                 {rtl::Variant(c), rtl::Variant(c == 1 ? QStringLiteral("F") : QStringLiteral("J")),
                  rtl::Variant(c == 1 ? QStringLiteral("12345678909") : cnpjDoCliente(c))});
@@ -91,7 +91,7 @@ protected:
     }
 
     void parametrosNFe(quint16 porta) {
-        host.Executa(
+        host.executa(
             QStringLiteral("INSERT OR REPLACE INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, EDOC_HOST, EDOC_PORTA, "
                            "EDOC_GRUPO, EDOC_USUARIO, EDOC_SENHA, MENSAGEIRO) VALUES (1, '127.0.0.1', ?1, "
                            "'G1', 'usuario', 'senha', 'M')"),
@@ -217,7 +217,7 @@ const QColor VERDE(Qt::darkGreen), VERMELHO(Qt::red), PRETO(Qt::black);
 TEST_F(ConsultaSefaz, SemPedidoAConsultarExportaDeImediato) {
     pedido(701, 2);
     pedido(702, 3);
-    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.CATEGORIA_PEDIDO SET CONSULTA_SIT_CLIENTE_SEFAZ = 0"));
+    host.executa(QStringLiteral("UPDATE KAVRO_VEN.CATEGORIA_PEDIDO SET CONSULTA_SIT_CLIENTE_SEFAZ = 0"));
     gera({701});
     EXPECT_FALSE(janelaMostrada);
     EXPECT_TRUE(gerente->recebidas().empty());
@@ -324,7 +324,7 @@ TEST_F(ConsultaSefaz, RegistroForaDoArNaoConsultaEMantemMarcados) {
 }
 
 TEST_F(ConsultaSefaz, FalhaNoBloqueioDesmarcaEMantemAOcorrencia) {
-    host.Executa(
+    host.executa(
         QStringLiteral("CREATE TRIGGER KAVRO_FIN.RECUSA_BLOQUEIO BEFORE INSERT ON HISTORICO_BLOQUEIO_CLIENTE "
                        "BEGIN SELECT RAISE(ABORT, 'recusado'); END"));
     pedido(701, 3);
@@ -357,7 +357,7 @@ TEST_F(LiberacaoSemConsulta, SemPermissaoAvisaEAbortaComPermissaoPedeASenha) {
     EXPECT_EQ(dialogos.textos(), QStringList{QStringLiteral("Usuário sem permissão para Liberar Romaneio")});
     EXPECT_EQ(F_ExpedicaoLogin, nullptr);
 
-    host.Executa(
+    host.executa(
         QStringLiteral("INSERT INTO KAVRO_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, USERNAME, "
                        "LIBERA_PEDIDO_SEM_SINTEGRA) VALUES (1, 'Ana', 'KAVRO', 1)"));
     dialogos.limpa();

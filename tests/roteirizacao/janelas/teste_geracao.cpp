@@ -284,7 +284,7 @@ TEST_F(Geracao, FalhaNoMeioDaExecucaoNaoDeixaArquivosNemRegistros) {
     }
     {
         // PathFind: the three files written, the recording of 502 fails.
-        host.Executa(QStringLiteral(
+        host.executa(QStringLiteral(
             "CREATE TRIGGER KAVRO_VEN.RECUSA_502 BEFORE INSERT ON PEDIDO_INTEGRACAO WHEN NEW.SEQUENCIAL_PEDIDO = 502"
             " BEGIN SELECT RAISE(ABORT, 'recusado'); END"));
         auto& j = abre();
@@ -331,7 +331,7 @@ TEST_F(Geracao, GerarSegueOTextoDoBotaoAposTrocarDeEmpresa) {
         EXPECT_EQ(integrados("$/REMESSA_PEDIDO-14-12-2026.txt"), (Pedidos{701}));
     }
     {
-        host.Executa(QStringLiteral("SELECT \"KAVRO.PKG_KAVRO.SET_EMPRESA\"(4)"));
+        host.executa(QStringLiteral("SELECT \"KAVRO.PKG_KAVRO.SET_EMPRESA\"(4)"));
         janela = std::make_unique<TF_IntegracaoPedidosRoteirizacao>();
         janela->show();
         QApplication::processEvents();

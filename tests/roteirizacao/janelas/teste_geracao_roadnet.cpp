@@ -114,7 +114,7 @@ TEST_F(GeracaoRoadnet, RecusasNadaGravam) {
                                           "pedido. Por favor verifique.")}));
 
     // No export folder.
-    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET CAMINHO_GRAVACAO_ARQUIVO_EXP = '  '"));
+    host.executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET CAMINHO_GRAVACAO_ARQUIVO_EXP = '  '"));
     auto& k = abre();
     marca(k.Q_Pedidos, {501});
     dialogos.limpa();

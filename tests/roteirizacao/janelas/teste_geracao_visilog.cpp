@@ -51,17 +51,17 @@ public:
             .pedido(701, 3, 1)
             .pedido(702, 3, 2)
             .pedido(703, 3, 3);
-        host.Executa(
+        host.executa(
             QStringLiteral("INSERT INTO KAVRO_FIN.REGIAO_VENDA (SEQUENCIAL_REGIAO_VENDA, NOME) VALUES "
                            "(2, 'Interior Paulista e Sul de Minas Gerais')"));
-        host.Executa(QStringLiteral("UPDATE KAVRO_FIN.CLIENTE SET NOME_FANTAZIA = ?1, BAIRRO = 'Centro',"
+        host.executa(QStringLiteral("UPDATE KAVRO_FIN.CLIENTE SET NOME_FANTAZIA = ?1, BAIRRO = 'Centro',"
                                     " SEQUENCIAL_REGIAO_VENDA = 2 WHERE CODIGO_CLIENTE = 1"),
                      {rtl::Variant(FANTASIA_60)});
-        host.Executa(
+        host.executa(
             QStringLiteral("UPDATE KAVRO_FIN.CLIENTE SET NOME_FANTAZIA = 'Pão\tDourado' WHERE CODIGO_CLIENTE = 2"));
-        host.Executa(QStringLiteral(
+        host.executa(QStringLiteral(
             "UPDATE KAVRO_VEN.PEDIDO SET DATA_ENTREGA = '2026-12-14 00:00:00' WHERE SEQUENCIAL_PEDIDO = 702"));
-        host.Executa(
+        host.executa(
             QStringLiteral("INSERT INTO KAVRO_VEN.CLIENTE_INTEGRACAO (ID_CLIENTE_INTEGRACAO, CODIGO_CLIENTE,"
                            " SITUACAO_INTEGRACAO, NOME_ARQUIVO) VALUES (91, 2, 'P', 'CLI_ANTIGO.xls'),"
                            " (93, 3, 'E', 'CLI_ANTIGO.xls')"));
@@ -353,7 +353,7 @@ TEST_F(GeracaoVisilog, PlanilhaNaoGravadaNaoRegistraOQueDelaDepende) {
     const Caso casos[] = {
         {"pasta vazia",
          [](GeracaoVisilog& t) {
-             t.host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET CAMINHO_GRAVACAO_ARQUIVO_EXP = '  '"));
+             t.host.executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET CAMINHO_GRAVACAO_ARQUIVO_EXP = '  '"));
          },
          {},
          [](GeracaoVisilog&) {
@@ -396,11 +396,11 @@ TEST_F(GeracaoVisilog, PlanilhaNaoGravadaNaoRegistraOQueDelaDepende) {
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        host.Executa(QStringLiteral("DELETE FROM KAVRO_VEN.CLIENTE_INTEGRACAO WHERE CODIGO_CLIENTE = 1"));
-        host.Executa(
+        host.executa(QStringLiteral("DELETE FROM KAVRO_VEN.CLIENTE_INTEGRACAO WHERE CODIGO_CLIENTE = 1"));
+        host.executa(
             QStringLiteral("UPDATE KAVRO_VEN.CLIENTE_INTEGRACAO SET SITUACAO_INTEGRACAO = 'P',"
                            " NOME_ARQUIVO = 'CLI_ANTIGO.xls' WHERE CODIGO_CLIENTE = 2"));
-        host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET CAMINHO_GRAVACAO_ARQUIVO_EXP = ?1"),
+        host.executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET CAMINHO_GRAVACAO_ARQUIVO_EXP = ?1"),
                      {rtl::Variant(pasta)});
         QFile::remove(pasta);
         QDir(pasta).removeRecursively();

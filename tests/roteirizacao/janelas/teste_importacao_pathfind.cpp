@@ -115,7 +115,7 @@ TEST_F(ImportacaoPathFind, FinsDeLinhaCrLfELfDaoOMesmoResultado) {
                   QStringLiteral("3/18"));
         EXPECT_EQ(*arquivoDoRetorno(id), conteudo);
         // Undo between runs so the same orders go in again.
-        host.Executa(QStringLiteral("SELECT \"KAVRO_VEN.PKG_ROMANEIO.DESFAZER_ROTEIRIZADOS\"(?1)"), {rtl::Variant(id)});
+        host.executa(QStringLiteral("SELECT \"KAVRO_VEN.PKG_ROMANEIO.DESFAZER_ROTEIRIZADOS\"(?1)"), {rtl::Variant(id)});
     }
 }
 
@@ -208,7 +208,7 @@ TEST_F(ImportacaoPathFind, ErroNoMeioDaImportacaoNaoGravaNada) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        if (c.gatilho) host.Executa(QString::fromUtf8(c.gatilho));
+        if (c.gatilho) host.executa(QString::fromUtf8(c.gatilho));
         const QString arquivo = escreve(
             QStringLiteral("erro.txt"),
             apoio::comFinais({cabecalho(QStringLiteral("ABC-1234"), 1, QStringLiteral("10.5"), QStringLiteral("2.5")),
@@ -264,8 +264,8 @@ TEST_F(ImportacaoPathFind, SoCabecalhoCriaRomaneioSemPedidosSemPedagioQuandoTipo
 }
 
 TEST_F(ImportacaoPathFind, PedagioSemConfiguracaoRecusaARota) {
-    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET ID_CATEGORIA_VIAGEM = NULL"));
-    host.Executa(QStringLiteral("DELETE FROM KAVRO_MAT.FORNECEDOR"));
+    host.executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET ID_CATEGORIA_VIAGEM = NULL"));
+    host.executa(QStringLiteral("DELETE FROM KAVRO_MAT.FORNECEDOR"));
     const QString arquivo =
         escreve(QStringLiteral("pedagio.txt"),
                 apoio::comFinais({cabecalho(QStringLiteral("ABC-1234"), 1, QStringLiteral("1"), QStringLiteral("2")),
@@ -276,7 +276,7 @@ TEST_F(ImportacaoPathFind, PedagioSemConfiguracaoRecusaARota) {
               QStringList{"0|ABC-1234|Não foi configurado a Categoria de Viagem no Parametros de Vendas."});
     EXPECT_EQ(retrato(), antes);
 
-    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET ID_CATEGORIA_VIAGEM = 7"));
+    host.executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET ID_CATEGORIA_VIAGEM = 7"));
     EXPECT_EQ(form.processaRetorno(arquivo, 1), 0);
     EXPECT_EQ(linhasDaGrade(), QStringList{"0|ABC-1234|Não Existe nenhuma Fornecedor vinculados a Empresa."});
 }
@@ -284,7 +284,7 @@ TEST_F(ImportacaoPathFind, PedagioSemConfiguracaoRecusaARota) {
 // The database refusing a trip record: its message listed against the first
 // route with a toll, and nothing of the import kept.
 TEST_F(ImportacaoPathFind, ErroDoBancoNoPedagioRecusaAImportacao) {
-    host.Executa(
+    host.executa(
         QStringLiteral("CREATE TRIGGER KAVRO_FRO.FALHA_LANCAMENTO BEFORE INSERT ON LANCAMENTO_DESPESA "
                        "WHEN NEW.KM_FINAL > 50 BEGIN SELECT RAISE(ABORT, 'viagem recusada'); END"));
     const QString arquivo =

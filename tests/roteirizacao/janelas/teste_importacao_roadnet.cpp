@@ -136,7 +136,7 @@ TEST_F(ImportacaoRoadnet, ProcessarRetornoMostraOsRecusados) {
         escreve(QStringLiteral("rotas.txt"), apoio::comFinais({QStringLiteral("ABC-1234;5;1;2026-12-14;1001;7")}));
 
     dialogos.responde(true).respondeArquivo(arquivo);
-    ProcessaRetorno(contexto);
+    processaRetornoRotas(contexto);
     EXPECT_EQ(dialogos.textos().last(), apoio::SUCESSO_IMPORTACAO);
     EXPECT_EQ(reaberturas, 1);
 
@@ -154,7 +154,7 @@ TEST_F(ImportacaoRoadnet, ProcessarRetornoMostraOsRecusados) {
     fecha.start();
     dialogos.limpa();
     dialogos.responde(true).respondeArquivo(arquivo);  // the order is in a load record now
-    ProcessaRetorno(contexto);
+    processaRetornoRotas(contexto);
     EXPECT_EQ(linhasMostradas, 1);
     EXPECT_EQ(reaberturas, 2);
     EXPECT_EQ(F_ImportacaoRoadnetRotas, nullptr);

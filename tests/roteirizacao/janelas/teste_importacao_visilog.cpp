@@ -67,7 +67,7 @@ protected:
 
 TEST_F(ImportacaoVisilog, GuardaORecusadoEGravaOAceito) {
     // Earlier rows of 1006 (accepted now) and 1010 (refused again).
-    host.Executa(
+    host.executa(
         QStringLiteral("INSERT INTO KAVRO_VEN.RETORNO_ROTEIRIZADOR_INCONSIS (ID_INCONSISTENCIA, "
                        "SEQUENCIAL_ROMANEIO, SEQUENCIAL_PEDIDO, DESCRICAO_INCONSISTENCIA, CODIGO_EMPRESA, "
                        "DATA_IMPORTACAO, PLACA) VALUES (9001, 70, 1006, 'antiga 1006', 1, '2026-11-01 00:00:00', "
@@ -205,7 +205,7 @@ TEST_F(ImportacaoVisilog, ErroNaoDeixaNadaGravado) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         if (c.falhaNoMeio)
-            host.Executa(
+            host.executa(
                 QStringLiteral("CREATE TEMP TRIGGER falha BEFORE INSERT ON KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO "
                                "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
         dialogos.limpa();

@@ -29,7 +29,7 @@ const QString DESFAZ = QStringLiteral("Deseja desfazer a rota importada pelo sis
 class RetornoRoteirizacao : public apoio::BaseImportacao {
 protected:
     RetornoRoteirizacao() {
-        qputenv("XDG_RUNTIME_DIR", host.Pasta().toUtf8());
+        qputenv("XDG_RUNTIME_DIR", host.pasta().toUtf8());
         qryRetorno.SetDatabaseName(bd::nomeBancoModulo());
         qryRetorno.SQL().Add(QStringLiteral(
             "SELECT ID_RETORNO_ROTEIRIZADOR, NOME_ARQUIVO, INCONSISTENCIAS FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR "
@@ -69,7 +69,7 @@ TEST_F(RetornoRoteirizacao, ContextoLidoDosParametros) {
     };
     const Caso casos[] = {{"1", "P", true}, {"1", "X", false}, {"0", "P", false}, {"NULL", "NULL", false}};
     for (const Caso& c : casos) {
-        host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET UTILIZA_MONITORAMENTO_VIAGEM = %1, "
+        host.executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET UTILIZA_MONITORAMENTO_VIAGEM = %1, "
                                     "LAYOUT_INTEGRACAO = %2, ID_TIPO_DESPESA_PEDAGIO = NULL")
                          .arg(QString::fromLatin1(c.monitoramento),
                               QString::fromLatin1(c.layoutIntegracao) == QLatin1String("NULL")
@@ -89,12 +89,12 @@ TEST_F(RetornoRoteirizacao, ContextoLidoDosParametros) {
 
 TEST_F(RetornoRoteirizacao, NaoCancelamentoEEmpresaZeroNaoImportam) {
     dialogos.responde(false);
-    ProcessaRetorno(contexto);
+    processaRetornoRotas(contexto);
     EXPECT_EQ(dialogos.textos(), QStringList{apoio::CONFIRMA_RETORNO});
 
     dialogos.limpa();
     dialogos.responde(true).respondeArquivo(QString());
-    ProcessaRetorno(contexto);
+    processaRetornoRotas(contexto);
     EXPECT_EQ(dialogos.mostrados().back().tipo, apoio::TipoDialogo::AbrirArquivo);
     EXPECT_EQ(dialogos.mostrados().back().texto, QStringLiteral("Arquivos de Texto (*.txt)|*.TXT"));
 
@@ -103,7 +103,7 @@ TEST_F(RetornoRoteirizacao, NaoCancelamentoEEmpresaZeroNaoImportam) {
     contexto.codigoEmpresa = 0;
     contexto.focaEmpresa = [&] { focou = true; };
     dialogos.responde(true);
-    ProcessaRetorno(contexto);
+    processaRetornoRotas(contexto);
     EXPECT_EQ(dialogos.textos(),
               (QStringList{apoio::CONFIRMA_RETORNO,
                            QStringLiteral("Atenção! Selecione a empresa que deseja fazer a importação.")}));
@@ -117,7 +117,7 @@ TEST_F(RetornoRoteirizacao, NaoCancelamentoEEmpresaZeroNaoImportam) {
         dialogos.limpa();
         contexto.layout = layout;
         dialogos.responde(true);
-        ProcessaRetorno(contexto);
+        processaRetornoRotas(contexto);
         EXPECT_EQ(dialogos.textos(),
                   (QStringList{apoio::CONFIRMA_RETORNO, QStringLiteral("OPERAÇÃO NÃO PERMITIDA! A integração do "
                                                                        "layout %1 ainda não está disponível nesta "
@@ -131,7 +131,7 @@ TEST_F(RetornoRoteirizacao, ImportaPelaVarianteDosParametrosEMostraRecusados) {
     contexto.monitoramentoViagem = true;
     dialogos.responde(true).respondeArquivo(
         dados(QStringLiteral("resposta_pathfind_14_6/rota_monitorada/pathfind_14_6.txt")));
-    ProcessaRetorno(contexto);
+    processaRetornoRotas(contexto);
     EXPECT_EQ(dialogos.textos(),
               (QStringList{apoio::CONFIRMA_RETORNO, QStringLiteral("Arquivos de Texto (*.txt)|*.TXT"),
                            QStringLiteral("Arquivo importado com sucesso!")}));
@@ -157,7 +157,7 @@ TEST_F(RetornoRoteirizacao, ImportaPelaVarianteDosParametrosEMostraRecusados) {
     dialogos.limpa();
     dialogos.responde(true).respondeArquivo(
         dados(QStringLiteral("resposta_pathfind_14_6/rota_monitorada/pathfind_14_6.txt")));
-    ProcessaRetorno(contexto);
+    processaRetornoRotas(contexto);
     EXPECT_EQ(linhasMostradas, 3);
     EXPECT_EQ(reaberturas, 2);
     EXPECT_EQ(F_ImportacaoPathFindRotas, nullptr);
@@ -197,7 +197,7 @@ TEST_F(RetornoRoteirizacao, ImportacaoDoArquivoMostraOProgressoPorRota) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.layout);
-        host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET LAYOUT_EXPORTACAO_DADOS = ?1"),
+        host.executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET LAYOUT_EXPORTACAO_DADOS = ?1"),
                      {rtl::Variant(c.layout)});
         TF_IntegracaoPedidosRoteirizacao janela;
         janela.show();
@@ -230,7 +230,7 @@ TEST_F(RetornoRoteirizacao, DesfazRotaDesfazTudoOuInformaARecusa) {
     ASSERT_GT(id, 0);
 
     // A shipped load record: the procedure refuses and says why.
-    host.Executa(
+    host.executa(
         QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET EXPEDIDO = 1 WHERE SEQUENCIAL_ROMANEIO = "
                        "(SELECT SEQUENCIAL_ROMANEIO FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 1004)"));
     dialogos.responde(true);
@@ -241,7 +241,7 @@ TEST_F(RetornoRoteirizacao, DesfazRotaDesfazTudoOuInformaARecusa) {
         qryRetorno.FieldByName(QStringLiteral("INCONSISTENCIAS")).AsString().contains(QStringLiteral("expedido")));
 
     // A failing procedure changes nothing and reads as a refusal.
-    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET EXPEDIDO = 0"));
+    host.executa(QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET EXPEDIDO = 0"));
     host::EstadoHost::instancia().falhaEm(QStringLiteral("KAVRO_VEN.PKG_ROMANEIO.DESFAZER_ROTEIRIZADOS"),
                                           QStringLiteral("ORA-20010: falha"));
     dialogos.limpa();
@@ -283,7 +283,7 @@ TEST_F(RetornoRoteirizacao, DesfazRotaNaoPerguntaComListaVaziaEBloqueiaORest) {
 
 TEST_F(RetornoRoteirizacao, VisualizarGravaSoONomeBaseNaPastaPrivada) {
     const double id = importaClassico();
-    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.RETORNO_ROTEIRIZADOR SET NOME_ARQUIVO = '../../fora/retorno.txt'"));
+    host.executa(QStringLiteral("UPDATE KAVRO_VEN.RETORNO_ROTEIRIZADOR SET NOME_ARQUIVO = '../../fora/retorno.txt'"));
     qryRetorno.Close();
     qryRetorno.Open();
     for (int vez = 0; vez < 2; ++vez) visualizaArquivoRetorno(qryRetorno);
@@ -295,12 +295,12 @@ TEST_F(RetornoRoteirizacao, VisualizarGravaSoONomeBaseNaPastaPrivada) {
     EXPECT_EQ(leArquivo(esperado),
               leArquivo(dados(QStringLiteral("resposta_pathfind_classico/rotas/pathfind_classico.txt"))));
     EXPECT_EQ(QFileInfo(esperado).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
-    EXPECT_FALSE(QFileInfo::exists(host.Pasta() + QStringLiteral("/fora/retorno.txt")));
+    EXPECT_FALSE(QFileInfo::exists(host.pasta() + QStringLiteral("/fora/retorno.txt")));
 
     // The view is in UTF-8, the stored answer stays as the router wrote it;
     // with no program for text files the user is told where the file is.
     const QByteArray acentuado("Sumar\xe9 \xc7\r\n");
-    host.Executa(QStringLiteral("UPDATE KAVRO_VEN.RETORNO_ROTEIRIZADOR SET ARQUIVO = X'%1'")
+    host.executa(QStringLiteral("UPDATE KAVRO_VEN.RETORNO_ROTEIRIZADOR SET ARQUIVO = X'%1'")
                      .arg(QString::fromLatin1(acentuado.toHex())));
     dialogos.limpa();
     dialogos.semProgramaAssociado();
@@ -316,7 +316,7 @@ TEST_F(RetornoRoteirizacao, VisualizarGravaSoONomeBaseNaPastaPrivada) {
                   .arg(esperado));
 
     // No stored answer: nothing is written or opened.
-    host.Executa(
+    host.executa(
         QStringLiteral("UPDATE KAVRO_VEN.RETORNO_ROTEIRIZADOR SET ARQUIVO = NULL WHERE ID_RETORNO_ROTEIRIZADOR = ?1"),
         {rtl::Variant(id)});
     dialogos.limpa();

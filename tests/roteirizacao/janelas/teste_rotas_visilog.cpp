@@ -45,10 +45,10 @@ protected:
             .cadastrosDosPedidos()
             .clienteEmCampinas(1, QStringLiteral("Açougue São José"))
             .pedido(701, 3, 1);
-        host.Executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET SENHA_WS_VISILOG = ?1, USUARIO_WS_VISILOG = ?2, "
+        host.executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET SENHA_WS_VISILOG = ?1, USUARIO_WS_VISILOG = ?2, "
                                     "FRETE_PADRAO = NULL"),
                      {rtl::Variant(SENHA), rtl::Variant(USUARIO)});
-        host.Executa(
+        host.executa(
             QStringLiteral("INSERT INTO KAVRO_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, NUMERO_PLACA, ATIVO_INATIVO) "
                            "VALUES (10, 'ABC-1234', 'A')"));
         janela = std::make_unique<TF_IntegracaoPedidosRoteirizacao>();

@@ -36,10 +36,10 @@ constexpr qsizetype TEXTO_MAXIMO = 600;
     std::abort();
 }
 
-sqlite3* nativo(const apoio::HostTeste& host) { return bd::comoSqlite(*host.Conexao()).Nativo(); }
+sqlite3* nativo(const apoio::HostTeste& host) { return bd::comoSqlite(*host.Conexao()).nativo(); }
 
 // Every schema of the connection: main and the attached ones.
-QStringList esquemas() { return QStringList{QStringLiteral("main")} + bd::Conexao::Esquemas(); }
+QStringList esquemas() { return QStringList{QStringLiteral("main")} + bd::Conexao::esquemas(); }
 
 // The change counters of the schema files (bytes 24-27 of each): a commit
 // moves its file's, a rolled-back transaction leaves it as it was.
@@ -77,7 +77,7 @@ struct Banco : apoio::ModuloSobreHost {
             copia(memoria, "main", nativo(host), esquema.toUtf8().constData());
             copias.push_back(memoria);
         }
-        const QDir dir(host.Pasta());
+        const QDir dir(host.pasta());
         for (const QString& nome : dir.entryList({QStringLiteral("*.sqlite")}, QDir::Files))
             arquivos << dir.filePath(nome);
         semente = retrato();
