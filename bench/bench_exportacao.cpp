@@ -16,6 +16,7 @@
 #include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/ConexaoSqlite.h"
 #include "plataforma/bd/Instrucao.h"
+#include "plataforma/bd/LinhasMemoria.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rtl/GravacaoAtomica.h"
@@ -32,6 +33,20 @@
 namespace {
 
 constexpr int PENDENTES = 20000, MUITOS_PENDENTES = 200000;
+
+// A head office's CNPJ as a client's record holds it ("12.345.678/0001-95"):
+// the company's eight digits, branch 0001 and the two check digits.
+QString cnpjMatriz(int empresa) {
+    QString digitos = QString::number(empresa).rightJustified(8, u'0') + QStringLiteral("0001");
+    for (int dv = 0; dv < 2; ++dv) {
+        int soma = 0;
+        for (qsizetype k = 0; k < digitos.size(); ++k)
+            soma += digitos[digitos.size() - 1 - k].digitValue() * static_cast<int>(2 + k % 8);
+        digitos += QChar(u'0' + (soma % 11 < 2 ? 0 : 11 - soma % 11));
+    }
+    return QStringLiteral("%1.%2.%3/%4-%5")
+        .arg(digitos.mid(0, 2), digitos.mid(2, 3), digitos.mid(5, 3), digitos.mid(8, 4), digitos.mid(12, 2));
+}
 
 struct Banco : apoio_bench::BancoBench {
     explicit Banco(int pendentes) {
@@ -56,8 +71,7 @@ struct Banco : apoio_bench::BancoBench {
                                    {"BAIRRO", "'Centro'"},
                                    {"CIDADE", "'Campinas'"},
                                    {"UF", "'SP'"},
-                                   {"CEP", "'13000-' || i"},
-                                   {"CGC", "'12.345.678/0001-' || i"}})
+                                   {"CEP", "PRINTF('13%03d-000', i)"}})
             .pedidosEmSerie(pendentes, {{"CODIGO_EMPRESA", "1"},
                                         {"CODIGO_CLIENTE", "i % 500 + 1"},
                                         {"CODIGO_REPRESENTANTE", "1"},
@@ -68,6 +82,15 @@ struct Banco : apoio_bench::BancoBench {
                                  {"SEQUENCIAL_PRODUTO", "k + 1"},
                                  {"QUANTIDADE", "3 + k"},
                                  {"VALOR_UNITARIO", "9.9"}});
+        // Each client a company of its own, with its head office's CNPJ.
+        bd::LinhasMemoria cnpjs({bd::LinhasMemoria::Coluna::Inteiro, bd::LinhasMemoria::Coluna::Texto});
+        for (int cliente = 1; cliente <= 500; ++cliente)
+            cnpjs.linha().inteiro(cliente).texto(cnpjMatriz(12345000 + cliente));
+        bd::Instrucao(db.conexaoAtual(),
+                      QStringLiteral("UPDATE KAVRO_FIN.CLIENTE SET CGC = L.C1 FROM kavro_linhas(?1) AS L"
+                                     " WHERE CLIENTE.CODIGO_CLIENTE = L.C0"))
+            .ligaLinhas(1, cnpjs)
+            .executa();
         db.conexaoAtual()->executaScript(QStringLiteral("ANALYZE;"));
     }
 
