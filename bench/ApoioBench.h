@@ -76,16 +76,17 @@ struct BancoBench {
     int handle = 0;
 };
 
-// A benchmark database's rows on a PostgreSQL server of the benchmark's own
-// (a throwaway cluster its process starts, on the benchmark's processors),
-// with a host session of its own there: the module reaches it when the
-// database component adopts `handle`.
+// A benchmark database's rows (the folder of its files) on a PostgreSQL
+// server of the benchmark's own (a throwaway cluster its process starts, on
+// the benchmark's processors), with a host session of its own there: the
+// module reaches it when the database component adopts `handle`. The
+// session closes before the database is dropped and the server stops.
 struct ServidorBench {
     apoio::BancoServidorTeste banco{apoio::BancoServidorTeste::Conteudo::EsquemaHost};
     int handle = 0;
 
-    explicit ServidorBench(const BancoBench& origem) {
-        host::copiaParaServidor(origem.pasta(), banco.Endereco());
+    explicit ServidorBench(const QString& pastaOrigem) {
+        host::copiaParaServidor(pastaOrigem, banco.Endereco());
         host::definePapelAplicacao(*bd::Conexao::Abre(banco.enderecoAdministrador()), SENHA_PAPEL);
         handle = host::abreSessaoHost(banco.Endereco(), 1, SENHA_PAPEL).handle;
     }

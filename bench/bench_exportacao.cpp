@@ -245,7 +245,7 @@ BENCHMARK(exportacaoGrandeSobrePiso)->Unit(benchmark::kMillisecond)->Iterations(
 // the server's round trips add to the run.
 void exportacaoNoServidorSobreSqlite(benchmark::State& estado) {
     banco(PENDENTES);
-    static apoio_bench::ServidorBench servidor(*banco.operator->());
+    static apoio_bench::ServidorBench servidor(banco->pasta());
     Execucao execucao(2000, PENDENTES);
     const int local = banco->handle;
     const auto em = [&](int handle) {

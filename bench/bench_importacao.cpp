@@ -212,7 +212,7 @@ BENCHMARK(memoriaImportacao)->Arg(GRANDE)->Arg(MILHAO)->Unit(benchmark::kMillise
 // rows in batches.
 void importacaoNoServidorSobrePiso(benchmark::State& estado) {
     Banco& b = banco();
-    static apoio_bench::ServidorBench servidor(b);
+    static apoio_bench::ServidorBench servidor(b.pasta());
     const QString arquivo = b.resposta(PEDIDOS);
     auto conexao = servidor.conexao();
     PGconn* pg = static_cast<bd::ConexaoPostgres&>(*conexao).nativo();

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "bench/ApoioBench.h"
 #include "bench/RazaoIntercalada.h"
 #include "host/BancoHost.h"
 #include "host/FuncoesHost.h"
@@ -27,7 +28,6 @@
 namespace {
 
 constexpr int NO_PERIODO = 1000;
-const QString SENHA = QStringLiteral("bench-papel");
 
 // A host database with `total` orders of company 1: NO_PERIODO of them in the
 // last 30 days, the others years older; two items each.
@@ -40,9 +40,9 @@ struct Banco {
     explicit Banco(int total) {
         const QString pasta = this->pasta();
         host::criaBanco(pasta);
-        host::EstadoHost::instancia().defineSenhaPapel(SENHA);
+        host::EstadoHost::instancia().defineSenhaPapel(apoio_bench::SENHA_PAPEL);
         db.SetDatabaseName(QStringLiteral("Data_Base_%1").arg(total));
-        db.adotaHandle(host::abreSessaoHost(pasta, 1, SENHA).handle);
+        db.adotaHandle(host::abreSessaoHost(pasta, 1, apoio_bench::SENHA_PAPEL).handle);
         apoio::CadastroRoteirizacao cadastro(db.conexaoAtual());
         const QString antigo = QStringLiteral("DATETIME('now', 'localtime', '-' || (400 + i % 1500) || ' days')");
         cadastro.empresa(1, {{"RAZAO_SOCIAL", "Empresa"}})
@@ -139,15 +139,10 @@ QString comPosicoes(const QString& sql, QStringList& nomes) {
 // of the answer read: what the layer adds on a server.
 void abrePendentesNoServidor(benchmark::State& estado) {
     Banco& b = banco(200000);
-    static apoio::BancoServidorTeste servidor(apoio::BancoServidorTeste::Conteudo::EsquemaHost);
-    static const int handle = [&] {
-        host::copiaParaServidor(b.pasta(), servidor.Endereco());
-        host::definePapelAplicacao(*bd::Conexao::Abre(servidor.enderecoAdministrador()), SENHA);
-        return host::abreSessaoHost(servidor.Endereco(), 1, SENHA).handle;
-    }();
+    static apoio_bench::ServidorBench servidor(b.pasta());
     bd::TDatabase db;
     db.SetDatabaseName(QStringLiteral("Data_Base_servidor"));
-    db.adotaHandle(handle);
+    db.adotaHandle(servidor.handle);
     bd::TQuery q;
     preparaPendentes(q, db.DatabaseName());
 

@@ -88,11 +88,19 @@ void escreve(const QString& caminho, const QByteArray& texto, const Conta& conta
         throw rtl::Exception(QStringLiteral("Não foi possível entregar %1 ao servidor").arg(caminho));
 }
 
-// The server a test program started for itself, stopped when it exits.
+// The administrator's connection of this process, for creating and dropping
+// databases. Set up before any function's static, it goes after them all.
+std::shared_ptr<bd::Conexao> conexaoAdministrador;
+
+// The server a test program started for itself, stopped when it exits, once
+// the administrator's connection has closed: a connection closing on a
+// stopped server cannot clear its session's rows.
 struct ServidorProprio {
     QString pasta;
     ~ServidorProprio() {
-        if (!pasta.isEmpty()) ServidorTeste::Para(pasta);
+        if (pasta.isEmpty()) return;
+        if (conexaoAdministrador) conexaoAdministrador->Fecha();
+        ServidorTeste::Para(pasta);
     }
 };
 
@@ -192,9 +200,8 @@ QString ServidorTeste::Endereco(const QString& base, const QString& usuario) {
 
 namespace {
 
-// The administrator's connection of this process, for creating and dropping databases.
 bd::Conexao& administrador() {
-    static std::shared_ptr<bd::Conexao> c;
+    std::shared_ptr<bd::Conexao>& c = conexaoAdministrador;
     if (!c || !c->aberta()) c = bd::Conexao::Abre(ServidorTeste::Endereco(QStringLiteral("postgres")));
     return *c;
 }
