@@ -66,10 +66,12 @@ void roda(const QString& programa, const QStringList& argumentos, const Conta& c
     ambiente.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     ambiente.remove(QStringLiteral("PGDATA"));
     p.setProcessEnvironment(ambiente);
-    if (conta.troca)
-        p.setChildProcessModifier([conta] {
-            if (setgroups(0, nullptr) != 0 || setgid(conta.gid) != 0 || setuid(conta.uid) != 0) _exit(126);
-        });
+    p.setChildProcessModifier([conta] {
+        // The server pg_ctl starts may outlive this process: it keeps none of
+        // its descriptors (the lock a benchmark runs under, say).
+        close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+        if (conta.troca && (setgroups(0, nullptr) != 0 || setgid(conta.gid) != 0 || setuid(conta.uid) != 0)) _exit(126);
+    });
     p.start();
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         QString detalhe = QString::fromLocal8Bit(saida.readAll());
