@@ -866,46 +866,49 @@ CREATE OR REPLACE FUNCTION datetime(t TIMESTAMP, VARIADIC modificadores TEXT[]) 
 CREATE OR REPLACE FUNCTION datetime(t TEXT, VARIADIC modificadores TEXT[]) RETURNS TIMESTAMP(0)
   LANGUAGE SQL IMMUTABLE AS $$ SELECT KAVRO_MODIFICA_DATA(KAVRO_DATA_DE_TEXTO(t), modificadores) $$;
 
--- strftime's %Y %m %d %H %M %S %% as the server writes them.
-CREATE OR REPLACE FUNCTION KAVRO_FORMATA_DATA(formato TEXT, t TIMESTAMP) RETURNS TEXT
-  LANGUAGE plpgsql IMMUTABLE AS $$
+-- strftime's format (%Y %m %d %H %M %S %j %%) as to_char's, all else quoted:
+-- the statement's format is turned once, when the statement is planned, and
+-- each row is one to_char (strftime is inlined, so it is as stable as to_char).
+CREATE OR REPLACE FUNCTION KAVRO_FORMATO_DATA(formato TEXT) RETURNS TEXT LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE r TEXT := ''; i INT := 1; c TEXT;
 BEGIN
-  IF t IS NULL OR formato IS NULL THEN RETURN NULL; END IF;
+  IF formato IS NULL THEN RETURN NULL; END IF;
   WHILE i <= length(formato) LOOP
     c := substr(formato, i, 1);
     IF c = '%' AND i < length(formato) THEN
       i := i + 1;
       c := substr(formato, i, 1);
-      r := r || CASE c WHEN 'Y' THEN to_char(t, 'YYYY') WHEN 'm' THEN to_char(t, 'MM') WHEN 'd' THEN to_char(t, 'DD')
-                       WHEN 'H' THEN to_char(t, 'HH24') WHEN 'M' THEN to_char(t, 'MI') WHEN 'S' THEN to_char(t, 'SS')
-                       WHEN 'j' THEN to_char(t, 'DDD') WHEN '%' THEN '%' ELSE '%' || c END;
+      r := r || CASE c WHEN 'Y' THEN 'YYYY' WHEN 'm' THEN 'MM' WHEN 'd' THEN 'DD' WHEN 'H' THEN 'HH24' WHEN 'M' THEN 'MI'
+                       WHEN 'S' THEN 'SS' WHEN 'j' THEN 'DDD' WHEN '%' THEN '"%"' ELSE '"%' || c || '"' END;
     ELSE
-      r := r || c;
+      r := r || '"' || CASE WHEN c IN ('"', '\') THEN '\' || c ELSE c END || '"';
     END IF;
     i := i + 1;
   END LOOP;
-  RETURN r;
+  RETURN CASE WHEN r = '' THEN '""' ELSE r END;  -- an empty format: to_char would give NULL
 END $$;
 
-CREATE OR REPLACE FUNCTION strftime(formato TEXT, t TIMESTAMP) RETURNS TEXT LANGUAGE SQL IMMUTABLE
-  AS $$ SELECT KAVRO_FORMATA_DATA(formato, t) $$;
+CREATE OR REPLACE FUNCTION strftime(formato TEXT, t TIMESTAMP) RETURNS TEXT LANGUAGE SQL STABLE
+  AS $$ SELECT to_char(t, KAVRO_FORMATO_DATA(formato)) $$;
 CREATE OR REPLACE FUNCTION strftime(formato TEXT, t TIMESTAMP, VARIADIC modificadores TEXT[]) RETURNS TEXT
-  LANGUAGE SQL IMMUTABLE AS $$ SELECT KAVRO_FORMATA_DATA(formato, KAVRO_MODIFICA_DATA(t, modificadores)) $$;
-CREATE OR REPLACE FUNCTION strftime(formato TEXT, t TEXT) RETURNS TEXT LANGUAGE SQL IMMUTABLE
-  AS $$ SELECT KAVRO_FORMATA_DATA(formato, KAVRO_DATA_DE_TEXTO(t)) $$;
+  LANGUAGE SQL STABLE AS $$ SELECT to_char(KAVRO_MODIFICA_DATA(t, modificadores), KAVRO_FORMATO_DATA(formato)) $$;
+CREATE OR REPLACE FUNCTION strftime(formato TEXT, t TEXT) RETURNS TEXT LANGUAGE SQL STABLE
+  AS $$ SELECT to_char(KAVRO_DATA_DE_TEXTO(t), KAVRO_FORMATO_DATA(formato)) $$;
 CREATE OR REPLACE FUNCTION strftime(formato TEXT, t TEXT, VARIADIC modificadores TEXT[]) RETURNS TEXT
-  LANGUAGE SQL IMMUTABLE
-  AS $$ SELECT KAVRO_FORMATA_DATA(formato, KAVRO_MODIFICA_DATA(KAVRO_DATA_DE_TEXTO(t), modificadores)) $$;
+  LANGUAGE SQL STABLE
+  AS $$ SELECT to_char(KAVRO_MODIFICA_DATA(KAVRO_DATA_DE_TEXTO(t), modificadores), KAVRO_FORMATO_DATA(formato)) $$;
 
--- printf('%.Nf', x): x with N decimals (a missing value as 0, as the embedded engine writes it).
-CREATE OR REPLACE FUNCTION printf(formato TEXT, v NUMERIC) RETURNS TEXT LANGUAGE plpgsql IMMUTABLE AS $$
+-- printf('%.Nf', x): x with N decimals (a missing value as 0, as the embedded
+-- engine writes it). N is read when the statement is planned, as above.
+CREATE OR REPLACE FUNCTION KAVRO_CASAS_PRINTF(formato TEXT) RETURNS INTEGER LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE casas TEXT[];
 BEGIN
   casas := regexp_match(formato, '^%\.([0-9]+)f$');
   IF casas IS NULL THEN RAISE EXCEPTION 'printf: formato não suportado: %', formato; END IF;
-  RETURN round(coalesce(v, 0), casas[1]::int)::text;
+  RETURN casas[1]::int;
 END $$;
+CREATE OR REPLACE FUNCTION printf(formato TEXT, v NUMERIC) RETURNS TEXT LANGUAGE SQL IMMUTABLE
+  AS $$ SELECT round(coalesce(v, 0), KAVRO_CASAS_PRINTF(formato))::text $$;
 CREATE OR REPLACE FUNCTION printf(formato TEXT, v DOUBLE PRECISION) RETURNS TEXT LANGUAGE SQL IMMUTABLE
   AS $$ SELECT printf(formato, v::numeric) $$;
 

@@ -194,6 +194,31 @@ TEST_P(Consulta, MaiorEMenorDeVarios) {
     EXPECT_EQ(q.Fields(2).AsString(), QStringLiteral("beta"));
 }
 
+// Dates and decimals written as text, as the router files' queries write
+// them, answer alike on both engines: the format's own characters (letters a
+// date pattern would take among them) come out as written.
+TEST_P(Consulta, DatasEDecimaisComoTexto) {
+    abre(QStringLiteral(
+        "SELECT STRFTIME('%d/%m/%Y %H:%M:%S', EMISSAO), STRFTIME('%Y', EMISSAO) || STRFTIME('%m', EMISSAO), "
+        "STRFTIME('Dia %d \"MM\" \\ %j, 100%%', EMISSAO), STRFTIME('', EMISSAO), PRINTF('%.2f', VALOR), "
+        "PRINTF('%.3f', VALOR * 1.0 / 3) FROM KAVRO_VEN.PEDIDO ORDER BY SEQUENCIAL_PEDIDO"));
+    const QStringList esperados[] = {
+        {QStringLiteral("05/03/2024 14:30:00"), QStringLiteral("202403"), QStringLiteral("Dia 05 \"MM\" \\ 065, 100%"),
+         QString(), QStringLiteral("5.00"), QStringLiteral("1.667")},
+        {QStringLiteral("06/03/2024 00:00:00"), QStringLiteral("202403"), QStringLiteral("Dia 06 \"MM\" \\ 066, 100%"),
+         QString(), QStringLiteral("5.50"), QStringLiteral("1.833")},
+    };
+    for (const QStringList& esperado : esperados) {
+        QStringList lidos;
+        for (int c = 0; c < q.FieldCount(); ++c) lidos << q.Fields(c).AsString();
+        EXPECT_EQ(lidos, esperado);
+        q.Next();
+    }
+    EXPECT_TRUE(q.Fields(0).IsNull());  // no date, no text
+    EXPECT_TRUE(q.Fields(3).IsNull());
+    EXPECT_EQ(q.Fields(4).AsString(), QStringLiteral("0.00"));  // a missing number as 0
+}
+
 TEST_P(Consulta, NavegacaoELocate) {
     int rolagens = 0;
     q.AfterScroll = [&](bd::TQuery&) { ++rolagens; };
