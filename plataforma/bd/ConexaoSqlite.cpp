@@ -202,6 +202,18 @@ void ConexaoSqlite::Rollback() { executa("ROLLBACK"); }
 bool ConexaoSqlite::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
 
 sqlite3_stmt* ConexaoSqlite::preparaNovo(const QString& sql) {
+    // A session-private table written straight on its base table; what the
+    // engine cannot prepare that way runs through the view as written.
+    if (const QString direta = escritaDiretaNaSessao(*this, sql); !direta.isEmpty()) {
+        const QByteArray texto = direta.toUtf8();
+        sqlite3_stmt* stmt = nullptr;
+        const char* resto = nullptr;
+        if (sqlite3_prepare_v2(nativo(), texto.constData(), static_cast<int>(texto.size()) + 1, &stmt, &resto) ==
+                SQLITE_OK &&
+            stmt && (!resto || soBrancos(resto)))
+            return stmt;
+        sqlite3_finalize(stmt);
+    }
     const QByteArray texto = semForUpdate(sql).toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const char* resto = nullptr;

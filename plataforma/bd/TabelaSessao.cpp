@@ -1,7 +1,10 @@
 #include "plataforma/bd/TabelaSessao.h"
 
+#include <sqlite3.h>
 #include <QRegularExpression>
 #include <QStringList>
+#include <memory>
+
 #include "plataforma/bd/ConexaoPostgres.h"
 #include "plataforma/bd/ConexaoSqlite.h"
 #include "plataforma/bd/Cursor.h"
@@ -70,6 +73,56 @@ QString ddlTabelaSessao(Motor motor, const QString& esquema, const QString& nome
     return script.join(QStringLiteral(";\n")) + QStringLiteral(";\n");
 }
 
+namespace {
+
+// <schema>.<name> is a view that ddlTabelaSessao made: its base table is
+// there, with the session column.
+bool ehTabelaSessao(ConexaoSqlite& conexao, const QString& esquema, const QString& nome) {
+    const QByteArray sql = QStringLiteral(
+                               "SELECT (SELECT COUNT(*) FROM %1.sqlite_master WHERE type = 'view' AND name = ?1 "
+                               "COLLATE NOCASE) + (SELECT COUNT(*) FROM pragma_table_info(?2, '%1') "
+                               "WHERE name = 'SESSAO_ID')")
+                               .arg(esquema)
+                               .toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(conexao.nativo(), sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return false;  // no such schema: the statement fails as written
+    }
+    const QByteArray n = nome.toUtf8(), base = (nome + SUFIXO).toUtf8();
+    sqlite3_bind_text(stmt, 1, n.constData(), static_cast<int>(n.size()), SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 2, base.constData(), static_cast<int>(base.size()), SQLITE_STATIC);
+    const bool eh = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 2;
+    sqlite3_finalize(stmt);
+    return eh;
+}
+
+}  // namespace
+
+QString escritaDiretaNaSessao(ConexaoSqlite& conexao, const QString& sql) {
+    static const QRegularExpression exclusao(
+        QStringLiteral(R"(^\s*DELETE\s+FROM\s+([A-Za-z_]\w*)\s*\.\s*([A-Za-z_]\w*)(?:\s+WHERE\s+(.*?))?\s*;?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression insercao(
+        QStringLiteral(
+            R"(^\s*INSERT\s+INTO\s+([A-Za-z_]\w*)\s*\.\s*([A-Za-z_]\w*)\s*\(([^()]*)\)\s*((?:VALUES|SELECT|WITH)\b.*?)\s*;?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch e = exclusao.match(sql);
+    const QRegularExpressionMatch i = e.hasMatch() ? QRegularExpressionMatch() : insercao.match(sql);
+    const QRegularExpressionMatch& m = e.hasMatch() ? e : i;
+    if (!m.hasMatch() || !ehTabelaSessao(conexao, m.captured(1), m.captured(2))) return {};
+    const QString base = m.captured(1) + u'.' + m.captured(2) + SUFIXO;
+    if (e.hasMatch()) {
+        // Under the view's name, so the condition reads the same columns.
+        QString direta =
+            QStringLiteral("DELETE FROM %1 AS %2 WHERE SESSAO_ID = KAVRO_SESSAO_ID()").arg(base, m.captured(2));
+        if (!m.captured(3).isEmpty()) direta += QStringLiteral(" AND (") + m.captured(3) + u')';
+        return direta;
+    }
+    return QStringLiteral("INSERT INTO %1 (SESSAO_ID, %2) SELECT KAVRO_SESSAO_ID(), * FROM (%3)")
+        .arg(base, m.captured(3), m.captured(4));
+}
+
 void limpaLinhasDaSessao(Conexao& conexao) {
     if (conexao.motor() == Motor::PostgreSQL) {
         // The server's own function walks its catalogue: one round trip. A
@@ -82,24 +135,43 @@ void limpaLinhasDaSessao(Conexao& conexao) {
         }
         return;
     }
+    // Run when a connection closes, also at exit from the session's
+    // destructor, when the statics made during the run may be gone: its
+    // statements go straight to the engine, not through the connection's
+    // preparation.
     ConexaoSqlite& sqlite = comoSqlite(conexao);
+    using Preparada = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
+    const auto prepara = [&](const QString& sql) {
+        const QByteArray texto = sql.toUtf8();
+        sqlite3_stmt* stmt = nullptr;
+        const int rc =
+            sqlite3_prepare_v2(sqlite.nativo(), texto.constData(), static_cast<int>(texto.size()), &stmt, nullptr);
+        Preparada preparada(stmt, &sqlite3_finalize);
+        if (rc != SQLITE_OK) sqlite.Falha(sql);
+        return preparada;
+    };
     QStringList esquemas = Conexao::esquemas();
     esquemas.prepend(QStringLiteral("main"));
     QStringList exclusoes;
     for (const QString& esquema : esquemas) {
-        auto tabelas = sqlite.abreCursor(
-            QStringLiteral(
-                "SELECT m.name FROM %1.sqlite_master m WHERE m.type = 'table' AND substr(m.name, -7) = '_SESSAO' "
-                "AND EXISTS (SELECT 1 FROM pragma_table_info(m.name, '%1') c WHERE c.name = 'SESSAO_ID')")
-                .arg(esquema));
-        while (tabelas->proxima())
+        const QString sql = QStringLiteral(
+                                "SELECT m.name FROM %1.sqlite_master m WHERE m.type = 'table' AND substr(m.name, -7) = "
+                                "'_SESSAO' AND EXISTS (SELECT 1 FROM pragma_table_info(m.name, '%1') c WHERE c.name = "
+                                "'SESSAO_ID')")
+                                .arg(esquema);
+        const Preparada tabelas = prepara(sql);
+        int rc;
+        while ((rc = sqlite3_step(tabelas.get())) == SQLITE_ROW)
             exclusoes << QStringLiteral("DELETE FROM %1.\"%2\" WHERE SESSAO_ID = ?1")
-                             .arg(esquema, tabelas->texto(0).replace(u'"', QStringLiteral("\"\"")));
+                             .arg(esquema, QString::fromUtf8(
+                                               reinterpret_cast<const char*>(sqlite3_column_text(tabelas.get(), 0)))
+                                               .replace(u'"', QStringLiteral("\"\"")));
+        if (rc != SQLITE_DONE) sqlite.Falha(sql);
     }
     for (const QString& sql : exclusoes) {
-        auto exclui = sqlite.abreCursor(sql);
-        exclui->ligaInteiro(1, conexao.sessaoId());
-        exclui->executa();
+        const Preparada exclui = prepara(sql);
+        sqlite3_bind_int64(exclui.get(), 1, conexao.sessaoId());
+        if (sqlite3_step(exclui.get()) != SQLITE_DONE) sqlite.Falha(sql);
     }
 }
 

@@ -23,6 +23,16 @@ struct ColunaSessao {
 KAVRO_API QString ddlTabelaSessao(Motor motor, const QString& esquema, const QString& nome,
                                   const QList<ColunaSessao>& colunas);
 
+class ConexaoSqlite;
+
+// On SQLite, a write aimed at a session-private table as the same write on
+// the connection's rows of its base table: "DELETE FROM <schema>.<name>
+// [WHERE ...]" and "INSERT INTO <schema>.<name> (<columns>) VALUES/SELECT/WITH
+// ...". One statement instead of a trigger run per row. Empty for any other
+// text, which then runs as written. (The server writes through its view in
+// one statement already.)
+QString escritaDiretaNaSessao(ConexaoSqlite& conexao, const QString& sql);
+
 // Deletes the connection's rows from every session-private table (a table
 // named *_SESSAO with a SESSAO_ID column) of every schema. Run when it closes.
 void limpaLinhasDaSessao(Conexao& conexao);

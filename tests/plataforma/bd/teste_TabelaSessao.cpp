@@ -91,6 +91,41 @@ TEST_P(TabelaDeSessao, CadaSessaoVeSoAsSuasLinhas) {
     EXPECT_EQ(q.FieldByName(QStringLiteral("CARACTER")).AsString(), QStringLiteral("SP"));
 }
 
+// Rows written and cleared many at a time, as the module's lists do it: the
+// forms a statement takes (a query as the source, a condition with a query
+// or the table's own name) reach only the session's rows.
+TEST_P(TabelaDeSessao, EscritasDeMuitasLinhasDeUmaVez) {
+    executa(b, INSERE, {Variant(3)});
+    executa(a, QStringLiteral("WITH RECURSIVE N (I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 5) "
+                              "INSERT INTO KAVRO.LISTA_TESTE (CHAVE, NUMERO) SELECT 1, I FROM N"));
+    executa(a,
+            QStringLiteral("INSERT INTO KAVRO.LISTA_TESTE (NUMERO, CHAVE) SELECT NUMERO * 10, 2 FROM KAVRO.LISTA_TESTE "
+                           "WHERE NUMERO > :N"),
+            {Variant(3)});
+    EXPECT_EQ(numeros(a), QList<int>({1, 2, 3, 4, 5, 40, 50}));
+
+    bd::TQuery apaga;
+    apaga.SetDatabaseName(QStringLiteral("Sessao_A"));
+    apaga.SQL().SetText(
+        QStringLiteral("DELETE FROM KAVRO.LISTA_TESTE WHERE LISTA_TESTE.CHAVE = 1 AND NUMERO IN "
+                       "(SELECT NUMERO / 10 FROM KAVRO.LISTA_TESTE WHERE CHAVE = 2)"));
+    apaga.ExecSQL();
+    EXPECT_EQ(apaga.RowsAffected(), 2);
+    EXPECT_EQ(numeros(a), QList<int>({1, 2, 3, 40, 50}));
+    executa(a, QStringLiteral("DELETE FROM KAVRO.LISTA_TESTE"));
+    EXPECT_EQ(numeros(a), QList<int>());
+    EXPECT_EQ(numeros(b), QList<int>({3}));
+
+    // A second statement never runs, however the text is cut.
+    for (const char* texto :
+         {"DELETE FROM KAVRO.LISTA_TESTE WHERE CHAVE = 1; DELETE FROM KAVRO.LISTA_TESTE_SESSAO",
+          "DELETE FROM KAVRO.LISTA_TESTE WHERE CHAVE = 1); DELETE FROM KAVRO.LISTA_TESTE_SESSAO; --"}) {
+        SCOPED_TRACE(texto);
+        EXPECT_FALSE(erroDe([&] { executa(b, QString::fromLatin1(texto)); }).isEmpty());
+        EXPECT_EQ(linhasNaBase(), 1);
+    }
+}
+
 TEST_P(TabelaDeSessao, AlteracoesPassamLinhaALinha) {
     // Equal rows are interchangeable; an update that makes one row equal to
     // another must still change each row once.
