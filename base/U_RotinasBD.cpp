@@ -7,6 +7,7 @@
 #include "plataforma/bd/DataSql.h"
 #include "plataforma/bd/EDatabaseError.h"
 #include "plataforma/bd/Instrucao.h"
+#include "plataforma/bd/LinhasMemoria.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/bd/Transacao.h"
 #include "plataforma/rtl/Excecoes.h"
@@ -125,11 +126,24 @@ SequenciaModulo::SequenciaModulo(const QString& NomeSequence) : nome_(NomeSequen
 
 SequenciaModulo::~SequenciaModulo() = default;
 
-double SequenciaModulo::proximo() {
+template <class Sorteio>
+auto SequenciaModulo::sorteia(Sorteio&& sorteio) {
     const auto mensagem = [this] { return QStringLiteral("Sequence ") + nome_ + QStringLiteral(" não existe!"); };
     try {
+        exigeNomeSql(nome_, QStringLiteral("sequence"));
+        return sorteio();
+    } catch (const bd::EDatabaseError& e) {
+        // The user sees which sequence; the engine's own words stay as the technical detail.
+        throw bd::EDatabaseError(mensagem(), e.codigoEstendido(),
+                                 e.Detalhe().isEmpty() ? e.Message() : e.Message() + u'\n' + e.Detalhe());
+    } catch (const rtl::Exception& e) {
+        throw bd::EDatabaseError(mensagem(), 0, e.Message());
+    }
+}
+
+double SequenciaModulo::proximo() {
+    return sorteia([this] {
         if (!instrucao_) {
-            exigeNomeSql(nome_, QStringLiteral("sequence"));
             // Drawn for every order or route of an import: a lean statement.
             instrucao_ = std::make_unique<bd::Instrucao>(bd::nomeBancoModulo(),
                                                          QStringLiteral("SELECT NEXTVAL(?1) AS SEQUENCIAL FROM DUAL"));
@@ -139,13 +153,26 @@ double SequenciaModulo::proximo() {
         const double valor = instrucao_->real(0);
         instrucao_->reinicia();
         return valor;
-    } catch (const bd::EDatabaseError& e) {
-        // The user sees which sequence; the engine's own words stay as the technical detail.
-        throw bd::EDatabaseError(mensagem(), e.codigoEstendido(),
-                                 e.Detalhe().isEmpty() ? e.Message() : e.Message() + u'\n' + e.Detalhe());
-    } catch (const rtl::Exception& e) {
-        throw bd::EDatabaseError(mensagem(), 0, e.Message());
-    }
+    });
+}
+
+std::vector<qint64> SequenciaModulo::proximasChaves(qsizetype quantas) {
+    std::vector<qint64> chaves;
+    if (quantas <= 0) return chaves;
+    return sorteia([&] {
+        // One row a key; told how many it draws, the sequence reserves them at once.
+        bd::LinhasMemoria linhas({bd::LinhasMemoria::Coluna::Inteiro});
+        linhas.reserva(quantas);
+        for (qsizetype i = 0; i < quantas; ++i) linhas.linha().inteiro(i);
+        bd::Instrucao todas(bd::nomeBancoModulo(),
+                            QStringLiteral("SELECT NEXTVAL(?1, ?2) AS SEQUENCIAL FROM kavro_linhas(?3)"));
+        todas.ligaTexto(1, nome_).ligaInteiro(2, quantas).ligaLinhas(3, linhas);
+        chaves.reserve(static_cast<size_t>(quantas));
+        while (todas.proxima()) chaves.push_back(todas.inteiro(0));
+        if (static_cast<qsizetype>(chaves.size()) != quantas)
+            throw rtl::Exception(QStringLiteral("NEXTVAL sem resultado"));
+        return std::move(chaves);
+    });
 }
 
 qint64 proximaChave(const QString& NomeSequence) { return static_cast<qint64>(ProximoSequencial(NomeSequence)); }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include "plataforma/rtl/TDateTime.h"
 #include "plataforma/rtl/Variant.h"
@@ -49,8 +50,15 @@ public:
     SequenciaModulo& operator=(const SequenciaModulo&) = delete;
     double proximo();
     qint64 proximaChave() { return static_cast<qint64>(proximo()); }
+    // The next `quantas` values, in the order drawn, by one statement: what
+    // as many proximaChave calls would give, the sequence advanced as far.
+    std::vector<qint64> proximasChaves(qsizetype quantas);
 
 private:
+    // The statement's failure as the routine reports it.
+    template <class Sorteio>
+    auto sorteia(Sorteio&& sorteio);
+
     QString nome_;
     std::unique_ptr<bd::Instrucao> instrucao_;
 };

@@ -360,6 +360,8 @@ struct BlocoSequencia {
 // blocks, kept with the call for that run of the statement only: its rows and
 // its blocks are written or rolled back together, and what a block has left
 // when the statement ends is lost, as a server's cached values are.
+// NEXTVAL(name, n) is the same for a statement that knows it draws n values:
+// its first block is n values, so nothing is lost at its end.
 void fnNextval(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (!entra(ctx, "NEXTVAL", argc, argv)) return;
     auto* bloco = static_cast<BlocoSequencia*>(sqlite3_get_auxdata(ctx, 0));
@@ -370,7 +372,8 @@ void fnNextval(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         return;
     }
     constexpr qint64 MAIOR_BLOCO = 128;
-    const qint64 tamanho = bloco ? std::min(bloco->tamanho * 2, MAIOR_BLOCO) : 1;
+    const qint64 anunciados = argc > 1 ? sqlite3_value_int64(argv[1]) : 1;
+    const qint64 tamanho = bloco ? std::min(bloco->tamanho * 2, MAIOR_BLOCO) : std::max<qint64>(anunciados, 1);
     const QByteArray nome = textoDe(argv[0]).trimmed().toUpper().toUtf8();
     // Written, then read back within the same statement's transaction (a
     // RETURNING would hold its row in a temporary table on every draw).
@@ -643,6 +646,7 @@ void registraFuncoesHost(bd::Conexao& conexao) {
         {"KAVRO.NLS_DEFINIDO", 0, fnNlsDefinido},
         {"KAVRO.PKG_ERRO.MENSAGEM_ERRO", 1, fnMensagemErro},
         {"NEXTVAL", 1, fnNextval},
+        {"NEXTVAL", 2, fnNextval},
         {"NVL", 2, fnNvl},
         {"KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA", 0, fnGravaInconsistencia},
         {"KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA", 0, fnZeraInconsistencia},

@@ -89,7 +89,8 @@ void GravaPedidoIntegracao(const std::vector<PedidoIntegrado>& pedidos, const QS
     // Every record draws its key, in list order. An order that comes twice
     // keeps its first record's key (its row exists from that record on) and
     // takes its last record's values, as record after record would leave it.
-    SequenciaModulo sequencia(QStringLiteral("KAVRO_VEN.SQ_PEDIDO_INTEGRACAO"));
+    const std::vector<qint64> chaves = SequenciaModulo(QStringLiteral("KAVRO_VEN.SQ_PEDIDO_INTEGRACAO"))
+                                           .proximasChaves(static_cast<qsizetype>(pedidos.size()));
     bd::LinhasMemoria linhas(4);  // order, situation, integration situation, key
     linhas.reserva(static_cast<qsizetype>(pedidos.size()));
     struct Ultimo {
@@ -100,8 +101,9 @@ void GravaPedidoIntegracao(const std::vector<PedidoIntegrado>& pedidos, const QS
     QHash<qint64, Ultimo> porPedido;
     ordem.reserve(pedidos.size());
     porPedido.reserve(static_cast<qsizetype>(pedidos.size()));
-    for (const PedidoIntegrado& p : pedidos) {
-        const qint64 chave = sequencia.proximaChave();
+    for (size_t i = 0; i < pedidos.size(); ++i) {
+        const PedidoIntegrado& p = pedidos[i];
+        const qint64 chave = chaves[i];
         const qint64 pedido = p.numeroPedido.trimmed().toLongLong();
         auto it = porPedido.find(pedido);
         if (it == porPedido.end()) {
@@ -156,9 +158,11 @@ void GravaClienteIntegracao(const std::vector<TClienteRastreador>& clientes, con
     atualiza.ligaTexto(3, NomeArquivo);
     insere.ligaTexto(3, NomeArquivo);
     bd::TransacaoGuard transacao(bd::bancoDoModulo());  // one commit, as the orders'
-    SequenciaModulo sequencia(QStringLiteral("KAVRO_VEN.SQ_CLIENTE_INTEGRACAO"));
-    for (const TClienteRastreador& c : clientes) {
-        const qint64 chave = sequencia.proximaChave();
+    const std::vector<qint64> chaves = SequenciaModulo(QStringLiteral("KAVRO_VEN.SQ_CLIENTE_INTEGRACAO"))
+                                           .proximasChaves(static_cast<qsizetype>(clientes.size()));
+    for (size_t i = 0; i < clientes.size(); ++i) {
+        const TClienteRastreador& c = clientes[i];
+        const qint64 chave = chaves[i];
         for (bd::Instrucao* q : {&atualiza, &insere})
             q->ligaInteiro(1, c.CNPJ.trimmed().toLongLong()).ligaTexto(2, c.situacaoIntegracao);
         insere.ligaInteiro(4, chave);

@@ -24,6 +24,11 @@ CREATE OR REPLACE VIEW DUAL AS
 CREATE OR REPLACE FUNCTION NVL(a ANYCOMPATIBLE, b ANYCOMPATIBLE) RETURNS ANYCOMPATIBLE LANGUAGE SQL IMMUTABLE
   AS $$ SELECT COALESCE(a, b) $$;
 
+-- NEXTVAL(name, n): a statement that draws n values, one a row, says so; the
+-- server's sequence hands them out row by row as n single draws would.
+CREATE OR REPLACE FUNCTION NEXTVAL(nome TEXT, quantos BIGINT) RETURNS BIGINT LANGUAGE SQL VOLATILE
+  AS $$ SELECT nextval(nome::regclass) $$;
+
 -- SYS_CONTEXT('USERENV', parameter); an unknown parameter fails as the original server's.
 CREATE OR REPLACE FUNCTION SYS_CONTEXT(espaco TEXT, parametro TEXT) RETURNS TEXT LANGUAGE plpgsql STABLE AS $$
 BEGIN

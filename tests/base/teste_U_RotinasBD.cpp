@@ -163,6 +163,24 @@ TEST_P(RotinasBD, ProximoSequencial) {
     EXPECT_EQ(ProximoSequencial(QStringLiteral("KAVRO.SQ_CLAUSULA_IN")), 3.0);
 }
 
+// Many keys drawn by one statement are the values as many single draws give,
+// in order, and the sequence ends where those draws leave it.
+TEST_P(RotinasBD, SequenciaDeVariasChavesDeUmaVez) {
+    host.executa(servidor() ? QStringLiteral("ALTER SEQUENCE KAVRO.SQ_CLAUSULA_IN INCREMENT BY 5 RESTART WITH 45")
+                            : QStringLiteral("UPDATE SEQUENCIA SET ULTIMO = 40, INCREMENTO = 5 "
+                                             "WHERE NOME = 'KAVRO.SQ_CLAUSULA_IN'"));
+    const QString ultimo = servidor()
+                               ? QStringLiteral("SELECT last_value FROM KAVRO.SQ_CLAUSULA_IN")
+                               : QStringLiteral("SELECT ULTIMO FROM SEQUENCIA WHERE NOME = 'KAVRO.SQ_CLAUSULA_IN'");
+    SequenciaModulo sequencia(QStringLiteral(" KAVRO.SQ_CLAUSULA_IN "));
+    EXPECT_EQ(sequencia.proximasChaves(4), (std::vector<qint64>{45, 50, 55, 60}));
+    EXPECT_EQ(conta(ultimo), 60);
+    EXPECT_TRUE(sequencia.proximasChaves(0).empty());
+    EXPECT_EQ(sequencia.proximaChave(), 65);
+    EXPECT_EQ(mensagemDe([] { SequenciaModulo(QStringLiteral("KAVRO.SQ_NADA")).proximasChaves(2); }),
+              QStringLiteral("Sequence KAVRO.SQ_NADA não existe!"));
+}
+
 // One statement that draws a value per row: the values run on without
 // repeats and a later draw comes after every value handed out. A statement
 // that fails gives its draws back with its rows on the embedded engine; a
