@@ -9,7 +9,10 @@
 namespace roteirizacao {
 
 QString sqlRemessaProduto() {
-    // Weights as text with two decimals and a decimal point.
+    // Weights as text with two decimals and a decimal point. One row per
+    // distinct item line: the lines are told apart on the items' own narrow
+    // columns first (the product's columns follow from its key), and only
+    // those rows meet the product.
     return QStringLiteral(
                "SELECT PR.CODIGO_PRODUTO, PR.SEQUENCIAL_LINHA,\n"
                "       SUBSTR(PR.DESCRICAO, 1, 30) AS DESCRICAO,\n"
@@ -17,15 +20,14 @@ QString sqlRemessaProduto() {
                "       %3 AS PESO_BRUTO,\n"
                "       %4 AS PESO_LIQUIDO,\n"
                "       'A' AS SITUACAO\n"
-               "FROM KAVRO_VEN.PEDIDO P\n"
-               "JOIN KAVRO_VEN.ITEM_PEDIDO I ON I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
+               "FROM (SELECT DISTINCT I.SEQUENCIAL_PEDIDO, I.SEQUENCIAL_PRODUTO, I.QUANTIDADE, I.QUANTIDADE_EXPEDIDO,\n"
+               "                      I.QUANTIDADE_PESO\n"
+               "        FROM KAVRO_VEN.PEDIDO P\n"
+               "        JOIN KAVRO_VEN.ITEM_PEDIDO I ON I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
+               "       WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+               "         AND %1) I\n"
                "JOIN KAVRO_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO AND PR.SITUACAO = 0\n"
-               "WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
-               "  AND %1\n"
-               "GROUP BY P.SEQUENCIAL_PEDIDO, PR.SEQUENCIAL_PRODUTO, PR.CODIGO_PRODUTO, PR.SEQUENCIAL_LINHA,\n"
-               "         PR.DESCRICAO, PR.QUANTIDADE_CAIXA, PR.PESO_BRUTO, PR.PESO_LIQUIDO,\n"
-               "         I.QUANTIDADE, I.QUANTIDADE_EXPEDIDO, I.QUANTIDADE_PESO\n"
-               "ORDER BY P.SEQUENCIAL_PEDIDO, PR.DESCRICAO, PR.SEQUENCIAL_PRODUTO")
+               "ORDER BY I.SEQUENCIAL_PEDIDO, PR.DESCRICAO, PR.SEQUENCIAL_PRODUTO")
         .arg(naClausulaIn(QStringLiteral("P.SEQUENCIAL_PEDIDO"), 1),
              textoDecimal(QStringLiteral("PR.QUANTIDADE_CAIXA"), 2), textoDecimal(QStringLiteral("PR.PESO_BRUTO"), 2),
              textoDecimal(QStringLiteral("PR.PESO_LIQUIDO"), 2));

@@ -355,6 +355,28 @@ TEST_P(ExportacaoNosMotores, CadaPedidoLevaOsSeusItensECadaClienteVaiUmaVez) {
     EXPECT_EQ(escritas[2].mid(118, 15), QByteArray("P002           "));
 }
 
+// The product file has one record per distinct item line of an order: two
+// items of the same product and quantities are one record, another quantity
+// is another, and an inactive product has none.
+TEST_P(ExportacaoNosMotores, ProdutosUmRegistroPorLinhaDistintaDeItem) {
+    cadastra();
+    apoio::CadastroRoteirizacao(host.Conexao())
+        .pedido(1005, 1, {{"CODIGO_CLIENTE", 123}, {"SITUACAO", "L"}, {"DATA_EMISSAO", "2026-12-09 00:00:00"}})
+        .item(8, 1005, {{"SEQUENCIAL_PRODUTO", 2}, {"QUANTIDADE", 4}, {"QUANTIDADE_PESO", 4.5}})
+        .item(9, 1005, {{"SEQUENCIAL_PRODUTO", 2}, {"QUANTIDADE", 4}, {"QUANTIDADE_PESO", 4.5}})
+        .item(10, 1005, {{"SEQUENCIAL_PRODUTO", 2}, {"QUANTIDADE", 4}, {"QUANTIDADE_PESO", 5}})
+        .item(11, 1005, {{"SEQUENCIAL_PRODUTO", 1}, {"QUANTIDADE", 1}})
+        .item(12, 1005, {{"SEQUENCIAL_PRODUTO", 3}, {"QUANTIDADE", 1}});
+    LimpaClausulaIn(1);
+    InsereClausulaIn(1, rtl::Variant(1005));
+    exportaPathFind();
+    QList<QByteArray> codigos;
+    for (const QByteArray& l : linhas(arquivo(QStringLiteral("REMESSA_PRODUTO-14-12-2026.txt"))))
+        codigos << l.left(15).trimmed();
+    // In description order: "Queijo ..." before "Requeijão ...".
+    EXPECT_EQ(codigos, (QList<QByteArray>{"P002", "P002", "P001"}));
+}
+
 TEST_P(ExportacaoNosMotores, SegundaExportacaoDoDiaGanhaContadorEPreservaAPrimeira) {
     cadastra();
     const Nomes primeira = exportaPathFind();
