@@ -92,7 +92,8 @@ namespace {
 
 constexpr int COLUNA_LINHAS = LinhasMemoria::MAXIMO_COLUNAS;  // the hidden argument
 
-struct Cursor {
+// The row list's own cursor, beside the engines' Cursor of this namespace.
+struct CursorLinhas {
     sqlite3_vtab_cursor base{};
     const LinhasMemoria* linhas = nullptr;
     int atual = 0;
@@ -131,19 +132,19 @@ int melhorIndice(sqlite3_vtab*, sqlite3_index_info* info) {
 }
 
 int abre(sqlite3_vtab*, sqlite3_vtab_cursor** cursor) {
-    auto* c = new (std::nothrow) Cursor;
+    auto* c = new (std::nothrow) CursorLinhas;
     if (!c) return SQLITE_NOMEM;
     *cursor = &c->base;
     return SQLITE_OK;
 }
 
 int fecha(sqlite3_vtab_cursor* cursor) {
-    delete reinterpret_cast<Cursor*>(cursor);
+    delete reinterpret_cast<CursorLinhas*>(cursor);
     return SQLITE_OK;
 }
 
 int filtra(sqlite3_vtab_cursor* cursor, int, const char*, int argc, sqlite3_value** argv) {
-    auto* c = reinterpret_cast<Cursor*>(cursor);
+    auto* c = reinterpret_cast<CursorLinhas*>(cursor);
     c->linhas =
         argc > 0 ? static_cast<const LinhasMemoria*>(sqlite3_value_pointer(argv[0], TIPO_LINHAS_MEMORIA)) : nullptr;
     c->atual = 0;
@@ -151,17 +152,17 @@ int filtra(sqlite3_vtab_cursor* cursor, int, const char*, int argc, sqlite3_valu
 }
 
 int proxima(sqlite3_vtab_cursor* cursor) {
-    ++reinterpret_cast<Cursor*>(cursor)->atual;
+    ++reinterpret_cast<CursorLinhas*>(cursor)->atual;
     return SQLITE_OK;
 }
 
 int fim(sqlite3_vtab_cursor* cursor) {
-    const auto* c = reinterpret_cast<Cursor*>(cursor);
+    const auto* c = reinterpret_cast<CursorLinhas*>(cursor);
     return !c->linhas || c->atual >= c->linhas->contagem();
 }
 
 int coluna(sqlite3_vtab_cursor* cursor, sqlite3_context* ctx, int indice) {
-    const auto* c = reinterpret_cast<Cursor*>(cursor);
+    const auto* c = reinterpret_cast<CursorLinhas*>(cursor);
     if (indice >= c->linhas->colunas()) {
         sqlite3_result_null(ctx);
         return SQLITE_OK;
@@ -179,7 +180,7 @@ int coluna(sqlite3_vtab_cursor* cursor, sqlite3_context* ctx, int indice) {
 }
 
 int idLinha(sqlite3_vtab_cursor* cursor, sqlite_int64* id) {
-    *id = reinterpret_cast<Cursor*>(cursor)->atual;
+    *id = reinterpret_cast<CursorLinhas*>(cursor)->atual;
     return SQLITE_OK;
 }
 

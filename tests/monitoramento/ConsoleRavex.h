@@ -8,10 +8,9 @@
 
 #include "tests/apoio/CadastroRavex.h"
 #include "tests/apoio/ConsoleMonitoramento.h"
+#include "tests/apoio/ImpressaoQt.h"
 
 namespace apoio {
-
-inline std::string s(const QString& t) { return t.toStdString(); }
 
 class ConsoleRavex : public ConsoleTeste {
 protected:

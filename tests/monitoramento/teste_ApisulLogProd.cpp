@@ -7,8 +7,10 @@
 #include "host/pares/ConfiguracaoTeste.h"
 #include "host/pares/ParLocal.h"
 #include "monitoramento/apisul/ApisulLogProd.h"
+#include "tests/apoio/ImpressaoQt.h"
 
 using apoio::RespostaRoteiro;
+using apoio::s;
 using rede::soap::ObjetoSoap;
 using rede::soap::Tipo;
 using ::testing::HasSubstr;
@@ -18,8 +20,6 @@ namespace {
 
 const QByteArray CAMINHO = "/ApisulLog.Integracao.SMP.svc";
 const QString ACAO = QStringLiteral("http://tempuri.org/ISMP/");
-
-std::string s(const QString& t) { return t.toStdString(); }
 
 QByteArray golden(const char* nome) {
     QFile f(QStringLiteral(KAVRO_DADOS_TESTE "/apisullog/") + QLatin1String(nome));

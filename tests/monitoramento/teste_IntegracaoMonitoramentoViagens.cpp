@@ -6,9 +6,11 @@
 #include "host/pares/ConfiguracaoTeste.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "tests/apoio/ConsoleMonitoramento.h"
+#include "tests/apoio/ImpressaoQt.h"
 
 using apoio::campo;
 using apoio::RespostaRoteiro;
+using apoio::s;
 using monitoramento::CorLog;
 using monitoramento::Entrada;
 using monitoramento::IntegracaoMonitoramentoViagens;
@@ -17,8 +19,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 namespace {
-
-std::string s(const QString& t) { return t.toStdString(); }
 
 const QString TOKEN_NOVO = QStringLiteral("eyJ.token-novo.assinatura");
 const QString TOKEN_ANTIGO = QStringLiteral("eyJ.token-antigo.assinatura");

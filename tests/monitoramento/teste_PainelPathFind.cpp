@@ -3,17 +3,17 @@
 #include <utility>
 
 #include "host/pares/PathFindApiTeste.h"
+#include "tests/apoio/ImpressaoQt.h"
 #include "tests/apoio/PainelTeste.h"
 
 using apoio::campo;
 using apoio::RespostaRoteiro;
+using apoio::s;
 using monitoramento::BotaoPainel;
 using monitoramento::CorLog;
 using ::testing::ElementsAre;
 
 namespace {
-
-std::string s(const QString& t) { return t.toStdString(); }
 
 // Company 2 on the PathFind API (API 20), load record 901 with three orders
 // on route R-77 and three distinct points (one of them twice).

@@ -2,17 +2,17 @@
 #include <tuple>
 
 #include "host/pares/RavexTeste.h"
+#include "tests/apoio/ImpressaoQt.h"
 #include "tests/apoio/PainelTeste.h"
 
 using apoio::campo;
 using apoio::RespostaRoteiro;
+using apoio::s;
 using monitoramento::BotaoPainel;
 using monitoramento::CorLog;
 using ::testing::ElementsAre;
 
 namespace {
-
-std::string s(const QString& t) { return t.toStdString(); }
 
 // Company 1 on Ravex (API 10), load record 800: three orders of three
 // clients, one invoice each (the first with a CT-e), six items. Rows are

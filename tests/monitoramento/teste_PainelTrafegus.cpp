@@ -4,16 +4,16 @@
 
 #include "plataforma/rtl/Excecoes.h"
 #include "tests/apoio/CadastroTrafegus.h"
+#include "tests/apoio/ImpressaoQt.h"
 
 using apoio::RespostaRoteiro;
+using apoio::s;
 using monitoramento::BotaoPainel;
 using monitoramento::CorLog;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
 namespace {
-
-std::string s(const QString& t) { return t.toStdString(); }
 
 class Trafegus : public apoio::CadastroTrafegus {
 protected:

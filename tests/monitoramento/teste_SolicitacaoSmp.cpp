@@ -6,8 +6,10 @@
 
 #include "plataforma/rtl/Excecoes.h"
 #include "tests/apoio/ConsoleApisul.h"
+#include "tests/apoio/ImpressaoQt.h"
 
 using apoio::RespostaRoteiro;
+using apoio::s;
 using monitoramento::CorLog;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -17,8 +19,6 @@ namespace {
 
 using apoio::ApisulLogTeste;
 using SolicitacaoSmp = apoio::ConsoleApisul;
-
-std::string s(const QString& t) { return t.toStdString(); }
 
 const QByteArray ACEITA = ApisulLogTeste::transacaoOk(true) +
                           ApisulLogTeste::mensagens("MensagensSucesso", {{1, "SMP gerada"}}) +

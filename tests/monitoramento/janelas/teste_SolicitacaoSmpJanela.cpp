@@ -9,15 +9,15 @@
 #include "monitoramento/janelas/U_IntegracaoMonitoramentoViagens.h"
 #include "tests/apoio/ConsoleApisul.h"
 #include "tests/apoio/DialogosRoteiro.h"
+#include "tests/apoio/ImpressaoQt.h"
 
+using apoio::s;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
 namespace {
 
 using apoio::ApisulLogTeste;
-
-std::string s(const QString& t) { return t.toStdString(); }
 
 using SolicitacaoSmpJanela = apoio::ConsoleApisul;
 

@@ -11,12 +11,12 @@
 
 #include "monitoramento/janelas/U_IntegracaoMonitoramentoViagens.h"
 #include "tests/apoio/ConsoleMonitoramento.h"
+#include "tests/apoio/ImpressaoQt.h"
 
+using apoio::s;
 using monitoramento::CorLog;
 
 namespace {
-
-std::string s(const QString& t) { return t.toStdString(); }
 
 class Janela : public apoio::ConsoleTeste {
 protected:
