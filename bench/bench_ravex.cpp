@@ -26,6 +26,7 @@
 #include "monitoramento/U_IntegracaoMonitoramentoViagens.h"
 #include "monitoramento/ravex/IntegracaoRavex.h"
 #include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/ConexaoSqlite.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/TField.h"
 #include "plataforma/bd/TParam.h"
@@ -61,7 +62,7 @@ std::vector<unsigned> comitsDe(F&& f) {
         sqlite3* db;
         std::vector<QString> diarios;
         std::vector<unsigned> comits;
-    } r{bd::bancoDoModulo().conexaoAtual()->nativo(), {}, {}};
+    } r{bd::comoSqlite(*bd::bancoDoModulo().conexaoAtual()).nativo(), {}, {}};
     for (const QString& nome : arquivosDoBanco())
         r.diarios.push_back(QString::fromUtf8(sqlite3_db_filename(r.db, nome.toLatin1().constData())) +
                             QStringLiteral("-journal"));
@@ -184,7 +185,7 @@ struct PisoEnvio {
     bool mesmosArquivos = false;
 
     double executa(QNetworkAccessManager& gerente, const QString& base) {
-        sqlite3* db = bd::bancoDoModulo().conexaoAtual()->nativo();
+        sqlite3* db = bd::comoSqlite(*bd::bancoDoModulo().conexaoAtual()).nativo();
         std::vector<sqlite3_stmt*> insere;
         for (const QString& arquivo : arquivosDoBanco()) {
             const QByteArray tabela = arquivo.toLatin1() + ".PISO_BENCH";
@@ -408,7 +409,7 @@ struct PisoRotas {
     // What the retrieval that just ran wrote.
     void captura() {
         limpa();
-        sqlite3* db = bd::bancoDoModulo().conexaoAtual()->nativo();
+        sqlite3* db = bd::comoSqlite(*bd::bancoDoModulo().conexaoAtual()).nativo();
         le(db, retornos, "SELECT * FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR ORDER BY ID_RETORNO_ROTEIRIZADOR", nullptr);
         le(db, romaneios, "SELECT * FROM KAVRO_VEN.ROMANEIO ORDER BY ID_RETORNO_ROTEIRIZADOR", nullptr);
         le(db, pedidosRetorno,
@@ -430,7 +431,7 @@ struct PisoRotas {
     }
 
     double executa() {
-        sqlite3* db = bd::bancoDoModulo().conexaoAtual()->nativo();
+        sqlite3* db = bd::comoSqlite(*bd::bancoDoModulo().conexaoAtual()).nativo();
         const QByteArray sqlRomaneio = insercao("KAVRO_VEN.ROMANEIO", romaneios);
         const QByteArray sqlPedidos = insercao("KAVRO_VEN.RETORNO_ROTEIRIZADOR_PEDIDO", pedidosRetorno);
         const QByteArray sqlLog = insercao("KAVRO_MAT.INTEGRACAO_LOG", log);
