@@ -210,14 +210,18 @@ void Linhas::proximoBloco() {
 }
 
 void Linhas::guardaTextoNovoBloco(Celula& c, const char* texto, size_t tamanho) {
-    if (tamanho > std::numeric_limits<uint32_t>::max())
-        throw EDatabaseError(QStringLiteral("Resultado grande demais para ser mantido em memória"));
     if (tamanho == 0) {
         c.tipo = TipoCelula::Texto;
         c.texto = "";
         c.tamanho = 0;
         return;
     }
+    std::memcpy(reservaTextoNovoBloco(c, tamanho), texto, tamanho);
+}
+
+char* Linhas::reservaTextoNovoBloco(Celula& c, size_t tamanho) {
+    if (tamanho > std::numeric_limits<uint32_t>::max())
+        throw EDatabaseError(QStringLiteral("Resultado grande demais para ser mantido em memória"));
     char* destino;
     if (tamanho > BYTES_BLOCO / 4) {  // a long text would leave most of a block unused
         textosGrandes_.push_back(std::make_unique_for_overwrite<char[]>(tamanho));
@@ -228,10 +232,10 @@ void Linhas::guardaTextoNovoBloco(Celula& c, const char* texto, size_t tamanho) 
         livreTexto_ = destino + tamanho;
         fimTexto_ = destino + BYTES_BLOCO;
     }
-    std::memcpy(destino, texto, tamanho);
     c.tipo = TipoCelula::Texto;
     c.texto = destino;
     c.tamanho = static_cast<uint32_t>(tamanho);
+    return destino;
 }
 
 rtl::Variant Linhas::paraVariant(const Celula& c) const {

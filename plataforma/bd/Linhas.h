@@ -76,15 +76,21 @@ public:
     }
 
     void guardaTexto(Celula& c, const char* texto, size_t tamanho) {
-        if (tamanho <= static_cast<size_t>(fimTexto_ - livreTexto_) && tamanho) {
-            std::memcpy(livreTexto_, texto, tamanho);
-            c.tipo = TipoCelula::Texto;
-            c.texto = livreTexto_;
-            c.tamanho = static_cast<uint32_t>(tamanho);
-            livreTexto_ += tamanho;
-            return;
-        }
-        guardaTextoNovoBloco(c, texto, tamanho);
+        if (tamanho)
+            std::memcpy(reservaTexto(c, tamanho), texto, tamanho);
+        else
+            guardaTextoNovoBloco(c, texto, 0);
+    }
+    // Room for a text of `tamanho` bytes (more than none), which the caller
+    // writes there: the cell holds it from now on.
+    char* reservaTexto(Celula& c, size_t tamanho) {
+        if (tamanho > static_cast<size_t>(fimTexto_ - livreTexto_)) return reservaTextoNovoBloco(c, tamanho);
+        char* destino = livreTexto_;
+        c.tipo = TipoCelula::Texto;
+        c.texto = destino;
+        c.tamanho = static_cast<uint32_t>(tamanho);
+        livreTexto_ += tamanho;
+        return destino;
     }
     QString Texto(const Celula& c) const { return QString::fromUtf8(c.texto, static_cast<qsizetype>(c.tamanho)); }
     rtl::Variant paraVariant(const Celula& c) const;
@@ -94,6 +100,7 @@ public:
 private:
     void proximoBloco();
     void guardaTextoNovoBloco(Celula& c, const char* texto, size_t tamanho);
+    char* reservaTextoNovoBloco(Celula& c, size_t tamanho);
 
     int colunas_ = 0;
     int contagem_ = 0;

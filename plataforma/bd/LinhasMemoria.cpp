@@ -9,32 +9,43 @@
 
 namespace bd {
 
-LinhasMemoria::LinhasMemoria(int colunas) : colunas_(colunas), declaradas_(static_cast<size_t>(std::max(colunas, 0))) {
+LinhasMemoria::LinhasMemoria(int colunas)
+    : colunas_(colunas), declaradas_(static_cast<size_t>(std::max(colunas, 0))), preenchidas_(colunas) {
     if (colunas < 1 || colunas > MAXIMO_COLUNAS)
         throw EDatabaseError(QStringLiteral("Linhas em memória com %1 colunas").arg(colunas));
+    linhas_.limpa(colunas);
 }
 
 LinhasMemoria::LinhasMemoria(std::initializer_list<Coluna> colunas) : LinhasMemoria(static_cast<int>(colunas.size())) {
     declaradas_.assign(colunas.begin(), colunas.end());
 }
 
+LinhasMemoria::~LinhasMemoria() = default;
+
+void LinhasMemoria::limpa() {
+    linhas_.limpa(colunas_);
+    atual_ = nullptr;
+    preenchidas_ = colunas_;
+}
+
 LinhasMemoria::Coluna LinhasMemoria::tipoColuna(int coluna) const {
     if (declaradas_[static_cast<size_t>(coluna)] != Coluna::PelosValores)
         return declaradas_[static_cast<size_t>(coluna)];
+    using detalhe::TipoCelula;
     bool inteiros = false, reais = false, textos = false, datas = true;
     for (int l = 0; l < contagem(); ++l) {
         const Valor& v = em(l, coluna);
         switch (v.tipo) {
-            case Valor::Inteiro: inteiros = true; break;
-            case Valor::Real: reais = true; break;
-            case Valor::Texto: {
+            case TipoCelula::Inteiro: inteiros = true; break;
+            case TipoCelula::Real: reais = true; break;
+            case TipoCelula::Texto: {
                 textos = true;
                 rtl::TDateTime data;
                 // Only the full form: a shorter text may be a code that looks like a day.
-                if (datas && (v.tamanho != 19 || !leDataSql(texto(v), 19, data))) datas = false;
+                if (datas && (v.tamanho != 19 || !leDataSql(v.texto, 19, data))) datas = false;
                 break;
             }
-            case Valor::Nulo: break;
+            default: break;
         }
     }
     if (textos) return (datas && !inteiros && !reais) ? Coluna::Data : Coluna::Texto;
@@ -44,45 +55,26 @@ LinhasMemoria::Coluna LinhasMemoria::tipoColuna(int coluna) const {
 }
 
 LinhasMemoria& LinhasMemoria::linha() {
-    if (valores_.size() % static_cast<size_t>(colunas_) != 0)
-        throw EDatabaseError(QStringLiteral("Linha em memória incompleta"));
+    if (atual_ && preenchidas_ != colunas_) throw EDatabaseError(QStringLiteral("Linha em memória incompleta"));
+    atual_ = linhas_.novaLinha();
+    preenchidas_ = 0;
     return *this;
 }
 
-LinhasMemoria& LinhasMemoria::inteiro(qint64 valor) {
-    Valor& v = valores_.emplace_back();
-    v.tipo = Valor::Inteiro;
-    v.inteiro = valor;
-    return *this;
-}
-
-LinhasMemoria& LinhasMemoria::real(double valor) {
-    Valor& v = valores_.emplace_back();
-    v.tipo = Valor::Real;
-    v.real = valor;
-    return *this;
-}
+void LinhasMemoria::semLinha() { throw EDatabaseError(QStringLiteral("Valor em memória fora de uma linha")); }
 
 LinhasMemoria& LinhasMemoria::texto(QStringView valor) {
     if (valor.isEmpty()) return nulo();
-    Valor& v = valores_.emplace_back();
-    v.tipo = Valor::Texto;
-    v.inicio = textos_.size();
+    detalhe::Celula& c = proxima();
     // Plain ASCII, most of what an import holds, goes straight in.
-    const bool ascii = std::all_of(valor.begin(), valor.end(), [](QChar c) { return c.unicode() < 0x80; });
+    const bool ascii = std::all_of(valor.begin(), valor.end(), [](QChar ch) { return ch.unicode() < 0x80; });
     if (ascii) {
-        textos_.resize(textos_.size() + valor.size());
-        char* destino = textos_.data() + v.inicio;
-        for (QChar c : valor) *destino++ = static_cast<char>(c.unicode());
+        char* destino = linhas_.reservaTexto(c, static_cast<size_t>(valor.size()));
+        for (QChar ch : valor) *destino++ = static_cast<char>(ch.unicode());
     } else {
-        textos_ += valor.toUtf8();
+        const QByteArray utf8 = valor.toUtf8();
+        linhas_.guardaTexto(c, utf8.constData(), static_cast<size_t>(utf8.size()));
     }
-    v.tamanho = static_cast<uint32_t>(textos_.size() - v.inicio);
-    return *this;
-}
-
-LinhasMemoria& LinhasMemoria::nulo() {
-    valores_.emplace_back();
     return *this;
 }
 
@@ -169,12 +161,10 @@ int coluna(sqlite3_vtab_cursor* cursor, sqlite3_context* ctx, int indice) {
     }
     const LinhasMemoria::Valor& v = c->linhas->em(c->atual, indice);
     switch (v.tipo) {
-        case LinhasMemoria::Valor::Inteiro: sqlite3_result_int64(ctx, v.inteiro); break;
-        case LinhasMemoria::Valor::Real: sqlite3_result_double(ctx, v.real); break;
-        case LinhasMemoria::Valor::Texto:
-            sqlite3_result_text(ctx, c->linhas->texto(v), static_cast<int>(v.tamanho), SQLITE_STATIC);
-            break;
-        case LinhasMemoria::Valor::Nulo: sqlite3_result_null(ctx); break;
+        case TipoCelula::Inteiro: sqlite3_result_int64(ctx, v.i); break;
+        case TipoCelula::Real: sqlite3_result_double(ctx, v.d); break;
+        case TipoCelula::Texto: sqlite3_result_text(ctx, v.texto, static_cast<int>(v.tamanho), SQLITE_STATIC); break;
+        default: sqlite3_result_null(ctx); break;
     }
     return SQLITE_OK;
 }

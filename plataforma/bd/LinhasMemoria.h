@@ -1,10 +1,10 @@
 #pragma once
-#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
 
+#include "plataforma/bd/Linhas.h"
 #include "plataforma/rtl/Exporta.h"
 
 struct sqlite3;
@@ -27,46 +27,59 @@ public:
 
     explicit LinhasMemoria(int colunas);
     explicit LinhasMemoria(std::initializer_list<Coluna> colunas);
+    ~LinhasMemoria();
 
     // Starts a row; its values follow, one per column, in order.
     LinhasMemoria& linha();
-    LinhasMemoria& inteiro(qint64 valor);
-    LinhasMemoria& real(double valor);
+    LinhasMemoria& inteiro(qint64 valor) {
+        detalhe::Celula& c = proxima();
+        c.tipo = detalhe::TipoCelula::Inteiro;
+        c.i = valor;
+        return *this;
+    }
+    LinhasMemoria& real(double valor) {
+        detalhe::Celula& c = proxima();
+        c.tipo = detalhe::TipoCelula::Real;
+        c.d = valor;
+        return *this;
+    }
     LinhasMemoria& texto(QStringView valor);  // an empty text is NULL, as the server keeps it
-    LinhasMemoria& nulo();
-
-    void reserva(qsizetype linhas) { valores_.reserve(static_cast<size_t>(linhas * colunas_)); }
-
-    int colunas() const { return colunas_; }
-    int contagem() const { return static_cast<int>(valores_.size() / static_cast<size_t>(colunas_)); }
-    bool vazia() const { return valores_.empty(); }
-    void limpa() {
-        valores_.clear();
-        textos_.clear();
+    LinhasMemoria& nulo() {
+        proxima().tipo = detalhe::TipoCelula::Nulo;
+        return *this;
     }
 
-    // One value: its kind, and the number, or where its UTF-8 text stands
-    // among the texts of all the rows (kept together: one block, not one per
-    // text).
-    struct Valor {
-        enum Tipo : uint8_t { Nulo, Inteiro, Real, Texto } tipo = Nulo;
-        uint32_t tamanho = 0;
-        union {
-            qint64 inteiro = 0;
-            double real;
-            qint64 inicio;
-        };
-    };
-    const Valor& em(int linha, int coluna) const { return valores_[static_cast<size_t>(linha * colunas_ + coluna)]; }
-    const char* texto(const Valor& v) const { return textos_.constData() + v.inicio; }
+    // Rows are kept in blocks that never move, so nothing needs reserving;
+    // kept for the callers that know their count.
+    void reserva(qsizetype) {}
+
+    int colunas() const { return colunas_; }
+    int contagem() const { return linhas_.Contagem(); }
+    bool vazia() const { return linhas_.Contagem() == 0; }
+    // The rows go; their memory stays for the next ones.
+    void limpa();
+
+    // One value: Nulo, Inteiro (i), Real (d) or Texto (texto, tamanho bytes
+    // of UTF-8), kept as a dataset's rows keep theirs.
+    using Valor = detalhe::Celula;
+    const Valor& em(int linha, int coluna) const { return linhas_.em(linha, coluna); }
     // What a column holds, as declared or as its values say (never PelosValores).
     Coluna tipoColuna(int coluna) const;
 
 private:
+    detalhe::Celula& proxima() {
+        if (preenchidas_ >= colunas_) semLinha();
+        return atual_[preenchidas_++];
+    }
+    [[noreturn]] static void semLinha();
+
     int colunas_;
     std::vector<Coluna> declaradas_;
-    std::vector<Valor> valores_;
-    QByteArray textos_;
+    // The memory of a dataset's rows: blocks shared with the whole process,
+    // whose pages a large list of a moment ago has touched already.
+    detalhe::Linhas linhas_;
+    detalhe::Celula* atual_ = nullptr;  // the row being written
+    int preenchidas_;                   // its values so far
 };
 
 namespace detalhe {

@@ -259,24 +259,23 @@ std::vector<QByteArray> arraysDasLinhas(const LinhasMemoria& linhas) {
             if (l) a += ',';
             const LinhasMemoria::Valor& v = linhas.em(l, c);
             switch (v.tipo) {
-                case LinhasMemoria::Valor::Nulo: a += "NULL"; break;
-                case LinhasMemoria::Valor::Inteiro: a += QByteArray::number(v.inteiro); break;
-                case LinhasMemoria::Valor::Real: {
+                case detalhe::TipoCelula::Inteiro: a += QByteArray::number(v.i); break;
+                case detalhe::TipoCelula::Real: {
                     char numero[32];
-                    const auto [fim, erro] = std::to_chars(numero, numero + sizeof numero, v.real);
+                    const auto [fim, erro] = std::to_chars(numero, numero + sizeof numero, v.d);
                     a.append(numero, erro == std::errc() ? fim - numero : 0);
                     break;
                 }
-                case LinhasMemoria::Valor::Texto: {
+                case detalhe::TipoCelula::Texto: {
                     a += '"';
-                    const char* t = linhas.texto(v);
                     for (uint32_t k = 0; k < v.tamanho; ++k) {
-                        if (t[k] == '"' || t[k] == '\\') a += '\\';
-                        a += t[k];
+                        if (v.texto[k] == '"' || v.texto[k] == '\\') a += '\\';
+                        a += v.texto[k];
                     }
                     a += '"';
                     break;
                 }
+                default: a += "NULL"; break;
             }
         }
         a += '}';

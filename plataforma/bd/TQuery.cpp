@@ -241,27 +241,15 @@ void TQuery::abreLinhas(const LinhasMemoria& origem, const QStringList& nomes) {
             for (int c = 0; c < colunas; ++c) {
                 Celula& celula = linha[c];
                 const LinhasMemoria::Valor& v = origem.em(l, c);
-                switch (v.tipo) {
-                    case LinhasMemoria::Valor::Inteiro:
-                        celula.tipo = TipoCelula::Inteiro;
-                        celula.i = v.inteiro;
-                        break;
-                    case LinhasMemoria::Valor::Real:
-                        celula.tipo = TipoCelula::Real;
-                        celula.d = v.real;
-                        break;
-                    case LinhasMemoria::Valor::Texto: {
-                        // As a statement's column without a declared type reads it.
-                        rtl::TDateTime data;
-                        if (leDataSql(origem.texto(v), static_cast<int>(v.tamanho), data)) {
-                            celula.tipo = TipoCelula::Data;
-                            celula.d = data.dias();
-                        } else {
-                            linhas_.guardaTexto(celula, origem.texto(v), v.tamanho);
-                        }
-                        break;
-                    }
-                    case LinhasMemoria::Valor::Nulo: celula.tipo = TipoCelula::Nulo; break;
+                // As a statement's column without a declared type reads a text.
+                rtl::TDateTime data;
+                if (v.tipo == TipoCelula::Texto && leDataSql(v.texto, static_cast<int>(v.tamanho), data)) {
+                    celula.tipo = TipoCelula::Data;
+                    celula.d = data.dias();
+                } else if (v.tipo == TipoCelula::Texto) {
+                    linhas_.guardaTexto(celula, v.texto, v.tamanho);
+                } else {
+                    celula = v;
                 }
             }
             for (size_t e = 0; e < acrescentadas.size(); ++e) linha[colunas + e] = iniciais[e];

@@ -56,6 +56,38 @@ TEST_P(Instrucao, LinhasDaMemoriaNumaInstrucao) {
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO.ITENS")).toInt(), 4);
 }
 
+// Many rows, over many of the memory's blocks, with long and accented texts,
+// read back whole; a list emptied takes new rows; a value outside a row, or
+// a row left short, is refused instead of shifting the rows after it.
+TEST_P(Instrucao, MuitasLinhasDaMemoriaELinhasMalFormadas) {
+    constexpr int LINHAS = 5000;
+    bd::LinhasMemoria linhas(3);
+    const QString longo(20000, u'x');
+    for (int pass = 0; pass < 2; ++pass) {
+        linhas.limpa();
+        for (int i = 0; i < LINHAS; ++i)
+            linhas.linha().inteiro(i).texto(i == 7 ? longo : QStringLiteral("ação %1").arg(i)).real(i * 0.5);
+        bd::Instrucao soma(conexao(), QStringLiteral("SELECT COUNT(*), SUM(C0), SUM(LENGTH(C1)), SUM(C2), "
+                                                     "MAX(CASE WHEN C0 = 4999 THEN C1 END) FROM kavro_linhas(?1)"));
+        ASSERT_TRUE(soma.ligaLinhas(1, linhas).proxima());
+        EXPECT_EQ(soma.inteiro(0), LINHAS);
+        EXPECT_EQ(soma.inteiro(1), qint64{LINHAS} * (LINHAS - 1) / 2);
+        qint64 caracteres = 0;
+        for (int i = 0; i < LINHAS; ++i) caracteres += i == 7 ? 20000 : QStringLiteral("ação %1").arg(i).size();
+        EXPECT_EQ(soma.inteiro(2), caracteres);
+        EXPECT_DOUBLE_EQ(soma.real(3), LINHAS * (LINHAS - 1) / 4.0);
+        EXPECT_EQ(soma.texto(4), QStringLiteral("ação 4999"));
+    }
+
+    bd::LinhasMemoria curta(2);
+    EXPECT_THROW(curta.inteiro(1), bd::EDatabaseError);  // no row begun
+    curta.linha().inteiro(1);
+    EXPECT_THROW(curta.linha(), bd::EDatabaseError);  // the row before is short
+    curta.inteiro(2);
+    EXPECT_THROW(curta.inteiro(3), bd::EDatabaseError);  // one value too many
+    EXPECT_EQ(curta.contagem(), 1);
+}
+
 TEST_P(Instrucao, ResultadoLinhaALinhaEErroDoMotor) {
     bd::Instrucao insere(conexao(),
                          QStringLiteral("INSERT INTO KAVRO.ITENS (ID, NOME) VALUES (?1, ?2) RETURNING ID * 10"));
