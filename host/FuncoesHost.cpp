@@ -363,7 +363,9 @@ struct BlocoSequencia {
 // NEXTVAL(name, n) is the same for a statement that knows it draws n values:
 // its first block is n values, so nothing is lost at its end.
 void fnNextval(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (!entra(ctx, "NEXTVAL", argc, argv)) return;
+    // A value of the block the statement holds is no call to the sequence, as
+    // a server's cached value is none: only the draws of blocks are recorded
+    // (and can be made to fail). A statement may take a hundred thousand.
     auto* bloco = static_cast<BlocoSequencia*>(sqlite3_get_auxdata(ctx, 0));
     if (bloco && bloco->restantes > 0) {
         sqlite3_result_int64(ctx, bloco->proximo);
@@ -371,6 +373,7 @@ void fnNextval(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         --bloco->restantes;
         return;
     }
+    if (!entra(ctx, "NEXTVAL", argc, argv)) return;
     constexpr qint64 MAIOR_BLOCO = 128;
     const qint64 anunciados = argc > 1 ? sqlite3_value_int64(argv[1]) : 1;
     const qint64 tamanho = bloco ? std::min(bloco->tamanho * 2, MAIOR_BLOCO) : std::max<qint64>(anunciados, 1);
