@@ -104,6 +104,10 @@ struct ImportadorPathFind::Estado {
     QString idRouteEsperado;
     int recusados = 0;
     bool idRouteDiferente = false;
+    // The routes' load-record keys, drawn together in the order of the
+    // headers: one statement instead of one a route.
+    std::vector<qint64> chavesRomaneio;
+    size_t proximoRomaneio = 0;
 };
 
 ImportadorPathFind::ImportadorPathFind() = default;
@@ -170,6 +174,7 @@ ResultadoImportacao ImportadorPathFind::importa(const QString& caminho, qint64 c
             if (const auto pedido = numeroPedidoPathFind(linha, monitorada)) pedidos.append(*pedido);
         }
         andamento.inicia(rotas);
+        e.chavesRomaneio = SequenciaModulo(QStringLiteral("KAVRO_VEN.SQ_ROMANEIO")).proximasChaves(rotas);
         carregaPedidos(pedidos);
 
         // Blank lines (a last line break, say) carry nothing.
@@ -219,7 +224,7 @@ ResultadoImportacao ImportadorPathFind::importa(const QString& caminho, qint64 c
 
 void ImportadorPathFind::leCabecalho(Estado& e, QStringView linha) {
     iniciaRota();
-    e.romaneio = proximaChave(QStringLiteral("KAVRO_VEN.SQ_ROMANEIO"));
+    e.romaneio = e.chavesRomaneio[e.proximoRomaneio++];
     const CabecalhoPathFind cabecalho = leCabecalhoPathFind(linha);
     e.placa = cabecalho.placa;
     placaRota_ = e.placa;
