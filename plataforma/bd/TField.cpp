@@ -1,5 +1,7 @@
 #include "plataforma/bd/TField.h"
 
+#include <charconv>
+
 #include "plataforma/bd/TQuery.h"
 
 namespace bd {
@@ -25,6 +27,20 @@ QString TField::AsString() const {
     if (!c || c->tipo == TipoCelula::Nulo) return {};
     if (c->tipo == TipoCelula::Texto) return query_->linhas_.Texto(*c);
     return query_->linhas_.paraVariant(*c).toString();
+}
+
+std::optional<QByteArrayView> TField::textoUtf8(AreaDigitos& area) const {
+    const Celula* c = query_->celula(indice_);
+    if (!c || c->tipo == TipoCelula::Nulo) return QByteArrayView();
+    switch (c->tipo) {
+        case TipoCelula::Texto: return QByteArrayView(c->texto, static_cast<qsizetype>(c->tamanho));
+        case TipoCelula::Inteiro: {
+            // The digits QString::number gives, as AsString reads an integer.
+            const char* fim = std::to_chars(area.data(), area.data() + area.size(), c->i).ptr;
+            return QByteArrayView(area.data(), fim - area.data());
+        }
+        default: return std::nullopt;
+    }
 }
 
 int64_t TField::AsLargeInt() const {

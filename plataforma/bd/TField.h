@@ -1,5 +1,8 @@
 #pragma once
+#include <QByteArrayView>
 #include <QString>
+#include <array>
+#include <optional>
 
 #include "plataforma/rtl/Currency.h"
 #include "plataforma/rtl/Exporta.h"
@@ -31,6 +34,14 @@ public:
 
     bool IsNull() const;
     QString AsString() const;
+    // Room for an integer's digits, its sign included.
+    using AreaDigitos = std::array<char, 20>;
+    // AsString's text as UTF-8 bytes with no QString in between, for readers
+    // that write bytes by the hundred thousand: a text's own bytes, seen in
+    // place until the query closes; an integer's digits, written into `area`;
+    // nothing for a null. The other kinds (real, date, currency, boolean)
+    // give nullopt: their text is AsString's conversion.
+    std::optional<QByteArrayView> textoUtf8(AreaDigitos& area) const;
     int AsInteger() const;
     int64_t AsLargeInt() const;
     double AsFloat() const;

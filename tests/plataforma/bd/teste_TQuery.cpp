@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <sqlite3.h>
+#include <optional>
 
 #include "plataforma/bd/ConexaoSqlite.h"
 #include "plataforma/bd/DataSql.h"
@@ -305,6 +306,35 @@ TEST_P(Consulta, CampoComoTextoENuloOuVazio) {
     abre(QStringLiteral("SELECT NOME FROM KAVRO_VEN.PEDIDO WHERE 1 = 0"));
     EXPECT_EQ(q.campoTexto(QStringLiteral("NOME")), QString());
     EXPECT_TRUE(q.campoNuloOuVazio(QStringLiteral("NOME")));
+}
+
+// What a writer of bytes reads instead of AsString: the same text as UTF-8,
+// a text's bytes and an integer's digits; nothing for a null or for a query
+// with no row; the kinds AsString converts are left to it.
+TEST_P(Consulta, CampoComoBytesUtf8) {
+    abre(
+        QStringLiteral("SELECT NOME, SEQUENCIAL_PEDIDO, -9223372036854775807 AS MINIMO, VALOR, EMISSAO, "
+                       "CODIGO_TEXTO FROM KAVRO_VEN.PEDIDO ORDER BY SEQUENCIAL_PEDIDO"));
+    const auto bytes = [&](const char* nome) -> std::optional<QByteArray> {
+        bd::TField::AreaDigitos area;
+        const bd::TField& campo = q.FieldByName(QString::fromLatin1(nome));
+        const std::optional<QByteArrayView> lidos = campo.textoUtf8(area);
+        if (!lidos) return std::nullopt;
+        EXPECT_EQ(lidos->toByteArray(), campo.AsString().toUtf8()) << nome;
+        return lidos->toByteArray();
+    };
+    EXPECT_EQ(bytes("NOME"), QByteArray("Ação Comercial"));
+    EXPECT_EQ(bytes("SEQUENCIAL_PEDIDO"), QByteArray("10"));
+    EXPECT_EQ(bytes("MINIMO"), QByteArray("-9223372036854775807"));
+    EXPECT_EQ(bytes("VALOR"), QByteArray("5"));
+    EXPECT_EQ(bytes("EMISSAO"), std::nullopt);
+    EXPECT_EQ(bytes("CODIGO_TEXTO"), QByteArray("2024-01-02"));
+    q.Next();
+    EXPECT_EQ(bytes("VALOR"), std::nullopt);  // 5.5
+    EXPECT_EQ(bytes("CODIGO_TEXTO"), QByteArray());
+    abre(QStringLiteral("SELECT NOME, SEQUENCIAL_PEDIDO FROM KAVRO_VEN.PEDIDO WHERE 1 = 0"));
+    EXPECT_EQ(bytes("NOME"), QByteArray());
+    EXPECT_EQ(bytes("SEQUENCIAL_PEDIDO"), QByteArray());
 }
 
 TEST_P(Consulta, CampoEmMemoriaEditadoELimpoAoReabrir) {
