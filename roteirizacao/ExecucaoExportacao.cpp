@@ -58,18 +58,33 @@ void ItensDosPedidos::percorre(const bd::TQuery& pedido, const std::function<voi
     }
 }
 
-void gravaLinhasConsulta(bd::TQuery& consulta, ArquivoRemessa& arquivo, ProgressoExportacao& progresso,
-                         const std::function<QString(const bd::TQuery&)>& linha) {
+namespace {
+
+template <class Linha>
+void gravaLinhas(bd::TQuery& consulta, ArquivoRemessa& arquivo, ProgressoExportacao& progresso, const Linha& adiciona) {
     progresso.rotulo(QStringLiteral("..."));
     progresso.maximo(consulta.RecordCount());
     progresso.rotulo(QStringLiteral("Gerando arquivo ") + arquivo.nome() + QStringLiteral("..."));
     int escritos = 0;
     for (consulta.First(); !consulta.Eof(); consulta.Next()) {
         progresso.posicao(escritos);
-        arquivo.adiciona(linha(consulta));
+        adiciona();
         ++escritos;
     }
     arquivo.grava();
+}
+
+}  // namespace
+
+void gravaLinhasConsulta(bd::TQuery& consulta, ArquivoRemessa& arquivo, ProgressoExportacao& progresso,
+                         const std::function<QString(const bd::TQuery&)>& linha) {
+    gravaLinhas(consulta, arquivo, progresso, [&] { arquivo.adiciona(linha(consulta)); });
+}
+
+void gravaLinhasConsulta(bd::TQuery& consulta, ArquivoRemessa& arquivo, ProgressoExportacao& progresso,
+                         const std::function<void(const bd::TQuery&, QByteArray&)>& linha) {
+    gravaLinhas(consulta, arquivo, progresso,
+                [&] { arquivo.adicionaWindows1252([&](QByteArray& bytes) { linha(consulta, bytes); }); });
 }
 
 }  // namespace roteirizacao

@@ -2,6 +2,7 @@
 // The frame of a router file writer over its queries: errors turned into the
 // user's message, the queries opened for the company, the items read once
 // for every order, the records written row by row with the progress.
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <functional>
@@ -51,5 +52,9 @@ private:
 // "Gerando arquivo <name>..." and the position before each row.
 void gravaLinhasConsulta(bd::TQuery& consulta, ArquivoRemessa& arquivo, ProgressoExportacao& progresso,
                          const std::function<QString(const bd::TQuery&)>& linha);
+// The same, each record's Windows-1252 bytes appended by `linha` to the
+// file's bytes it is handed.
+void gravaLinhasConsulta(bd::TQuery& consulta, ArquivoRemessa& arquivo, ProgressoExportacao& progresso,
+                         const std::function<void(const bd::TQuery&, QByteArray&)>& linha);
 
 }  // namespace roteirizacao

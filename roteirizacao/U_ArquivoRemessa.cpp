@@ -42,6 +42,11 @@ void ArquivoRemessa::adiciona(const QString& linha) {
     conteudo_ += "\r\n";
 }
 
+void ArquivoRemessa::adicionaWindows1252(const std::function<void(QByteArray&)>& escreve) {
+    escreve(conteudo_);
+    conteudo_ += "\r\n";
+}
+
 void ArquivoRemessa::grava() {
     // A file that appeared meanwhile under the chosen name keeps it, and this
     // one takes the next free name.

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace roteirizacao {
 
@@ -20,6 +21,9 @@ public:
     ArquivoRemessa(const QString& Caminho, const QString& prefixo);
     const QString& nome() const { return nome_; }
     void adiciona(const QString& linha);
+    // A line made straight as Windows-1252 bytes: `escreve` appends them to
+    // the file's, with no copy of its own.
+    void adicionaWindows1252(const std::function<void(QByteArray&)>& escreve);
     // Writes the file; nome() is then the name it got.
     void grava();
 

@@ -94,8 +94,8 @@ QString sqlRemessaItensPedido() {
              naClausulaIn(QStringLiteral("I.SEQUENCIAL_PEDIDO"), 1));
 }
 
-QString partePedidoPathFind(const bd::TQuery& q) {
-    RegistroFixo r(q, 118);
+RegistroFixo partePedidoPathFind(const bd::TQuery& q) {
+    RegistroFixo r(q);
     r.preenchimento(u'A', 15)
         .preenchimento(u'A', 1)
         .preenchimento(u'A', 3)
@@ -109,17 +109,17 @@ QString partePedidoPathFind(const bd::TQuery& q) {
         .campo(QStringLiteral("CODIGO_REPRESENTANTE"), u'N', 8)
         .campo(QStringLiteral("NOME_REPRESENTANTE"), u'A', 40)
         .campo(QStringLiteral("VALOR_TOTAL"), u'N', 9);
-    return std::move(r.texto());
+    return r;
 }
 
-QString parteItemPathFind(const bd::TQuery& q) {
-    RegistroFixo r(q, 68);
+RegistroFixo parteItemPathFind(const bd::TQuery& q) {
+    RegistroFixo r(q);
     r.campo(QStringLiteral("CODIGO_PRODUTO"), u'A', 15)
         .campo(QStringLiteral("PESO_BRUTO"), u'N', 15)
         .campo(QStringLiteral("VOLUME"), u'N', 15)
         .preenchimento(u'N', 16)
         .campo(QStringLiteral("QUANTIDADE_CAIXA"), u'N', 7);
-    return std::move(r.texto());
+    return r;
 }
 
 }  // namespace roteirizacao
@@ -132,10 +132,11 @@ QString ExportaPedidosPathFind(const QString& Caminho, int CodigoEmpresa, bd::TQ
         abreConsultaEmpresa(Pedidos, CodigoEmpresa);
         ArquivoRemessa arquivo(Caminho, QStringLiteral("REMESSA_PEDIDO"));
         ItensDosPedidos itens(Itens, CodigoEmpresa);
-        gravaLinhasConsulta(Pedidos, arquivo, progresso, [&](const bd::TQuery& pedido) {
-            QString linha = partePedidoPathFind(pedido);
-            itens.percorre(pedido, [&](const bd::TQuery& item) { linha += parteItemPathFind(item); });
-            return linha;  // the line ends also for an order whose items are gone
+        const RegistroFixo partePedido = partePedidoPathFind(Pedidos), parteItem = parteItemPathFind(Itens);
+        gravaLinhasConsulta(Pedidos, arquivo, progresso, [&](const bd::TQuery& pedido, QByteArray& linha) {
+            partePedido.acrescenta(linha);
+            itens.percorre(pedido, [&](const bd::TQuery&) { parteItem.acrescenta(linha); });
+            // the line ends also for an order whose items are gone
         });
         nome = arquivo.nome();
         progresso.esconde();

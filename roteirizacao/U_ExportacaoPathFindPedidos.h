@@ -4,6 +4,8 @@
 // of its items.
 #include <QString>
 
+#include "roteirizacao/CamposRemessa.h"
+
 namespace bd {
 class TQuery;
 }
@@ -25,6 +27,7 @@ QString sqlRemessaPedido();
 // qryRemessaItensPedido: the items of the ticked orders (key 1) of the
 // company CODIGO_EMPRESA, by order and, within one, by product.
 QString sqlRemessaItensPedido();
-QString partePedidoPathFind(const bd::TQuery& pedido);
-QString parteItemPathFind(const bd::TQuery& item);
+// The parts over their open queries.
+RegistroFixo partePedidoPathFind(const bd::TQuery& pedido);
+RegistroFixo parteItemPathFind(const bd::TQuery& item);
 }  // namespace roteirizacao

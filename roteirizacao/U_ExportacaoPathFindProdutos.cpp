@@ -33,8 +33,8 @@ QString sqlRemessaProduto() {
              textoDecimal(QStringLiteral("PR.PESO_LIQUIDO"), 2));
 }
 
-QString registroProdutoPathFind(const bd::TQuery& q) {
-    RegistroFixo r(q, 153);
+RegistroFixo registroProdutoPathFind(const bd::TQuery& q) {
+    RegistroFixo r(q);
     r.campo(QStringLiteral("CODIGO_PRODUTO"), u'A', 15)
         .campo(QStringLiteral("SEQUENCIAL_LINHA"), u'A', 10)
         .campo(QStringLiteral("DESCRICAO"), u'A', 60)
@@ -45,7 +45,7 @@ QString registroProdutoPathFind(const bd::TQuery& q) {
         .preenchimento(u'N', 15)
         .preenchimento(u'N', 15)
         .campo(QStringLiteral("SITUACAO"), u'A', 1);
-    return std::move(r.texto());
+    return r;
 }
 
 }  // namespace roteirizacao
@@ -57,7 +57,9 @@ QString ExportaProdutosPathFind(const QString& Caminho, int CodigoEmpresa, bool 
     executaExportacao(QStringLiteral("produtos"), {&Consulta}, progresso, [&] {
         abreConsultaEmpresa(Consulta, CodigoEmpresa, !CargaInicial);
         ArquivoRemessa arquivo(Caminho, QStringLiteral("REMESSA_PRODUTO"));
-        gravaLinhasConsulta(Consulta, arquivo, progresso, registroProdutoPathFind);
+        const RegistroFixo registro = registroProdutoPathFind(Consulta);
+        gravaLinhasConsulta(Consulta, arquivo, progresso,
+                            [&](const bd::TQuery&, QByteArray& linha) { registro.acrescenta(linha); });
         nome = arquivo.nome();
         progresso.esconde();
         if (CargaInicial)

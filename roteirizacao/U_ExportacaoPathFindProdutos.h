@@ -4,6 +4,8 @@
 // product load.
 #include <QString>
 
+#include "roteirizacao/CamposRemessa.h"
+
 namespace bd {
 class TQuery;
 }
@@ -22,5 +24,6 @@ namespace roteirizacao {
 // qryRemessaProduto: the active products of the items of the ticked orders
 // (key 1) of the company CODIGO_EMPRESA.
 QString sqlRemessaProduto();
-QString registroProdutoPathFind(const bd::TQuery& consulta);
+// The record over the open query.
+RegistroFixo registroProdutoPathFind(const bd::TQuery& consulta);
 }  // namespace roteirizacao

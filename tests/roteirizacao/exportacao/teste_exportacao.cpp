@@ -4,12 +4,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <limits>
+#include <optional>
+#include <string_view>
 
 #include "base/U_RotinasBD.h"
 #include "host/FuncoesHost.h"
 #include "plataforma/bd/BancoModulo.h"
+#include "plataforma/bd/LinhasMemoria.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/TQuery.h"
+#include "plataforma/rtl/ArquivoTexto.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "roteirizacao/CamposRemessa.h"
 #include "roteirizacao/U_ArquivoRemessa.h"
@@ -283,6 +288,84 @@ TEST(CamposFixos, FormataCampo) {
         EXPECT_EQ(FormataCampo(QString::fromUtf8(c.texto), QChar(c.tipo), c.tamanho), QString::fromUtf8(c.esperado))
             << c.texto;
     EXPECT_EQ(FormataCampo(QStringLiteral("ABCDEF"), u'A', 3, false), QStringLiteral("ABCDEF"));
+}
+
+// A record's bytes against the text path every field takes otherwise: the
+// value read by AsString, FormataCampo's rule, then the whole line put into
+// the code page at once. Each value stands twice in its record, so a field
+// cut inside a character meets the next field as it did within one line.
+TEST(CamposFixos, RegistroEmBytesComoOTextoCodificado) {
+    using namespace std::literals;
+    using rtl::Variant;
+    struct Caso {
+        const char* coluna;
+        Variant valor;
+        char tipo;
+        int tamanho;
+        std::optional<std::string_view> esperado;  // one field; none where the locale writes the value
+    };
+    const Caso casos[] = {
+        {"TEXTO", Variant("  abc "), 'A', 5, "abc  "sv},
+        {"TEXTO", Variant("\x01\t abc \r\n"), 'N', 6, "000abc"sv},
+        {"TEXTO", Variant("Rua A\r\nfundos\tx"), 'A', 16, "Rua A  fundos x "sv},
+        {"TEXTO", Variant("a\x02 b \x7f"), 'A', 8, "a\x02 b \x7f  "sv},
+        {"TEXTO", Variant(QString::fromUtf8("a\0b", 3)), 'A', 4, "a\0b "sv},
+        {"TEXTO", Variant("ABCDEFGHIJKLMNOP"), 'A', 15, "ABCDEFGHIJKLMNO"sv},
+        {"TEXTO", Variant("ABCDEFGHIJKLMNO"), 'A', 15, "ABCDEFGHIJKLMNO"sv},
+        {"TEXTO", Variant("12345"), 'N', 3, "123"sv},
+        {"TEXTO", Variant("abc"), 'N', 0, ""sv},
+        {"TEXTO", Variant(""), 'A', 3, "   "sv},
+        {"TEXTO", Variant("   "), 'N', 3, "000"sv},
+        {"TEXTO", Variant(), 'N', 4, "0000"sv},
+        {"TEXTO", Variant("Requeijão Cremoso"), 'A', 12, "Requeij\xE3o Cr"sv},
+        {"TEXTO", Variant("  São\tPaulo "), 'N', 12, "000S\xE3o Paulo"sv},
+        {"TEXTO", Variant("Ação"), 'A', 3, "A\xE7\xE3"sv},
+        {"TEXTO", Variant("€ 5,00 • ok"), 'A', 12, "\x80 5,00 \x95 ok "sv},
+        {"TEXTO", Variant("Ω 1"), 'A', 4, "? 1 "sv},  // outside the code page
+        // A character beyond 16 bits takes two places of the width and leaves
+        // as one "?"; cut in half, the half is one "?" too.
+        {"TEXTO", Variant("ab😀cd"), 'A', 3, "ab?"sv},
+        {"TEXTO", Variant("😀x"), 'A', 4, "?x "sv},
+        {"INTEIRO", Variant(1002), 'N', 15, "000000000001002"sv},
+        {"INTEIRO", Variant(-5), 'N', 4, "00-5"sv},
+        {"INTEIRO", Variant(123456789), 'A', 4, "1234"sv},
+        {"INTEIRO", Variant(0), 'A', 3, "0  "sv},
+        {"INTEIRO", Variant(std::numeric_limits<int64_t>::min()), 'N', 21, "0-9223372036854775808"sv},
+        {"INTEIRO", Variant(), 'A', 2, "  "sv},
+        {"REAL", Variant(2.5), 'N', 8, std::nullopt},
+        {"REAL", Variant(-1234.125), 'A', 6, std::nullopt},
+        {"DATA", Variant(rtl::TDateTime::EncodeDateTime(2026, 12, 14, 22, 15, 30)), 'A', 19, std::nullopt},
+        {"MOEDA", Variant(rtl::Currency::deCentavos(1250)), 'N', 8, std::nullopt},
+        {"LOGICO", Variant(true), 'A', 5, "True "sv},
+    };
+    bd::LinhasMemoria uma(1);
+    uma.linha().inteiro(0);
+    bd::TQuery q;
+    q.declaraCampoMemoria(QStringLiteral("TEXTO"), bd::TFieldType::ftString);
+    q.declaraCampoMemoria(QStringLiteral("INTEIRO"), bd::TFieldType::ftInteger);
+    q.declaraCampoMemoria(QStringLiteral("REAL"), bd::TFieldType::ftFloat);
+    q.declaraCampoMemoria(QStringLiteral("DATA"), bd::TFieldType::ftDateTime);
+    q.declaraCampoMemoria(QStringLiteral("MOEDA"), bd::TFieldType::ftCurrency);
+    q.declaraCampoMemoria(QStringLiteral("LOGICO"), bd::TFieldType::ftBoolean);
+    q.abreLinhas(uma, {QStringLiteral("LINHA")});
+    for (const Caso& c : casos) {
+        const QString coluna = QString::fromLatin1(c.coluna);
+        bd::TField& campo = q.FieldByName(coluna);
+        q.Edit();
+        campo.SetValue(c.valor);
+        q.Post();
+        roteirizacao::RegistroFixo registro(q);
+        registro.campo(coluna, QChar(c.tipo), c.tamanho).campo(coluna, QChar(c.tipo), c.tamanho);
+        QByteArray bytes("|");
+        registro.acrescenta(bytes);
+
+        const QString texto = FormataCampo(campo.AsString(), QChar(c.tipo), c.tamanho);
+        const std::string onde = c.coluna + (" " + c.valor.toString().toStdString());
+        EXPECT_EQ(bytes, "|" + rtl::paraWindows1252(texto + texto)) << onde;
+        if (c.esperado) {
+            EXPECT_EQ(bytes, "|" + QByteArray(c.esperado->data(), c.esperado->size()).repeated(2)) << onde;
+        }
+    }
 }
 
 TEST(CamposFixos, PreencheEsquerdaEDireita) {
