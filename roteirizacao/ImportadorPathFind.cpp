@@ -25,15 +25,23 @@ rtl::Variant valorOuNulo(const bd::TQuery& q, int campoIndice) {
     return q.IsEmpty() ? rtl::Variant::Null() : q.Fields(campoIndice).AsVariant();
 }
 
+// Only a place whose coordinates the record changes is written: a planner
+// sends the same ones import after import, and a row rewritten unchanged
+// would bring the clients' file into every import's commit.
+const QString COORDENADAS_MUDAM = QStringLiteral(
+    "(COALESCE(?1, LATITUDE) IS DISTINCT FROM LATITUDE OR COALESCE(?2, LONGITUDE) IS DISTINCT FROM LONGITUDE)");
+
 }  // namespace
 
 struct ImportadorPathFind::InstrucoesPathFind {
     explicit InstrucoesPathFind(const std::shared_ptr<bd::Conexao>& c)
-        : coordenadasLocal(c,
-                           QStringLiteral("UPDATE KAVRO_FIN.LOCAL_ENTREGA SET LATITUDE = COALESCE(?1, LATITUDE), "
-                                          "LONGITUDE = COALESCE(?2, LONGITUDE) WHERE SEQUENCIAL_LOCAL_ENTREGA = ?3")),
+        : coordenadasLocal(c, QStringLiteral("UPDATE KAVRO_FIN.LOCAL_ENTREGA SET LATITUDE = COALESCE(?1, LATITUDE), "
+                                             "LONGITUDE = COALESCE(?2, LONGITUDE) WHERE SEQUENCIAL_LOCAL_ENTREGA = ?3 "
+                                             "AND ") +
+                                  COORDENADAS_MUDAM),
           coordenadasCliente(c, QStringLiteral("UPDATE KAVRO_FIN.CLIENTE SET LATITUDE = COALESCE(?1, LATITUDE), "
-                                               "LONGITUDE = COALESCE(?2, LONGITUDE) WHERE CODIGO_CLIENTE = ?3")),
+                                               "LONGITUDE = COALESCE(?2, LONGITUDE) WHERE CODIGO_CLIENTE = ?3 AND ") +
+                                    COORDENADAS_MUDAM),
           // The tolls of the import, one row per route (kavro_linhas): C0 load
           // record, C1 vehicle, C2 distance, C3 the day, C4 deliveries, C5 date
           // and time, C6 toll. A route's trip record is the one of its load
