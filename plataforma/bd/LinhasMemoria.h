@@ -54,8 +54,10 @@ public:
     void reserva(qsizetype) {}
 
     int colunas() const { return colunas_; }
-    int contagem() const { return linhas_.Contagem(); }
-    bool vazia() const { return linhas_.Contagem() == 0; }
+    // The rows written whole: a row still being written is not read, since
+    // its cells past the last value hold whatever the block held before.
+    int contagem() const { return linhas_.Contagem() - (preenchidas_ < colunas_ ? 1 : 0); }
+    bool vazia() const { return contagem() == 0; }
     // The rows go; their memory stays for the next ones.
     void limpa();
 

@@ -86,6 +86,12 @@ TEST_P(Instrucao, MuitasLinhasDaMemoriaELinhasMalFormadas) {
     curta.inteiro(2);
     EXPECT_THROW(curta.inteiro(3), bd::EDatabaseError);  // one value too many
     EXPECT_EQ(curta.contagem(), 1);
+    // A row left short is never read: its other cell holds the block's old bytes.
+    curta.linha().inteiro(4);
+    bd::Instrucao conta(conexao(), QStringLiteral("SELECT COUNT(*), SUM(C0) FROM kavro_linhas(?1)"));
+    ASSERT_TRUE(conta.ligaLinhas(1, curta).proxima());
+    EXPECT_EQ(conta.inteiro(0), 1);
+    EXPECT_EQ(conta.inteiro(1), 1);
 }
 
 TEST_P(Instrucao, ResultadoLinhaALinhaEErroDoMotor) {
