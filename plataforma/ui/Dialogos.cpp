@@ -149,14 +149,16 @@ bool duasOpcoes(Icone icone, const QString& texto, const QString& titulo, const 
 // The service is also published on the application object, so that the
 // module, loaded as a library with its own copy of this layer, uses the one
 // the process put in place (a test host scripting the module's dialogs).
+// Taken as the core application, not qApp: a console tool or a benchmark
+// has no QApplication, and qApp would cast its object to one.
 namespace {
 const char* const PROPRIEDADE_SERVICO = "kavro.dialogos";
 }
 
 Dialogos& dialogos() {
     if (servicoAtual) return *servicoAtual;
-    if (qApp) {
-        const QVariant publicado = qApp->property(PROPRIEDADE_SERVICO);
+    if (QCoreApplication* aplicacao = QCoreApplication::instance()) {
+        const QVariant publicado = aplicacao->property(PROPRIEDADE_SERVICO);
         if (publicado.isValid()) {
             if (auto* servico = static_cast<Dialogos*>(publicado.value<void*>())) return *servico;
         }
@@ -167,7 +169,8 @@ Dialogos& dialogos() {
 Dialogos* defineDialogos(Dialogos* servico) {
     Dialogos* anterior = servicoAtual;
     servicoAtual = servico;
-    if (qApp) qApp->setProperty(PROPRIEDADE_SERVICO, servico ? QVariant::fromValue<void*>(servico) : QVariant());
+    if (QCoreApplication* aplicacao = QCoreApplication::instance())
+        aplicacao->setProperty(PROPRIEDADE_SERVICO, servico ? QVariant::fromValue<void*>(servico) : QVariant());
     return anterior;
 }
 

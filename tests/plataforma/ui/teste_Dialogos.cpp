@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 
@@ -118,6 +119,18 @@ TEST(DialogosRoteiro, SaiDeCenaDevolvendoOServicoAnterior) {
         EXPECT_EQ(&ui::dialogos(), &externo);
     }
     EXPECT_EQ(&ui::dialogos(), real);
+}
+
+// A console tool or a benchmark has a core application, no QApplication:
+// putting a service in place and taking it back goes through that object.
+TEST(Dialogos, ProcessoSemJanelasPoeEDevolveOServico) {
+    QProcess processo;
+    processo.setProcessChannelMode(QProcess::MergedChannels);
+    processo.start(QStringLiteral(KAVRO_DIALOGOS_SEM_JANELAS), QStringList{});
+    ASSERT_TRUE(processo.waitForFinished(60000));
+    const QString saida = QString::fromLocal8Bit(processo.readAll());
+    EXPECT_EQ(processo.exitStatus(), QProcess::NormalExit) << saida.toStdString();
+    EXPECT_EQ(processo.exitCode(), 0) << saida.toStdString();
 }
 
 namespace {
