@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 namespace apoio_bench {
@@ -79,11 +80,15 @@ double segundosProcessador(F&& f) {
 }
 
 // The main of a benchmark that needs a Qt application but no window.
-inline int executaBenchmarks(int argc, char** argv) {
+// `fecha` closes what the benchmarks left open at namespace scope: left to
+// the process's end, it would go after the session it closes its
+// connection in, which was made later and so is destroyed first.
+inline int executaBenchmarks(int argc, char** argv, const std::function<void()>& fecha = {}) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (fecha) fecha();
     return 0;
 }
 

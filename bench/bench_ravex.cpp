@@ -501,4 +501,9 @@ BENCHMARK(buscaRotasRavexSobrePiso)->Unit(benchmark::kMillisecond)->UseManualTim
 
 }  // namespace
 
-int main(int argc, char** argv) { return apoio_bench::executaBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+    return apoio_bench::executaBenchmarks(argc, argv, [] {
+        envio.reset();
+        liberaCenarioRotas();
+    });
+}
