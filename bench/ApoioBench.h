@@ -14,24 +14,10 @@
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/ui/Dialogos.h"
 #include "roteirizacao/ProgressoExportacao.h"
+#include "tests/apoio/DialogosMudos.h"
 #include "tests/apoio/ServidorTeste.h"
 
 namespace apoio_bench {
-
-class DialogosMudos : public ui::Dialogos {
-public:
-    void mostraPrevia(QDialog&) override {}
-    bool abreComProgramaAssociado(const QString&) override { return false; }
-
-protected:
-    void mostraMensagem(ui::Icone, const QString&, const QString&) override {}
-    bool perguntaSimNao(ui::Icone, const QString&, const QString&) override { return true; }
-    bool perguntaOkCancela(ui::Icone, const QString&, const QString&) override { return true; }
-    EscolhaArquivo escolheArquivo(ModoArquivo, const QString&, const QList<ui::FiltroArquivo>&,
-                                  const QString&) override {
-        return {};
-    }
-};
 
 // A writer's progress that nobody watches; an overwrite question is
 // answered with yes, since a run names its file by the second.
@@ -50,7 +36,7 @@ inline const QString SENHA_PAPEL = QStringLiteral("bench-papel");
 struct BancoBench {
     QTemporaryDir dir;
     bd::TDatabase db;
-    DialogosMudos dialogos;
+    apoio::DialogosMudos dialogos;
 
     QString pasta() const { return dir.filePath(QStringLiteral("banco")); }
 

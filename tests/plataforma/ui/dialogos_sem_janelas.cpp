@@ -5,29 +5,11 @@
 #include <cstdio>
 
 #include "plataforma/ui/Dialogos.h"
-
-namespace {
-
-class DialogosMudos : public ui::Dialogos {
-public:
-    void mostraPrevia(QDialog&) override {}
-    bool abreComProgramaAssociado(const QString&) override { return false; }
-
-protected:
-    void mostraMensagem(ui::Icone, const QString&, const QString&) override {}
-    bool perguntaSimNao(ui::Icone, const QString&, const QString&) override { return true; }
-    bool perguntaOkCancela(ui::Icone, const QString&, const QString&) override { return true; }
-    EscolhaArquivo escolheArquivo(ModoArquivo, const QString&, const QList<ui::FiltroArquivo>&,
-                                  const QString&) override {
-        return {};
-    }
-};
-
-}  // namespace
+#include "tests/apoio/DialogosMudos.h"
 
 int main(int argc, char** argv) {
     QCoreApplication aplicacao(argc, argv);
-    DialogosMudos mudos;
+    apoio::DialogosMudos mudos;
     ui::Dialogos* const real = &ui::dialogos();
     int falhas = 0;
     const auto confere = [&falhas](bool certo, const char* passo) {
