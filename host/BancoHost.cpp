@@ -105,6 +105,26 @@ constexpr ColunaAcrescentada COLUNAS_ACRESCENTADAS[] = {
     {"KAVRO_FRO", "EQUIPAMENTO", "ID_BEM", "NUMBER(10)"},
 };
 
+// A schema's sequences as rows of its own file's SEQUENCIA (tabelaSequencia).
+// A database of older versions kept them all in main's: its rows of the
+// schema move over, the higher value kept where both have one.
+void criaSequencias(bd::ConexaoSqlite& c, const QString& esquema) {
+    c.executaScript(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.SEQUENCIA (\n"
+                                   "  NOME        VARCHAR2(61) PRIMARY KEY,   -- SCHEMA.NAME, upper case\n"
+                                   "  ULTIMO      NUMBER NOT NULL,\n"
+                                   "  INCREMENTO  NUMBER NOT NULL DEFAULT 1\n"
+                                   ");\n")
+                        .arg(esquema));
+    if (esquema == QLatin1String("main")) return;
+    const QString doEsquema = QStringLiteral("substr(NOME, 1, %1) = '%2.'").arg(esquema.size() + 1).arg(esquema);
+    c.executaScript(QStringLiteral("INSERT INTO %1.SEQUENCIA (NOME, ULTIMO, INCREMENTO) "
+                                   "SELECT NOME, ULTIMO, INCREMENTO FROM main.SEQUENCIA WHERE %2 "
+                                   "ON CONFLICT (NOME) DO UPDATE SET ULTIMO = MAX(ULTIMO, excluded.ULTIMO), "
+                                   "INCREMENTO = excluded.INCREMENTO;\n"
+                                   "DELETE FROM main.SEQUENCIA WHERE %2;\n")
+                        .arg(esquema, doEsquema));
+}
+
 void acrescentaColunas(bd::ConexaoSqlite& c) {
     for (const ColunaAcrescentada& a : COLUNAS_ACRESCENTADAS) {
         bd::Comando existe =
@@ -129,6 +149,12 @@ QString texto(bd::ConexaoSqlite& c, const QString& sql) {
 }
 
 }  // namespace
+
+QString tabelaSequencia(const QString& nome) {
+    const QString esquema = nome.section(u'.', 0, 0);
+    return (nome.contains(u'.') && bd::Conexao::esquemas().contains(esquema) ? esquema : QStringLiteral("main")) +
+           QStringLiteral(".SEQUENCIA");
+}
 
 void configuraDiario(bd::Conexao& conexao) {
     bd::ConexaoSqlite& c = bd::comoSqlite(conexao);
@@ -170,21 +196,20 @@ void criaTabelasDeSessao(bd::Conexao& c) {
 }
 
 // A schema script for the server: the embedded engine keeps its sequences
-// as rows of main.SEQUENCIA, the server as sequences of their schema.
+// as rows of the schema's SEQUENCIA, the server as sequences of their schema.
 QString comSequenciasDoServidor(QString script) {
-    static const QRegularExpression sequencia(
-        QStringLiteral(
-            "INSERT\\s+INTO\\s+SEQUENCIA\\s*\\(\\s*NOME\\s*,\\s*ULTIMO\\s*\\)\\s*SELECT\\s*'([\\w.]+)'\\s*,\\s*(\\d+)"
-            "\\s*WHERE\\s+NOT\\s+EXISTS\\s*\\([^;]*\\)\\s*;"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression sequencia(QStringLiteral("INSERT\\s+INTO\\s+(\\w+\\.)?SEQUENCIA\\s*\\(\\s*NOME\\s*,"
+                                                             "\\s*ULTIMO\\s*\\)\\s*SELECT\\s*'([\\w.]+)'\\s*,\\s*(\\d+)"
+                                                             "\\s*WHERE\\s+NOT\\s+EXISTS\\s*\\([^;]*\\)\\s*;"),
+                                              QRegularExpression::CaseInsensitiveOption);
     QString r;
     qsizetype depois = 0;
     for (auto it = sequencia.globalMatch(script); it.hasNext();) {
         const auto m = it.next();
         r += QStringView(script).mid(depois, m.capturedStart(0) - depois);
         r += QStringLiteral("CREATE SEQUENCE IF NOT EXISTS %1 MINVALUE 0 START WITH %2;")
-                 .arg(m.captured(1))
-                 .arg(m.captured(2).toLongLong() + 1);
+                 .arg(m.captured(2))
+                 .arg(m.captured(3).toLongLong() + 1);
         depois = m.capturedEnd(0);
     }
     return r + script.mid(depois);
@@ -285,7 +310,7 @@ void copiaParaServidor(const QString& pasta, const QString& endereco) {
             auto lista = origem.abreCursor(
                 QStringLiteral(
                     "SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name NOT LIKE '%\\_SESSAO' ESCAPE '\\' "
-                    "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name")
+                    "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND name <> 'SEQUENCIA' ORDER BY name")
                     .arg(esquema));
             while (lista->proxima()) tabelas << lista->texto(0);
         }
@@ -347,7 +372,13 @@ void copiaParaServidor(const QString& pasta, const QString& endereco) {
                                        .arg(esquema, tabela, lista));
         }
     }
-    auto sequencias = origem.abreCursor(QStringLiteral("SELECT NOME, ULTIMO FROM main.SEQUENCIA WHERE ULTIMO > 0"));
+    // Where the folder's version kept them: main's table, or each schema's.
+    QStringList tabelasSequencias;
+    for (const QString& esquema : QStringList{QStringLiteral("main")} + bd::Conexao::esquemas())
+        if (!bd::Valor(origem, QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE name = 'SEQUENCIA'").arg(esquema))
+                 .isNullOrEmpty())
+            tabelasSequencias << QStringLiteral("SELECT NOME, ULTIMO FROM %1.SEQUENCIA WHERE ULTIMO > 0").arg(esquema);
+    auto sequencias = origem.abreCursor(tabelasSequencias.join(QStringLiteral(" UNION ALL ")));
     while (sequencias->proxima())
         bd::executa(
             *destino,
@@ -383,8 +414,11 @@ void criaBanco(const QString& endereco) {
     c.StartTransaction();
     try {
         c.executaScript(script(QStringLiteral(":/esquema/principal.sql")));
-        for (const QString& esquema : bd::Conexao::esquemas())
+        criaSequencias(c, QStringLiteral("main"));
+        for (const QString& esquema : bd::Conexao::esquemas()) {
+            criaSequencias(c, esquema);
             c.executaScript(script(QStringLiteral(":/esquema/%1.sql").arg(esquema)));
+        }
         acrescentaColunas(c);
         criaTabelasDeSessao(c);
         c.Commit();

@@ -32,6 +32,12 @@ void semeiaDemonstracao(const QString& endereco);
 // sequences moved on past them: how the demonstration is seeded on a server.
 void copiaParaServidor(const QString& pasta, const QString& endereco);
 
+// The table of the embedded engine that holds a sequence (an upper-case
+// SCHEMA.NAME): its schema's own SEQUENCIA, so a commit that draws a
+// schema's keys for that schema's rows writes its file alone; main's for a
+// name of no schema of the ERP.
+QString tabelaSequencia(const QString& nome);
+
 // Every schema file of the connection on SQLite's rollback journal: a commit
 // that writes several of them goes through a super-journal and is all or
 // nothing, also when the process dies (WAL keeps a commit atomic per file

@@ -11,7 +11,9 @@
 #include <initializer_list>
 #include <optional>
 
+#include "host/BancoHost.h"
 #include "host/InconsistenciaContabil.h"
+#include "plataforma/bd/Conexao.h"
 #include "plataforma/bd/ConexaoSqlite.h"
 #include "plataforma/bd/Instrucao.h"
 #include "plataforma/bd/LinhasMemoria.h"
@@ -355,6 +357,25 @@ struct BlocoSequencia {
     qint64 proximo = 0, incremento = 1, restantes = 0, tamanho = 0;
 };
 
+// The statements of a sequence's table, one pair per table: their texts stay
+// where they are, as preparado's cache needs; the table is tabelaSequencia's.
+struct InstrucoesSequencia {
+    QByteArray avanca, le;
+};
+const InstrucoesSequencia& instrucoesSequencia(const QString& nome) {
+    static const std::map<QString, InstrucoesSequencia> porTabela = [] {
+        std::map<QString, InstrucoesSequencia> m;
+        for (const QString& esquema : QStringList{QStringLiteral("main")} + bd::Conexao::esquemas()) {
+            const QString tabela = esquema + QStringLiteral(".SEQUENCIA");
+            m[tabela] = {
+                QStringLiteral("UPDATE %1 SET ULTIMO = ULTIMO + INCREMENTO * ?2 WHERE NOME = ?1").arg(tabela).toUtf8(),
+                QStringLiteral("SELECT ULTIMO, INCREMENTO FROM %1 WHERE NOME = ?1").arg(tabela).toUtf8()};
+        }
+        return m;
+    }();
+    return porTabela.at(tabelaSequencia(nome));
+}
+
 // The next value of a sequence named SCHEMA.NAME; an unknown one fails as Oracle does.
 // A statement that draws many values (one a row) takes them in growing
 // blocks, kept with the call for that run of the statement only: its rows and
@@ -377,11 +398,13 @@ void fnNextval(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     constexpr qint64 MAIOR_BLOCO = 128;
     const qint64 anunciados = argc > 1 ? sqlite3_value_int64(argv[1]) : 1;
     const qint64 tamanho = bloco ? std::min(bloco->tamanho * 2, MAIOR_BLOCO) : std::max<qint64>(anunciados, 1);
-    const QByteArray nome = textoDe(argv[0]).trimmed().toUpper().toUtf8();
+    const QString texto = textoDe(argv[0]).trimmed().toUpper();
+    const QByteArray nome = texto.toUtf8();
     // Written, then read back within the same statement's transaction (a
     // RETURNING would hold its row in a temporary table on every draw).
-    bd::Comando avanca = preparado(ctx, "UPDATE main.SEQUENCIA SET ULTIMO = ULTIMO + INCREMENTO * ?2 WHERE NOME = ?1");
-    bd::Comando le = preparado(ctx, "SELECT ULTIMO, INCREMENTO FROM main.SEQUENCIA WHERE NOME = ?1");
+    const InstrucoesSequencia& sql = instrucoesSequencia(texto);
+    bd::Comando avanca = preparado(ctx, sql.avanca.constData());
+    bd::Comando le = preparado(ctx, sql.le.constData());
     if (!avanca.stmt() || !le.stmt()) return;
     sqlite3_bind_text(avanca.stmt(), 1, nome.constData(), nome.size(), SQLITE_STATIC);
     sqlite3_bind_int64(avanca.stmt(), 2, tamanho);

@@ -1,5 +1,5 @@
 -- Objects of the main database: the one-row DUAL with the server's session
--- values, and the store behind the sequences of every schema.
+-- values. Its SEQUENCIA, like each schema's, is the host's (BancoHost.cpp).
 CREATE TABLE IF NOT EXISTS DUAL_BASE (DUMMY VARCHAR2(1) NOT NULL);
 INSERT INTO DUAL_BASE (DUMMY) SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM DUAL_BASE);
 CREATE VIEW IF NOT EXISTS DUAL AS
@@ -8,12 +8,6 @@ CREATE VIEW IF NOT EXISTS DUAL AS
          "USER"() AS USER,
          "UID"() AS UID
   FROM DUAL_BASE;
-
-CREATE TABLE IF NOT EXISTS SEQUENCIA (
-  NOME        VARCHAR2(61) PRIMARY KEY,   -- SCHEMA.NAME, upper case
-  ULTIMO      NUMBER NOT NULL,
-  INCREMENTO  NUMBER NOT NULL DEFAULT 1
-);
 
 -- The server's accounts (host/ContasBanco): a salted digest of each
 -- password, never the password; a locked account refuses every login.

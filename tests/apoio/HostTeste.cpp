@@ -72,14 +72,16 @@ qint64 HostTeste::ultimoDaSequencia(const QString& nome) {
     if (motor_ == bd::Motor::PostgreSQL)
         return Valor(QStringLiteral("SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM %1").arg(nome))
             .toInt64();
-    return Valor(QStringLiteral("SELECT ULTIMO FROM SEQUENCIA WHERE NOME = ?1"), {rtl::Variant(nome)}).toInt64();
+    return Valor(QStringLiteral("SELECT ULTIMO FROM %1 WHERE NOME = ?1").arg(host::tabelaSequencia(nome)),
+                 {rtl::Variant(nome)})
+        .toInt64();
 }
 
 void HostTeste::defineSequencia(const QString& nome, qint64 ultimo) {
     if (motor_ == bd::Motor::PostgreSQL)
         executa(QStringLiteral("SELECT setval(?1, ?2)"), {rtl::Variant(nome), rtl::Variant(ultimo)});
     else
-        executa(QStringLiteral("UPDATE SEQUENCIA SET ULTIMO = ?2 WHERE NOME = ?1"),
+        executa(QStringLiteral("UPDATE %1 SET ULTIMO = ?2 WHERE NOME = ?1").arg(host::tabelaSequencia(nome)),
                 {rtl::Variant(nome), rtl::Variant(ultimo)});
 }
 

@@ -167,11 +167,11 @@ TEST_P(RotinasBD, ProximoSequencial) {
 // in order, and the sequence ends where those draws leave it.
 TEST_P(RotinasBD, SequenciaDeVariasChavesDeUmaVez) {
     host.executa(servidor() ? QStringLiteral("ALTER SEQUENCE KAVRO.SQ_CLAUSULA_IN INCREMENT BY 5 RESTART WITH 45")
-                            : QStringLiteral("UPDATE SEQUENCIA SET ULTIMO = 40, INCREMENTO = 5 "
+                            : QStringLiteral("UPDATE KAVRO.SEQUENCIA SET ULTIMO = 40, INCREMENTO = 5 "
                                              "WHERE NOME = 'KAVRO.SQ_CLAUSULA_IN'"));
-    const QString ultimo = servidor()
-                               ? QStringLiteral("SELECT last_value FROM KAVRO.SQ_CLAUSULA_IN")
-                               : QStringLiteral("SELECT ULTIMO FROM SEQUENCIA WHERE NOME = 'KAVRO.SQ_CLAUSULA_IN'");
+    const QString ultimo =
+        servidor() ? QStringLiteral("SELECT last_value FROM KAVRO.SQ_CLAUSULA_IN")
+                   : QStringLiteral("SELECT ULTIMO FROM KAVRO.SEQUENCIA WHERE NOME = 'KAVRO.SQ_CLAUSULA_IN'");
     SequenciaModulo sequencia(QStringLiteral(" KAVRO.SQ_CLAUSULA_IN "));
     EXPECT_EQ(sequencia.proximasChaves(4), (std::vector<qint64>{45, 50, 55, 60}));
     EXPECT_EQ(conta(ultimo), 60);

@@ -107,10 +107,13 @@ TEST(DemonstracaoNoServidor, MesmasLinhasQueNosArquivos) {
     host::semeiaDemonstracao(arquivos.pasta());
     host::semeiaDemonstracao(servidor.Endereco());
     int tabelas = 0;
+    // The files keep their sequences as rows of SEQUENCIA, the server as
+    // sequences: the last check below compares them.
     for (const QString& esquema : bd::Conexao::esquemas()) {
         auto lista = bd::comoSqlite(*arquivos.Conexao())
                          .abreCursor(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' "
-                                                    "AND name NOT LIKE '%\\_SESSAO' ESCAPE '\\' ORDER BY name")
+                                                    "AND name NOT LIKE '%\\_SESSAO' ESCAPE '\\' "
+                                                    "AND name <> 'SEQUENCIA' ORDER BY name")
                                          .arg(esquema));
         while (lista->proxima()) {
             const QString tabela = esquema + u'.' + lista->texto(0);
