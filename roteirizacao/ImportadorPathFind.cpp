@@ -1,5 +1,6 @@
 #include "roteirizacao/ImportadorPathFind.h"
 
+#include <optional>
 #include <vector>
 
 #include "base/U_RotinasBD.h"
@@ -116,6 +117,9 @@ struct ImportadorPathFind::Estado {
     // headers: one statement instead of one a route.
     std::vector<qint64> chavesRomaneio;
     size_t proximoRomaneio = 0;
+    // The server's date of the tolls, read at the first one: the import is
+    // one transaction, and its load records all take one date too.
+    std::optional<rtl::TDateTime> dataPedagios;
 };
 
 ImportadorPathFind::ImportadorPathFind() = default;
@@ -247,9 +251,11 @@ void ImportadorPathFind::leCabecalho(Estado& e, QStringView linha) {
 
     insereRomaneioDoArquivo(e.romaneio, e.empresa, e.veiculo, distancia, pedagio);
 
-    if (Nvl(idTipoDespesaPedagio, rtl::Variant(0)).toDouble() > 0 && pedagio > 0)
+    if (Nvl(idTipoDespesaPedagio, rtl::Variant(0)).toDouble() > 0 && pedagio > 0) {
+        if (!e.dataPedagios) e.dataPedagios = DataHoraServidor();
         lancaDespesaPedagio(e.romaneio, codigoVeiculo(e.romaneio, e.empresa, e.placa), e.empresa, distancia, entregas,
-                            pedagio, DataHoraServidor());
+                            pedagio, *e.dataPedagios);
+    }
 }
 
 void ImportadorPathFind::gravaPolyline(double romaneio, QStringView linha) {
