@@ -139,14 +139,10 @@ ResultadoImportacao ImportadorPathFind::importa(const QString& caminho, qint64 c
         iniciaImportacao();
 
         const QByteArray conteudo = leArquivoResposta(caminho);
-        // Each line is decoded when it is read, in both passes, into one
-        // buffer: the answer's whole text is never held beside its bytes.
+        // Each line is decoded when it is read, in both passes: the answer's
+        // whole text is never held beside its bytes.
         QList<QByteArrayView> linhas = rtl::divideLinhasBytes(conteudo);
-        QString texto;
-        const auto textoDaLinha = [&linhas, &texto](qsizetype n) -> const QString& {
-            rtl::deWindows1252(linhas[n], texto);
-            return texto;
-        };
+        const auto textoDaLinha = [&linhas](qsizetype n) { return rtl::deWindows1252(linhas[n]); };
 
         if (const auto recusada = recusaCabecalhoPathFind(linhas.isEmpty() ? QString() : textoDaLinha(0)))
             return recusa(DesfechoImportacao::Recusada, TipoMensagem::Informacao, *recusada);
@@ -175,7 +171,7 @@ ResultadoImportacao ImportadorPathFind::importa(const QString& caminho, qint64 c
         pedidos.reserve(linhas.size());
         qsizetype rotas = 0;  // one a header
         for (qsizetype n = 0; n < linhas.size(); ++n) {
-            const QString& linha = textoDaLinha(n);
+            const QString linha = textoDaLinha(n);
             Registro& r = registros[static_cast<size_t>(n)];
             if (linhaEmBranco(linha))
                 r = Branco;
@@ -197,7 +193,7 @@ ResultadoImportacao ImportadorPathFind::importa(const QString& caminho, qint64 c
         for (qsizetype n = 0; n < linhas.size(); ++n) {
             const Registro r = registros[static_cast<size_t>(n)];
             if (r == Branco) continue;
-            const QString& linha = textoDaLinha(n);
+            const QString linha = textoDaLinha(n);
             e.linha = static_cast<int>(n + 1);
             try {
                 if (r == Cabecalho || r == CabecalhoPolyline) {

@@ -61,33 +61,19 @@ void acrescentaWindows1252(QByteArray& destino, QStringView texto) {
     destino.truncate(codifica(texto, destino.data() + antes) - destino.constData());
 }
 
-namespace {
-
-// Outside 0x80-0x9F the code page is Latin-1: a text converted as Latin-1
-// only needs that range mended. Most files have no byte in it: one pass the
-// compiler turns into vector code tells, before the slower mending walk.
-void mendaFaixa80(QByteArrayView bytes, QString& texto) {
+QString deWindows1252(QByteArrayView bytes) {
+    // Outside 0x80-0x9F the code page is Latin-1: the library's fast
+    // conversion, then only that range mended.
+    QString r = QString::fromLatin1(bytes);
+    // Most files have no byte in that range: one pass the compiler turns
+    // into vector code tells, before the slower mending walk.
     unsigned char algum = 0;
     for (const char b : bytes) algum |= static_cast<unsigned char>(static_cast<unsigned char>(b) - 0x80u < 0x20u);
-    if (!algum) return;
-    char16_t* c = reinterpret_cast<char16_t*>(texto.data());
-    for (char16_t* fim = c + texto.size(); c != fim; ++c)
+    if (!algum) return r;
+    char16_t* c = reinterpret_cast<char16_t*>(r.data());
+    for (char16_t* fim = c + r.size(); c != fim; ++c)
         if (*c >= 0x80 && *c < 0xA0 && FAIXA_80[*c - 0x80] != 0) *c = FAIXA_80[*c - 0x80];
-}
-
-}  // namespace
-
-QString deWindows1252(QByteArrayView bytes) {
-    QString r = QString::fromLatin1(bytes);
-    mendaFaixa80(bytes, r);
     return r;
-}
-
-void deWindows1252(QByteArrayView bytes, QString& destino) {
-    destino.resize(bytes.size());
-    char16_t* d = reinterpret_cast<char16_t*>(destino.data());
-    for (const char b : bytes) *d++ = static_cast<unsigned char>(b);
-    mendaFaixa80(bytes, destino);
 }
 
 namespace {

@@ -17,9 +17,6 @@ KAVRO_API QByteArray paraWindows1252(const QString& texto);
 // The same bytes appended to `destino`, without a text of their own.
 KAVRO_API void acrescentaWindows1252(QByteArray& destino, QStringView texto);
 KAVRO_API QString deWindows1252(QByteArrayView bytes);
-// The same into `destino`, whose buffer serves again when it is its own and
-// large enough: a reader decoding line after line allocates about once.
-KAVRO_API void deWindows1252(QByteArrayView bytes, QString& destino);
 
 // Lines split on CR LF, LF or CR; a final line break ends the last line and
 // opens no empty one.

@@ -61,17 +61,6 @@ TEST(ArquivoTexto, GravaEmWindows1252ComCrLf) {
     for (int b = 1; b < 256; ++b)
         if (b != '\r' && b != '\n') todos += static_cast<char>(b);
     EXPECT_EQ(paraWindows1252(deWindows1252(todos)), todos);
-
-    // Into one buffer, line after line, shorter or longer than the one
-    // before: each the same text, and a copy of an earlier one keeps its own.
-    QString linha;
-    deWindows1252(todos, linha);
-    const QString copia = linha;
-    for (const QByteArray& bytes : {QByteArray("curta \x80\x9f"), QByteArray(), todos}) {
-        deWindows1252(bytes, linha);
-        EXPECT_EQ(linha, deWindows1252(bytes));
-    }
-    EXPECT_EQ(copia, deWindows1252(todos));
 }
 
 TEST(ArquivoTexto, GravadorDeLinhasEmPedacos) {
