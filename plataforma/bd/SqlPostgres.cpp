@@ -90,6 +90,56 @@ const char* tipoArray(LinhasMemoria::Coluna tipo) {
     return "text[]";
 }
 
+// The end of the pattern of a LIKE whose operand starts at i: positions,
+// quoted texts, names (a function's with its arguments) and parenthesised
+// groups, joined by ||; -1 when it is none of those or has its own ESCAPE.
+qsizetype fimDoPadrao(const QString& sql, qsizetype i) {
+    const qsizetype n = sql.size();
+    const auto grupo = [&](qsizetype k) {  // one past the ")" of the "(" at k
+        int nivel = 0;
+        while (k < n) {
+            const qsizetype f = fimDoTrecho(sql, k);
+            if (f > k) {
+                k = f;
+                continue;
+            }
+            if (sql[k] == u'(') ++nivel;
+            if (sql[k] == u')' && --nivel == 0) return k + 1;
+            ++k;
+        }
+        return qsizetype{-1};
+    };
+    for (;;) {
+        i = pulaBrancos(sql, i);
+        if (i >= n) return -1;
+        qsizetype fim = 0;
+        if (posicaoEm(sql, i, fim)) {
+        } else if (sql[i] == u'\'') {
+            fim = fimDoTrecho(sql, i);
+        } else if (sql[i] == u'(') {
+            fim = grupo(i);
+        } else if (caractereDeNome(sql[i]) || sql[i] == u'"') {
+            fim = i;
+            while (fim < n && (caractereDeNome(sql[fim]) || sql[fim] == u'.' || sql[fim] == u'"'))
+                fim = sql[fim] == u'"' ? fimDoTrecho(sql, fim) : fim + 1;
+            const qsizetype k = pulaBrancos(sql, fim);
+            if (k < n && sql[k] == u'(') fim = grupo(k);
+        } else {
+            return -1;
+        }
+        if (fim < 0) return -1;
+        const qsizetype k = pulaBrancos(sql, fim);
+        if (k + 1 < n && sql[k] == u'|' && sql[k + 1] == u'|') {
+            i = k + 2;
+            continue;
+        }
+        qsizetype p = k;
+        while (p < n && caractereDeNome(sql[p])) ++p;
+        if (QStringView(sql).mid(k, p - k).compare(u"ESCAPE", Qt::CaseInsensitive) == 0) return -1;
+        return fim;
+    }
+}
+
 // The embedded engine's INSERT OR IGNORE: the server's ON CONFLICT DO NOTHING.
 QString semInsertOrIgnore(const QString& comando) {
     static const QRegularExpression ignora(QStringLiteral("\\bINSERT\\s+OR\\s+IGNORE\\s+INTO\\b"),
@@ -107,8 +157,8 @@ ComandoPostgres traduzComando(const QString& textoDoComando, bool porOcorrencia)
     // A table, index or view made through a statement is written as a schema script's.
     static const QRegularExpression definicao(QStringLiteral("^\\s*(CREATE|ALTER)\\s"),
                                               QRegularExpression::CaseInsensitiveOption);
-    const QString sql =
-        definicao.match(textoDoComando).hasMatch() ? traduzScript(textoDoComando) : semInsertOrIgnore(textoDoComando);
+    const bool ehDefinicao = definicao.match(textoDoComando).hasMatch();
+    const QString sql = ehDefinicao ? traduzScript(textoDoComando) : semInsertOrIgnore(textoDoComando);
     ComandoPostgres r;
     struct Item {
         QString texto;
@@ -119,8 +169,13 @@ ComandoPostgres traduzComando(const QString& textoDoComando, bool porOcorrencia)
     std::vector<Item> itens(1);
     std::set<int> posicoes, posicoesLinhas;
     const qsizetype n = sql.size();
+    // LIKE takes its pattern as typed on the embedded engine; the server's
+    // takes "\" as its escape unless told there is none.
+    qsizetype fimDeUmPadrao = -1;
+    const QString semEscape = QStringLiteral(" ESCAPE ''");
     qsizetype i = 0;
     while (i < n) {
+        if (i == fimDeUmPadrao) itens.back().texto += semEscape;
         const qsizetype fimTrecho = fimDoTrecho(sql, i);
         if (fimTrecho > i) {
             itens.back().texto += QStringView(sql).mid(i, fimTrecho - i);
@@ -180,6 +235,15 @@ ComandoPostgres traduzComando(const QString& textoDoComando, bool porOcorrencia)
                     }
                 }
             }
+            if (!ehDefinicao && palavra.compare(u"LIKE", Qt::CaseInsensitive) == 0)
+                fimDeUmPadrao = fimDoPadrao(sql, j);  // (CREATE TABLE ... (LIKE T) copies a table)
+            // SUBSTR with the embedded engine's negative start (from the end).
+            const qsizetype k = pulaBrancos(sql, j);
+            if (palavra.compare(u"SUBSTR", Qt::CaseInsensitive) == 0 && k < n && sql[k] == u'(') {
+                itens.back().texto += QStringLiteral("KAVRO_SUBSTR");
+                i = j;
+                continue;
+            }
             itens.back().texto += palavra;
             i = j;
             continue;
@@ -187,6 +251,7 @@ ComandoPostgres traduzComando(const QString& textoDoComando, bool porOcorrencia)
         itens.back().texto += c;
         ++i;
     }
+    if (fimDeUmPadrao == n) itens.back().texto += semEscape;
     for (int pos : posicoesLinhas)
         if (posicoes.count(pos))
             throw EDatabaseError(QStringLiteral("O parâmetro ?%1 é uma lista de linhas e um valor").arg(pos), 21, sql);

@@ -96,6 +96,15 @@ CREATE OR REPLACE FUNCTION printf(formato TEXT, v NUMERIC) RETURNS TEXT LANGUAGE
 CREATE OR REPLACE FUNCTION printf(formato TEXT, v DOUBLE PRECISION) RETURNS TEXT LANGUAGE SQL IMMUTABLE
   AS $$ SELECT printf(formato, v::numeric) $$;
 
+-- SUBSTR as the embedded engine reads it (the layer writes it KAVRO_SUBSTR
+-- for the server): a negative start counts from the end of the text.
+CREATE OR REPLACE FUNCTION KAVRO_SUBSTR(texto TEXT, inicio NUMERIC) RETURNS TEXT LANGUAGE SQL IMMUTABLE
+  AS $$ SELECT substr(texto, (CASE WHEN inicio < 0 THEN length(texto) + inicio + 1 ELSE inicio END)::integer) $$;
+CREATE OR REPLACE FUNCTION KAVRO_SUBSTR(texto TEXT, inicio NUMERIC, quantos NUMERIC) RETURNS TEXT
+  LANGUAGE SQL IMMUTABLE AS $$
+  SELECT substr(texto, (CASE WHEN inicio < 0 THEN length(texto) + inicio + 1 ELSE inicio END)::integer,
+                quantos::integer) $$;
+
 CREATE OR REPLACE FUNCTION instr(texto TEXT, procurado TEXT) RETURNS INTEGER LANGUAGE SQL IMMUTABLE
   AS $$ SELECT strpos(texto, procurado) $$;
 CREATE OR REPLACE FUNCTION round(v DOUBLE PRECISION, casas INTEGER) RETURNS DOUBLE PRECISION

@@ -179,6 +179,61 @@ TEST_P(Consulta, LikeDistingueCaixa) {
     EXPECT_EQ(q.Fields(0).AsString(), QStringLiteral("Beta Dois"));
 }
 
+// A pattern's "\" is a character like any other on both engines, whatever
+// the pattern is made of; wildcards keep their meaning and an ESCAPE of the
+// statement's own still holds.
+TEST_P(Consulta, LikeTomaOBarraInvertidaComoEscrito) {
+    executa(QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET NOME = 'C:\\temp\\novo\\' WHERE SEQUENCIAL_PEDIDO = 20"));
+    struct Caso {
+        const char* condicao;
+        const char* valor;
+        int linhas;
+    } casos[] = {
+        {"NOME LIKE :P", "%:\\temp\\novo%", 1},
+        {"NOME LIKE '%' || :P || '%'", ":\\temp\\n", 1},
+        {"Upper(NOME) LIKE Upper(:P)", "c:\\temp\\%", 1},
+        {"NOME LIKE (:P || '%') AND SEQUENCIAL_PEDIDO > 0", "C:\\t", 1},
+        {"NOME NOT LIKE :P", "%\\%", 2},
+        {"NOME LIKE :P", "C:_temp_novo_", 1},
+        {"NOME LIKE :P ESCAPE '!'", "C:!_temp%", 0},
+        {"NOME LIKE '%\\'", "", 1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.condicao);
+        q.Close();
+        q.SQL().SetText(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO WHERE ") + QString::fromUtf8(c.condicao));
+        if (q.ParamCount() > 0) q.ParamByName(QStringLiteral("P")).SetAsString(QString::fromUtf8(c.valor));
+        q.Open();
+        EXPECT_EQ(q.Fields(0).AsInteger(), c.linhas);
+    }
+}
+
+// SUBSTR reads a negative start from the end of the text on both engines,
+// with or without a length, as the module's codes written as "01" need.
+TEST_P(Consulta, SubstrComInicioNegativo) {
+    struct Caso {
+        const char* expressao;
+        const char* esperado;
+    } casos[] = {
+        {"SUBSTR('00' || SEQUENCIAL_PEDIDO, -2)", "10"},
+        {"SUBSTR('000000' || SEQUENCIAL_PEDIDO, -5, 5)", "00010"},
+        {"SUBSTR(NOME, -9, 3)", "Com"},
+        {"SUBSTR(NOME, 6)", "Comercial"},
+        {"SUBSTR(NOME, 1, 4)", "Ação"},
+        {"SUBSTR('abc', -5, 3)", "a"},
+        {"substr(:P, -3)", "xyz"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.expressao);
+        q.Close();
+        q.SQL().SetText(QStringLiteral("SELECT %1 FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 10")
+                            .arg(QString::fromUtf8(c.expressao)));
+        if (q.ParamCount() > 0) q.ParamByName(QStringLiteral("P")).SetAsString(QStringLiteral("uvwxyz"));
+        q.Open();
+        EXPECT_EQ(q.Fields(0).AsString(), QString::fromUtf8(c.esperado));
+    }
+}
+
 // GREATEST and LEAST, as the module writes them, answer alike on both engines.
 TEST_P(Consulta, MaiorEMenorDeVarios) {
     abre(
