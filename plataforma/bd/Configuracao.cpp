@@ -52,6 +52,13 @@ Configuracao Configuracao::le() {
     c.usuario = ini.value(QStringLiteral("banco/usuario")).toString();
     c.senhaBanco = ini.value(QStringLiteral("banco/senha")).toString();
     c.senhaPapel = ini.value(QStringLiteral("banco/senha_papel")).toString();
+    // A password others may read is no secret: refused, as a loose password
+    // file is, rather than used (a file written by hand keeps the umask's 0644).
+    constexpr QFileDevice::Permissions ALHEIOS = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if ((!c.senhaBanco.isEmpty() || !c.senhaPapel.isEmpty()) && (QFile::permissions(caminho) & ALHEIOS))
+        throw rtl::Exception(QStringLiteral("O arquivo de configuração %1 guarda senhas e pode ser lido por outros "
+                                            "usuários desta máquina: deixe-o só para o seu dono com chmod 600 %1.")
+                                 .arg(caminho));
     return c;
 }
 

@@ -28,8 +28,10 @@ struct KAVRO_API Configuracao {
     QString endereco() const;
 
     static QString caminhoArquivo();
-    static Configuracao le();  // missing file or keys give empty values
-    void grava() const;        // rtl::Exception when it cannot write
+    // Missing file or keys give empty values; a file with a password that
+    // group or others may read is refused (rtl::Exception).
+    static Configuracao le();
+    void grava() const;  // rtl::Exception when it cannot write
 };
 
 }  // namespace bd

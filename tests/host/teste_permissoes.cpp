@@ -11,8 +11,10 @@
 #include "host/BancoHost.h"
 #include "host/FuncoesHost.h"
 #include "plataforma/bd/Conexao.h"
+#include "plataforma/bd/Configuracao.h"
 #include "plataforma/bd/Sessao.h"
 #include "plataforma/bd/TDatabase.h"
+#include "plataforma/rtl/Excecoes.h"
 #include "roteirizacao/U_ArquivoRemessa.h"
 
 namespace {
@@ -56,6 +58,51 @@ TEST(Permissoes, PrimeiroInicioComUmask022DeixaBancoEConfiguracaoPrivados) {
     db.liberaHandle();
     bd::Sessao::Default().fechaConexao(handle);
     ::umask(umaskAnterior);
+    if (configAnterior.isEmpty())
+        qunsetenv("KAVRO_CONFIG");
+    else
+        qputenv("KAVRO_CONFIG", configAnterior);
+}
+
+// A settings file written by hand keeps the umask's mode: holding a
+// password, it is refused while group or others may read it.
+TEST(Permissoes, ConfiguracaoComSenhaLegivelPorOutrosERecusada) {
+    QTemporaryDir dir;
+    const QByteArray configAnterior = qgetenv("KAVRO_CONFIG");
+    const QString config = dir.filePath(QStringLiteral("kavro.ini"));
+    qputenv("KAVRO_CONFIG", QFile::encodeName(config));
+    struct Caso {
+        const char* texto;
+        mode_t modo;
+        bool recusado;
+    };
+    const Caso casos[] = {
+        {"[banco]\nmotor=postgresql\nsenha=s3gredo\n", 0644, true},
+        {"[banco]\nsenha_papel=s3gredo\n", 0640, true},
+        {"[banco]\nsenha=s3gredo\nsenha_papel=outra\n", 0604, true},
+        {"[banco]\nmotor=postgresql\nbase=kavro\n", 0644, false},  // no secret in it
+        {"[banco]\nsenha=s3gredo\n", 0600, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto);
+        QFile f(config);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.texto);
+        f.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(config).constData(), c.modo), 0);
+        QString mensagem;
+        try {
+            bd::Configuracao::le();
+        } catch (const rtl::Exception& e) {
+            mensagem = e.Message();
+        }
+        EXPECT_EQ(mensagem, c.recusado ? QStringLiteral("O arquivo de configuração %1 guarda senhas e pode ser lido "
+                                                        "por outros usuários desta máquina: deixe-o só para o seu "
+                                                        "dono com chmod 600 %1.")
+                                             .arg(config)
+                                       : QString());
+        EXPECT_FALSE(mensagem.contains(QLatin1String("s3gredo")));
+    }
     if (configAnterior.isEmpty())
         qunsetenv("KAVRO_CONFIG");
     else
