@@ -66,20 +66,25 @@ struct BancoBench {
 // server of the benchmark's own (a throwaway cluster its process starts, on
 // the benchmark's processors), with a host session of its own there: the
 // module reaches it when the database component adopts `handle`. The
-// session closes before the database is dropped and the server stops.
+// rows are the owner's to copy; the session is a clerk's, with a clerk's
+// rights, as at a company. The session closes before the database is
+// dropped and the server stops.
 struct ServidorBench {
     apoio::BancoServidorTeste banco{apoio::BancoServidorTeste::Conteudo::EsquemaHost};
     int handle = 0;
 
     explicit ServidorBench(const QString& pastaOrigem) {
         host::copiaParaServidor(pastaOrigem, banco.Endereco());
-        host::definePapelAplicacao(*bd::Conexao::Abre(banco.enderecoAdministrador()), SENHA_PAPEL);
-        handle = host::abreSessaoHost(banco.Endereco(), 1, SENHA_PAPEL).handle;
+        host::definePapelAplicacao(*conexaoDono(), SENHA_PAPEL);
+        handle =
+            host::abreSessaoHost(banco.Endereco(QString::fromLatin1(apoio::ServidorTeste::USUARIO)), 1, SENHA_PAPEL)
+                .handle;
     }
     ~ServidorBench() {
         if (bd::Sessao::Default().handleValido(handle)) bd::Sessao::Default().fechaConexao(handle);
     }
     std::shared_ptr<bd::Conexao> conexao() const { return bd::Sessao::Default().conexaoDoHandle(handle); }
+    std::shared_ptr<bd::Conexao> conexaoDono() const { return bd::Conexao::Abre(banco.Endereco()); }
 };
 
 // One benchmark database at a time (the module knows one by its name),

@@ -216,7 +216,9 @@ void importacaoNoServidorSobrePiso(benchmark::State& estado) {
     const QString arquivo = b.resposta(PEDIDOS);
     auto conexao = servidor.conexao();
     PGconn* pg = static_cast<bd::ConexaoPostgres&>(*conexao).nativo();
-    conexao->executaScript(QStringLiteral("CREATE TABLE IF NOT EXISTS REFERENCIA (A INTEGER, B VARCHAR2(10), C REAL)"));
+    servidor.conexaoDono()->executaScript(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS REFERENCIA (A INTEGER, B VARCHAR2(10), C REAL); "
+                       "GRANT SELECT, INSERT, DELETE ON REFERENCIA TO KAVRO_USUARIOS"));
     PQclear(PQprepare(pg, "referencia", "INSERT INTO REFERENCIA (A, B, C) VALUES ($1, $2, $3)", 3, nullptr));
     const auto piso = [&] {
         conexao->executaScript(QStringLiteral("DELETE FROM REFERENCIA"));

@@ -26,6 +26,7 @@
 #include "plataforma/bd/TParam.h"
 #include "plataforma/bd/TabelaSessao.h"
 #include "plataforma/bd/Transacao.h"
+#include "plataforma/rtl/Excecoes.h"
 
 // The scripts are compiled into the library; a static library must ask for them.
 namespace host {
@@ -100,7 +101,7 @@ void configuraDiario(bd::Conexao& conexao) {
 }
 
 void criaBanco(const QString& endereco) {
-    if (bd::Conexao::enderecoDeServidor(endereco)) return criaBancoServidor(endereco);
+    if (bd::Conexao::enderecoDeServidor(endereco)) return instalaServidor(endereco);
     const QString& pasta = endereco;
     instalaVfsPrivado();
     if (!QFileInfo::exists(pasta)) {
@@ -183,17 +184,22 @@ QString novaSenhaPapel() {
 
 bd::Configuracao iniciaInstalacao(const QString& endereco, bool demonstracao) {
     bd::Configuracao config = bd::Configuracao::le();
+    const bool servidor = bd::Conexao::enderecoDeServidor(endereco);
+    // A clerk's start on a server writes nothing there: the DBA installed it
+    // (instalaServidor), the workstation's settings hold the role's password.
+    if (servidor && !demonstracao) return config;
     if (demonstracao)
         semeiaDemonstracao(endereco);
     else
         criaBanco(endereco);
-    const bool servidor = bd::Conexao::enderecoDeServidor(endereco);
     const bool novaSenha = config.senhaPapel.isEmpty();
     if (novaSenha || (!servidor && config.pastaBanco != endereco)) {
         if (novaSenha) config.senhaPapel = novaSenhaPapel();
         if (!servidor) config.pastaBanco = endereco;
         config.grava();
     }
+    // The demonstration on a server is the owner's one workstation: it
+    // installs, and keeps the role's password in step with its settings.
     if (servidor) {
         const auto c = bd::Conexao::Abre(endereco);
         definePapelAplicacao(*c, config.senhaPapel);
@@ -208,6 +214,14 @@ SessaoHost abreSessaoHost(const QString& endereco, int empresa, const QString& s
     s.handle = sessao.abreConexao(endereco);
     try {
         auto c = sessao.conexaoDoHandle(s.handle);
+        if (c->motor() == bd::Motor::PostgreSQL) {
+            exigeInstalacaoServidor(*c);
+            if (senhaPapel.isEmpty())
+                throw rtl::Exception(
+                    QStringLiteral("A senha do papel da aplicação KAVRO_USER não está na configuração ([banco] "
+                                   "senha_papel em %1): peça-a ao administrador do banco.")
+                        .arg(bd::Configuracao::caminhoArquivo()));
+        }
         if (c->motor() == bd::Motor::SQLite) {
             // Kept per database file: every schema gets it, not only the main
             // one. The cache is a server's buffer pool: a large import would

@@ -17,6 +17,7 @@
 #include "plataforma/bd/EDatabaseError.h"
 #include "plataforma/bd/Instrucao.h"
 #include "plataforma/bd/Transacao.h"
+#include "plataforma/rtl/Excecoes.h"
 
 namespace host {
 
@@ -44,14 +45,129 @@ QString comSequenciasDoServidor(QString script) {
 
 }  // namespace
 
-// The schema on a server: the ERP's schemas, the layer's and the host's own
-// objects, every table, index, view and sequence, the session-private tables
-// and the users' role with its rights. One transaction, one creator at a time.
-void criaBancoServidor(const QString& endereco) {
+namespace {
+
+// Who runs the install step and what the server lets it do.
+struct Papeis {
+    QString usuario;  // the session's role
+    QString dono;     // the database's owner
+    QString base;
+    bool superusuario = false;
+    bool criaPapeis = false;        // CREATEROLE
+    bool donoPrivilegiado = false;  // the owner is a superuser or holds CREATEROLE
+    bool grupoExiste = false;
+    bool ehDono() const { return usuario == dono; }
+    bool administrador() const { return superusuario || criaPapeis; }
+};
+
+Papeis papeisDaInstalacao(bd::Conexao& c) {
+    auto q = c.abreCursor(QStringLiteral(
+        "SELECT current_user, pg_get_userbyid(d.datdba), current_database(), r.rolsuper, r.rolcreaterole, "
+        "(SELECT o.rolsuper OR o.rolcreaterole FROM pg_roles o WHERE o.oid = d.datdba), "
+        "EXISTS (SELECT 1 FROM pg_roles g WHERE g.rolname = lower(?1)) "
+        "FROM pg_roles r, pg_database d WHERE r.rolname = current_user AND d.datname = current_database()"));
+    const QByteArray grupo(PAPEL_USUARIOS);
+    q->ligaTexto(1, grupo.constData(), grupo.size());
+    if (!q->proxima()) throw bd::EDatabaseError(QStringLiteral("O servidor não informou o papel da sessão."));
+    Papeis p;
+    p.usuario = q->texto(0);
+    p.dono = q->texto(1);
+    p.base = q->texto(2);
+    p.superusuario = q->inteiro(3) != 0;
+    p.criaPapeis = q->inteiro(4) != 0;
+    p.donoPrivilegiado = q->inteiro(5) != 0;
+    p.grupoExiste = q->inteiro(6) != 0;
+    return p;
+}
+
+QString identificador(bd::Conexao& c, const QString& nome) {
+    PGconn* pg = static_cast<bd::ConexaoPostgres&>(c).nativo();
+    const QByteArray u = nome.toUtf8();
+    char* citado = PQescapeIdentifier(pg, u.constData(), static_cast<size_t>(u.size()));
+    if (!citado) throw bd::EDatabaseError(QString::fromUtf8(PQerrorMessage(pg)).trimmed());
+    const QString r = QString::fromUtf8(citado);
+    PQfreemem(citado);
+    return r;
+}
+
+// A login that may do nothing but what the clerks' group may: LOGIN, a member
+// of the group, nothing else. An existing one keeps its password unless a
+// new one is given.
+void adicionaEscriturario(bd::Conexao& c, const QString& login, const QString& senha) {
+    const bool existe = !bd::Valor(c, QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?1"),
+                                   {rtl::Variant(login.trimmed().toUpper())})
+                             .isNullOrEmpty();
+    if (!existe && senha.isEmpty())
+        throw bd::EDatabaseError(QStringLiteral("O login %1 é novo e precisa de uma senha.").arg(login));
+    if (!senha.isEmpty()) defineConta(c, login, senha);
+    const QString papel = identificador(c, login.trimmed().toUpper());
+    c.executaScript(QStringLiteral("ALTER ROLE %1 NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS LOGIN; "
+                                   "GRANT %2 TO %1")
+                        .arg(papel, QLatin1String(PAPEL_USUARIOS)));
+}
+
+// Nobody but the owner creates objects in public, where the host's functions
+// and the layer's live and which every definer function searches.
+void fechaEsquemaPublico(bd::Conexao& c) {
+    c.executaScript(QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC"));
+    const bool aberto = !bd::Valor(c, QStringLiteral("SELECT 1 FROM pg_namespace n, aclexplode(n.nspacl) a "
+                                                     "WHERE n.nspname = 'public' AND a.grantee = 0 "
+                                                     "AND a.privilege_type = 'CREATE'"))
+                             .isNullOrEmpty();
+    if (aberto)
+        throw bd::EDatabaseError(
+            QStringLiteral("Todo usuário do servidor pode criar objetos no esquema public, e o dono do banco não pode "
+                           "impedi-lo. O DBA executa, no banco: REVOKE CREATE ON SCHEMA public FROM PUBLIC"));
+}
+
+}  // namespace
+
+void instalaServidor(const QString& endereco, const InstalacaoServidor& instalacao) {
+    const auto relata = [&instalacao](const QString& texto) {
+        if (instalacao.relata) instalacao.relata(texto);
+    };
     const auto conexao = bd::Conexao::Abre(endereco);
     bd::Conexao& c = *conexao;
+    const Papeis p = papeisDaInstalacao(c);
+    const QString comoDba = QStringLiteral("sudo -u postgres psql -d %1 -c").arg(p.base);
+    // What acts for the owner (the definer functions) must not be able to
+    // make roles or bypass every check.
+    if (p.donoPrivilegiado)
+        throw bd::EDatabaseError(
+            QStringLiteral("O dono do banco %1, o papel %2, é superusuário ou pode criar papéis, e as funções do banco "
+                           "que agem por ele teriam esses poderes. O DBA tira-os com: %3 'ALTER ROLE \"%2\" "
+                           "NOSUPERUSER NOCREATEROLE'")
+                .arg(p.base, p.dono, comoDba));
+    if (!p.ehDono() && !p.superusuario)
+        throw bd::EDatabaseError(
+            QStringLiteral("O papel %1 não é o dono do banco %2 (%3) nem superusuário: a instalação é feita pelo dono "
+                           "do banco, ou pelo DBA.")
+                .arg(p.usuario, p.base, p.dono));
+    if (!p.grupoExiste) {
+        if (!p.administrador())
+            throw bd::EDatabaseError(QStringLiteral("Falta o papel %1 dos escriturários, e o papel %2 não pode criar "
+                                                    "papéis. O DBA o cria uma vez com: %3 'CREATE ROLE %1 NOLOGIN'")
+                                         .arg(QLatin1String(PAPEL_USUARIOS), p.usuario, comoDba));
+        c.executaScript(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(QLatin1String(PAPEL_USUARIOS)));
+        relata(QStringLiteral("Papel %1 dos escriturários criado.").arg(QLatin1String(PAPEL_USUARIOS)));
+    }
+    for (const QString& login : instalacao.escriturarios) {
+        if (!p.administrador())
+            throw bd::EDatabaseError(
+                QStringLiteral("O papel %1 não pode criar logins. O DBA cria o login %2 com: "
+                               "sudo -u postgres createuser --pwprompt %2 && %3 'GRANT %4 TO %2'")
+                    .arg(p.usuario, login.trimmed().toUpper(), comoDba, QLatin1String(PAPEL_USUARIOS)));
+        adicionaEscriturario(c, login,
+                             instalacao.senhaDoEscriturario ? instalacao.senhaDoEscriturario(login) : QString());
+        relata(QStringLiteral("Login %1 pronto, no papel %2.")
+                   .arg(login.trimmed().toUpper(), QLatin1String(PAPEL_USUARIOS)));
+    }
+    // The objects are the owner's, also when the DBA installs.
+    if (!p.ehDono()) c.executaScript(QStringLiteral("SET ROLE %1").arg(identificador(c, p.dono)));
+
     bd::TransacaoGuard transacao(conexao);
     bd::executa(c, QStringLiteral("SELECT pg_advisory_xact_lock(74658)"));
+    fechaEsquemaPublico(c);
     for (const QString& esquema : bd::Conexao::esquemas())
         c.executaScript(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(esquema));
     bd::instalaObjetosDoMotor(c);
@@ -70,21 +186,53 @@ void criaBancoServidor(const QString& endereco) {
                                  QLatin1String(a.tipo)));
     c.executaScript(visoes);  // again: a view of every column sees the columns added since
     criaTabelasDeSessao(c);
-    // The ERP's users: one role with the rights, every account a member.
-    c.executaScript(
-        QStringLiteral(
-            "DO $$ BEGIN CREATE ROLE %1 NOLOGIN; EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$")
-            .arg(QLatin1String(PAPEL_USUARIOS)));
-    QStringList direitos;
-    for (const QString& esquema : bd::Conexao::esquemas())
-        direitos << QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(esquema, QLatin1String(PAPEL_USUARIOS))
-                 << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2")
-                        .arg(esquema, QLatin1String(PAPEL_USUARIOS))
-                 << QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %1 TO %2")
-                        .arg(esquema, QLatin1String(PAPEL_USUARIOS));
-    direitos << QStringLiteral("GRANT SELECT ON DUAL TO %1").arg(QLatin1String(PAPEL_USUARIOS));
-    c.executaScript(direitos.join(QStringLiteral(";\n")));
+    c.executaScript(script(QStringLiteral(":/esquema/direitos.sql")));
+    c.executaScript(QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2")
+                        .arg(identificador(c, p.base), QLatin1String(PAPEL_USUARIOS)));
+    if (!instalacao.senhaPapel.isEmpty()) {
+        definePapelAplicacao(c, instalacao.senhaPapel);
+        relata(QStringLiteral("Senha do papel da aplicação KAVRO_USER gravada."));
+    }
+    c.executaScript(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS public.KAVRO_INSTALACAO (VERSAO INTEGER NOT NULL, "
+        "INSTALADA_EM TIMESTAMP NOT NULL DEFAULT localtimestamp, POR TEXT NOT NULL DEFAULT session_user); "
+        "GRANT SELECT ON public.KAVRO_INSTALACAO TO PUBLIC"));
+    bd::executa(c, QStringLiteral("INSERT INTO public.KAVRO_INSTALACAO (VERSAO) VALUES (?1)"),
+                {rtl::Variant(VERSAO_INSTALACAO_SERVIDOR)});
     transacao.Commit();
+    if (!p.ehDono()) c.executaScript(QStringLiteral("RESET ROLE"));
+    relata(QStringLiteral("Banco %1 instalado (versão %2), com o dono %3.")
+               .arg(p.base)
+               .arg(VERSAO_INSTALACAO_SERVIDOR)
+               .arg(p.dono));
+}
+
+bool papelDaAplicacaoDefinido(bd::Conexao& c) {
+    return !bd::Valor(c, QStringLiteral("SELECT 1 FROM public.KAVRO_PAPEL_APLICACAO WHERE PAPEL = 'KAVRO_USER'"))
+                .isNullOrEmpty();
+}
+
+void exigeInstalacaoServidor(bd::Conexao& c) {
+    rtl::Variant versao;
+    try {
+        versao = bd::Valor(c, QStringLiteral("SELECT MAX(VERSAO) FROM public.KAVRO_INSTALACAO"));
+    } catch (const bd::EDatabaseError& e) {
+        if (e.Estado() != QLatin1String("42P01")) throw;  // undefined_table
+    }
+    const QString endereco = bd::Conexao::enderecoVisivel(c.Endereco());
+    const QString comando = QStringLiteral("kavro-host --instala-servidor --banco '%1'").arg(endereco);
+    if (versao.isNullOrEmpty())
+        throw rtl::Exception(QStringLiteral("O banco de dados %1 ainda não foi instalado no servidor. O DBA, ou o "
+                                            "dono do banco, instala-o uma vez com: %2")
+                                 .arg(endereco, comando));
+    if (versao.toInt64() < VERSAO_INSTALACAO_SERVIDOR)
+        throw rtl::Exception(QStringLiteral("O banco de dados %1 foi instalado por uma versão anterior do módulo "
+                                            "(instalação %2; esta precisa da %3). O DBA, ou o dono do banco, "
+                                            "atualiza-o com: %4")
+                                 .arg(endereco)
+                                 .arg(versao.toInt64())
+                                 .arg(VERSAO_INSTALACAO_SERVIDOR)
+                                 .arg(comando));
 }
 
 // The demonstration's rows on a server: seeded by the same script into a

@@ -1,5 +1,7 @@
 // kavro-host: the ERP stand-in. Opens (or creates and seeds) the database,
 // logs in, hands the connection to the module and runs the event loop.
+#include <termios.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <memory>
 
 #include "host/BancoHost.h"
+#include "host/BancoServidor.h"
 #include "host/FuncoesHost.h"
 #include "host/JanelaHost.h"
 #include "host/ModuloCarregado.h"
@@ -25,6 +28,80 @@
 #include "plataforma/rtl/TextosSistema.h"
 
 namespace {
+
+// A secret read from the terminal without echo, or one line of the standard
+// input when it is no terminal (a script's pipe).
+QString leSegredo(const QString& pergunta) {
+    const bool terminal = ::isatty(STDIN_FILENO);
+    termios antes{};
+    if (terminal) {
+        std::fprintf(stderr, "%s", qPrintable(pergunta));
+        std::fflush(stderr);
+        ::tcgetattr(STDIN_FILENO, &antes);
+        termios sem = antes;
+        sem.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &sem);
+    }
+    char linha[1024];
+    const bool leu = std::fgets(linha, sizeof linha, stdin) != nullptr;
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &antes);
+        std::fprintf(stderr, "\n");
+    }
+    QString r = leu ? QString::fromLocal8Bit(linha) : QString();
+    while (r.endsWith(u'\n') || r.endsWith(u'\r')) r.chop(1);
+    return r;
+}
+
+QString leSenhaNova(const QString& pergunta) {
+    const QString senha = leSegredo(pergunta);
+    if (!senha.isEmpty() && ::isatty(STDIN_FILENO) && leSegredo(QStringLiteral("Repita a senha: ")) != senha)
+        throw rtl::Exception(QStringLiteral("As duas senhas não conferem."));
+    return senha;
+}
+
+// kavro-host --instala-servidor: the server's install step, at a terminal of
+// the DBA or of the database's owner; no window.
+int instalaDoTerminal(const QCoreApplication& app) {
+    QCommandLineParser opcoes;
+    opcoes.setApplicationDescription(QStringLiteral("Kavro ERP: instalação do banco num servidor PostgreSQL"));
+    opcoes.addHelpOption();
+    opcoes.addOption({QStringLiteral("instala-servidor"), QStringLiteral("Instala ou atualiza o banco no servidor.")});
+    opcoes.addOption({QStringLiteral("banco"),
+                      QStringLiteral("Endereço do servidor (postgresql://dono@servidor/base)."),
+                      QStringLiteral("endereco")});
+    opcoes.addOption({QStringLiteral("escriturario"),
+                      QStringLiteral("Cria (ou completa) o login de um escriturário; repetível."),
+                      QStringLiteral("login")});
+    opcoes.process(app);
+    bd::Configuracao config = bd::Configuracao::le();
+    QString endereco = opcoes.value(QStringLiteral("banco"));
+    if (endereco.isEmpty() && config.servidorPostgres()) endereco = config.endereco();
+    if (!bd::Conexao::enderecoDeServidor(endereco)) {
+        std::fprintf(stderr,
+                     "A instalação é a de um servidor PostgreSQL: informe --banco postgresql://... ou "
+                     "[banco] motor = postgresql na configuração.\n");
+        return 2;
+    }
+    host::InstalacaoServidor instalacao;
+    instalacao.senhaPapel = config.senhaPapel;
+    if (instalacao.senhaPapel.isEmpty())
+        instalacao.senhaPapel =
+            leSenhaNova(QStringLiteral("Senha do papel da aplicação KAVRO_USER (vazia mantém a já gravada): "));
+    instalacao.escriturarios = opcoes.values(QStringLiteral("escriturario"));
+    instalacao.senhaDoEscriturario = [](const QString& login) {
+        return leSenhaNova(QStringLiteral("Senha do login %1 (vazia mantém a atual): ").arg(login.toUpper()));
+    };
+    instalacao.relata = [](const QString& texto) { std::printf("%s\n", qPrintable(texto)); };
+    host::instalaServidor(endereco, instalacao);
+    if (!host::papelDaAplicacaoDefinido(*bd::Conexao::Abre(endereco))) {
+        std::fprintf(stderr,
+                     "A senha do papel da aplicação KAVRO_USER não foi gravada: execute de novo e "
+                     "informe-a.\n");
+        return 1;
+    }
+    return 0;
+}
 
 int executa(QApplication& app) {
     QCommandLineParser opcoes;
@@ -43,6 +120,8 @@ int executa(QApplication& app) {
                       QStringLiteral(KAVRO_MODULO)});
     opcoes.addOption({QStringLiteral("idioma"), QStringLiteral("1 português, 2 espanhol, 3 inglês."),
                       QStringLiteral("n"), QStringLiteral("1")});
+    opcoes.addOption({QStringLiteral("instala-servidor"),
+                      QStringLiteral("Instala ou atualiza o banco num servidor PostgreSQL, sem janela, e sai.")});
     opcoes.process(app);
 
     bd::Configuracao anterior = bd::Configuracao::le();
@@ -68,7 +147,7 @@ int executa(QApplication& app) {
     }
     // On a server the demonstration's files (export folders, answers) stay in the user's folder.
     const QString raiz = !bd::Conexao::enderecoDeServidor(pasta)
-                             ? pasta
+                             ? QDir(pasta).absolutePath()
                              : QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
                                    .filePath(QStringLiteral("kavro/demonstracao-servidor"));
     const bd::Configuracao config = host::iniciaInstalacao(pasta, demonstracao);
@@ -116,6 +195,20 @@ int executa(QApplication& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (std::any_of(argv + 1, argv + argc, [](const char* a) {
+            return std::strcmp(a, "--instala-servidor") == 0 || std::strcmp(a, "-instala-servidor") == 0;
+        })) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("kavro-host"));
+        try {
+            return instalaDoTerminal(app);
+        } catch (const rtl::Exception& e) {
+            std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+        }
+        return 1;
+    }
     // The demonstration runs under the users' locale unless one was chosen.
     const bool demonstracao = std::any_of(argv + 1, argv + argc, [](const char* a) {
         return std::strcmp(a, "--demonstracao") == 0 || std::strcmp(a, "-demonstracao") == 0;

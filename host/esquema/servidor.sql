@@ -24,10 +24,36 @@ CREATE OR REPLACE VIEW DUAL AS
 CREATE OR REPLACE FUNCTION NVL(a ANYCOMPATIBLE, b ANYCOMPATIBLE) RETURNS ANYCOMPATIBLE LANGUAGE SQL IMMUTABLE
   AS $$ SELECT COALESCE(a, b) $$;
 
--- NEXTVAL(name, n): a statement that draws n values, one a row, says so; the
--- server's sequence hands them out row by row as n single draws would.
-CREATE OR REPLACE FUNCTION NEXTVAL(nome TEXT, quantos BIGINT) RETURNS BIGINT LANGUAGE SQL VOLATILE
-  AS $$ SELECT nextval(nome::regclass) $$;
+-- NEXTVAL(name) and NEXTVAL(name, n) (a statement that draws n values, one a
+-- row, says so): the sequences of the ERP's schemas are the owner's, and a
+-- client draws from them only here, once its session enabled the application
+-- role. They stand before the server's nextval(regclass) for a name given as
+-- text. The check reads the session's role table as "KAVRO.PAPEL_ATIVO" does,
+-- written again here: a draw per row pays no second call.
+CREATE OR REPLACE FUNCTION public.NEXTVAL(nome TEXT) RETURNS BIGINT
+  LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE v_sequencia regclass := nome::regclass; v_ativo BOOLEAN := false;
+BEGIN
+  -- (Read only once the table exists: a statement is planned whole.)
+  IF to_regclass('pg_temp.kavro_papel_ativo') IS NOT NULL THEN
+    v_ativo := EXISTS (SELECT 1 FROM pg_temp.kavro_papel_ativo p, pg_class c
+                        WHERE c.oid = 'pg_temp.kavro_papel_ativo'::regclass
+                          AND pg_get_userbyid(c.relowner) = current_user AND p.PAPEL = 'KAVRO_USER');
+  END IF;
+  IF NOT v_ativo AND NOT pg_has_role(session_user, current_user, 'MEMBER') THEN
+    RAISE EXCEPTION USING ERRCODE = '42501',
+      MESSAGE = 'ORA-01031: privilégios insuficientes (a sessão não habilitou a função KAVRO_USER)';
+  END IF;
+  -- The ERP's sequences are the owner's, in the schemas (the layer's own are in public).
+  IF NOT EXISTS (SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+                  WHERE c.oid = v_sequencia AND c.relkind = 'S' AND pg_get_userbyid(c.relowner) = current_user
+                    AND n.nspname <> 'public') THEN
+    RAISE EXCEPTION USING MESSAGE = 'ORA-02289: a sequência não existe';
+  END IF;
+  RETURN pg_catalog.nextval(v_sequencia);
+END $$;
+CREATE OR REPLACE FUNCTION public.NEXTVAL(nome TEXT, quantos BIGINT) RETURNS BIGINT LANGUAGE SQL VOLATILE
+  AS $$ SELECT public.NEXTVAL(nome) $$;
 
 -- SYS_CONTEXT('USERENV', parameter); an unknown parameter fails as the original server's.
 CREATE OR REPLACE FUNCTION SYS_CONTEXT(espaco TEXT, parametro TEXT) RETURNS TEXT LANGUAGE plpgsql STABLE AS $$
@@ -56,37 +82,56 @@ CREATE OR REPLACE FUNCTION "KAVRO.NLS_DEFINIDO"() RETURNS INTEGER LANGUAGE SQL S
   AS $$ SELECT CASE WHEN current_setting('kavro.nls_definido', true) = '1' THEN 1 ELSE 0 END $$;
 
 -- The application role KAVRO_USER, enabled with its password: the server
--- keeps a salted digest of it (the host's setup writes it from the
--- deployment's configuration), never the password.
-CREATE TABLE IF NOT EXISTS KAVRO_PAPEL_APLICACAO (
+-- keeps a salted digest of it (the install step writes it), never the
+-- password. A session that gave the password holds a temporary table of the
+-- owner's naming the role: the server's record of that session, which no
+-- client can write or outlive (clients hold no temporary objects of their own,
+-- and a table of that name the owner did not make is never believed). What
+-- the clerks' group may do on every table passes through it (direitos.sql).
+CREATE TABLE IF NOT EXISTS public.KAVRO_PAPEL_APLICACAO (
   PAPEL      VARCHAR(30) PRIMARY KEY,
   SAL        TEXT NOT NULL,
   RESUMO     TEXT NOT NULL,
   ITERACOES  INTEGER NOT NULL
 );
-REVOKE ALL ON KAVRO_PAPEL_APLICACAO FROM PUBLIC;
+REVOKE ALL ON public.KAVRO_PAPEL_APLICACAO FROM PUBLIC;
 
-CREATE OR REPLACE FUNCTION KAVRO_RESUMO_SENHA(senha TEXT, sal TEXT, iteracoes BIGINT) RETURNS TEXT
-  LANGUAGE plpgsql IMMUTABLE AS $$
+CREATE OR REPLACE FUNCTION public.KAVRO_RESUMO_SENHA(senha TEXT, sal TEXT, iteracoes BIGINT) RETURNS TEXT
+  LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $$
 DECLARE r BYTEA := sha256(convert_to(sal || senha, 'UTF8'));
 BEGIN
   FOR i IN 2..iteracoes LOOP r := sha256(r || convert_to(sal, 'UTF8')); END LOOP;
   RETURN encode(r, 'hex');
 END $$;
 
-CREATE OR REPLACE FUNCTION "KAVRO.SET_ROLE"(p_papel TEXT, p_senha TEXT) RETURNS VOID
-  LANGUAGE plpgsql SECURITY DEFINER SET search_path = public AS $$
-DECLARE p KAVRO_PAPEL_APLICACAO%ROWTYPE;
+-- 1 when the calling session enabled KAVRO_USER.
+CREATE OR REPLACE FUNCTION public."KAVRO.PAPEL_ATIVO"() RETURNS INTEGER
+  LANGUAGE plpgsql STABLE PARALLEL RESTRICTED SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
-  SELECT * INTO p FROM KAVRO_PAPEL_APLICACAO WHERE PAPEL = upper(p_papel);
+  IF to_regclass('pg_temp.kavro_papel_ativo') IS NULL THEN RETURN 0; END IF;
+  RETURN CASE WHEN EXISTS (SELECT 1 FROM pg_temp.kavro_papel_ativo p, pg_class c
+                            WHERE c.oid = 'pg_temp.kavro_papel_ativo'::regclass
+                              AND pg_get_userbyid(c.relowner) = current_user AND p.PAPEL = 'KAVRO_USER')
+              THEN 1 ELSE 0 END;
+END $$;
+
+CREATE OR REPLACE FUNCTION public."KAVRO.SET_ROLE"(p_papel TEXT, p_senha TEXT) RETURNS VOID
+  LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE p public.KAVRO_PAPEL_APLICACAO%ROWTYPE; v_tabela regclass;
+BEGIN
+  SELECT * INTO p FROM public.KAVRO_PAPEL_APLICACAO WHERE PAPEL = upper(p_papel);
   IF NOT FOUND THEN RAISE EXCEPTION USING MESSAGE = 'ORA-01919: a função não existe'; END IF;
-  IF p_senha IS NULL OR KAVRO_RESUMO_SENHA(p_senha, p.SAL, p.ITERACOES) <> p.RESUMO THEN
+  IF p_senha IS NULL OR public.KAVRO_RESUMO_SENHA(p_senha, p.SAL, p.ITERACOES) <> p.RESUMO THEN
     RAISE EXCEPTION USING MESSAGE = 'ORA-01979: senha inválida ou ausente para a função KAVRO_USER';
   END IF;
-  PERFORM set_config('kavro.papel_ativo', '1', false);
+  v_tabela := to_regclass('pg_temp.kavro_papel_ativo');
+  IF v_tabela IS NULL THEN
+    CREATE TEMP TABLE kavro_papel_ativo (PAPEL VARCHAR(30) PRIMARY KEY);
+  ELSIF (SELECT pg_get_userbyid(relowner) FROM pg_class WHERE oid = v_tabela) <> current_user THEN
+    RAISE EXCEPTION USING MESSAGE = 'A sessão tem um objeto temporário kavro_papel_ativo que não é do banco de dados: a função KAVRO_USER não pode ser habilitada.';
+  END IF;
+  INSERT INTO pg_temp.kavro_papel_ativo (PAPEL) VALUES (p.PAPEL) ON CONFLICT DO NOTHING;
 END $$;
-CREATE OR REPLACE FUNCTION "KAVRO.PAPEL_ATIVO"() RETURNS INTEGER LANGUAGE SQL STABLE
-  AS $$ SELECT CASE WHEN current_setting('kavro.papel_ativo', true) = '1' THEN 1 ELSE 0 END $$;
 
 -- The user-facing text of an error message (the host's error package).
 CREATE OR REPLACE FUNCTION "KAVRO.PKG_ERRO.mensagem_erro"(mensagem TEXT) RETURNS TEXT LANGUAGE plpgsql IMMUTABLE AS $$

@@ -27,8 +27,9 @@ int main(int argc, char** argv) {
     opcoes.process(app);
     try {
         const bd::Configuracao config = bd::Configuracao::le();
-        const QString pasta =
-            opcoes.isSet(QStringLiteral("banco")) ? opcoes.value(QStringLiteral("banco")) : config.pastaBanco;
+        const QString pasta = opcoes.isSet(QStringLiteral("banco")) ? opcoes.value(QStringLiteral("banco"))
+                              : config.servidorPostgres()           ? config.endereco()
+                                                                    : config.pastaBanco;
         host::EstadoHost::instancia().defineSenhaPapel(config.senhaPapel);
         const host::SessaoHost sessao =
             host::abreSessaoHost(pasta, opcoes.value(QStringLiteral("empresa")).toInt(), config.senhaPapel);

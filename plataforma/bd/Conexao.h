@@ -24,7 +24,8 @@ struct Login {
 // One connection, standing for one server session, on either engine. Every
 // connection gets LIKE case-sensitive (as the server's), a limit on how long
 // it waits for another session's locks, and a session id of its own, readable
-// in SQL as KAVRO_SESSAO_ID(). Connections are normally opened through the
+// in SQL as KAVRO_SESSAO_ID() (on a server, the server's own, which no client
+// setting can change). Connections are normally opened through the
 // default session, which also runs the host's per-connection hooks.
 class KAVRO_API Conexao {
 public:
@@ -77,6 +78,8 @@ public:
 
 protected:
     Conexao();
+    // A server gives its sessions their ids (ConexaoPostgres).
+    void defineSessaoId(qint64 id) { sessaoId_ = id; }
 
 private:
     qint64 sessaoId_;

@@ -182,6 +182,63 @@ QHash<QString, QString> grafiasDoTexto(const QString& sql) {
     return grafias;
 }
 
+// A connection the server refused, in the system's words, the server's
+// own text after them. The server writes its text in its own language; an
+// English one tells which refusal it was.
+EDatabaseError erroDeConexao(const QString& servidor, const QString& papel, const QString& endereco) {
+    struct Caso {
+        const char* trecho;
+        int codigo;
+        const char* frase;
+    };
+    static const Caso casos[] = {
+        {"Peer authentication failed", SQLITE_AUTH,
+         "O servidor recusou o login de %1 pelo método peer do socket local, que só aceita o usuário do sistema de "
+         "mesmo nome: o DBA põe no pg_hba.conf uma linha scram-sha-256 para este banco antes da linha peer"},
+        {"password authentication failed", SQLITE_AUTH, "O servidor recusou a senha do usuário %1"},
+        {"no password supplied", SQLITE_AUTH,
+         "O servidor pede uma senha para o usuário %1: informe-a em [banco] senha do arquivo de configuração ou em "
+         "~/.pgpass"},
+        {"not permitted to log in", SQLITE_AUTH, "O papel %1 não pode fazer login no servidor"},
+        {"no pg_hba.conf entry", SQLITE_AUTH,
+         "O servidor não aceita o login de %1 por este caminho: falta a linha do banco no pg_hba.conf"},
+        {"permission denied for database", SQLITE_AUTH, "O papel %1 não tem permissão para conectar a este banco"},
+        {"role \"", SQLITE_AUTH, "O papel %1 não existe no servidor"},
+        {"database \"", SQLITE_CANTOPEN, "O banco de dados de %2 não existe no servidor"},
+    };
+    QString texto = servidor;
+    texto.replace(u'\n', u' ');
+    texto = texto.simplified();
+    const Caso* caso = nullptr;
+    for (const Caso& c : casos)
+        if (texto.contains(QLatin1String(c.trecho))) {
+            caso = &c;
+            break;
+        }
+    const QString frase = caso ? QString::fromUtf8(caso->frase)
+                               : QStringLiteral("Não foi possível conectar ao servidor de banco de dados de %2");
+    const QString mensagem = QString(frase).replace(QLatin1String("%1"), papel).replace(QLatin1String("%2"), endereco) +
+                             (texto.isEmpty() ? QString() : QStringLiteral(" (servidor: %1)").arg(texto));
+    return EDatabaseError(mensagem, caso ? caso->codigo : SQLITE_CANTOPEN, endereco);
+}
+
+// An address is shown and passed on (the command line, the windows' titles):
+// a password in it would be seen by every local account.
+void recusaSenhaNoEndereco(const QByteArray& uri) {
+    char* erro = nullptr;
+    PQconninfoOption* opcoes = PQconninfoParse(uri.constData(), &erro);
+    PQfreemem(erro);
+    bool temSenha = false;
+    for (PQconninfoOption* o = opcoes; o && o->keyword; ++o)
+        if (std::strcmp(o->keyword, "password") == 0 && o->val && *o->val) temSenha = true;
+    PQconninfoFree(opcoes);
+    if (temSenha)
+        throw EDatabaseError(QStringLiteral("O endereço do banco de dados traz uma senha, que ficaria à vista na linha "
+                                            "de comando e na lista de processos: tire-a do endereço e ponha-a em "
+                                            "[banco] senha do arquivo de configuração (chmod 600) ou em ~/.pgpass."),
+                             SQLITE_MISUSE);
+}
+
 TFieldType tipoDoCampo(Oid t) {
     if (ehInteiro(t) || t == BOOL) return TFieldType::ftInteger;
     if (t == NUMERIC || t == FLOAT8 || t == FLOAT4) return TFieldType::ftFloat;
@@ -198,11 +255,11 @@ ConexaoPostgres::ConexaoPostgres(const QString& endereco, const Login* login) : 
     // The session's settings travel with the connection request itself.
     const QByteArray opcoes = QStringLiteral(
                                   "-c search_path=public -c lock_timeout=%1 -c datestyle=ISO,YMD "
-                                  "-c client_min_messages=warning -c kavro.sessao_id=%2")
+                                  "-c client_min_messages=warning")
                                   .arg(ESPERA_BLOQUEIO_MS)
-                                  .arg(sessaoId())
                                   .toUtf8();
     const QByteArray uri = endereco.toUtf8();
+    recusaSenhaNoEndereco(uri);
     QByteArray usuario, senha;
     // The login's password, else the settings' for their user, else libpq's password file.
     const Configuracao config = Configuracao::le();
@@ -228,23 +285,37 @@ ConexaoPostgres::ConexaoPostgres(const QString& endereco, const Login* login) : 
     valores.push_back(nullptr);
     pg_ = PQconnectdbParams(chaves.data(), valores.data(), 1);
     if (!pg_ || PQstatus(pg_) != CONNECTION_OK) {
-        QString mensagem =
-            pg_ ? QString::fromUtf8(PQerrorMessage(pg_)).trimmed() : QStringLiteral("Sem memória para a conexão");
-        // libpq puts the server's refusal after the socket it tried.
-        static const QRegularExpression fatal(QStringLiteral("FATAL:\\s+(.*)$"),
-                                              QRegularExpression::DotMatchesEverythingOption);
-        if (const auto m = fatal.match(mensagem); m.hasMatch()) mensagem = m.captured(1).trimmed();
+        const QString servidor = pg_ ? QString::fromUtf8(PQerrorMessage(pg_)).trimmed() : QString();
+        const QString papel = pg_ ? QString::fromUtf8(PQuser(pg_)) : QString::fromUtf8(usuario);
         PQfinish(pg_);
         pg_ = nullptr;
-        EDatabaseError erro(
-            mensagem,
-            mensagem.contains(QLatin1String("password")) || mensagem.contains(QLatin1String("not permitted to log in"))
-                ? SQLITE_AUTH
-                : SQLITE_CANTOPEN,
-            enderecoVisivel(endereco));
-        throw erro;
+        throw erroDeConexao(servidor, papel, enderecoVisivel(endereco));
     }
     PQsetNoticeProcessor(pg_, semAvisos, nullptr);
+    registraSessao();
+}
+
+void ConexaoPostgres::registraSessao() {
+    // The session's id is the server's (motor_servidor.sql). A database
+    // without the layer's objects yet (one being installed) has no
+    // session-private tables either: the connection goes on without one.
+    PGresult* r = PQexec(pg_, "SELECT public.KAVRO_ABRE_SESSAO()");
+    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) {
+        defineSessaoId(std::strtoll(PQgetvalue(r, 0, 0), nullptr, 10));
+        PQclear(r);
+        return;
+    }
+    const char* estado = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    if (estado && std::strcmp(estado, "42883") == 0) {  // undefined_function
+        defineSessaoId(0);
+        PQclear(r);
+        return;
+    }
+    EDatabaseError erro = Erro(r, QStringLiteral("KAVRO_ABRE_SESSAO"));
+    PQclear(r);
+    PQfinish(pg_);
+    pg_ = nullptr;
+    throw erro;
 }
 
 ConexaoPostgres::~ConexaoPostgres() { Fecha(); }
@@ -283,6 +354,10 @@ EDatabaseError ConexaoPostgres::Erro(const PGresult* r, const QString& sql) cons
     // A lock wait past the limit, or two sessions waiting on each other.
     if (estado && (std::strcmp(estado, "55P03") == 0 || std::strcmp(estado, "40P01") == 0))
         mensagem = EDatabaseError::registrosEmUso();
+    // A right the role lacks: the system's words first, the server's after.
+    if (estado && std::strcmp(estado, "42501") == 0 && pg_)
+        mensagem = QStringLiteral("O usuário %1 não tem permissão no banco de dados para esta operação (servidor: %2)")
+                       .arg(QString::fromUtf8(PQuser(pg_)), mensagem);
     EDatabaseError erro(mensagem, codigoDoEstado(estado), sql);
     if (estado) erro.defineEstado(QString::fromLatin1(estado));
     return erro;

@@ -72,6 +72,7 @@ public:
     EDatabaseError Erro(const PGresult* resultado, const QString& sql) const;
 
 private:
+    void registraSessao();
     void simples(const char* sql);  // a statement of the layer's own, as the server reads it
     void descartaMenosUsado();
 

@@ -40,12 +40,21 @@ QString ddlTabelaSessao(Motor motor, const QString& esquema, const QString& nome
     }
     const QString base = nome + SUFIXO;
     const QString lista = nomes.join(QStringLiteral(", "));
+    // On the server the base table is the owner's alone: clients reach it
+    // only through the view, whose rows are the session's by the server's id
+    // (computed once per statement), and whose inserts take that id. The
+    // cleanup of closing and dead sessions walks the tables named here.
     if (motor == Motor::PostgreSQL)
         return QStringLiteral(
-                   "CREATE TABLE IF NOT EXISTS %1.%2 (SESSAO_ID INTEGER NOT NULL DEFAULT KAVRO_SESSAO_ID(), %3);\n"
+                   "CREATE TABLE IF NOT EXISTS %1.%2 (SESSAO_ID INTEGER NOT NULL DEFAULT public.KAVRO_SESSAO_ID(), "
+                   "%3);\n"
                    "CREATE INDEX IF NOT EXISTS %1.%2_IX ON %2 (SESSAO_ID, %4);\n"
-                   "CREATE OR REPLACE VIEW %1.%5 AS SELECT %4 FROM %1.%2 WHERE SESSAO_ID = KAVRO_SESSAO_ID();\n")
-            .arg(esquema, base, declaradas.join(QStringLiteral(", ")), lista, nome);
+                   "REVOKE ALL ON %1.%2 FROM PUBLIC;\n"
+                   "CREATE OR REPLACE VIEW %1.%5 WITH (security_barrier) AS SELECT %4 FROM %1.%2 "
+                   "WHERE SESSAO_ID = (SELECT public.KAVRO_SESSAO_ID());\n"
+                   "INSERT INTO public.KAVRO_TABELAS_SESSAO (ESQUEMA, TABELA) VALUES ('%6', '%7') "
+                   "ON CONFLICT DO NOTHING;\n")
+            .arg(esquema, base, declaradas.join(QStringLiteral(", ")), lista, nome, esquema.toLower(), base.toLower());
     // A view row has no identity of its own: each trigger run changes one
     // base row holding the old values. Rows with equal values are
     // interchangeable, so the session's rows end up as the statement meant.
@@ -125,11 +134,11 @@ QString escritaDiretaNaSessao(ConexaoSqlite& conexao, const QString& sql) {
 
 void limpaLinhasDaSessao(Conexao& conexao) {
     if (conexao.motor() == Motor::PostgreSQL) {
-        // The server's own function walks its catalogue: one round trip. A
+        // The server's own function walks the session-private tables it
+        // knows, for this session and those that died: one round trip. A
         // database without the layer's objects has no such tables either.
         try {
-            static_cast<ConexaoPostgres&>(conexao).executaDireto("SELECT KAVRO_LIMPA_SESSAO($1::bigint)",
-                                                                 {QByteArray::number(conexao.sessaoId())});
+            static_cast<ConexaoPostgres&>(conexao).executaDireto("SELECT public.KAVRO_LIMPA_SESSAO()");
         } catch (const EDatabaseError& e) {
             if (e.Estado() != QLatin1String("42883")) throw;  // undefined_function
         }

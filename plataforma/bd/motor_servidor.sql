@@ -1,18 +1,98 @@
 -- The layer's own objects on a server's database, which its SQL relies on
 -- (ConexaoPostgres.h, instalaObjetosDoMotor). Run as one script; idempotent.
 SELECT pg_advisory_xact_lock(74657);
-CREATE OR REPLACE FUNCTION KAVRO_SESSAO_ID() RETURNS BIGINT LANGUAGE SQL STABLE PARALLEL SAFE
-  AS $$ SELECT current_setting('kavro.sessao_id')::bigint $$;
 
--- The rows a closing session leaves in the session-private tables.
-CREATE OR REPLACE FUNCTION KAVRO_LIMPA_SESSAO(p_sessao BIGINT) RETURNS VOID LANGUAGE plpgsql AS $$
+-- The server session's identity. KAVRO_ABRE_SESSAO, which every connection
+-- of the layer runs first, draws the session's id and keeps it in a
+-- temporary table of the owner's, which lives exactly as long as the server
+-- session and which no client can write, replace or outlive: the id is the
+-- server's word, not a setting a client may change. A table of that name that
+-- the owner did not make is never believed. Clients need no temporary objects
+-- of their own, so they get none.
+DO $$ BEGIN EXECUTE format('REVOKE TEMPORARY ON DATABASE %I FROM PUBLIC', current_database()); END $$;
+
+CREATE SEQUENCE IF NOT EXISTS public.KAVRO_SQ_SESSAO;
+REVOKE ALL ON SEQUENCE public.KAVRO_SQ_SESSAO FROM PUBLIC;
+-- The sessions that registered, for the cleanup of those that died.
+CREATE TABLE IF NOT EXISTS public.KAVRO_SESSOES (
+  SESSAO_ID  BIGINT PRIMARY KEY,
+  PID        INTEGER NOT NULL,
+  ABERTA     TIMESTAMP NOT NULL DEFAULT localtimestamp
+);
+REVOKE ALL ON public.KAVRO_SESSOES FROM PUBLIC;
+-- The session-private tables (TabelaSessao.h), which the cleanup walks: the
+-- ERP's own, named when they are made, and nothing else.
+CREATE TABLE IF NOT EXISTS public.KAVRO_TABELAS_SESSAO (
+  ESQUEMA  TEXT NOT NULL,
+  TABELA   TEXT NOT NULL,
+  PRIMARY KEY (ESQUEMA, TABELA)
+);
+REVOKE ALL ON public.KAVRO_TABELAS_SESSAO FROM PUBLIC;
+
+-- The id of the calling session, NULL before it registered.
+CREATE OR REPLACE FUNCTION public.KAVRO_SESSAO_ID() RETURNS BIGINT
+  LANGUAGE plpgsql STABLE PARALLEL RESTRICTED SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+  IF to_regclass('pg_temp.kavro_sessao') IS NULL THEN RETURN NULL; END IF;
+  RETURN (SELECT s.SESSAO_ID FROM pg_temp.kavro_sessao s
+           WHERE (SELECT pg_get_userbyid(c.relowner) FROM pg_class c
+                   WHERE c.oid = 'pg_temp.kavro_sessao'::regclass) = current_user);
+END $$;
+
+-- Deletes the rows of these sessions from every session-private table, and
+-- their registration.
+CREATE OR REPLACE FUNCTION public.KAVRO_APAGA_SESSOES(p_sessoes BIGINT[]) RETURNS VOID
+  LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE t record;
 BEGIN
-  FOR t IN SELECT n.nspname, c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
-           JOIN pg_attribute a ON a.attrelid = c.oid AND a.attname = 'sessao_id' AND NOT a.attisdropped
-           WHERE c.relkind = 'r' AND c.relname LIKE '%\_sessao' LOOP
-    EXECUTE format('DELETE FROM %I.%I WHERE sessao_id = $1', t.nspname, t.relname) USING p_sessao;
+  IF p_sessoes IS NULL OR cardinality(p_sessoes) = 0 THEN RETURN; END IF;
+  FOR t IN SELECT ESQUEMA, TABELA FROM public.KAVRO_TABELAS_SESSAO ORDER BY ESQUEMA, TABELA LOOP
+    EXECUTE format('DELETE FROM %I.%I WHERE SESSAO_ID = ANY ($1)', t.ESQUEMA, t.TABELA) USING p_sessoes;
   END LOOP;
+  DELETE FROM public.KAVRO_SESSOES WHERE SESSAO_ID = ANY (p_sessoes);
+END $$;
+REVOKE ALL ON FUNCTION public.KAVRO_APAGA_SESSOES(BIGINT[]) FROM PUBLIC;
+
+-- The sessions that died: their server process is gone, or a newer session
+-- has their process id.
+CREATE OR REPLACE FUNCTION public.KAVRO_SESSOES_MORTAS() RETURNS BIGINT[]
+  LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+  SELECT COALESCE(array_agg(s.SESSAO_ID), '{}') FROM public.KAVRO_SESSOES s
+   WHERE NOT EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.pid = s.PID)
+      OR (s.PID = pg_backend_pid() AND s.SESSAO_ID IS DISTINCT FROM public.KAVRO_SESSAO_ID()) $$;
+REVOKE ALL ON FUNCTION public.KAVRO_SESSOES_MORTAS() FROM PUBLIC;
+
+-- Registers the calling session (once; later calls answer its id) and clears
+-- what sessions that died left behind.
+CREATE OR REPLACE FUNCTION public.KAVRO_ABRE_SESSAO() RETURNS BIGINT
+  LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE v_id BIGINT;
+BEGIN
+  IF to_regclass('pg_temp.kavro_sessao') IS NOT NULL THEN
+    v_id := public.KAVRO_SESSAO_ID();
+    IF v_id IS NULL THEN
+      RAISE EXCEPTION USING
+        MESSAGE = 'A sessão tem um objeto temporário kavro_sessao que não é do banco de dados: ela não pode ser aberta.';
+    END IF;
+    RETURN v_id;
+  END IF;
+  v_id := pg_catalog.nextval('public.KAVRO_SQ_SESSAO'::regclass);
+  CREATE TEMP TABLE kavro_sessao (SESSAO_ID BIGINT NOT NULL);
+  INSERT INTO pg_temp.kavro_sessao (SESSAO_ID) VALUES (v_id);
+  PERFORM public.KAVRO_APAGA_SESSOES(public.KAVRO_SESSOES_MORTAS());
+  INSERT INTO public.KAVRO_SESSOES (SESSAO_ID, PID) VALUES (v_id, pg_backend_pid());
+  RETURN v_id;
+END $$;
+
+-- The calling session's rows of the session-private tables, and those that
+-- sessions that died left: run when a connection closes.
+DROP FUNCTION IF EXISTS public.KAVRO_LIMPA_SESSAO(BIGINT);
+CREATE OR REPLACE FUNCTION public.KAVRO_LIMPA_SESSAO() RETURNS VOID
+  LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE v_id BIGINT := public.KAVRO_SESSAO_ID();
+BEGIN
+  PERFORM public.KAVRO_APAGA_SESSOES(public.KAVRO_SESSOES_MORTAS() || CASE WHEN v_id IS NULL THEN '{}'::BIGINT[]
+                                                                            ELSE ARRAY[v_id] END);
 END $$;
 
 -- The embedded engine's date modifiers ('start of day', '+1 day', '-2 days',

@@ -14,7 +14,7 @@ namespace apoio {
 
 struct AmbienteCep : ModuloSobreHost {
     AmbienteCep() {
-        host.executa(
+        host.executaComoDono(
             QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC) "
                            "VALUES (1, 'Empresa', '12.345.678/0001-90')"));
         host::EstadoHost::instancia().defineNomeBanco(QStringLiteral("kavrodb"));

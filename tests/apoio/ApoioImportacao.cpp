@@ -13,7 +13,7 @@
 namespace apoio {
 
 void semeiaImportacao(HostTeste& host) {
-    CadastroRoteirizacao cadastro(host.Conexao());
+    CadastroRoteirizacao cadastro(host.conexaoDono());
     cadastro.empresa(1, {{"RAZAO_SOCIAL", "Laticínios Campo Verde"}, {"CNPJ", "11222333000181"}})
         .empresa(2, {{"RAZAO_SOCIAL", "Outra Empresa"}, {"CNPJ", "99888777000100"}})
         .parametros(1, {{"LAYOUT_EXPORTACAO_DADOS", 3},
@@ -60,7 +60,7 @@ BaseImportacao::BaseImportacao(bd::Motor motor) : ModuloSobreHost(1, motor) {
 
 BaseImportacao::~BaseImportacao() { host::EstadoHost::instancia().limpaFalhas(); }
 
-QString BaseImportacao::retrato() { return retratoBanco(*host.Conexao()); }
+QString BaseImportacao::retrato() { return retratoBanco(*host.conexaoDono()); }
 
 QString BaseImportacao::dados(const QString& nome) { return QStringLiteral(KAVRO_RAIZ "/tests/dados/") + nome; }
 

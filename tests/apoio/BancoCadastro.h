@@ -24,14 +24,15 @@ class BancoCadastro : public ModuloSobreHost {
 public:
     BancoCadastro() {
         host::EstadoHost::instancia().defineDeslocamentoRelogio(0);
-        host.executa(QStringLiteral("INSERT OR REPLACE INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) "
-                                    "VALUES (1, 'Distribuidora Serra Azul Ltda', ?1, 'SP')"),
-                     {CNPJ_EMPRESA});
-        host.executa(
+        host.executaComoDono(
+            QStringLiteral("INSERT OR REPLACE INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) "
+                           "VALUES (1, 'Distribuidora Serra Azul Ltda', ?1, 'SP')"),
+            {CNPJ_EMPRESA});
+        host.executaComoDono(
             QStringLiteral("INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, CGC, "
                            "INSCRICAO_ESTADUAL) VALUES (10, 'Mercado Bom Preço', '99.888.777/0001-66', "
                            "'222.333.444.555')"));
-        host.executa(
+        host.executaComoDono(
             QStringLiteral("INSERT INTO KAVRO_FIN.CIDADE (ID_CIDADE, CODIGO, DESCRICAO, UF, "
                            "CODIGO_MUNICIPIO_IBGE) VALUES (1, 1, 'CAMPINAS', 'SP', 3509502)"));
     }
@@ -39,11 +40,11 @@ public:
 
     void parametros(const QString& hostNfe, quint16 porta, const QString& mensageiro, const QString& certificado = {},
                     const QString& senhaCertificado = {}) {
-        host.executa(QStringLiteral("INSERT OR REPLACE INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, EDOC_HOST, "
-                                    "EDOC_PORTA, EDOC_GRUPO, EDOC_USUARIO, EDOC_SENHA, MENSAGEIRO, "
-                                    "CAMINHO_CERTIFICADO, SENHA_CERTIFICADO) VALUES (1, ?1, ?2, ?3, 'usuario', "
-                                    "'s3nh@:x', ?4, ?5, ?6)"),
-                     {hostNfe, QString::number(porta), GRUPO, mensageiro, certificado, senhaCertificado});
+        host.executaComoDono(QStringLiteral("INSERT OR REPLACE INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, EDOC_HOST, "
+                                            "EDOC_PORTA, EDOC_GRUPO, EDOC_USUARIO, EDOC_SENHA, MENSAGEIRO, "
+                                            "CAMINHO_CERTIFICADO, SENHA_CERTIFICADO) VALUES (1, ?1, ?2, ?3, 'usuario', "
+                                            "'s3nh@:x', ?4, ?5, ?6)"),
+                             {hostNfe, QString::number(porta), GRUPO, mensageiro, certificado, senhaCertificado});
     }
 
     struct LinhaCache {

@@ -20,10 +20,10 @@ void cadastraConsoleRavex(Host& host, int idApi, int primeiroId) {
     for (const RavexTeste::Recurso& r : RavexTeste::recursos()) {
         const std::vector<rtl::Variant> v{rtl::Variant(idApi), rtl::Variant(QString::fromLatin1(r.nome)),
                                           rtl::Variant(QString::fromLatin1(r.caminho))};
-        host.executa(QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET STORED_PROCEDURE = ?3 "
-                                    "WHERE ID_INTEGRACAO_API = ?1 AND UPPER(NOME_RECURSO) = UPPER(?2)"),
-                     v);
-        host.executa(
+        host.executaComoDono(QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET STORED_PROCEDURE = ?3 "
+                                            "WHERE ID_INTEGRACAO_API = ?1 AND UPPER(NOME_RECURSO) = UPPER(?2)"),
+                             v);
+        host.executaComoDono(
             QStringLiteral(
                 "INSERT INTO KAVRO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
                 "STORED_PROCEDURE, PONTEIRO_INTEGRACAO, FREQUENCIA) "
@@ -36,7 +36,7 @@ void cadastraConsoleRavex(Host& host, int idApi, int primeiroId) {
 // A client of type 1 ("Supermercado") in São Paulo, without Ravex ids.
 template <class Host>
 void clienteRavex(Host& host, int codigo) {
-    host.executa(
+    host.executaComoDono(
         QStringLiteral(
             "INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, ID_ENTIDADE, RAZAO_SOCIAL, CGC, INSCRICAO_ESTADUAL, "
             "E_MAIL, CONTATO, ENDERECO, NUMERO, BAIRRO, CIDADE, UF, CEP, LATITUDE, LONGITUDE, CODIGO_TIPO_CLIENTE) "
@@ -44,17 +44,18 @@ void clienteRavex(Host& host, int codigo) {
             "'Ana', 'Av. Paulista', '1000', 'Bela Vista', 'São Paulo', 'SP', '01310-100', '-23,5614', "
             "'-46.6559', 1)"),
         {rtl::Variant(codigo)});
-    host.executa(QStringLiteral("INSERT INTO KAVRO_VEN.ENTIDADE_TELEFONE (ID_ENTIDADE, ORDEM, TIPO_TELEFONE, TELEFONE) "
-                                "VALUES (?1, 1, 'C', '(11) 3232-1000')"),
-                 {rtl::Variant(codigo)});
+    host.executaComoDono(
+        QStringLiteral("INSERT INTO KAVRO_VEN.ENTIDADE_TELEFONE (ID_ENTIDADE, ORDEM, TIPO_TELEFONE, TELEFONE) "
+                       "VALUES (?1, 1, 'C', '(11) 3232-1000')"),
+        {rtl::Variant(codigo)});
 }
 
 // Products 1 (counted by quantity) and 2 (by unit, 5 kg each), client type 1.
 template <class Host>
 void cadastroBaseRavex(Host& host) {
-    host.executa(QStringLiteral(
+    host.executaComoDono(QStringLiteral(
         "INSERT INTO KAVRO_FIN.TIPO_CLIENTE (CODIGO_TIPO_CLIENTE, DESCRICAO) VALUES (1, 'Supermercado')"));
-    host.executa(
+    host.executaComoDono(
         QStringLiteral("INSERT INTO KAVRO_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, "
                        "UNIDADE_MEDIDA_INDEA, PESO_BRUTO, "
                        "PESO_LIQUIDO, TIPO_UNIDADE_MEDIDA) VALUES (1, 'P-001', 'Arroz 5kg', 'FD', 5.2, 5, 'K'), "
@@ -63,7 +64,7 @@ void cadastroBaseRavex(Host& host) {
 
 template <class Host>
 void pedidoRavex(Host& host, int empresa, int numero, int cliente) {
-    host.executa(
+    host.executaComoDono(
         QStringLiteral(
             "INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, FECHADO, SITUACAO, "
             "DATA_EMISSAO, DATA_ENTREGA, VALOR, OBSERVACAO_PEDIDO) VALUES (?1, ?2, ?3, 1, 'L', "
@@ -73,25 +74,26 @@ void pedidoRavex(Host& host, int empresa, int numero, int cliente) {
 
 template <class Host>
 void itemRavex(Host& host, int item, int pedido, int produto, double quantidade) {
-    host.executa(QStringLiteral("INSERT INTO KAVRO_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, "
-                                "SEQUENCIAL_PRODUTO, QUANTIDADE, VALOR_UNITARIO) VALUES (?1, ?2, ?3, ?4, 10.25)"),
-                 {rtl::Variant(item), rtl::Variant(pedido), rtl::Variant(produto), rtl::Variant(quantidade)});
+    host.executaComoDono(
+        QStringLiteral("INSERT INTO KAVRO_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, "
+                       "SEQUENCIAL_PRODUTO, QUANTIDADE, VALOR_UNITARIO) VALUES (?1, ?2, ?3, ?4, 10.25)"),
+        {rtl::Variant(item), rtl::Variant(pedido), rtl::Variant(produto), rtl::Variant(quantidade)});
 }
 
 // Fleet type 7 and owner 3; vehicle `codigo` of that type and owner.
 template <class Host>
 void frotaRavex(Host& host) {
-    host.executa(
+    host.executaComoDono(
         QStringLiteral("INSERT INTO KAVRO_FRO.TIPO_FROTA (CODIGO_TIPO, DESCRICAO, CAPACIDADE_KG, CAPACIDADE_M3) "
                        "VALUES (7, 'Truck Baú', 30000.5, 42.75)"));
-    host.executa(
+    host.executaComoDono(
         QStringLiteral("INSERT INTO KAVRO_FRO.PROPRIETARIO (CODIGO_PROPRIETARIO, DESCRICAO, CNPJ_CPF) "
                        "VALUES (3, 'Transportes Rápido Ltda', '98765432000110')"));
 }
 
 template <class Host>
 void veiculoRavex(Host& host, int codigo, const QString& placa, double tara, const char* rodado = "02") {
-    host.executa(
+    host.executaComoDono(
         QStringLiteral(
             "INSERT INTO KAVRO_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, NUMERO_PLACA, CODIGO_PROPRIETARIO, "
             "ATIVO_INATIVO, TIPO_RODADO, CODIGO_TIPO, NUMERO_PATRIMONIO, TARA_KG) VALUES (?1, 1, ?2, 3, 'A', ?3, 7, "

@@ -35,7 +35,7 @@ protected:
                                                 {144, "AtualizarAjudante", "ajudante/"},
                                                 {145, "AtualizarVeiculo", "veiculo/"}})
             cadastro.recurso(id, 30, QString::fromUtf8(nome), caminho);
-        host.executa(QStringLiteral(
+        host.executaComoDono(QStringLiteral(
             "UPDATE KAVRO_FIS.EMPRESA SET NOME_FANTASIA = 'Gama Matriz', CGC = '11.222.333/0001-44', "
             "ENDERECO = 'Rua da Fabrica', NUMERO = '100', BAIRRO = 'Distrito Industrial', CIDADE = 'Campinas', "
             "UF = 'SP', CEP = '13000-000' WHERE CODIGO_EMPRESA = 3"));

@@ -138,7 +138,7 @@ protected:
 
     // The host's session first: the settings file named last is the one read.
     apoio::HostTeste host;
-    apoio::CadastroMonitoramento cadastro{host.Conexao()};
+    apoio::CadastroMonitoramento cadastro{host.conexaoDono()};
     apoio::AutoridadeTeste ca;
     apoio::ConfiguracaoTeste configuracao{&ca};
     apoio::ParLocal par{apoio::ParLocal::Opcoes{&ca}};

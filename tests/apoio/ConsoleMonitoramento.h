@@ -61,7 +61,7 @@ protected:
 
     RelogioTeste relogio{QDateTime(QDate(2026, 12, 16), QTime(10, 0, 0))};
     HostTeste host;
-    CadastroMonitoramento cadastro{host.Conexao()};
+    CadastroMonitoramento cadastro{host.conexaoDono()};
     bd::TDatabase db;
     ParLocal par;
     SaidaGravada saida;

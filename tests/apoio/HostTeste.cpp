@@ -32,7 +32,7 @@ HostTeste::HostTeste(int empresa, bd::Motor motor, const QString& usuario) : mot
         pasta_ = servidor_->Endereco(usuarioProprio_.isEmpty() ? QString::fromLatin1(ServidorTeste::USUARIO)
                                                                : usuarioProprio_);
         config.grava();
-        host::definePapelAplicacao(*conexaoAdministrador(), SENHA_PAPEL);
+        host::definePapelAplicacao(*conexaoDono(), SENHA_PAPEL);
     } else {
         pasta_ = dir_.filePath(QStringLiteral("banco"));
         config.pastaBanco = pasta_;
@@ -51,6 +51,7 @@ HostTeste::~HostTeste() {
     estado.limpaFalhas();
     estado.limpaChamadas();
     estado.defineDeslocamentoRelogio(0);
+    if (dono_) dono_->Fecha();
     servidor_.reset();
     if (!usuarioProprio_.isEmpty()) ServidorTeste::removePapel(usuarioProprio_);
     if (configAnterior_.isEmpty())
@@ -68,9 +69,24 @@ std::shared_ptr<bd::Conexao> HostTeste::conexaoAdministrador() const {
     return bd::Conexao::Abre(servidor_->enderecoAdministrador());
 }
 
+std::shared_ptr<bd::Conexao> HostTeste::conexaoDono() const {
+    if (motor_ == bd::Motor::SQLite) return Conexao();
+    if (!dono_ || !dono_->aberta()) dono_ = bd::Conexao::Abre(enderecoDono());
+    return dono_;
+}
+
+QString HostTeste::enderecoDono() const { return motor_ == bd::Motor::SQLite ? pasta_ : servidor_->Endereco(); }
+
+QString HostTeste::enderecoDe(const QString& usuario) const { return servidor_->Endereco(usuario); }
+
+void HostTeste::executaComoDono(const QString& sql, const std::vector<rtl::Variant>& valores) {
+    bd::executa(*conexaoDono(), sql, valores);
+}
+
 qint64 HostTeste::ultimoDaSequencia(const QString& nome) {
     if (motor_ == bd::Motor::PostgreSQL)
-        return Valor(QStringLiteral("SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM %1").arg(nome))
+        return bd::Valor(*conexaoDono(),
+                         QStringLiteral("SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM %1").arg(nome))
             .toInt64();
     return Valor(QStringLiteral("SELECT ULTIMO FROM %1 WHERE NOME = ?1").arg(host::tabelaSequencia(nome)),
                  {rtl::Variant(nome)})
@@ -79,7 +95,7 @@ qint64 HostTeste::ultimoDaSequencia(const QString& nome) {
 
 void HostTeste::defineSequencia(const QString& nome, qint64 ultimo) {
     if (motor_ == bd::Motor::PostgreSQL)
-        executa(QStringLiteral("SELECT setval(?1, ?2)"), {rtl::Variant(nome), rtl::Variant(ultimo)});
+        executaComoDono(QStringLiteral("SELECT setval(?1, ?2)"), {rtl::Variant(nome), rtl::Variant(ultimo)});
     else
         executa(QStringLiteral("UPDATE %1 SET ULTIMO = ?2 WHERE NOME = ?1").arg(host::tabelaSequencia(nome)),
                 {rtl::Variant(nome), rtl::Variant(ultimo)});

@@ -4,7 +4,8 @@
 // host's functions installed, the deployment's configuration (role password,
 // database) in a private file, and the host's own logged-in session, whose
 // handle the module adopts. On the server the session user is KAVRO, as on
-// the embedded engine.
+// the embedded engine, a clerk there with a clerk's rights only: what a test
+// sets up it writes as the database's owner (conexaoDono).
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -47,7 +48,14 @@ public:
     // A connection that may create accounts: the session's own on SQLite,
     // the server's administrator's on a server.
     std::shared_ptr<bd::Conexao> conexaoAdministrador() const;
-    // A sequence's last value handed out, on either engine.
+    // A connection that may write every table, for what a test sets up: the
+    // session's own on SQLite, the database owner's on a server.
+    std::shared_ptr<bd::Conexao> conexaoDono() const;
+    QString enderecoDono() const;
+    // The server's address for another of its roles (a second clerk).
+    QString enderecoDe(const QString& usuario) const;
+    void executaComoDono(const QString& sql, const std::vector<rtl::Variant>& valores = {});
+    // A sequence's last value handed out, on either engine (the owner's to set and read on a server).
     void defineSequencia(const QString& nome, qint64 ultimo);
     qint64 ultimoDaSequencia(const QString& nome);
 
@@ -64,6 +72,7 @@ private:
     std::unique_ptr<BancoServidorTeste> servidor_;
     QString pasta_;
     QString usuarioProprio_;
+    mutable std::shared_ptr<bd::Conexao> dono_;
     QByteArray configAnterior_;
     int handle_ = 0;
 };

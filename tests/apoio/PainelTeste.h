@@ -30,7 +30,7 @@ protected:
     void recomeca(bool limpaLog = true) {
         par.limpa();
         saida.linhas.clear();
-        if (limpaLog) host.executa(QStringLiteral("DELETE FROM KAVRO_MAT.INTEGRACAO_LOG"));
+        if (limpaLog) host.executaComoDono(QStringLiteral("DELETE FROM KAVRO_MAT.INTEGRACAO_LOG"));
     }
 
     monitoramento::PainelOperacoes* painel_ = nullptr;

@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "host/BancoHost.h"
+#include "host/ContasBanco.h"
 #include "plataforma/bd/Conexao.h"
 #include "plataforma/bd/ConexaoPostgres.h"
 #include "plataforma/bd/Instrucao.h"
@@ -134,11 +135,11 @@ void ServidorTeste::inicia(const QString& pasta) {
           QStringLiteral("--auth=trust"), QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C"),
           QStringLiteral("--no-sync"), QStringLiteral("--no-instructions")},
          conta);
-    // The administrator and the fixtures' session user without a password
-    // (only this folder's owner reaches the socket); every other role with its own.
+    // The administrator, the owner and the clerks without a password (only
+    // this folder's owner reaches the socket); every other role with its own.
     escreve(dados + QStringLiteral("/pg_hba.conf"),
-            QByteArray("local all ") + ADMINISTRADOR + " trust\nlocal all " + USUARIO +
-                " trust\nlocal all all scram-sha-256\n",
+            QByteArray("local all ") + ADMINISTRADOR + " trust\nlocal all " + DONO + " trust\nlocal all " + USUARIO +
+                " trust\nlocal all " + OUTRO_USUARIO + " trust\nlocal all all scram-sha-256\n",
             conta, false);
     // A throwaway cluster: nothing to keep across a crash of the machine.
     escreve(dados + QStringLiteral("/postgresql.conf"),
@@ -155,9 +156,13 @@ void ServidorTeste::inicia(const QString& pasta) {
          conta, log);
     const auto admin =
         bd::Conexao::Abre(enderecoEm(pasta, QStringLiteral("postgres"), QString::fromLatin1(ADMINISTRADOR)));
-    // The fixtures' session user does what a test needs, as the owner of the
-    // embedded engine's files does.
-    admin->executaScript(QStringLiteral("CREATE ROLE \"%1\" LOGIN SUPERUSER").arg(QLatin1String(USUARIO)));
+    // What the DBA does once (the README's steps): the owner, the clerks'
+    // group and two clerks.
+    admin->executaScript(QStringLiteral("CREATE ROLE \"%1\" LOGIN NOSUPERUSER NOCREATEROLE NOCREATEDB; "
+                                        "CREATE ROLE %2 NOLOGIN; CREATE ROLE \"%3\" LOGIN IN ROLE %2; "
+                                        "CREATE ROLE \"%4\" LOGIN IN ROLE %2")
+                             .arg(QLatin1String(DONO), QLatin1String(host::PAPEL_USUARIOS), QLatin1String(USUARIO),
+                                  QLatin1String(OUTRO_USUARIO)));
 }
 
 void ServidorTeste::Para(const QString& pasta) noexcept {
@@ -232,8 +237,9 @@ QString modelo(BancoServidorTeste::Conteudo conteudo) {
                 .isNullOrEmpty()) {
             const QString provisorio = nome + QStringLiteral("_em_obras");
             admin.executaScript(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(provisorio));
-            admin.executaScript(QStringLiteral("CREATE DATABASE %1").arg(provisorio));
-            const QString endereco = ServidorTeste::Endereco(provisorio);
+            admin.executaScript(
+                QStringLiteral("CREATE DATABASE %1 OWNER \"%2\"").arg(provisorio, QLatin1String(ServidorTeste::DONO)));
+            const QString endereco = ServidorTeste::Endereco(provisorio, QString::fromLatin1(ServidorTeste::DONO));
             if (conteudo == BancoServidorTeste::Conteudo::Vazio) {
                 const auto c = bd::Conexao::Abre(endereco);
                 bd::instalaObjetosDoMotor(*c);
@@ -271,7 +277,13 @@ BancoServidorTeste::BancoServidorTeste(Conteudo conteudo) {
                 .arg(++contador)
                 .arg(QRandomGenerator::system()->bounded(1000000));
     const QString origem = modelo(conteudo);
-    administrador().executaScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(nome_, origem));
+    // A copy keeps the model's objects and their rights, not the database's
+    // own: those the install step set go on again.
+    administrador().executaScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 OWNER \"%3\"")
+                                      .arg(nome_, origem, QLatin1String(ServidorTeste::DONO)));
+    administrador().executaScript(
+        QStringLiteral("REVOKE TEMPORARY ON DATABASE %1 FROM PUBLIC; GRANT CONNECT ON DATABASE %1 TO %2")
+            .arg(nome_, QLatin1String(host::PAPEL_USUARIOS)));
 }
 
 BancoServidorTeste::~BancoServidorTeste() {

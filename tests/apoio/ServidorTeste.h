@@ -26,20 +26,28 @@ public:
     // The folder of the run's server, starting one for this process if none runs.
     static QString pasta();
 
-    // The role every test may log in as without a password (the session user
-    // of the fixtures, as on the embedded engine) and the server's own
-    // administrator.
-    static constexpr const char* USUARIO = "KAVRO";
+    // The roles of the cluster, as a company's DBA sets them up: the server's
+    // own administrator (the DBA, a superuser); the owner of every test
+    // database, who installs it and may neither create roles nor bypass any
+    // check; and the clerk every test's host session logs in as (the session
+    // user of the fixtures, as on the embedded engine): a login of the
+    // clerks' group and nothing else; and a second clerk, of another
+    // workstation. The owner and the clerks log in without a password (only
+    // this folder's owner reaches the socket); every other role with its own.
     static constexpr const char* ADMINISTRADOR = "kavro_admin";
+    static constexpr const char* DONO = "KAVRO_DONO";
+    static constexpr const char* USUARIO = "KAVRO";
+    static constexpr const char* OUTRO_USUARIO = "KAVRO_B";
     // Drops a role a test created (cluster-wide, unlike its database). Never throws.
     static void removePapel(const QString& nome) noexcept;
     // An address on the run's server, as the given role (without a password).
     static QString Endereco(const QString& base, const QString& usuario = QString::fromLatin1(ADMINISTRADOR));
 };
 
-// A database of its own on the run's server for one test, dropped at the end:
-// empty (the layer's objects only), or with the host's schema, copied from a
-// model the first test builds.
+// A database of its own on the run's server for one test, dropped at the end,
+// owned by ServidorTeste::DONO: empty (the layer's objects only), or with the
+// host's schema as the install step leaves it, copied from a model the first
+// test builds.
 class BancoServidorTeste {
 public:
     enum class Conteudo { Vazio, EsquemaHost };
@@ -49,8 +57,8 @@ public:
     BancoServidorTeste& operator=(const BancoServidorTeste&) = delete;
 
     const QString& Nome() const { return nome_; }
-    // The address for the session user of the fixtures, or for another role.
-    QString Endereco(const QString& usuario = QString::fromLatin1(ServidorTeste::USUARIO)) const;
+    // The address for the owner, or for another role (the fixtures' clerk, ServidorTeste::USUARIO).
+    QString Endereco(const QString& usuario = QString::fromLatin1(ServidorTeste::DONO)) const;
     QString enderecoAdministrador() const;
 
 private:

@@ -64,7 +64,7 @@ TEST(RotinasSemBanco, SubstituiTexto) {
 }
 
 TEST_P(RotinasBD, NomeEmpresaMaiusculasSoDeAaZ) {
-    host.executa(QStringLiteral(
+    host.executaComoDono(QStringLiteral(
         "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (3, 'Laticínios Campo Verde s.a.')"));
     EXPECT_EQ(NomeEmpresa(3), QStringLiteral("LATICíNIOS CAMPO VERDE S.A."));
     EXPECT_EQ(NomeEmpresa(99), QString());
@@ -94,7 +94,7 @@ TEST_P(RotinasBD, UsuarioEmpresaERelogioDoServidor) {
 }
 
 TEST_P(RotinasBD, BuscaValorComESemCondicao) {
-    host.executa(QStringLiteral(
+    host.executaComoDono(QStringLiteral(
         "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, ATIVO) VALUES (7, 'Sete', 1), (8, 'Oito', 0)"));
     const QString tabela = QStringLiteral("KAVRO_FIS.EMPRESA");
     EXPECT_EQ(
@@ -113,7 +113,8 @@ TEST_P(RotinasBD, BuscaValorComESemCondicao) {
 }
 
 TEST_P(RotinasBD, NomesECondicoesQueNaoSaoDoProgramaSaoRecusados) {
-    host.executa(QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (7, 'Sete')"));
+    host.executaComoDono(
+        QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (7, 'Sete')"));
     host::EstadoHost::instancia().limpaChamadas();
     const QString tabela = QStringLiteral("KAVRO_FIS.EMPRESA");
     EXPECT_EQ(mensagemDe([&] {
@@ -142,7 +143,7 @@ TEST_P(RotinasBD, ValorConfiguracao) {
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CONFIG_KAVRO")), 1);
     EXPECT_EQ(ValorConfiguracao(QStringLiteral("NOME_SISTEMA")).toString(), QStringLiteral("Kavro ERP"));
     EXPECT_TRUE(ValorConfiguracao(QStringLiteral("CAMINHO_RELATORIOS")).isNull());
-    host.executa(QStringLiteral("DELETE FROM KAVRO.CONFIG_KAVRO"));
+    host.executaComoDono(QStringLiteral("DELETE FROM KAVRO.CONFIG_KAVRO"));
     EXPECT_TRUE(ValorConfiguracao(QStringLiteral("NOME_SISTEMA")).isNull());
 }
 
@@ -166,15 +167,13 @@ TEST_P(RotinasBD, ProximoSequencial) {
 // Many keys drawn by one statement are the values as many single draws give,
 // in order, and the sequence ends where those draws leave it.
 TEST_P(RotinasBD, SequenciaDeVariasChavesDeUmaVez) {
-    host.executa(servidor() ? QStringLiteral("ALTER SEQUENCE KAVRO.SQ_CLAUSULA_IN INCREMENT BY 5 RESTART WITH 45")
-                            : QStringLiteral("UPDATE KAVRO.SEQUENCIA SET ULTIMO = 40, INCREMENTO = 5 "
-                                             "WHERE NOME = 'KAVRO.SQ_CLAUSULA_IN'"));
-    const QString ultimo =
-        servidor() ? QStringLiteral("SELECT last_value FROM KAVRO.SQ_CLAUSULA_IN")
-                   : QStringLiteral("SELECT ULTIMO FROM KAVRO.SEQUENCIA WHERE NOME = 'KAVRO.SQ_CLAUSULA_IN'");
+    host.executaComoDono(servidor()
+                             ? QStringLiteral("ALTER SEQUENCE KAVRO.SQ_CLAUSULA_IN INCREMENT BY 5 RESTART WITH 45")
+                             : QStringLiteral("UPDATE KAVRO.SEQUENCIA SET ULTIMO = 40, INCREMENTO = 5 "
+                                              "WHERE NOME = 'KAVRO.SQ_CLAUSULA_IN'"));
     SequenciaModulo sequencia(QStringLiteral(" KAVRO.SQ_CLAUSULA_IN "));
     EXPECT_EQ(sequencia.proximasChaves(4), (std::vector<qint64>{45, 50, 55, 60}));
-    EXPECT_EQ(conta(ultimo), 60);
+    EXPECT_EQ(host.ultimoDaSequencia(QStringLiteral("KAVRO.SQ_CLAUSULA_IN")), 60);
     EXPECT_TRUE(sequencia.proximasChaves(0).empty());
     EXPECT_EQ(sequencia.proximaChave(), 65);
     EXPECT_EQ(mensagemDe([] { SequenciaModulo(QStringLiteral("KAVRO.SQ_NADA")).proximasChaves(2); }),
@@ -186,7 +185,8 @@ TEST_P(RotinasBD, SequenciaDeVariasChavesDeUmaVez) {
 // that fails gives its draws back with its rows on the embedded engine; a
 // server's sequence, as the original's, never gives a value back.
 TEST_P(RotinasBD, SequenciaEmUmaInstrucaoDeMuitasLinhas) {
-    host.executa(QStringLiteral("CREATE TABLE KAVRO.NUMEROS (N INTEGER UNIQUE, I INTEGER)"));
+    host.executaComoDono(QStringLiteral("CREATE TABLE KAVRO.NUMEROS (N INTEGER UNIQUE, I INTEGER)"));
+    if (servidor()) host.executaComoDono(QStringLiteral("GRANT SELECT, INSERT ON KAVRO.NUMEROS TO KAVRO_USUARIOS"));
     const QString insere = QStringLiteral(
         "WITH RECURSIVE I(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM I WHERE I < ?1) "
         "INSERT INTO KAVRO.NUMEROS (N, I) SELECT NEXTVAL('KAVRO.SQ_CLAUSULA_IN'), I FROM I");

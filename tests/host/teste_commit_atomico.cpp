@@ -77,7 +77,7 @@ protected:
     // The children inherit the usual umask: their files are private anyway.
     CommitAtomico() : umaskAnterior(::umask(022)) {
         host.Conexao()->executaScript(QString::fromUtf8(SEMENTE));
-        apoio::CadastroRoteirizacao cadastro(host.Conexao());
+        apoio::CadastroRoteirizacao cadastro(host.conexaoDono());
         // The import's orders, 1002 with a delivery place...
         for (qint64 p = 1001; p <= 1007; ++p)
             cadastro.pedido(p, 1,
@@ -238,7 +238,7 @@ protected:
             QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET LAYOUT_INTEGRACAO = 'X', ID_API_RAVEX = 10, "
                            "ID_EMPRESA_RAVEX = 'un-1' WHERE CODIGO_EMPRESA = 1"));
         using apoio::campo;
-        apoio::CadastroMonitoramento cadastro(host.Conexao());
+        apoio::CadastroMonitoramento cadastro(host.conexaoDono());
         cadastro.api(10, {campo("NOME", "Ravex"), campo("URL", par.endereco() + QStringLiteral("/ravex/")),
                           campo("USUARIO", "usuario.ravex"), campo("SENHA", "senha")});
         apoio::cadastraConsoleRavex(host, 10, 1);

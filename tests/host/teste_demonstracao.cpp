@@ -105,7 +105,7 @@ TEST(DemonstracaoNoServidor, MesmasLinhasQueNosArquivos) {
     apoio::HostTeste arquivos;
     apoio::HostTeste servidor(1, bd::Motor::PostgreSQL);
     host::semeiaDemonstracao(arquivos.pasta());
-    host::semeiaDemonstracao(servidor.Endereco());
+    host::semeiaDemonstracao(servidor.enderecoDono());
     int tabelas = 0;
     // The files keep their sequences as rows of SEQUENCIA, the server as
     // sequences: the last check below compares them.

@@ -90,10 +90,13 @@ class Percurso : public ::testing::Test {
 protected:
     // The window opens on `empresa`: its captions, and so what "Gerar" does,
     // follow the company it opened with.
-    explicit Percurso(bool comServicos = false, int empresa = 1) : host(empresa) {
-        host::semeiaDemonstracao(host.pasta());
-        arquivos = host::preparaDemonstracao(host.pasta(), raiz.path());
-        if (comServicos) servicos = std::make_unique<host::ServicosDemonstracao>(host.pasta(), raiz.path(), 1);
+    // On a server the database's owner seeds it, as the demonstration does,
+    // and the window runs on a clerk's session.
+    explicit Percurso(bool comServicos = false, int empresa = 1, bd::Motor motor = bd::Motor::SQLite)
+        : host(empresa, motor) {
+        host::semeiaDemonstracao(host.enderecoDono());
+        arquivos = host::preparaDemonstracao(host.enderecoDono(), raiz.path());
+        if (comServicos) servicos = std::make_unique<host::ServicosDemonstracao>(host.enderecoDono(), raiz.path(), 1);
         host.escreveParametros({{QStringLiteral("SERVER NAME"), host.pasta()},
                                 {QStringLiteral("LANGUAGE"), QStringLiteral("1")},
                                 {QStringLiteral("DEFAULT COMPANY"), QString::number(empresa)}});
@@ -154,9 +157,13 @@ protected:
     std::unique_ptr<host::ServicosDemonstracao> servicos;
     host::ModuloCarregado modulo{QStringLiteral(KAVRO_MODULO)};
     QWidget* janela = nullptr;
+
+    // "Gerar" for each built layout, each planner's answer imported, and
+    // "Excluir" of one import.
+    void geraImportaEDesfaz();
 };
 
-TEST_F(Percurso, GerarImportarEDesfazerNosDadosDaDemonstracao) {
+void Percurso::geraImportaEDesfaz() {
     ASSERT_NE(janela, nullptr);
     auto* abas = filho<QTabWidget>(*janela, "pgPedidos");
     ASSERT_NE(abas, nullptr);
@@ -237,6 +244,26 @@ TEST_F(Percurso, GerarImportarEDesfazerNosDadosDaDemonstracao) {
                   "SELECT COUNT(*) FROM KAVRO_VEN.PEDIDO WHERE CODIGO_EMPRESA = 5 AND SEQUENCIAL_ROMANEIO IN "
                   "(SELECT SEQUENCIAL_ROMANEIO FROM KAVRO_VEN.ROMANEIO)")),
               0);
+}
+
+TEST_F(Percurso, GerarImportarEDesfazerNosDadosDaDemonstracao) { geraImportaEDesfaz(); }
+
+// The same walk on a company's server, the window on a clerk's own login
+// (a member of the clerks' group and nothing else): what the module's
+// statements need is all the group is granted.
+class PercursoNoServidor : public Percurso {
+protected:
+    PercursoNoServidor() : Percurso(false, 1, bd::Motor::PostgreSQL) {}
+};
+
+TEST_F(PercursoNoServidor, EscriturarioGeraImportaEDesfaz) {
+    ASSERT_NE(janela, nullptr);
+    EXPECT_EQ(host.Usuario(), QStringLiteral("KAVRO"));
+    EXPECT_EQ(filho<QComboBox>(*janela, "cmbEmpresa")->currentText(),
+              QStringLiteral(" 01 - Distribuidora Serra Azul Ltda"));
+    escolheEmpresa(1);
+    retrata(*janela, "roteirizacao_escriturario_no_servidor");
+    geraImportaEDesfaz();
 }
 
 class PercursoComServicos : public Percurso {

@@ -37,7 +37,8 @@ RespostaRoteiro itens(const QList<std::pair<const char*, const char*>>& pedidos)
 class RotasRavex : public apoio::ConsoleRavex, public ::testing::WithParamInterface<bd::Motor> {
 protected:
     RotasRavex() : ConsoleRavex(GetParam()) {
-        host.executa(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET FRETE_PADRAO = 7 WHERE CODIGO_EMPRESA = 1"));
+        host.executaComoDono(
+            QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET FRETE_PADRAO = 7 WHERE CODIGO_EMPRESA = 1"));
         apoio::frotaRavex(host);
         apoio::veiculoRavex(host, 501, QStringLiteral("ABC-1D23"), 1500);
         apoio::veiculoRavex(host, 502, QStringLiteral("XYZ 9K88"), 1500);
@@ -81,7 +82,7 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Motores, RotasRavex, ::testing::ValuesIn(apoio::MOTORES), apoio::NomeDoParametroMotor());
 
 TEST_P(RotasRavex, DuasRotasViramRomaneiosComSeusPedidos) {
-    host.executa(
+    host.executaComoDono(
         QStringLiteral("UPDATE KAVRO_FRO.EQUIPAMENTO SET NUMERO_PLACA = 'ABC1D23' WHERE CODIGO_EQUIPAMENTO = 501"));
     ravex.responde(QStringLiteral("obterRotas"), rotas({rota("r-1", "ABC-1D23"), rota("r-2", "XYZ-9K88", "8000.5")}));
     ravex.respondeItensRota(QStringLiteral("r-1"), itens({{"15", "2"}, {"16", "\"1\""}}));
@@ -171,9 +172,9 @@ TEST_P(RotasRavex, PlacaNaoCadastradaParaERetomaSemDuplicar) {
 TEST_P(RotasRavex, PedidosRecusadosDesfazemSoASiMesmos) {
     // Order 18 is already in load record 40 (another route of this company).
     cadastro.romaneio(40, 1);
-    host.executa(QStringLiteral(
+    host.executaComoDono(QStringLiteral(
         "UPDATE KAVRO_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = 40, ORDEM_CARREGAMENTO = 9 WHERE SEQUENCIAL_PEDIDO = 18"));
-    host.executa(QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET SITUACAO = 'C' WHERE SEQUENCIAL_PEDIDO = 19"));
+    host.executaComoDono(QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET SITUACAO = 'C' WHERE SEQUENCIAL_PEDIDO = 19"));
     host.defineSequencia(QStringLiteral("KAVRO_VEN.SQ_ROMANEIO"), 40);
     ravex.responde(QStringLiteral("obterRotas"), rotas({rota("r-1", "ABC-1D23"), rota("r-2", "ABC-1D23")}));
     ravex.respondeItensRota(QStringLiteral("r-1"),
@@ -266,7 +267,7 @@ TEST_P(RotasRavex, RespostasSemRotasOuRecusadas) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        host.executa(QStringLiteral("DELETE FROM KAVRO_MAT.INTEGRACAO_LOG"));
+        host.executaComoDono(QStringLiteral("DELETE FROM KAVRO_MAT.INTEGRACAO_LOG"));
         ravex.responde(QStringLiteral("obterRotas"), c.resposta);
         saida.linhas.clear();
         processa();
@@ -286,7 +287,7 @@ TEST_P(RotasRavex, RespostasSemRotasOuRecusadas) {
 }
 
 TEST_P(RotasRavex, PonteiroAusenteRecusaAntesDeChamar) {
-    host.executa(QStringLiteral(
+    host.executaComoDono(QStringLiteral(
         "UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = NULL WHERE ID_INTEGRACAO_RECURSO = 2"));
     processa();
     EXPECT_TRUE(ravex.doRecurso(QStringLiteral("obterRotas")).empty());
@@ -316,7 +317,7 @@ TEST_P(RotasRavex, Cancelamentos) {
 
     // Orders refused: both red lines, one failure entry.
     ravex.responde(QStringLiteral("cancelarPedido"), RavexTeste::recusa(404, QStringLiteral("Pedidos")));
-    host.executa(QStringLiteral("DELETE FROM KAVRO_MAT.INTEGRACAO_LOG"));
+    host.executaComoDono(QStringLiteral("DELETE FROM KAVRO_MAT.INTEGRACAO_LOG"));
     saida.linhas.clear();
     r.btnCancelaRotaClick();
     EXPECT_EQ(linhas(),

@@ -17,7 +17,7 @@ using roteirizacao::MarcacaoEmMassa;
 class CrossDocking : public apoio::BaseImportacao {
 protected:
     CrossDocking() {
-        apoio::CadastroRoteirizacao cadastro(host.Conexao());
+        apoio::CadastroRoteirizacao cadastro(host.conexaoDono());
         cadastro.linha(QStringLiteral("KAVRO_FRO.MODELO"), {{"CODIGO_MODELO", 1}, {"DESCRICAO", "Accelo 1016"}})
             .linha(QStringLiteral("KAVRO_FRO.PROPRIETARIO"),
                    {{"CODIGO_PROPRIETARIO", 5}, {"DESCRICAO", "Frota Própria"}});

@@ -66,7 +66,7 @@ protected:
     // one; products; orders of two companies with their items.
     void cadastra() {
         const rtl::Variant nulo;
-        apoio::CadastroRoteirizacao(host.Conexao())
+        apoio::CadastroRoteirizacao(host.conexaoDono())
             .empresa(1, {{"RAZAO_SOCIAL", "Laticínios Campo Verde"}})
             .empresa(2, {{"RAZAO_SOCIAL", "Outra"}})
             .linha(QStringLiteral("KAVRO_MAT.ESTADO"), {{"UF", "SP"}, {"NOME", "São Paulo"}})
@@ -409,7 +409,7 @@ TEST_P(ExportacaoNosMotores, ArquivosPathFindComoOsDourados) {
 // (here without items) adds no record.
 TEST_P(ExportacaoNosMotores, CadaPedidoLevaOsSeusItensECadaClienteVaiUmaVez) {
     cadastra();
-    apoio::CadastroRoteirizacao(host.Conexao())
+    apoio::CadastroRoteirizacao(host.conexaoDono())
         .pedido(999, 1,
                 {{"CODIGO_CLIENTE", 789},
                  {"CODIGO_REPRESENTANTE", 7},
@@ -443,7 +443,7 @@ TEST_P(ExportacaoNosMotores, CadaPedidoLevaOsSeusItensECadaClienteVaiUmaVez) {
 // is another, and an inactive product has none.
 TEST_P(ExportacaoNosMotores, ProdutosUmRegistroPorLinhaDistintaDeItem) {
     cadastra();
-    apoio::CadastroRoteirizacao(host.Conexao())
+    apoio::CadastroRoteirizacao(host.conexaoDono())
         .pedido(1005, 1, {{"CODIGO_CLIENTE", 123}, {"SITUACAO", "L"}, {"DATA_EMISSAO", "2026-12-09 00:00:00"}})
         .item(8, 1005, {{"SEQUENCIAL_PRODUTO", 2}, {"QUANTIDADE", 4}, {"QUANTIDADE_PESO", 4.5}})
         .item(9, 1005, {{"SEQUENCIAL_PRODUTO", 2}, {"QUANTIDADE", 4}, {"QUANTIDADE_PESO", 4.5}})
@@ -512,7 +512,7 @@ TEST_F(Exportacao, PastaQueNaoPodeSerCriadaMostraAMensagemDoEscritor) {
 }
 
 TEST_F(Exportacao, VeiculosComCapacidadeEmDuasCasasImplicitas) {
-    apoio::CadastroRoteirizacao(host.Conexao())
+    apoio::CadastroRoteirizacao(host.conexaoDono())
         .veiculo(12, QStringLiteral("ABC 1D23"),
                  {{"CAPACIDADE_CARGA", 12000}, {"CAPACIDADE_M3", 45.5}, {"ATIVO_INATIVO", "A"}})
         .veiculo(13, QStringLiteral("XYZ9A99"),
@@ -654,14 +654,15 @@ TEST_P(Integracao, PedidoRepetidoNaExecucaoTemUmaLinhaComAChaveDoPrimeiro) {
 // embedded engine's trigger refuses the second).
 TEST_P(Integracao, FalhaNoMeioNaoRegistraNenhumEParaOLaco) {
     if (GetParam() == bd::Motor::PostgreSQL)
-        host.executa(QStringLiteral(
+        host.executaComoDono(QStringLiteral(
             "CREATE FUNCTION KAVRO_VEN.RECUSA_1002() RETURNS TRIGGER LANGUAGE plpgsql AS $$ BEGIN "
             "IF NEW.SEQUENCIAL_PEDIDO = 1002 THEN RAISE EXCEPTION 'recusado'; END IF; RETURN NEW; END $$"));
-    host.executa(GetParam() == bd::Motor::PostgreSQL
-                     ? QStringLiteral("CREATE TRIGGER RECUSA_1002 BEFORE INSERT ON KAVRO_VEN.PEDIDO_INTEGRACAO "
-                                      "FOR EACH ROW EXECUTE FUNCTION KAVRO_VEN.RECUSA_1002()")
-                     : QStringLiteral("CREATE TRIGGER KAVRO_VEN.RECUSA_1002 BEFORE INSERT ON PEDIDO_INTEGRACAO "
-                                      "WHEN NEW.SEQUENCIAL_PEDIDO = 1002 BEGIN SELECT RAISE(ABORT, 'recusado'); END"));
+    host.executaComoDono(
+        GetParam() == bd::Motor::PostgreSQL
+            ? QStringLiteral("CREATE TRIGGER RECUSA_1002 BEFORE INSERT ON KAVRO_VEN.PEDIDO_INTEGRACAO "
+                             "FOR EACH ROW EXECUTE FUNCTION KAVRO_VEN.RECUSA_1002()")
+            : QStringLiteral("CREATE TRIGGER KAVRO_VEN.RECUSA_1002 BEFORE INSERT ON PEDIDO_INTEGRACAO "
+                             "WHEN NEW.SEQUENCIAL_PEDIDO = 1002 BEGIN SELECT RAISE(ABORT, 'recusado'); END"));
     EXPECT_THROW(GravaPedidoIntegracao(std::vector{pedido("1001", "L"), pedido("1002", "L"), pedido("1003", "L")},
                                        QStringLiteral("PED.txt")),
                  rtl::Exception);

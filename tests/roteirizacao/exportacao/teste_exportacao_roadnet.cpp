@@ -67,7 +67,7 @@ protected:
     // a delivery location; one order of company 2.
     void cadastra() {
         const rtl::Variant nulo;
-        apoio::CadastroRoteirizacao(host.Conexao())
+        apoio::CadastroRoteirizacao(host.conexaoDono())
             .empresa(1, {{"RAZAO_SOCIAL", "Laticínios Campo Verde"}})
             .empresa(2, {{"RAZAO_SOCIAL", "Outra"}})
             .linha(QStringLiteral("KAVRO_MAT.ESTADO"), {{"UF", "SP"}, {"NOME", "São Paulo"}})

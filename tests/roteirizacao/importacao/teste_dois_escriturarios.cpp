@@ -14,6 +14,7 @@
 #include "plataforma/bd/Instrucao.h"
 #include "tests/apoio/ApoioImportacao.h"
 #include "tests/apoio/CadastroRoteirizacao.h"
+#include "tests/apoio/ServidorTeste.h"
 
 namespace {
 
@@ -76,17 +77,28 @@ protected:
         return escreve(nome, apoio::comFinais(linhas));
     }
 
-    // A session of the test besides the host's, for holding locks.
-    std::shared_ptr<bd::Conexao> outraSessao() { return bd::Conexao::Abre(host.Endereco()); }
+    // The second clerk's address: a login of its own in the clerks' group.
+    QString outroEscriturario() const {
+        return host.enderecoDe(QString::fromLatin1(apoio::ServidorTeste::OUTRO_USUARIO));
+    }
+    // A session of the test besides the host's, for holding locks: the
+    // owner's, which sees every row whatever a clerk's session may.
+    std::shared_ptr<bd::Conexao> outraSessao() { return bd::Conexao::Abre(host.enderecoDono()); }
+    // Rows of every session in a session table's base table.
+    int64_t contaComoDono(const QString& sql) { return bd::Valor(*host.conexaoDono(), sql).toInt64(); }
+    std::shared_ptr<bd::Conexao> dba_ = host.conexaoAdministrador();
 
-    // The other sessions of the database that wait for a lock.
+    // The other sessions of the database that wait for a lock, as the DBA
+    // sees them (a clerk sees only its own sessions' waits).
     int esperandoBloqueio() {
-        return valor(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
-                                    "AND wait_event_type = 'Lock'"))
+        return bd::Valor(*dba_,
+                         QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                        "AND wait_event_type = 'Lock'"))
             .toInt();
     }
     int sessoes() {
-        return valor(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database()"))
+        return bd::Valor(*dba_,
+                         QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database()"))
             .toInt();
     }
     // Waits until the sessions of the database are back to `n` (a killed
@@ -100,7 +112,7 @@ protected:
 
     // Orders 3001 onwards of company 1, free, for answers of their own.
     void maisPedidos(int quantos) {
-        apoio::CadastroRoteirizacao cadastro(host.Conexao());
+        apoio::CadastroRoteirizacao cadastro(host.conexaoDono());
         for (int i = 0; i < quantos; ++i) cadastro.pedido(3001 + i, 1, {{"CODIGO_CLIENTE", 100}, {"SITUACAO", "A"}});
     }
 };
@@ -108,18 +120,18 @@ protected:
 // Each session sees only the IN-list rows it wrote, though they are rows of
 // one table of the server.
 TEST_F(DoisEscriturarios, ListaInDeCadaSessao) {
-    Escriturario outro(host.Endereco(), {QStringLiteral("clausula"), QStringLiteral("10"), QStringLiteral("11")});
+    Escriturario outro(outroEscriturario(), {QStringLiteral("clausula"), QStringLiteral("10"), QStringLiteral("11")});
     outro.esperaPronto();
     EXPECT_EQ(outro.linha(), QStringLiteral("vistos=10,11"));
     LimpaClausulaIn(1);
     insereClausulaInNumeros(1, {20});
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 1")), 1);
-    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN_SESSAO")), 3);
+    EXPECT_EQ(contaComoDono(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN_SESSAO")), 3);
     outro.escreve("\n");
     EXPECT_EQ(outro.linha(), QStringLiteral("vistos=10,11"));
     outro.fim();
     // Its rows went with its session.
-    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN_SESSAO")), 1);
+    EXPECT_EQ(contaComoDono(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN_SESSAO")), 1);
 }
 
 // The same answer imported by two clerks at once: one stores it, the other
@@ -131,7 +143,7 @@ TEST_F(DoisEscriturarios, MesmaRespostaImportadaUmaVez) {
     auto trava = outraSessao();
     trava->StartTransaction();
     bd::executa(*trava, QStringLiteral("SELECT 1 FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 1001 FOR UPDATE"));
-    Escriturario a(host.Endereco(), {QStringLiteral("importa"), arquivo});
+    Escriturario a(outroEscriturario(), {QStringLiteral("importa"), arquivo});
     Escriturario b(host.Endereco(), {QStringLiteral("importa"), arquivo});
     a.esperaPronto();
     b.esperaPronto();
@@ -175,7 +187,7 @@ TEST_F(DoisEscriturarios, EsperaPorBloqueioTerminaComMensagem) {
     trava->StartTransaction();
     bd::executa(*trava, QStringLiteral("SELECT 1 FROM KAVRO_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 1002 FOR UPDATE"));
     const QString antes = retrato();
-    Escriturario outro(host.Endereco(), {QStringLiteral("importa"), arquivo});
+    Escriturario outro(outroEscriturario(), {QStringLiteral("importa"), arquivo});
     outro.esperaPronto();
     QElapsedTimer t;
     t.start();
@@ -195,7 +207,7 @@ TEST_F(DoisEscriturarios, EsperaPorBloqueioTerminaComMensagem) {
 // Two clerks drawing keys of one sequence at once never get the same one.
 TEST_F(DoisEscriturarios, SequenciaNuncaRepete) {
     constexpr int N = 300;
-    Escriturario a(host.Endereco(),
+    Escriturario a(outroEscriturario(),
                    {QStringLiteral("sequencia"), QStringLiteral("KAVRO_VEN.SQ_ROMANEIO"), QString::number(N)});
     Escriturario b(host.Endereco(),
                    {QStringLiteral("sequencia"), QStringLiteral("KAVRO_VEN.SQ_ROMANEIO"), QString::number(N)});
@@ -227,7 +239,8 @@ TEST_F(DoisEscriturarios, ExportacaoEImportacaoAoMesmoTempo) {
             numeros << QString::number(pedidos.last());
         }
         const QString arquivo = resposta(QStringLiteral("junto_%1.txt").arg(vez), pedidos);
-        Escriturario exporta(host.Endereco(), QStringList{QStringLiteral("exporta")} + numeros, host.pastaTrabalho());
+        Escriturario exporta(outroEscriturario(), QStringList{QStringLiteral("exporta")} + numeros,
+                             host.pastaTrabalho());
         Escriturario importa(host.Endereco(), {QStringLiteral("importa"), arquivo});
         exporta.esperaPronto();
         importa.esperaPronto();
@@ -260,8 +273,8 @@ TEST_F(DoisEscriturarios, MortoDuranteAImportacaoDeixaTudoOuNada) {
     // How long a whole import takes from the clerk's "pronto".
     qint64 duracao;
     {
-        Escriturario inteiro(host.Endereco(), {QStringLiteral("importa"),
-                                               resposta(QStringLiteral("inteira.txt"), pedidosDe(TENTATIVAS))});
+        Escriturario inteiro(outroEscriturario(), {QStringLiteral("importa"),
+                                                   resposta(QStringLiteral("inteira.txt"), pedidosDe(TENTATIVAS))});
         inteiro.esperaPronto();
         QElapsedTimer t;
         t.start();
@@ -276,8 +289,8 @@ TEST_F(DoisEscriturarios, MortoDuranteAImportacaoDeixaTudoOuNada) {
         const QList<int> pedidos = pedidosDe(tentativa);
         const qint64 retornosAntes = conta(QStringLiteral("SELECT COUNT(*) FROM KAVRO_VEN.RETORNO_ROTEIRIZADOR"));
         {
-            Escriturario morto(host.Endereco(), {QStringLiteral("importa"),
-                                                 resposta(QStringLiteral("morta_%1.txt").arg(tentativa), pedidos)});
+            Escriturario morto(outroEscriturario(), {QStringLiteral("importa"),
+                                                     resposta(QStringLiteral("morta_%1.txt").arg(tentativa), pedidos)});
             morto.esperaPronto();
             // From the start of the import to twice its length.
             QThread::msleep(static_cast<unsigned long>(duracao * 2 * tentativa / (TENTATIVAS - 1)));

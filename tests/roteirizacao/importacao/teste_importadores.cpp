@@ -305,7 +305,7 @@ TEST_F(Importadores, ImportacaoDeixaAVirgulaDecimal) {
         QString arquivo;
         DesfechoImportacao desfecho;
     };
-    apoio::CadastroRoteirizacao(host.Conexao()).pedido(1020, 1, {{"CODIGO_CLIENTE", 100}, {"SITUACAO", "A"}});
+    apoio::CadastroRoteirizacao(host.conexaoDono()).pedido(1020, 1, {{"CODIGO_CLIENTE", 100}, {"SITUACAO", "A"}});
     const QString roadnetArquivo = escreve(QStringLiteral("virgula_roadnet.txt"),
                                            apoio::comFinais({QStringLiteral("ABC-1234;1;1;2026-12-14;1020;7")}));
     const QString sumiu = host.pastaTrabalho() + QStringLiteral("/sumiu.txt");

@@ -45,11 +45,11 @@ protected:
     ~Roteirizacao() override { janela.reset(); }
 
     void insere(const QString& tabela, Valores valores) {
-        apoio::CadastroRoteirizacao(host.Conexao()).linha(tabela, {valores.begin(), valores.end()});
+        apoio::CadastroRoteirizacao(host.conexaoDono()).linha(tabela, {valores.begin(), valores.end()});
     }
 
     void cadastraBase() {
-        apoio::CadastroRoteirizacao(host.Conexao())
+        apoio::CadastroRoteirizacao(host.conexaoDono())
             .empresa(1, {{"RAZAO_SOCIAL", "Alfa Distribuidora"}})
             .empresa(2, {{"RAZAO_SOCIAL", "Beta Alimentos"}})
             .empresa(3, {{"RAZAO_SOCIAL", "Gama Sem Parâmetros"}})
@@ -507,7 +507,7 @@ TEST_F(Roteirizacao, BotoesAbasETituloPorLayout) {
         const std::string nome = c.layout ? c.layout : "sem parâmetros";
         host.executa(QStringLiteral("DELETE FROM KAVRO_VEN.PARAMETROS WHERE CODIGO_EMPRESA = 1"));
         if (c.layout)
-            apoio::CadastroRoteirizacao(host.Conexao())
+            apoio::CadastroRoteirizacao(host.conexaoDono())
                 .parametros(1, {{"LAYOUT_EXPORTACAO_DADOS", QByteArray(c.layout).toInt()}});
         auto& j = abre();
         const bool rest = c.layout && QLatin1String(c.layout) == QLatin1String("4");

@@ -46,7 +46,7 @@ protected:
 
     void cadastra(const char* layout, const char* crossDocking) {
         const rtl::Variant nulo;
-        apoio::CadastroRoteirizacao cadastro(host.Conexao());
+        apoio::CadastroRoteirizacao cadastro(host.conexaoDono());
         cadastro.empresa(1, {{"RAZAO_SOCIAL", "Alfa Distribuidora"}})
             .parametros(1,
                         {{"LAYOUT_EXPORTACAO_DADOS", QByteArray(layout).toInt()},

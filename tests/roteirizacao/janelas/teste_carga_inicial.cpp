@@ -57,7 +57,7 @@ protected:
         relogioAnterior =
             rtl::TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30)); });
         host::EstadoHost::instancia().defineDeslocamentoRelogio(0);
-        apoio::CadastroRoteirizacao cadastro(host.Conexao());
+        apoio::CadastroRoteirizacao cadastro(host.conexaoDono());
         cadastro.empresa(1, QStringLiteral("Alfa"), 3, pasta(1))
             .empresa(4, QStringLiteral("Delta"), 4, pasta(4))
             .empresa(5, QStringLiteral("Épsilon"), 5, pasta(5));
@@ -226,7 +226,7 @@ TEST_F(CargaInicial, ListaDeClientesDoPeriodo) {
         {9, 1, 90, 20, "L", "2026-12-10 09:00:00", "2026-12-11 10:00:00"},
         {10, 5, 95, {}, "L", "2026-12-10 09:00:00", "2026-12-11 10:00:00"},
     };
-    apoio::CadastroRoteirizacao cadastro(host.Conexao());
+    apoio::CadastroRoteirizacao cadastro(host.conexaoDono());
     for (const auto& p : pedidos)
         cadastro.pedido(p.pedido, p.empresa,
                         {{"CODIGO_CLIENTE", p.cliente},
@@ -310,7 +310,7 @@ TEST_F(CargaInicial, ListaDeClientesDoPeriodo) {
 }
 
 TEST_F(CargaInicial, ClientesDoRoadnetComVirgulaNasCoordenadas) {
-    apoio::CadastroRoteirizacao(host.Conexao())
+    apoio::CadastroRoteirizacao(host.conexaoDono())
         .clienteEmCampinas(7, QStringLiteral("Casa Sete"), QStringLiteral("-23.5505"))
         .pedido(1, 5, {{"CODIGO_CLIENTE", 7}, {"SITUACAO", "L"}, {"DATA_EMISSAO", "2026-12-10 09:00:00"}});
     auto& j = abre(5, "tbCargaClientes");
@@ -550,7 +550,7 @@ private:
 };
 
 TEST_F(CargaInicial, JanelaDeEntregaPorAbaTeclaEPesquisaCancelada) {
-    apoio::CadastroRoteirizacao(host.Conexao()).cadastrosDosPedidos();
+    apoio::CadastroRoteirizacao(host.conexaoDono()).cadastrosDosPedidos();
     auto& j = abre(1);
     apoio::filho<QTabWidget>(j, "pgPrincipal")->setCurrentWidget(apoio::filho<QWidget>(j, "tabPedidos"));
     auto* caixa = apoio::filho<QCheckBox>(j, "cbJanela");

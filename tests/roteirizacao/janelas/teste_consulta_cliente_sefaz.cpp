@@ -68,7 +68,7 @@ protected:
             rtl::TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(22, 15, 30)); });
         host::EstadoHost::instancia().defineDeslocamentoRelogio(0);
         pasta = saida.path();
-        apoio::CadastroRoteirizacao cadastro(host.Conexao());
+        apoio::CadastroRoteirizacao cadastro(host.conexaoDono());
         cadastro.empresa(1, QStringLiteral("Alfa"), 1, pasta).cadastrosDosPedidos();
         host.executa(QStringLiteral("UPDATE KAVRO_FIS.EMPRESA SET CGC = '11222333000181', UF = 'SP'"));
         host.executa(QStringLiteral("UPDATE KAVRO_VEN.CATEGORIA_PEDIDO SET CONSULTA_SIT_CLIENTE_SEFAZ = 1"));
@@ -108,7 +108,9 @@ protected:
         return RespostaRoteiro::texto(
             200, apoio::retConsCad(cStat, QStringLiteral("Consulta"), QStringLiteral("SP"), b.CNPJ, {b}), "text/xml");
     }
-    void pedido(qint64 numero, int cliente) { apoio::CadastroRoteirizacao(host.Conexao()).pedido(numero, 1, cliente); }
+    void pedido(qint64 numero, int cliente) {
+        apoio::CadastroRoteirizacao(host.conexaoDono()).pedido(numero, 1, cliente);
+    }
 
     TF_IntegracaoPedidosRoteirizacao& abre() {
         janela = std::make_unique<TF_IntegracaoPedidosRoteirizacao>();

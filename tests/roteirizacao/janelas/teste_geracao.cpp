@@ -48,7 +48,7 @@ protected:
     }
 
     void cadastra() {
-        apoio::CadastroRoteirizacao cadastro(host.Conexao());
+        apoio::CadastroRoteirizacao cadastro(host.conexaoDono());
         cadastro.empresa(1, QStringLiteral("Alfa"), 3, pasta)
             .empresa(2, QStringLiteral("Beta"), 1, pasta)
             .cadastrosDosPedidos()
@@ -306,7 +306,7 @@ TEST_F(Geracao, FalhaNoMeioDaExecucaoNaoDeixaArquivosNemRegistros) {
 TEST_F(Geracao, GerarSegueOTextoDoBotaoAposTrocarDeEmpresa) {
     const QString ENVIAR_SEM_PEDIDO =
         QStringLiteral("É necessário selecionar ao menos um pedido. Por favor verifique.");
-    apoio::CadastroRoteirizacao(host.Conexao()).empresa(4, QStringLiteral("Delta"), 4, pasta).pedido(701, 4);
+    apoio::CadastroRoteirizacao(host.conexaoDono()).empresa(4, QStringLiteral("Delta"), 4, pasta).pedido(701, 4);
     const auto escolhe = [](TF_IntegracaoPedidosRoteirizacao& j, int empresa) {
         auto* combo = apoio::filho<QComboBox>(j, "cmbEmpresa");
         combo->setCurrentIndex(combo->findData(empresa));

@@ -40,7 +40,7 @@ protected:
     }
 
     void cadastra() {
-        apoio::CadastroRoteirizacao cadastro(host.Conexao());
+        apoio::CadastroRoteirizacao cadastro(host.conexaoDono());
         cadastro.empresa(1, QStringLiteral("Alfa"), 5, pasta)
             .cadastrosDosPedidos()
             .clienteEmCampinas(1, QStringLiteral("Açougue São José"), QStringLiteral("-22.9"));

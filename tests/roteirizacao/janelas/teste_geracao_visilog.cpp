@@ -42,7 +42,7 @@ public:
         pasta = QDir(saida.path()).filePath(QStringLiteral("visilog"));
         QDir().mkpath(pasta);
 
-        apoio::CadastroRoteirizacao cadastro(host.Conexao());
+        apoio::CadastroRoteirizacao cadastro(host.conexaoDono());
         cadastro.empresa(3, QStringLiteral("Campo Verde"), 2, pasta)
             .cadastrosDosPedidos()
             .clienteEmCampinas(1, QStringLiteral("Açougue São José"))

@@ -19,7 +19,7 @@ namespace {
 class ImportacaoVisilog : public apoio::BaseImportacao {
 protected:
     ImportacaoVisilog() {
-        apoio::CadastroRoteirizacao(host.Conexao())
+        apoio::CadastroRoteirizacao(host.conexaoDono())
             .linha(QStringLiteral("KAVRO_FRO.PROPRIETARIO"),
                    {{"CODIGO_PROPRIETARIO", 5}, {"DESCRICAO", "Transportes Rio Claro"}, {"CNPJ_CPF", "12345678000199"}})
             .linha(QStringLiteral("KAVRO_FRO.PROPRIETARIO"),

@@ -166,7 +166,7 @@ TEST_F(RetornoRoteirizacao, ImportaPelaVarianteDosParametrosEMostraRecusados) {
 // The routing window's progress panel follows an answer file's import route
 // by route, PathFind's and Roadnet's, and is gone when the result is shown.
 TEST_F(RetornoRoteirizacao, ImportacaoDoArquivoMostraOProgressoPorRota) {
-    apoio::CadastroRoteirizacao cadastro(host.Conexao());
+    apoio::CadastroRoteirizacao cadastro(host.conexaoDono());
     for (int pedido : {1101, 1102, 1103, 1104})
         cadastro.pedido(pedido, 1, {{"CODIGO_CLIENTE", 100}, {"SITUACAO", "A"}});
     const struct {

@@ -40,7 +40,7 @@ protected:
         // The import runs within the period.
         relogioAnterior = rtl::TDateTime::trocaRelogio([] { return QDateTime(QDate(2026, 12, 14), QTime(12, 0)); });
         host::EstadoHost::instancia().defineDeslocamentoRelogio(0);
-        apoio::CadastroRoteirizacao(host.Conexao())
+        apoio::CadastroRoteirizacao(host.conexaoDono())
             .empresa(3, QStringLiteral("Campo Verde"), 2, QStringLiteral("/tmp/visilog"))
             .cadastrosDosPedidos()
             .clienteEmCampinas(1, QStringLiteral("Açougue São José"))
@@ -154,7 +154,7 @@ TEST_F(RotasVisilog, FalhaDoServicoChegaAoDialogoDeErro) {
 // The window's progress panel follows the import route by route and is gone
 // when the result is shown.
 TEST_F(RotasVisilog, ImportacaoMostraOProgressoPorRota) {
-    apoio::CadastroRoteirizacao(host.Conexao()).pedido(702, 3, 1).pedido(703, 3, 1);
+    apoio::CadastroRoteirizacao(host.conexaoDono()).pedido(702, 3, 1).pedido(703, 3, 1);
     QString rotas = QStringLiteral("[");
     for (int i = 1; i <= 3; ++i)
         rotas += QStringLiteral(R"(%1{"ROT_PLACA":"ABC-1234","ROT_CODROTA":"R%2","ROT_LISTPED":[{"PED_DOC":%3,)"
