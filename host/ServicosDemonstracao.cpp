@@ -92,13 +92,20 @@ void cadastraRecursos(bd::Conexao& c, int idApi, const QList<RecursoConsole>& re
                 QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET STORED_PROCEDURE = ?3 "
                                "WHERE ID_INTEGRACAO_API = ?1 AND NOME_RECURSO = ?2"),
                 valores.mid(0, 3));
+        // Each value once per statement: the server types every use of a
+        // parameter apart (an integer's column, a name's) and refuses one
+        // parameter of two types.
+        if (!consulta(c,
+                      QStringLiteral("SELECT 1 FROM KAVRO_MAT.INTEGRACAO_RECURSO "
+                                     "WHERE ID_INTEGRACAO_API = ?1 AND NOME_RECURSO = ?2"),
+                      valores.mid(0, 2))
+                 .isEmpty())
+            continue;
         executa(c,
-                QStringLiteral(
-                    "INSERT INTO KAVRO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, "
-                    "NOME_RECURSO, STORED_PROCEDURE, PONTEIRO_INTEGRACAO, FREQUENCIA) "
-                    "SELECT (SELECT COALESCE(MAX(ID_INTEGRACAO_RECURSO), 0) + 1 FROM KAVRO_MAT.INTEGRACAO_RECURSO), "
-                    "?1, ?2, ?3, NULL, ?4 WHERE NOT EXISTS (SELECT 1 FROM KAVRO_MAT.INTEGRACAO_RECURSO "
-                    "WHERE ID_INTEGRACAO_API = ?1 AND NOME_RECURSO = ?2)"),
+                QStringLiteral("INSERT INTO KAVRO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, "
+                               "NOME_RECURSO, STORED_PROCEDURE, PONTEIRO_INTEGRACAO, FREQUENCIA) "
+                               "SELECT COALESCE(MAX(ID_INTEGRACAO_RECURSO), 0) + 1, ?1, ?2, ?3, NULL, ?4 "
+                               "FROM KAVRO_MAT.INTEGRACAO_RECURSO"),
                 valores);
     }
 }

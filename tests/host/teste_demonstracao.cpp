@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "host/BancoHost.h"
+#include "host/ServicosDemonstracao.h"
 #include "host/dados/Demonstracao.h"
 #include "plataforma/bd/ConexaoSqlite.h"
 #include "plataforma/bd/Cursor.h"
@@ -13,6 +14,7 @@
 #include "plataforma/rtl/ArquivoTexto.h"
 #include "roteirizacao/janelas/U_ImportacaoRoadnetRotas.h"
 #include "roteirizacao/janelas/U_RetornoRoteirizacao.h"
+#include "tests/apoio/BancoTeste.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/ModuloSobreHost.h"
 #include "tests/apoio/TextosRoteirizacao.h"
@@ -133,3 +135,46 @@ TEST(DemonstracaoNoServidor, MesmasLinhasQueNosArquivos) {
     const QString proximo = QStringLiteral("SELECT NEXTVAL('KAVRO_VEN.SQ_ROMANEIO') FROM DUAL");
     EXPECT_EQ(servidor.Valor(proximo).toInt64(), arquivos.Valor(proximo).toInt64());
 }
+
+namespace {
+
+// The demonstration's services on a database of either engine, set up by
+// its owner as the demonstration is.
+class ServicosNosMotores : public ::testing::TestWithParam<bd::Motor> {
+protected:
+    ServicosNosMotores() { host::semeiaDemonstracao(host.enderecoDono()); }
+    QStringList falhasDaPartida() { return host::ServicosDemonstracao(host.enderecoDono(), raiz.path(), 1).falhas(); }
+    apoio::HostTeste host{1, GetParam()};
+    QTemporaryDir raiz;
+};
+
+INSTANTIATE_TEST_SUITE_P(Motores, ServicosNosMotores, ::testing::ValuesIn(apoio::MOTORES),
+                         apoio::NomeDoParametroMotor());
+
+// Every service's console rows written once, with nothing refused; a row the
+// database refuses stops that service's start with the database's words.
+TEST_P(ServicosNosMotores, CadastroRecusadoParaOServicoComAMensagem) {
+    EXPECT_EQ(falhasDaPartida(), QStringList{});
+    EXPECT_TRUE(host.Valor(QStringLiteral("SELECT GROUP_CONCAT(ID_INTEGRACAO_API || '/' || NOME_RECURSO, ' ') FROM "
+                                          "(SELECT ID_INTEGRACAO_API, NOME_RECURSO FROM KAVRO_MAT.INTEGRACAO_RECURSO "
+                                          "GROUP BY ID_INTEGRACAO_API, NOME_RECURSO HAVING COUNT(*) > 1) D"))
+                    .isNullOrEmpty());
+
+    if (GetParam() == bd::Motor::PostgreSQL)
+        host.executaComoDono(
+            QStringLiteral("CREATE FUNCTION KAVRO_MAT.RECUSA() RETURNS TRIGGER LANGUAGE plpgsql AS $$ BEGIN "
+                           "IF NEW.ID_INTEGRACAO_API = 1 THEN RAISE EXCEPTION 'recurso recusado'; END IF; "
+                           "RETURN NEW; END $$"));
+    host.executaComoDono(GetParam() == bd::Motor::PostgreSQL
+                             ? QStringLiteral("CREATE TRIGGER RECUSA BEFORE UPDATE ON KAVRO_MAT.INTEGRACAO_RECURSO "
+                                              "FOR EACH ROW EXECUTE FUNCTION KAVRO_MAT.RECUSA()")
+                             : QStringLiteral("CREATE TRIGGER KAVRO_MAT.RECUSA BEFORE UPDATE ON INTEGRACAO_RECURSO "
+                                              "WHEN NEW.ID_INTEGRACAO_API = 1 BEGIN "
+                                              "SELECT RAISE(ABORT, 'recurso recusado'); END"));
+    const QStringList falhas = falhasDaPartida();
+    ASSERT_EQ(falhas.size(), 1) << falhas.join(u'\n').toStdString();
+    EXPECT_TRUE(falhas[0].startsWith(QStringLiteral("Ravex: o serviço não foi iniciado ("))) << falhas[0].toStdString();
+    EXPECT_TRUE(falhas[0].contains(QLatin1String("recurso recusado"))) << falhas[0].toStdString();
+}
+
+}  // namespace
