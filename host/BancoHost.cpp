@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "host/BancoServidor.h"
@@ -181,6 +182,12 @@ QString novaSenhaPapel() {
 }
 
 }  // namespace
+
+QString pastaDosArquivos(const QString& endereco) {
+    if (!bd::Conexao::enderecoDeServidor(endereco)) return QDir(endereco).absolutePath();
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("kavro/demonstracao-servidor"));
+}
 
 bd::Configuracao iniciaInstalacao(const QString& endereco, bool demonstracao) {
     bd::Configuracao config = bd::Configuracao::le();

@@ -50,6 +50,11 @@ void configuraDiario(bd::Conexao& c);
 // role's password given to it. The configuration.
 bd::Configuracao iniciaInstalacao(const QString& endereco, bool demonstracao);
 
+// The folder of the host's own files (the demonstration's export folders,
+// the planners' answers, the slips): the database's folder on the embedded
+// engine; on a server, the user's data folder, never the server's address.
+QString pastaDosArquivos(const QString& endereco);
+
 // The application role's password as the server checks it: kept by the host
 // for the embedded engine, written as a salted digest on a server.
 void definePapelAplicacao(bd::Conexao& conexao, const QString& senha);

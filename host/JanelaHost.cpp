@@ -19,8 +19,8 @@
 
 namespace host {
 
-JanelaHost::JanelaHost(ModuloCarregado& modulo, const QString& pastaBanco, int empresa, const QStringList& avisos,
-                       QWidget* pai)
+JanelaHost::JanelaHost(ModuloCarregado& modulo, const QString& pastaBanco, const QString& pastaArquivos, int empresa,
+                       const QStringList& avisos, QWidget* pai)
     : QMainWindow(pai), modulo_(modulo) {
     setWindowTitle(QStringLiteral("Kavro ERP"));
     resize(640, 360);
@@ -48,8 +48,8 @@ JanelaHost::JanelaHost(ModuloCarregado& modulo, const QString& pastaBanco, int e
     QAction* abreBoletos = nullptr;
     if (QFileInfo(boletos).isExecutable()) {
         abreBoletos = menuBar()->addMenu(QStringLiteral("&Financeiro"))->addAction(QStringLiteral("&Boletos..."));
-        connect(abreBoletos, &QAction::triggered, this, [this, boletos, pastaBanco] {
-            inicia(boletos, {QStringLiteral("--pasta"), pastaBanco});
+        connect(abreBoletos, &QAction::triggered, this, [this, boletos, pastaArquivos] {
+            inicia(boletos, {QStringLiteral("--pasta"), pastaArquivos});
         });
     }
 

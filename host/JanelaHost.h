@@ -15,10 +15,12 @@ namespace host {
 class JanelaHost : public QMainWindow {
     Q_OBJECT
 public:
-    // `avisos`: what the host could not set up (a demonstration service that
-    // did not start), shown in the window.
-    JanelaHost(ModuloCarregado& modulo, const QString& pastaBanco, int empresa, const QStringList& avisos = {},
-               QWidget* pai = nullptr);
+    // `pastaArquivos`: where the slips' files go (the demonstration's folder,
+    // never derived from a server's address). `avisos`: what the host could
+    // not set up (a demonstration service that did not start), shown in the
+    // window.
+    JanelaHost(ModuloCarregado& modulo, const QString& pastaBanco, const QString& pastaArquivos, int empresa,
+               const QStringList& avisos = {}, QWidget* pai = nullptr);
 
 private:
     void abre(bool modal);

@@ -145,11 +145,7 @@ int executa(QApplication& app) {
                                       : "Informe --banco PASTA ou --demonstracao.\n");
         return 2;
     }
-    // On a server the demonstration's files (export folders, answers) stay in the user's folder.
-    const QString raiz = !bd::Conexao::enderecoDeServidor(pasta)
-                             ? QDir(pasta).absolutePath()
-                             : QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-                                   .filePath(QStringLiteral("kavro/demonstracao-servidor"));
+    const QString raiz = host::pastaDosArquivos(pasta);
     const bd::Configuracao config = host::iniciaInstalacao(pasta, demonstracao);
     if (demonstracao) {
         // Its export folders and the planners' answers live beside the
@@ -184,7 +180,7 @@ int executa(QApplication& app) {
                                   });
     modulo.DBSync(sessao.handle);
 
-    host::JanelaHost janela(modulo, pasta, empresa, avisos);
+    host::JanelaHost janela(modulo, pasta, raiz, empresa, avisos);
     janela.show();
     const int resultado = app.exec();
     modulo.LibExit();

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "host/BancoHost.h"
@@ -134,6 +135,24 @@ TEST(DemonstracaoNoServidor, MesmasLinhasQueNosArquivos) {
     // A sequence goes on where the seeded rows left it.
     const QString proximo = QStringLiteral("SELECT NEXTVAL('KAVRO_VEN.SQ_ROMANEIO') FROM DUAL");
     EXPECT_EQ(servidor.Valor(proximo).toInt64(), arquivos.Valor(proximo).toInt64());
+}
+
+// The host's own files (exports, answers, slips) go beside an embedded
+// database, and under the user's data folder for a server: never into a
+// folder named after the server's address.
+TEST(PastaDosArquivos, AoLadoDoBancoOuNaPastaDoUsuario) {
+    QTemporaryDir dir;
+    const QString antes = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    EXPECT_EQ(host::pastaDosArquivos(QStringLiteral("dados/banco")), dir.filePath(QStringLiteral("dados/banco")));
+    QDir::setCurrent(antes);
+    for (const char* endereco : {"postgresql:///kavro?host=/var/run/postgresql", "postgresql://clerk@erp/kavro"}) {
+        const QString pasta = host::pastaDosArquivos(QString::fromLatin1(endereco));
+        EXPECT_TRUE(QDir::isAbsolutePath(pasta)) << endereco;
+        EXPECT_FALSE(pasta.contains(QLatin1String("postgresql")) || pasta.contains(QLatin1String("kavro?")))
+            << pasta.toStdString();
+        EXPECT_TRUE(pasta.startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)));
+    }
 }
 
 namespace {
