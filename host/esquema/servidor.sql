@@ -104,15 +104,18 @@ BEGIN
   RETURN encode(r, 'hex');
 END $$;
 
--- 1 when the calling session enabled KAVRO_USER.
+-- 1 when the calling session enabled KAVRO_USER. Its temporary table is
+-- read only once it is known to be the one "KAVRO.SET_ROLE" made: an object
+-- of the client's by that name is never read with these rights.
 CREATE OR REPLACE FUNCTION public."KAVRO.PAPEL_ATIVO"() RETURNS INTEGER
   LANGUAGE plpgsql STABLE PARALLEL RESTRICTED SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE v_tabela regclass := to_regclass('pg_temp.kavro_papel_ativo');
 BEGIN
-  IF to_regclass('pg_temp.kavro_papel_ativo') IS NULL THEN RETURN 0; END IF;
-  RETURN CASE WHEN EXISTS (SELECT 1 FROM pg_temp.kavro_papel_ativo p, pg_class c
-                            WHERE c.oid = 'pg_temp.kavro_papel_ativo'::regclass
-                              AND pg_get_userbyid(c.relowner) = current_user AND p.PAPEL = 'KAVRO_USER')
-              THEN 1 ELSE 0 END;
+  IF v_tabela IS NULL OR (SELECT pg_get_userbyid(c.relowner) FROM pg_class c
+                           WHERE c.oid = v_tabela AND c.relkind = 'r') IS DISTINCT FROM current_user THEN
+    RETURN 0;
+  END IF;
+  RETURN CASE WHEN EXISTS (SELECT 1 FROM pg_temp.kavro_papel_ativo p WHERE p.PAPEL = 'KAVRO_USER') THEN 1 ELSE 0 END;
 END $$;
 
 CREATE OR REPLACE FUNCTION public."KAVRO.SET_ROLE"(p_papel TEXT, p_senha TEXT) RETURNS VOID
@@ -127,7 +130,8 @@ BEGIN
   v_tabela := to_regclass('pg_temp.kavro_papel_ativo');
   IF v_tabela IS NULL THEN
     CREATE TEMP TABLE kavro_papel_ativo (PAPEL VARCHAR(30) PRIMARY KEY);
-  ELSIF (SELECT pg_get_userbyid(relowner) FROM pg_class WHERE oid = v_tabela) <> current_user THEN
+  ELSIF (SELECT pg_get_userbyid(c.relowner) FROM pg_class c
+          WHERE c.oid = v_tabela AND c.relkind = 'r') IS DISTINCT FROM current_user THEN
     RAISE EXCEPTION USING MESSAGE = 'A sessão tem um objeto temporário kavro_papel_ativo que não é do banco de dados: a função KAVRO_USER não pode ser habilitada.';
   END IF;
   INSERT INTO pg_temp.kavro_papel_ativo (PAPEL) VALUES (p.PAPEL) ON CONFLICT DO NOTHING;

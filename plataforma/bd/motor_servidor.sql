@@ -29,14 +29,18 @@ CREATE TABLE IF NOT EXISTS public.KAVRO_TABELAS_SESSAO (
 );
 REVOKE ALL ON public.KAVRO_TABELAS_SESSAO FROM PUBLIC;
 
--- The id of the calling session, NULL before it registered.
+-- The id of the calling session, NULL before it registered. Its temporary
+-- table is read only once it is known to be the one KAVRO_ABRE_SESSAO made:
+-- an object of the client's by that name is never read with these rights.
 CREATE OR REPLACE FUNCTION public.KAVRO_SESSAO_ID() RETURNS BIGINT
   LANGUAGE plpgsql STABLE PARALLEL RESTRICTED SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE v_tabela regclass := to_regclass('pg_temp.kavro_sessao');
 BEGIN
-  IF to_regclass('pg_temp.kavro_sessao') IS NULL THEN RETURN NULL; END IF;
-  RETURN (SELECT s.SESSAO_ID FROM pg_temp.kavro_sessao s
-           WHERE (SELECT pg_get_userbyid(c.relowner) FROM pg_class c
-                   WHERE c.oid = 'pg_temp.kavro_sessao'::regclass) = current_user);
+  IF v_tabela IS NULL OR (SELECT pg_get_userbyid(c.relowner) FROM pg_class c
+                           WHERE c.oid = v_tabela AND c.relkind = 'r') IS DISTINCT FROM current_user THEN
+    RETURN NULL;
+  END IF;
+  RETURN (SELECT s.SESSAO_ID FROM pg_temp.kavro_sessao s LIMIT 1);
 END $$;
 
 -- Deletes the rows of these sessions from every session-private table, and
