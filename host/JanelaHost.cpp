@@ -14,13 +14,12 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include "host/FuncoesHost.h"
 #include "plataforma/rtl/Excecoes.h"
 
 namespace host {
 
-JanelaHost::JanelaHost(ModuloCarregado& modulo, const QString& pastaBanco, const QString& pastaArquivos, int empresa,
-                       const QStringList& avisos, QWidget* pai)
+JanelaHost::JanelaHost(ModuloCarregado& modulo, const QString& pastaBanco, const QString& pastaArquivos,
+                       const QString& usuario, int empresa, const QStringList& avisos, QWidget* pai)
     : QMainWindow(pai), modulo_(modulo) {
     setWindowTitle(QStringLiteral("Kavro ERP"));
     resize(640, 360);
@@ -57,7 +56,7 @@ JanelaHost::JanelaHost(ModuloCarregado& modulo, const QString& pastaBanco, const
     auto* caixa = new QVBoxLayout(central);
     auto* dados = new QFormLayout;
     dados->addRow(QStringLiteral("Banco de dados:"), new QLabel(bd::Conexao::enderecoVisivel(pastaBanco)));
-    dados->addRow(QStringLiteral("Usuário:"), new QLabel(EstadoHost::instancia().usuario()));
+    dados->addRow(QStringLiteral("Usuário:"), new QLabel(usuario));
     dados->addRow(QStringLiteral("Empresa:"), new QLabel(QString::number(empresa)));
     caixa->addLayout(dados);
     if (!avisos.isEmpty()) {

@@ -16,11 +16,11 @@ class JanelaHost : public QMainWindow {
     Q_OBJECT
 public:
     // `pastaArquivos`: where the slips' files go (the demonstration's folder,
-    // never derived from a server's address). `avisos`: what the host could
-    // not set up (a demonstration service that did not start), shown in the
-    // window.
-    JanelaHost(ModuloCarregado& modulo, const QString& pastaBanco, const QString& pastaArquivos, int empresa,
-               const QStringList& avisos = {}, QWidget* pai = nullptr);
+    // never derived from a server's address). `usuario`: the session's user
+    // as the database names it. `avisos`: what the host could not set up (a
+    // demonstration service that did not start), shown in the window.
+    JanelaHost(ModuloCarregado& modulo, const QString& pastaBanco, const QString& pastaArquivos, const QString& usuario,
+               int empresa, const QStringList& avisos = {}, QWidget* pai = nullptr);
 
 private:
     void abre(bool modal);

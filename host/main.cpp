@@ -171,16 +171,17 @@ int executa(QApplication& app) {
     }
 
     host::ModuloCarregado modulo(opcoes.value(QStringLiteral("modulo")));
+    const QString usuario = host::usuarioDaSessao(sessao.handle);
     host::escreveParametrosSessao(sessao.handle,
                                   {
                                       {QStringLiteral("SERVER NAME"), pasta},
-                                      {QStringLiteral("USER NAME"), host::usuarioDaSessao(sessao.handle)},
+                                      {QStringLiteral("USER NAME"), usuario},
                                       {QStringLiteral("LANGUAGE"), opcoes.value(QStringLiteral("idioma"))},
                                       {QStringLiteral("DEFAULT COMPANY"), QString::number(empresa)},
                                   });
     modulo.DBSync(sessao.handle);
 
-    host::JanelaHost janela(modulo, pasta, raiz, empresa, avisos);
+    host::JanelaHost janela(modulo, pasta, raiz, usuario, empresa, avisos);
     janela.show();
     const int resultado = app.exec();
     modulo.LibExit();
