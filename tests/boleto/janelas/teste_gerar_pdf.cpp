@@ -16,6 +16,7 @@
 #include <csignal>
 
 #include "../BoletoExemplo.h"
+#include "boleto/BrCode.h"
 #include "boleto/cbCodigoBarra.h"
 #include "plataforma/rtl/ArquivoTexto.h"
 #include "plataforma/rtl/Excecoes.h"
@@ -217,6 +218,37 @@ TEST_F(GerarPdf, ArquivoComALinhaDigitavelAsInstrucoesEUmaPaginaA4PorPagina) {
     agoraFixo = agoraFixo.addSecs(1);
     EXPECT_EQ(paginasDoPdf(t.GerarPDF("", "", linhas)), 2);
     EXPECT_EQ(linhas, instrucoes);
+}
+
+// The PIX code as a payer's phone meets it on a slip printed at 150 dpi: the
+// PDF rasterised at that resolution, each QR (payer's receipt and
+// compensation slip) read back as the BR Code's text, the code filling its
+// box.
+TEST_F(GerarPdf, QrCodePixLidoDoPdfA150Dpi) {
+    const QString payload =
+        payloadCobrancaDinamica(QStringLiteral("pix.psp-teste.local/qr/v2/cob/9d36b84fc70b478fb95c12729b90ca25"),
+                                QStringLiteral("Distribuidora Serra Azul"), QStringLiteral("Campinas"), 1384.40);
+    ASSERT_GE(payload.size(), 140);
+    t.EmissaoQrCode->Gerar = 1;
+    t.QRCodePix->QrCode = payload;
+    const QString caminho = t.GerarPDF(QString(), QStringLiteral("A"), linhas);
+    QTemporaryDir pasta;
+    const QString base = QDir(pasta.path()).filePath(QStringLiteral("pagina"));
+    ASSERT_EQ(QProcess::execute("pdftoppm", {"-png", "-r", "150", "-singlefile", caminho, base}), 0);
+    const QStringList zbar{QStringLiteral("--quiet"), QStringLiteral("-Sdisable"), QStringLiteral("-Sqrcode.enable")};
+    EXPECT_EQ(saidaDe("zbarimg", zbar + QStringList{QStringLiteral("--raw"), base + QStringLiteral(".png")}),
+              payload + u'\n' + payload + u'\n');
+
+    // The picture the slip draws in its box: the code's dark modules span
+    // most of it (with its quiet zone, all but a few pixels).
+    const QImage qr = t.boletoPreenchido()->imagem(QStringLiteral("ImgQRCode3")).imagem;
+    ASSERT_FALSE(qr.isNull());
+    QRect escuro;
+    for (int y = 0; y < qr.height(); ++y)
+        for (int x = 0; x < qr.width(); ++x)
+            if (qGray(qr.pixel(x, y)) < 128) escuro |= QRect(x, y, 1, 1);
+    EXPECT_EQ(escuro.width(), escuro.height());
+    EXPECT_GE(escuro.height(), qr.height() * 7 / 10) << escuro.height() << " of " << qr.height();
 }
 
 TEST_F(GerarPdf, NomeDoArquivoPeloRelogio) {
