@@ -33,12 +33,24 @@ QString textoEmv(const QString& texto, int tamanho) {
 }  // namespace
 
 QString textoValorPix(double valor) {
+    // The BR Code's amount field, as the PIX API's amounts, holds at most 13
+    // characters ("9999999999.99"); the bound first keeps the cents in range.
+    constexpr int tamanhoValor = 13;
+    const auto recusa = [valor] {
+        return rtl::Exception(
+            QStringLiteral("O valor %1 não cabe no campo de valor do PIX (até %2 caracteres, como 9999999999.99).")
+                .arg(QString::number(valor, 'f', 2))
+                .arg(tamanhoValor));
+    };
+    if (!std::isfinite(valor) || std::fabs(valor) >= 1e12) throw recusa();
     const qint64 centavos = std::llround(valor * 100);
     const qint64 absoluto = centavos < 0 ? -centavos : centavos;
-    return QStringLiteral("%1%2.%3")
-        .arg(centavos < 0 ? QStringLiteral("-") : QString())
-        .arg(absoluto / 100)
-        .arg(absoluto % 100, 2, 10, QLatin1Char('0'));
+    const QString texto = QStringLiteral("%1%2.%3")
+                              .arg(centavos < 0 ? QStringLiteral("-") : QString())
+                              .arg(absoluto / 100)
+                              .arg(absoluto % 100, 2, 10, QLatin1Char('0'));
+    if (texto.size() > tamanhoValor) throw recusa();
+    return texto;
 }
 
 quint16 crc16CcittFalse(const QByteArray& dados) {
@@ -69,7 +81,10 @@ QString payloadCobrancaDinamica(const QString& location, const QString& nomeRece
     p += campo("26", campo("00", QStringLiteral("br.gov.bcb.pix")) + campo("25", url));
     p += campo("52", QStringLiteral("0000"));
     p += campo("53", QStringLiteral("986"));
-    if (std::llround(valor * 100) > 0) p += campo("54", textoValorPix(valor));
+    const QString textoValor = textoValorPix(valor);
+    if (textoValor.startsWith(u'-'))
+        throw rtl::Exception(QStringLiteral("O valor %1 da cobrança PIX é negativo.").arg(textoValor));
+    if (textoValor != QLatin1String("0.00")) p += campo("54", textoValor);
     p += campo("58", QStringLiteral("BR"));
     p += campo("59", nome);
     p += campo("60", cidade);

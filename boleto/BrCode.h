@@ -8,6 +8,7 @@
 namespace boleto {
 
 // An amount as the PIX API and the payload write it: two decimals, a point.
+// rtl::Exception when the text would pass the field's 13 characters.
 QString textoValorPix(double valor);
 
 // CRC-16/CCITT-FALSE: polynomial 0x1021, initial 0xFFFF, no reflection, no
@@ -19,7 +20,8 @@ quint16 crc16CcittFalse(const QByteArray& dados);
 // one use only, merchant account "br.gov.bcb.pix" with the location, no
 // amount when 0, the receiver's name and city in the standard's character
 // set and lengths, "***" as reference label. rtl::Exception when the
-// location, name or city is empty or the location too long.
+// location, name or city is empty, the location too long, or the amount
+// negative or past its field.
 QString payloadCobrancaDinamica(const QString& location, const QString& nomeRecebedor, const QString& cidadeRecebedor,
                                 double valor = 0);
 

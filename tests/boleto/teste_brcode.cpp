@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <cmath>
+
 #include "boleto/BrCode.h"
 #include "plataforma/rtl/Excecoes.h"
 
@@ -75,6 +77,55 @@ TEST(BrCode, valorComDuasCasasEPonto) {
     EXPECT_EQ(boleto::textoValorPix(0), "0.00");
     EXPECT_EQ(boleto::textoValorPix(1234.5), "1234.50");
     EXPECT_EQ(boleto::textoValorPix(19.999), "20.00");
+    EXPECT_EQ(boleto::textoValorPix(9999999999.99), "9999999999.99");
+}
+
+// The amount field holds 13 characters: a larger amount, or one that is no
+// number, is refused, in the payload too, which never leaves it out.
+TEST(BrCode, valorQueNaoCabeNoCampoERecusado) {
+    const struct {
+        const char* nome;
+        double valor;
+        const char* mensagem;
+    } casos[] = {
+        {"perto do limite de 64 bits", 9.22e16, "O valor 92200000000000000.00 não cabe no campo de valor do PIX"},
+        {"negativo perto do limite", -9.22e16, "O valor -92200000000000000.00 não cabe no campo de valor do PIX"},
+        {"14 caracteres", 1e11, "O valor 100000000000.00 não cabe no campo de valor do PIX (até 13 caracteres"},
+        {"arredondado para 14", 9999999999.995, "não cabe no campo de valor do PIX"},
+        {"infinito", HUGE_VAL, "não cabe no campo de valor do PIX"},
+        {"não é número", std::nan(""), "não cabe no campo de valor do PIX"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        try {
+            boleto::textoValorPix(c.valor);
+            ADD_FAILURE() << "textoValorPix sem exceção";
+        } catch (const rtl::Exception& e) {
+            EXPECT_THAT(e.Message().toStdString(), ::testing::HasSubstr(c.mensagem));
+        }
+        try {
+            const QString p =
+                payloadCobrancaDinamica(LOCATION_MANUAL, QStringLiteral("Fulano"), QStringLiteral("B"), c.valor);
+            ADD_FAILURE() << "payload sem exceção: " << p.toStdString();
+        } catch (const rtl::Exception& e) {
+            EXPECT_THAT(e.Message().toStdString(), ::testing::HasSubstr(c.mensagem));
+        }
+    }
+    try {
+        payloadCobrancaDinamica(LOCATION_MANUAL, QStringLiteral("Fulano"), QStringLiteral("B"), -5);
+        ADD_FAILURE() << "payload negativo sem exceção";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.Message().toStdString(), "O valor -5.00 da cobrança PIX é negativo.");
+    }
+    // The largest amount the field holds goes in whole; one under half a
+    // cent is no amount.
+    EXPECT_THAT(
+        payloadCobrancaDinamica(LOCATION_MANUAL, QStringLiteral("F"), QStringLiteral("B"), 9999999999.99).toStdString(),
+        ::testing::HasSubstr("53039865413"
+                             "9999999999.99"
+                             "5802BR"));
+    EXPECT_THAT(payloadCobrancaDinamica(LOCATION_MANUAL, QStringLiteral("F"), QStringLiteral("B"), 0.004).toStdString(),
+                ::testing::HasSubstr("53039865802BR"));
 }
 
 }  // namespace
