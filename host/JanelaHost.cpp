@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "host/PosicaoJanela.h"
 #include "plataforma/rtl/Excecoes.h"
 
 namespace host {
@@ -34,8 +35,8 @@ JanelaHost::JanelaHost(ModuloCarregado& modulo, const QString& pastaBanco, const
     if (QFileInfo(monitoramento).isExecutable()) {
         abreMonitoramento = menu->addAction(QStringLiteral("&Monitoramento de Viagens..."));
         connect(abreMonitoramento, &QAction::triggered, this, [this, monitoramento, pastaBanco, empresa] {
-            inicia(monitoramento,
-                   {QStringLiteral("--banco"), pastaBanco, QStringLiteral("--empresa"), QString::number(empresa)});
+            inicia(monitoramento, {QStringLiteral("--banco"), pastaBanco, QStringLiteral("--empresa"),
+                                   QString::number(empresa), QStringLiteral("--ao-lado-de"), textoDoLugar(*this)});
         });
     }
     menu->addSeparator();
@@ -48,7 +49,8 @@ JanelaHost::JanelaHost(ModuloCarregado& modulo, const QString& pastaBanco, const
     if (QFileInfo(boletos).isExecutable()) {
         abreBoletos = menuBar()->addMenu(QStringLiteral("&Financeiro"))->addAction(QStringLiteral("&Boletos..."));
         connect(abreBoletos, &QAction::triggered, this, [this, boletos, pastaArquivos] {
-            inicia(boletos, {QStringLiteral("--pasta"), pastaArquivos});
+            inicia(boletos,
+                   {QStringLiteral("--pasta"), pastaArquivos, QStringLiteral("--ao-lado-de"), textoDoLugar(*this)});
         });
     }
 

@@ -7,6 +7,7 @@
 
 #include "host/BancoHost.h"
 #include "host/FuncoesHost.h"
+#include "host/PosicaoJanela.h"
 #include "host/monitoramento/JanelaMonitoramento.h"
 #include "plataforma/bd/Configuracao.h"
 #include "plataforma/bd/Sessao.h"
@@ -24,6 +25,9 @@ int main(int argc, char** argv) {
     opcoes.addOption({QStringLiteral("banco"), QStringLiteral("Pasta do banco de dados."), QStringLiteral("pasta")});
     opcoes.addOption({QStringLiteral("empresa"), QStringLiteral("Empresa da sessão."), QStringLiteral("codigo"),
                       QStringLiteral("1")});
+    opcoes.addOption({QStringLiteral("ao-lado-de"),
+                      QStringLiteral("Lugar da janela do host (x,y,largura,altura e as margens da moldura)."),
+                      QStringLiteral("lugar")});
     opcoes.process(app);
     try {
         const bd::Configuracao config = bd::Configuracao::le();
@@ -40,6 +44,7 @@ int main(int argc, char** argv) {
             banco.SetDatabaseName(QStringLiteral("Data_Base"));
             banco.adotaHandle(sessao.handle);
             host::JanelaMonitoramento janela;
+            host::posicionaAoLado(janela, host::lugarDoTexto(opcoes.value(QStringLiteral("ao-lado-de"))));
             janela.show();
             resultado = app.exec();
             banco.liberaHandle();
