@@ -25,6 +25,10 @@ JanelaBoletos::JanelaBoletos(const QString& raiz, QWidget* pai)
     resize(720, 360);
     QDir().mkpath(pastaExportacao_);
     preencheTitulosDemonstracao(titulos_, QDir(raiz).filePath(QStringLiteral("autoridade")));
+    // Written anew at every start, from the titles as they are today.
+    executa([this, &raiz] {
+        arquivoRetorno_ = gravaRetornoDemonstracao(titulos_, QDir(raiz).filePath(QStringLiteral("retornos")));
+    });
 
     auto* central = new QWidget(this);
     auto* caixa = new QHBoxLayout(central);
@@ -119,24 +123,33 @@ void JanelaBoletos::lerRetorno() {
     const QString arquivo = ui::dialogos().arquivoParaAbrir(
         QStringLiteral("Arquivo de retorno"), QStringLiteral("Arquivos de retorno (*.ret;*.txt)|*.ret;*.txt"));
     if (arquivo.isEmpty()) return;
-    boleto::TcbCobranca cobranca;
-    cobranca.NomeArquivo = arquivo;
-    if (!cobranca.LerRetorno())
-        throw rtl::Exception(QStringLiteral("O arquivo %1 não é um retorno que os bancos leiam.").arg(arquivo));
+    const QStringList linhas = relatorioRetorno(arquivo);
     QDialog relatorio(this);
     relatorio.setWindowTitle(QStringLiteral("Retorno %1").arg(QFileInfo(arquivo).fileName()));
     relatorio.resize(720, 480);
-    auto* texto = new QPlainTextEdit(cobranca.GerarRelatorio().join(u'\n'));
+    auto* texto = new QPlainTextEdit(linhas.join(u'\n'));
     texto->setReadOnly(true);
     (new QVBoxLayout(&relatorio))->addWidget(texto);
     relatorio.exec();
 }
 
+QStringList JanelaBoletos::relatorioRetorno(const QString& arquivo) {
+    boleto::TcbCobranca cobranca;
+    cobranca.NomeArquivo = arquivo;
+    if (!cobranca.LerRetorno())
+        throw rtl::Exception(QStringLiteral("O arquivo %1 não é um retorno que os bancos leiam.").arg(arquivo));
+    return cobranca.GerarRelatorio();
+}
+
 // The charge at the PSP; the slip then carries its QR code.
 void JanelaBoletos::cobrancaPix() {
     boleto::TcbTitulo& t = tituloAtual();
-    if (t.EmissaoQrCode->Gerar != 1)
-        throw rtl::Exception(QStringLiteral("Este título não tem cobrança PIX: escolha o do banco 341."));
+    if (t.EmissaoQrCode->Gerar != 1) {
+        QString comPix;
+        for (int i = 0; i < titulos_.Count() && comPix.isEmpty(); ++i)
+            if (titulos_[i]->EmissaoQrCode->Gerar == 1) comPix = titulos_[i]->NumeroDocumento;
+        throw rtl::Exception(QStringLiteral("Este título não tem cobrança PIX: escolha o documento %1.").arg(comPix));
+    }
     t.GerarCobrancaImediataPix();
     atualizaLista();
     t.Visualizar();

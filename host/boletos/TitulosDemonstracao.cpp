@@ -2,9 +2,14 @@
 
 #include <QDate>
 #include <QDir>
+#include <QStringBuilder>
+#include <iterator>
 
+#include "boleto/cbArquivo.h"
 #include "host/boletos/DemonstracaoPix.h"
+#include "plataforma/rtl/ArquivoTexto.h"
 #include "plataforma/rtl/Currency.h"
+#include "plataforma/rtl/Excecoes.h"
 #include "plataforma/rtl/TDateTime.h"
 
 namespace host {
@@ -45,14 +50,17 @@ void preencheTitulosDemonstracao(boleto::TcbTituloList& titulos, const QString& 
          "13015001"},
         {"56789012000159", "Padaria Pão Dourado Ltda", "Av. Orosimbo Maia", "2100", "Vila Itapura", "Campinas", "SP",
          "13023002"},
+        {"45678901000168", "Mercearia São José Ltda", "Rua Coronel Quirino", "88", "Cambuí", "Campinas", "SP",
+         "13025001"},
     };
+    // The first carries the PIX charge.
     static const struct {
         const char* banco;
         int documento;
         qint64 centavos;
-    } titulosDoDia[] = {{"341", 5101, 138440}, {"104", 5102, 52990}, {"237", 5103, 21075}};
+    } titulosDoDia[] = {{"341", 5101, 138440}, {"104", 5102, 52990}, {"237", 5103, 21075}, {"341", 5104, 46780}};
     const QDate hoje = QDate::currentDate();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < int(std::size(titulosDoDia)); ++i) {
         const QString banco = QString::fromLatin1(titulosDoDia[i].banco);
         boleto::TcbTitulo t;
         preencheCedente(t, banco);
@@ -74,7 +82,7 @@ void preencheTitulosDemonstracao(boleto::TcbTituloList& titulos, const QString& 
         t.Sacado.Endereco.CEP = QString::fromUtf8(p.cep);
         t.Instrucoes = QStringList{QStringLiteral("Após o vencimento cobrar multa de 2%"),
                                    QStringLiteral("Não receber após 30 dias do vencimento")};
-        if (banco == QLatin1String("341")) {
+        if (i == 0) {
             boleto::TEmissaoQrCode& e = *t.EmissaoQrCode;
             e.Gerar = 1;
             e.ChavePIX = QString::fromLatin1(CHAVE_PIX);
@@ -101,6 +109,54 @@ void preencheTitulosDemonstracao(boleto::TcbTituloList& titulos, const QString& 
 QString arquivoRemessa(const QString& pasta, const QString& banco) {
     return QDir(pasta).filePath(
         QStringLiteral("REMESSA_%1_%2.txt").arg(banco, QDate::currentDate().toString(u"yyyyMMdd")));
+}
+
+// What bank 341 answers to the remittance of its titles, in its CNAB 400
+// return: a header, one detail a title (occurrence 06 paid, 03 refused) and a
+// trailer, each record of 400 positions as the bank's reader takes them.
+QString gravaRetornoDemonstracao(const boleto::TcbTituloList& titulos, const QString& pasta) {
+    using boleto::arquivo::campoCentavos;
+    using boleto::arquivo::dataDDMMAA;
+    using boleto::arquivo::tipoInscricao400;
+    using namespace boleto::arquivo::campos;
+    const QDate hoje = QDate::currentDate();
+    const rtl::TDateTime ocorrencia = dia(hoje), credito = dia(hoje.addDays(1));
+    const rtl::Currency tarifa = rtl::Currency::deCentavos(250);
+    QList<const boleto::TcbTitulo*> doBanco;
+    for (int i = 0; i < titulos.Count(); ++i)
+        if (titulos[i]->Cedente->ContaBancaria->Banco.Codigo() == QLatin1String("341")) doBanco << titulos[i];
+    if (doBanco.isEmpty()) throw rtl::Exception(QStringLiteral("A demonstração não tem títulos do banco 341."));
+
+    const boleto::TcbContaBancaria& conta = *doBanco.first()->Cedente->ContaBancaria;
+    QStringList linhas;
+    linhas << u"02RETORNO01" % E(u"COBRANCA", 15) % N(conta.CodigoAgencia, 4) % "00" % N(conta.NumeroConta, 5) %
+                  E(conta.DigitoConta, 1) % brancos(8) % E(doBanco.first()->Cedente->Nome, 30) % "341" %
+                  E(u"BANCO ITAU SA", 15) % dataDDMMAA(ocorrencia) % "01600BPI" % Numero{1, 5} % dataDDMMAA(credito) %
+                  brancos(275) % Numero{1, 6};
+    for (int i = 0; i < doBanco.size(); ++i) {
+        const boleto::TcbTitulo& t = *doBanco[i];
+        const bool pago = i == 0;
+        const rtl::Currency zero;
+        linhas << u'1' % tipoInscricao400(t.Cedente->TipoInscricao) % N(t.Cedente->NumeroCPFCGC, 14) %
+                      N(conta.CodigoAgencia, 4) % "00" % N(conta.NumeroConta, 5) % E(conta.DigitoConta, 1) %
+                      brancos(8) % E(t.SeuNumero, 25) % N(t.NossoNumero, 8) % brancos(12) % N(t.Carteira, 3) %
+                      N(t.NossoNumero, 8) % t.CalcularDigitoNossoNumero().left(1) % brancos(13) % u'I' %
+                      (pago ? "06" : "03") % dataDDMMAA(ocorrencia) % E(t.NumeroDocumento, 10) % N(t.NossoNumero, 8) %
+                      brancos(12) % dataDDMMAA(t.DataVencimento) % campoCentavos(t.ValorDocumento, 13) % "341" %
+                      N(conta.CodigoAgencia, 4) % u'0' % "01" % campoCentavos(pago ? tarifa : zero, 13) % brancos(26) %
+                      campoCentavos(zero, 13) % campoCentavos(zero, 13) % campoCentavos(zero, 13) %
+                      campoCentavos(pago ? t.ValorDocumento : zero, 13) % campoCentavos(zero, 13) %
+                      campoCentavos(zero, 13) % brancos(3) % (pago ? QString(dataDDMMAA(credito)) : QString(6, u'0')) %
+                      brancos(10) % zeros(13) % E(t.Sacado.Nome, 30) % brancos(40) % Numero{i + 2, 6};
+    }
+    linhas << u"9201341" % brancos(387) % Numero{doBanco.size() + 2, 6};
+
+    if (!QDir().mkpath(pasta))
+        throw rtl::Exception(
+            QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(QDir::toNativeSeparators(pasta)));
+    const QString caminho = QDir(pasta).filePath(QStringLiteral("boletos_341_serra_azul.ret"));
+    rtl::gravaArquivoTexto(caminho, linhas);
+    return caminho;
 }
 
 }  // namespace host

@@ -124,10 +124,45 @@ TEST_F(Boletos, PdfERemessaNaPastaDaDemonstracao) {
     QFile f(remessa);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QList<QByteArray> linhas = f.readAll().split('\n');
-    // Header, the bank's one title, trailer (CNAB 400 lines of 400 positions).
+    // Header, the bank's titles, trailer (CNAB 400 lines of 400 positions).
     ASSERT_GE(linhas.size(), 3);
     EXPECT_EQ(linhas[0].trimmed().size(), 400);
     EXPECT_TRUE(linhas[0].startsWith("01REMESSA"));
+}
+
+// The return the window writes beside the planners' answers, read back by
+// bank 341's return reader: the bank's two titles of the day, the first
+// paid and credited tomorrow, the second refused.
+TEST_F(Boletos, RetornoDoBanco341DosTitulosDaDemonstracao) {
+    const QString arquivo = janela->arquivoRetorno();
+    EXPECT_EQ(arquivo, QDir(raiz.path()).filePath(QStringLiteral("retornos/boletos_341_serra_azul.ret")));
+    boleto::TcbCobranca cobranca;
+    cobranca.NomeArquivo = arquivo;
+    ASSERT_TRUE(cobranca.LerRetorno());
+    EXPECT_EQ(cobranca.LayoutArquivo, boleto::laCNAB400);
+    EXPECT_EQ(cobranca.TipoMovimento, boleto::tmRetorno);
+    ASSERT_EQ(cobranca.Titulos.Count(), 2);
+    const boleto::TcbTitulo& pago = *cobranca.Titulos[0];
+    const boleto::TcbTitulo& recusado = *cobranca.Titulos[1];
+    EXPECT_EQ(pago.NossoNumero, QStringLiteral("00075101"));
+    EXPECT_EQ(pago.SeuNumero.trimmed(), QStringLiteral("NF-5101/1"));
+    EXPECT_EQ(pago.TipoOcorrencia, boleto::toRetornoLiquidado);
+    EXPECT_EQ(pago.ValorDocumento, rtl::Currency::deCentavos(138440));
+    const QDate amanha = QDate::currentDate().addDays(1);
+    EXPECT_EQ(pago.DataCredito, rtl::TDateTime::EncodeDate(amanha.year(), amanha.month(), amanha.day()));
+    EXPECT_EQ(pago.Sacado.Nome.trimmed(), QStringLiteral("SUPERMERCADO BOM PRECO LTDA"));
+    EXPECT_EQ(recusado.NossoNumero, QStringLiteral("00075104"));
+    EXPECT_EQ(recusado.TipoOcorrencia, boleto::toRetornoRegistroRecusado);
+    EXPECT_EQ(recusado.ValorDocumento, rtl::Currency::deCentavos(46780));
+    EXPECT_TRUE(recusado.DataCredito.vazio());
+    EXPECT_EQ(recusado.Sacado.Nome.trimmed(), QStringLiteral("MERCEARIA SAO JOSE LTDA"));
+
+    // What "Ler retorno..." shows of it.
+    const QString relatorio = janela->relatorioRetorno(arquivo).join(u'\n');
+    EXPECT_THAT(relatorio.toStdString(),
+                ::testing::AllOf(::testing::HasSubstr("Tipo ocorrência  : O título foi liquidado"),
+                                 ::testing::HasSubstr("Tipo ocorrência  : Registro do título foi recusado"),
+                                 ::testing::HasSubstr("Valor do crédito : 1.381,90")));
 }
 
 }  // namespace
