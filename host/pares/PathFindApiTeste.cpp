@@ -61,6 +61,12 @@ std::vector<QByteArray> PathFindApiTeste::pontos(const QByteArray& rota) const {
     return it == pontos_.end() ? std::vector<QByteArray>() : it->second;
 }
 
+int PathFindApiTeste::liberacoes(const QByteArray& rota) const {
+    std::lock_guard trava(trava_);
+    const auto it = liberacoes_.find(rota);
+    return it == liberacoes_.end() ? 0 : it->second;
+}
+
 RespostaRoteiro PathFindApiTeste::atende(const RequisicaoRecebida& r) {
     const QList<QByteArray> partes = r.caminho.mid(prefixo_.size()).split('/');
     std::lock_guard trava(trava_);
@@ -82,6 +88,7 @@ RespostaRoteiro PathFindApiTeste::atende(const RequisicaoRecebida& r) {
         if (r.metodo == "POST" && partes[2] == "liberacao") {
             it->second = "PENDING";
             pedidas_[rota].start();
+            ++liberacoes_[rota];
             return json(202, {{"status", "PENDING"}});
         }
         if (r.metodo == "GET" && partes[2] == "liberacao") {

@@ -33,6 +33,7 @@ public:
     void concluiApos(int ms);
     QByteArray estado(const QByteArray& rota) const;  // "", "CARREGADO", "PENDING", "DONE", "REVERTED"
     std::vector<QByteArray> pontos(const QByteArray& rota) const;
+    int liberacoes(const QByteArray& rota) const;  // releases asked for
 
 private:
     RespostaRoteiro atende(const RequisicaoRecebida& r);
@@ -42,6 +43,7 @@ private:
     std::map<QByteArray, QByteArray> estados_;
     std::map<QByteArray, std::vector<QByteArray>> pontos_;
     std::map<QByteArray, QElapsedTimer> pedidas_;  // since the release was asked for
+    std::map<QByteArray, int> liberacoes_;
     int concluiApos_ = -1;
 };
 

@@ -69,6 +69,7 @@ RespostaRoteiro RavexFaturadaTeste::responde(const RequisicaoRecebida& r) {
             return recusa(400, "Viagem sem identificador");
         const int id = ++proximo_;
         viagens_[QByteArray::fromStdString(corpo["identificador"].get<std::string>())] = id;
+        registros_["viagem"].insert(id);
         return json(200, {{"success", true}, {"data", id}});
     }
     const int viagem = p.value(1).toInt();

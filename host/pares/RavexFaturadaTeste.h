@@ -22,7 +22,7 @@ public:
     RespostaRoteiro atende(const RequisicaoRecebida& r);
 
     int viagem(const QByteArray& identificador) const;  // 0 when unknown
-    int quantos(const QByteArray& tipo) const;          // "entrega", "notafiscal", "item" kept
+    int quantos(const QByteArray& tipo) const;          // "viagem", "entrega", "notafiscal", "item" created
     // The next `vezes` requests of method and path (as sent) get this answer.
     void falha(const QByteArray& metodo, const QByteArray& caminho, int vezes, const RespostaRoteiro& resposta);
 

@@ -27,6 +27,7 @@ const std::vector<TrafegusTeste::Recurso>& TrafegusTeste::recursos() {
         {"BuscarTransportador", "transportador/"},
         {"EnviarTransportador", "transportador"},
         {"InserirViagem", "viagem"},
+        {"ConsultarViagem", "viagem/externo/"},
         {"AtualizarViagem", "viagem/:id_viagem/status"},
         {"cancelarViagem", "viagem/:id_viagem/status"},
     };
@@ -67,6 +68,13 @@ QByteArray TrafegusTeste::documentoViagem(int codigoViagem) const {
     return it == documentos_.end() ? QByteArray() : it->second;
 }
 
+int TrafegusTeste::quantos(const QByteArray& tipo) const {
+    std::lock_guard trava(trava_);
+    if (tipo == "viagem") return int(viagens_.size());
+    const auto it = registrados_.find(tipo);
+    return it == registrados_.end() ? 0 : it->second;
+}
+
 int TrafegusTeste::statusViagem(int codigoViagem) const {
     std::lock_guard trava(trava_);
     const auto it = viagens_.find(codigoViagem);
@@ -81,6 +89,15 @@ RespostaRoteiro TrafegusTeste::atende(const RequisicaoRecebida& r) {
     std::lock_guard trava(trava_);
     const Json corpo = Json::parse(r.corpo.toStdString(), nullptr, false);
 
+    if (r.metodo == "GET" && tipo == "viagem" && partes.value(1) == "externo" && partes.size() == 3) {
+        const QByteArray externo = QByteArray::fromPercentEncoding(partes[2]);
+        Json lista = Json::array();
+        for (const auto& [codigo, status] : viagens_)
+            if (status != 2 && externos_[codigo] == externo)
+                lista.push_back({{"cod_viagem", codigo}, {"viag_codigo_externo", externo.toStdString()}});
+        if (lista.empty()) return json(200, {{"mensagem", Json::array({"Nenhuma viagem encontrada"})}});
+        return json(200, {{"viagem", lista}});
+    }
     if (r.metodo == "GET" && partes.size() == 2) {
         const auto it = registros_.find({tipo, chave});
         if (it == registros_.end()) return json(200, {{"mensagem", Json::array({"Nenhum registro encontrado"})}});
@@ -103,6 +120,7 @@ RespostaRoteiro TrafegusTeste::atende(const RequisicaoRecebida& r) {
         const Json& registro = corpo[tipo.toStdString()][0];
         const QByteArray doc = QByteArray::fromStdString(registro.value(c->second.first, std::string()));
         const int codigo = registros_[{tipo, doc}] = ++proximo_;
+        ++registrados_[tipo];
         return json(200, {{c->second.second, codigo}});
     }
     if (r.metodo == "POST" && tipo == "viagem" && partes.size() == 1) {
@@ -111,6 +129,9 @@ RespostaRoteiro TrafegusTeste::atende(const RequisicaoRecebida& r) {
         const int codigo = ++proximo_;
         viagens_[codigo] = 0;
         documentos_[codigo] = r.corpo;
+        const Json& viagem = corpo["viagem"];
+        if (viagem.is_array() && !viagem.empty() && viagem[0].is_object())
+            externos_[codigo] = QByteArray::fromStdString(viagem[0].value("viag_codigo_externo", std::string()));
         return json(200, {{"cod_viagem", codigo}});
     }
     if (r.metodo == "PUT" && tipo == "viagem" && partes.value(2) == "status") {

@@ -5,7 +5,9 @@
 // records it knows (the vehicle found at any depth, the driver inside a
 // list, the assistant at the top level), registrations give new codes, the
 // trip insertion a trip code (keeping the trip's document), the status
-// changes 201. The test's scripts on the same paths answer before it.
+// changes 201; a trip lookup by the trip's external code (the load record)
+// lists the trips of that code not cancelled. The test's scripts on the same
+// paths answer before it.
 #include <QByteArray>
 #include <QString>
 #include <map>
@@ -35,6 +37,9 @@ public:
     int codigo(const QByteArray& tipo, const QByteArray& chave) const;          // 0 when unknown
     int statusViagem(int codigoViagem) const;                                   // -1 when unknown
     QByteArray documentoViagem(int codigoViagem) const;                         // as posted
+    // How many it took and keeps: registrations of a kind ("veiculo", ...), or
+    // "viagem" for the trips inserted.
+    int quantos(const QByteArray& tipo) const;
 
 private:
     RespostaRoteiro atende(const RequisicaoRecebida& r);
@@ -44,6 +49,8 @@ private:
     std::map<std::pair<QByteArray, QByteArray>, int> registros_;
     std::map<int, int> viagens_;
     std::map<int, QByteArray> documentos_;
+    std::map<int, QByteArray> externos_;  // trip -> its external code
+    std::map<QByteArray, int> registrados_;
     int proximo_ = 500;
 };
 
