@@ -8,6 +8,7 @@
 #include "plataforma/bd/Sessao.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/Transacao.h"
+#include "plataforma/rede/Soap.h"
 #include "plataforma/rtl/ArquivoTexto.h"
 #include "plataforma/rtl/Excecoes.h"
 
@@ -126,8 +127,13 @@ void BuscaCep::SincronizaTabelas() {
 
 std::vector<LinhaCep> BuscaCep::localizaEnderecos(const QString& endereco, const QString& bairro,
                                                   const QString& municipio, const QString& uf, int limite) {
-    const cep::CepStructArray r =
-        cep::GetIQVBCep()->ConsultaEndereco(provaAcessoCep(), endereco, bairro, municipio, uf, limite, InfoSessao());
+    cep::CepStructArray r;
+    try {
+        r = cep::GetIQVBCep()->ConsultaEndereco(provaAcessoCep(), endereco, bairro, municipio, uf, limite,
+                                                InfoSessao());
+    } catch (const rede::soap::ErroSoap& e) {
+        throw rede::soap::comFalhaCortada(e);  // on to the window's message
+    }
     std::vector<LinhaCep> linhas;
     linhas.reserve(r.size());
     for (const auto& e : r)

@@ -13,6 +13,8 @@
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/bd/Transacao.h"
 #include "plataforma/rede/Endereco.h"
+#include "plataforma/rede/Soap.h"
+#include "plataforma/rede/TextoServico.h"
 #include "plataforma/rtl/Excecoes.h"
 
 namespace {
@@ -290,15 +292,20 @@ TXMLCadastro ConsultaCadastro::ConsultaCadastroSefaz(const QString& CNPJ, const 
         } else {
             c.SituacaoCadastro.clear();
             c.SituacaoRetorno.clear();
-            c.MotivoRetorno = removeTextos(c.XML, {QStringLiteral("EspdManNFeException"), QStringLiteral("EXCEPTION"),
-                                                   QStringLiteral("|"), QStringLiteral(";")});
+            // The manager's own error text, of any length: cut as a service's.
+            c.MotivoRetorno = rede::textoDoServico(
+                removeTextos(c.XML, {QStringLiteral("EspdManNFeException"), QStringLiteral("EXCEPTION"),
+                                     QStringLiteral("|"), QStringLiteral(";")}));
         }
     } catch (const std::exception& e) {
         const QString xml = c.XML;
         c = TXMLCadastro();
         c.XML = xml;
         const auto* r = dynamic_cast<const rtl::Exception*>(&e);
-        c.MotivoRetorno = r ? r->Message() : QString::fromUtf8(e.what());
+        const auto* soap = dynamic_cast<const rede::soap::ErroSoap*>(&e);
+        c.MotivoRetorno = soap ? rede::soap::comFalhaCortada(*soap).Message()
+                          : r  ? r->Message()
+                               : QString::fromUtf8(e.what());
     }
     return c;
 }

@@ -1,7 +1,6 @@
 #include "monitoramento/ConsoleIntegracao.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 #include <vector>
 
 #include "base/U_RotinasBD.h"
@@ -17,7 +16,6 @@ namespace monitoramento {
 
 SaidaLog::~SaidaLog() = default;
 
-const QString MASCARA = QStringLiteral("********");
 const QString VERIFIQUE_CONSOLE = QStringLiteral(", verifique no console de integração");
 const QString VERIQUE_CONSOLE = QStringLiteral(", verique no console de integração");
 
@@ -47,21 +45,6 @@ QString membroTopo(const rede::Json& objeto, const QString& nome) {
 }
 
 }  // namespace
-
-QString mascaraSegredos(const QString& texto) {
-    static const QString nomes = QStringLiteral("uuid|password|senha|access_token|token|refresh_token|id_token");
-    // A JSON member: a string value (escapes included) or a bare scalar.
-    static const QRegularExpression json(
-        QStringLiteral("(\"(?:%1)\"\\s*:\\s*)(\"(?:[^\"\\\\]|\\\\.)*\"|[-+0-9.eE]+|true|false)").arg(nomes),
-        QRegularExpression::CaseInsensitiveOption);
-    // A form field or a query value.
-    static const QRegularExpression formulario(QStringLiteral("((?:^|[&?])(?:%1)=)[^&\\s]*").arg(nomes),
-                                               QRegularExpression::CaseInsensitiveOption);
-    QString resultado = texto;
-    resultado.replace(json, QStringLiteral("\\1\"") + MASCARA + QStringLiteral("\""));
-    resultado.replace(formulario, QStringLiteral("\\1") + MASCARA);
-    return resultado;
-}
 
 Situacao situacaoDoStatus(int s) {
     if (s >= 200 && s <= 299) return {QStringLiteral("Integração Concluida"), 0};
@@ -519,7 +502,9 @@ void ConsoleIntegracao::solicitaToken(double AIdAPI, const QString& ARecurso, co
                     .erro = true};
     if (r.status != 0) m.status = r.status;
     falha(m);
-    linha(QStringLiteral("Erro ao executar ") + mascaraSegredos(resposta), CorLog::vermelho);
+    linha(QStringLiteral("Erro ao executar ") +
+              (r.texto.isEmpty() ? mascaraSegredos(resposta) : textoDoServico(resposta)),
+          CorLog::vermelho);
     gravaLogInterno(ARecurso, 0, AIdAPI, 999, chaveRomaneio(), textoLogin, resposta.isEmpty() ? erro->texto : resposta,
                     QStringLiteral("Atualização Token Falha"), false);
 }
@@ -612,10 +597,10 @@ bool ConsoleIntegracao::recusa(const Operacao& op, const Resposta& r) {
         case Recusa::falha: throw rtl::Exception(QStringLiteral("Resposta sem sucesso"));
         case Recusa::aviso: linha(op.textoRecusa, op.corRecusa); break;
         case Recusa::respostaComErro: marcaErro(); [[fallthrough]];
-        case Recusa::resposta: linha(mascaraSegredos(r.texto), CorLog::vermelho); break;
+        case Recusa::resposta: linha(textoDoServico(r.texto), CorLog::vermelho); break;
         case Recusa::respostaFalsa:
             if (campoJson(r.texto, QStringLiteral("success")) == QLatin1String("false"))
-                linha(mascaraSegredos(r.texto), CorLog::vermelho);
+                linha(textoDoServico(r.texto), CorLog::vermelho);
             break;
         case Recusa::nada: break;
     }
@@ -667,15 +652,17 @@ bool ConsoleIntegracao::executa(double idApi, const QString& recurso, Operacao o
     if (f.identificador) m.identificador = op.identificadorPendente;
     if (f.mensagem) m.mensagem = FALHA;
     falha(m);
+    // What the service sent, cut; else our own text of why.
     QString detalhe;
     if (op.detalheFalha)
-        detalhe = op.detalheFalha();
+        detalhe = textoDoServico(op.detalheFalha());
     else if (f.detalhe == NaFalha::Detalhe::somenteResposta ||
              (f.detalhe == NaFalha::Detalhe::resposta && erro->aborto))
-        detalhe = r.texto;
+        detalhe = textoDoServico(r.texto);
     else if (f.detalhe == NaFalha::Detalhe::resposta)
-        detalhe = !r.texto.isEmpty() ? r.texto : !r.erro.isEmpty() ? r.erro : erro->texto;
-    linha(op.textoFalha + mascaraSegredos(detalhe) + op.conselho, CorLog::vermelho);
+        detalhe =
+            !r.texto.isEmpty() ? textoDoServico(r.texto) : mascaraSegredos(!r.erro.isEmpty() ? r.erro : erro->texto);
+    linha(op.textoFalha + detalhe + op.conselho, CorLog::vermelho);
     // A silent abort caught on the way goes on as one.
     if (f.fim == NaFalha::Fim::repassa) erro->repassa();
     if (f.fim == NaFalha::Fim::aborta || erro->aborto) rtl::Abort();
@@ -705,8 +692,10 @@ void ConsoleIntegracao::gravaLogInterno(const QString& Recurso, int Operacao, do
     EntradaLog e;
     e.idRecurso = Q_ParametrosIntegracao.FieldByName(QStringLiteral("id_integracao_recurso")).AsLargeInt();
     e.timestamp = agoraLocal();
-    e.identificador = Identificador.isEmpty() ? palavra : Identificador + u' ' + palavra;
-    e.chave = Chave;
+    // The columns' widths: an identifier or a key may carry what a service sent.
+    e.identificador =
+        primeirosCaracteres(mascaraSegredos(Identificador.isEmpty() ? palavra : Identificador + u' ' + palavra), 200);
+    e.chave = primeirosCaracteres(mascaraSegredos(Chave), 60);
     e.situacao = situacao.texto;
     e.envio = mascaraSegredos(JsonEnvio);
     const QString retorno = mascaraSegredos(JsonRetorno);

@@ -26,6 +26,7 @@
 #include "plataforma/bd/Transacao.h"
 #include "plataforma/rede/ClienteHttp.h"
 #include "plataforma/rede/Json.h"
+#include "plataforma/rede/TextoServico.h"
 #include "plataforma/rtl/Variant.h"
 
 namespace bd {
@@ -46,11 +47,10 @@ public:
     virtual QString textoLog() const = 0;
 };
 
-// The values of credentials in a text (JSON members and form fields named
-// uuid, password, senha, access_token, token, refresh_token, id_token)
-// replaced by the fixed mask.
-QString mascaraSegredos(const QString& texto);
-extern const QString MASCARA;
+// The credentials' mask and the cut of a service's texts, the network layer's.
+using rede::MASCARA;
+using rede::mascaraSegredos;
+using rede::textoDoServico;
 
 // Outcome of a call by its status: the call log's situacao and
 // resolve_integracao.

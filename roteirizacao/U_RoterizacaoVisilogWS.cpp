@@ -7,6 +7,7 @@
 
 #include "plataforma/bd/Configuracao.h"
 #include "plataforma/rede/Json.h"
+#include "plataforma/rede/Soap.h"
 
 namespace visilog {
 
@@ -83,7 +84,11 @@ private:
         ObjetoSoap pedido(*op.pedido);
         int i = 0;
         for (const QString& v : valores) pedido.defineTexto(i++, v);
-        return cliente_->chama(acaoRotasVisilog(nome), pedido, *op.resposta)->texto(0);
+        try {
+            return cliente_->chama(acaoRotasVisilog(nome), pedido, *op.resposta)->texto(0);
+        } catch (const rede::soap::ErroSoap& e) {
+            throw rede::soap::comFalhaCortada(e);  // on to the error dialog
+        }
     }
 
     void resolveEndpoint() {

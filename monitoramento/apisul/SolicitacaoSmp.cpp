@@ -33,7 +33,8 @@ const QString PLACA_LIMPA = QStringLiteral("NULLIF(REPLACE(REPLACE(%1, ' ', ''),
 void linhasDe(const std::vector<smp::RetornoMensagem2*>& mensagens, bool rotulada, CorLog cor, SaidaLog& saida) {
     for (const smp::RetornoMensagem2* m : mensagens)
         saida.exibirLog(QStringLiteral("Código: ") + QString::number(m->Codigo()) +
-                            (rotulada ? QStringLiteral(" - Mensagem: ") : QStringLiteral(" - ")) + m->Mensagem(),
+                            (rotulada ? QStringLiteral(" - Mensagem: ") : QStringLiteral(" - ")) +
+                            textoDoServico(m->Mensagem()),
                         cor);
 }
 
@@ -45,13 +46,6 @@ void liberaRomaneio(double romaneio) {
                                "WHERE SEQUENCIAL_ROMANEIO = :sequencial_romaneio"));
     libera.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(romaneio);
     libera.ExecSQL();
-}
-
-// What the service said when its call failed, as a line quotes it: a fault
-// text can be megabytes long.
-QString falhaDoServico(const QString& mensagem) {
-    constexpr qsizetype LIMITE_MASCARA = 4096;
-    return rtl::valorCitado(mascaraSegredos(mensagem.left(LIMITE_MASCARA)));
 }
 
 // Where the query and the cancellation say what came of their call.
@@ -72,7 +66,7 @@ std::shared_ptr<R> aceita(const std::function<std::shared_ptr<R>()>& chamada, in
             if (!retorno) throw rtl::Exception(QStringLiteral("Resposta do serviço ApisulLog sem retorno."));
         })) {
         if (erro->aborto) erro->repassa();
-        const QString texto = QStringLiteral("Erro: ") + falhaDoServico(erro->texto);
+        const QString texto = QStringLiteral("Erro: ") + textoDoServico(erro->texto);
         registro.saida.exibirLog(texto, CorLog::vermelho);
         registro.grava(statusDaFalha, texto);
         rtl::Abort();
@@ -314,7 +308,7 @@ void SolicitacaoSmp::insere() {
             })) {
             if (erroServico->aborto) erroServico->repassa();
             // The service's call failed: the run ends here.
-            falha(falhaDoServico(erroServico->texto));
+            falha(textoDoServico(erroServico->texto));
             rtl::Abort();
         }
 
@@ -387,7 +381,7 @@ void SolicitacaoSmp::busca() {
         return;
     }
     const QString status = retorno->SMP()->Status();
-    console_.linha(status, CorLog::verde);
+    console_.linha(textoDoServico(status), CorLog::verde);
     if (status == QLatin1String("Cancelada") || status == QStringLiteral("Não aprovada") ||
         status == QLatin1String("Recusada")) {
         console_.linha(QStringLiteral("Executando update para reutilização do SMP"), CorLog::azul);

@@ -140,7 +140,7 @@ bool LiberacaoPathFind::ReverterLiberacaoViagem(double AIdAPI, const QString& AR
     Operacao op = tabela().reverte;
     op.aoRecusar = [this](const Resposta& r) {
         console_.linha(QStringLiteral("statuscode: ") + QString::number(r.status) + QStringLiteral(" error: ") +
-                           mascaraSegredos(r.texto),
+                           textoDoServico(r.texto),
                        CorLog::vermelho);
         return true;
     };

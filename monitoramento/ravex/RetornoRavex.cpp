@@ -163,7 +163,7 @@ bool RetornoRavex::obterRotas(double AIdAPI, const QString& ARecurso) {
         const rede::Json& rotas = membro(corpo, "data");
         if (!rotas.is_array()) throw rtl::Exception(QStringLiteral("\"data\" não é uma lista"));
 
-        QString resumo = QStringLiteral("Roteirização id: ") + idRota + QStringLiteral(" concluída...");
+        QString resumo = QStringLiteral("Roteirização id: ") + textoDoServico(idRota) + QStringLiteral(" concluída...");
         // The entry is keyed by the first "id" of the text, wherever it is nested.
         const QString chave = ConsoleIntegracao::campoJson(r.texto, QStringLiteral("id"));
         if (rotas.empty()) {
@@ -190,7 +190,7 @@ bool RetornoRavex::obterRotas(double AIdAPI, const QString& ARecurso) {
                 r.veiculo = CodigoVeiculoPorPlaca(r.placa, console_.contexto.codigoEmpresa, console_.contexto.romaneio);
                 r.id = id;
                 idRota = id;
-                console_.linha(QStringLiteral("Rota ") + idRota, CorLog::azul);
+                console_.linha(QStringLiteral("Rota ") + textoDoServico(idRota), CorLog::azul);
 
                 ConsoleIntegracao::TransacaoRetorno transacao(console_);
                 const qint64 idRetorno = importador_->abreRota(r, codigoFrete);
@@ -199,7 +199,7 @@ bool RetornoRavex::obterRotas(double AIdAPI, const QString& ARecurso) {
                 // A refused order ends the retrieval after its route: the
                 // window stays, and the next run skips this route.
                 if (!aceitos) return false;
-                resumo = QStringLiteral("Roteirização id: ") + idRota + QStringLiteral(" concluída...");
+                resumo = QStringLiteral("Roteirização id: ") + textoDoServico(idRota) + QStringLiteral(" concluída...");
                 console_.linha(resumo, CorLog::verde);
             }
             bd::ConsultaModulo ponteiro(

@@ -614,7 +614,7 @@ bool IntegracaoTrafegus::registra(double AIdAPI, const QString& ARecurso, Operac
         if (depois) depois(r);
     };
     op.aoRecusar = [this, &erro, &op, AIdAPI, ARecurso, completo, registraSuave](const Resposta& r) {
-        console_.linha(QStringLiteral("Falha! ") + mascaraSegredos(erro), CorLog::vermelho);
+        console_.linha(QStringLiteral("Falha! ") + textoDoServico(erro), CorLog::vermelho);
         if (completo) console_.falha({.mensagem = FALHA, .erro = true});
         if (registraSuave)
             console_.gravaLog(ARecurso, 0, AIdAPI, 999, op.chave, QString::fromUtf8(op.corpo), r.texto,
@@ -852,7 +852,7 @@ bool IntegracaoTrafegus::InserirViagem(double AIdAPI, const QString& ARecurso) {
     // Without a code: the service's messages (or, without them, its answer)
     // in red, and the run stops.
     op.aoRecusar = [this, &mensagens, &op, AIdAPI, ARecurso](const Resposta& r) {
-        console_.linha(mascaraSegredos(mensagens.isEmpty() ? r.texto : mensagens), CorLog::vermelho);
+        console_.linha(textoDoServico(mensagens.isEmpty() ? r.texto : mensagens), CorLog::vermelho);
         console_.falha({.mensagem = FALHA, .erro = true});
         console_.gravaLog(ARecurso, 0, AIdAPI, 999, op.chave, r.enviado, r.texto, op.identificador);
         return true;
@@ -877,7 +877,7 @@ bool IntegracaoTrafegus::mudaStatusViagem(double AIdAPI, const QString& ARecurso
     };
     // Another status: the answer in red; the putting into effect logs it too.
     op.aoRecusar = [this, &op, AIdAPI, ARecurso](const Resposta& r) {
-        console_.linha(mascaraSegredos(r.texto), CorLog::vermelho);
+        console_.linha(textoDoServico(r.texto), CorLog::vermelho);
         if (op.mensagemSucesso) {
             console_.falha({.mensagem = FALHA});
             console_.gravaLog(ARecurso, 0, AIdAPI, r.status, op.chave, op.textoEnvio, r.texto, op.identificador);

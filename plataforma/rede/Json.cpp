@@ -10,14 +10,16 @@ namespace rede {
 
 namespace {
 
-// The first reading of an answer: the text checked and the size of every
-// object and array counted, in the order the text opens them, so that the
-// second builds each at its final size at once (growing a large one step by
-// step moves its members and its index over and over, and the memory it
-// leaves behind is more than the allocator keeps for the next answer). A
-// failure keeps the parser's message and the token it stopped in.
+// The first reading of an answer: the text checked (its nesting too) and the
+// size of every object and array counted, in the order the text opens them,
+// so that the second builds each at its final size at once (growing a large
+// one step by step moves its members and its index over and over, and the
+// memory it leaves behind is more than the allocator keeps for the next
+// answer). A failure keeps the parser's message and the token it stopped in.
 class Contagem : public nlohmann::detail::json_sax_acceptor<Json> {
 public:
+    static constexpr std::size_t PROFUNDIDADE_MAXIMA = 512;
+
     std::vector<std::size_t> tamanhos;
     std::string mensagem, token;
 
@@ -49,6 +51,12 @@ private:
         return true;
     }
     bool abre(bool array) {
+        // Deeper than any answer of a service: writing, copying or comparing
+        // such a value would recurse once per level.
+        if (abertos_.size() >= PROFUNDIDADE_MAXIMA) {
+            mensagem = "objetos e listas aninhados em mais de " + std::to_string(PROFUNDIDADE_MAXIMA) + " níveis";
+            return false;
+        }
         elemento();
         abertos_.emplace_back(tamanhos.size(), array);
         tamanhos.push_back(0);

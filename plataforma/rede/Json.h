@@ -13,7 +13,8 @@ namespace rede {
 
 using Json = nlohmann::basic_json<MapaOrdenado>;
 
-// The answer parsed; rtl::Exception "Resposta JSON inválida: ..." otherwise.
+// The answer parsed; rtl::Exception "Resposta JSON inválida: ..." otherwise,
+// also for objects and lists nested more than 512 deep.
 Json leJson(const QByteArray& texto);
 Json leJson(const QString& texto);
 

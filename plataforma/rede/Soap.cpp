@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "plataforma/rede/Endereco.h"
+#include "plataforma/rede/TextoServico.h"
 #include "plataforma/rtl/Excecoes.h"
 
 namespace rede::soap {
@@ -451,6 +452,11 @@ QString inicioDoCorpo(const QByteArray& corpo) {
 ErroSoap::ErroSoap(QString mensagem, int status, QString codigoFalha)
     : rtl::Exception(std::move(mensagem)), status_(status), codigo_(std::move(codigoFalha)) {}
 ErroSoap::~ErroSoap() = default;
+
+ErroSoap comFalhaCortada(const ErroSoap& erro) {
+    if (erro.codigoFalha().isEmpty()) return erro;
+    return ErroSoap(textoDoServico(erro.Message()), erro.status(), erro.codigoFalha());
+}
 
 QByteArray escreveEnvelope(const Contrato& contrato, const ObjetoSoap& pedido) {
     QByteArray xml;

@@ -41,6 +41,11 @@ private:
     QString codigo_;
 };
 
+// The error as a caller passes it on to a window or a message: a fault's
+// text, the service's own and of any length, cut as every text of a service
+// is quoted (rede::textoDoServico); any other as it is.
+ErroSoap comFalhaCortada(const ErroSoap& erro);
+
 struct Contrato {
     Versao versao = Versao::soap11;
     Estilo estilo = Estilo::documentoLiteral;

@@ -58,6 +58,10 @@ protected:
     QString texto(const QString& sql) { return host.Valor(sql).toString(); }
     // Everything that left a run, as one text: log rows, lines, call state.
     QString tudoQueSaiu();
+    // What a service's text may reach, checked against its cut: every log
+    // line within 200 characters, every call-log column within its width,
+    // the call state's texts within the call log's. The call-log rows.
+    int tudoNoCorte();
 
     RelogioTeste relogio{QDateTime(QDate(2026, 12, 16), QTime(10, 0, 0))};
     HostTeste host;
@@ -135,6 +139,24 @@ inline QString ConsoleTeste::tudoQueSaiu() {
     for (const auto& l : saida.linhas) partes << l.texto;
     if (form) partes << form->vJsonEnvio << form->vJsonRetorno << form->vRecurso << form->vIdentificador;
     return partes.join(u'\n');
+}
+
+inline int ConsoleTeste::tudoNoCorte() {
+    for (const auto& l : saida.linhas) EXPECT_LE(l.texto.size(), 200) << l.texto.left(300).toStdString();
+    bd::TQuery q;
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().Add(QStringLiteral(
+        "SELECT IDENTIFICADOR, CHAVE, SITUACAO, JSON_RETORNO, MENSAGEM_RETORNO FROM KAVRO_MAT.INTEGRACAO_LOG"));
+    q.Open();
+    int linhas = 0;
+    for (q.First(); !q.Eof(); q.Next(), ++linhas)
+        for (const auto& [coluna, largura] : {std::pair{0, 200}, {1, 60}, {2, 60}, {3, 2000}, {4, 2000}})
+            EXPECT_LE(q.Fields(coluna).AsString().size(), largura) << coluna;
+    if (form) {
+        for (const QString& t : {form->vJsonRetorno, form->vIdentificador, form->vMsgRetorno})
+            EXPECT_LE(t.size(), 2000);
+    }
+    return linhas;
 }
 
 }  // namespace apoio

@@ -126,6 +126,15 @@ TEST_F(Cep, PedidoDeConsultaEnderecoByteAByte) {
     } catch (const rede::soap::ErroSoap& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Serviço em manutenção"));
     }
+    // A fault of half a million characters reaches it as its quoted start.
+    servico.respondeFalha(QStringLiteral("Falha ") + QString(500'000, u'x'));
+    try {
+        busca.localizaEnderecos(QStringLiteral("X"), {}, {}, {}, 30);
+        ADD_FAILURE() << "sem erro";
+    } catch (const rede::soap::ErroSoap& e) {
+        EXPECT_EQ(e.Message().toStdString(),
+                  (QStringLiteral("Falha ") + QString(54, u'x') + QChar(0x2026)).toStdString());
+    }
 }
 
 TEST_F(Cep, EnderecoPeloWsdl) {

@@ -590,6 +590,19 @@ TEST_F(ConsultaEstadual, FalhasDaRotaEstadual) {
     }
 }
 
+// A fault of half a million characters reaches the reason as its quoted start.
+TEST_F(ConsultaEstadual, FalhaEnormeDoRegistroCitadaPeloInicio) {
+    CadastroEstadualTeste registro(autoridade);
+    registro.responde({CadastroEstadualTeste::falha(QStringLiteral("Rejeição ") + QString(500'000, u'x'))});
+    apoio::ConfiguracaoNFe confiavel(registro.enderecoServico(), autoridade.arquivoCa());
+    parametros(QStringLiteral("127.0.0.1"), 1, QStringLiteral("N"), autoridade.arquivoPkcs12Cliente(),
+               apoio::AutoridadeTeste::senhaPkcs12());
+    ConsultaCadastro consulta;
+    consulta.definePastaPrograma(confiavel.caminho());
+    EXPECT_EQ(consulta.ConsultaCNPJ(1, apoio::CNPJ_CLIENTE, QStringLiteral("SP")), 9);
+    EXPECT_EQ(consulta.XMLCadastro.MotivoRetorno, QStringLiteral("Rejeição ") + QString(51, u'x') + QChar(0x2026));
+}
+
 TEST_F(ConsultaEstadual, SemCertificadoDoClienteORegistroRecusa) {
     CadastroEstadualTeste registro(autoridade);
     registro.responde({CadastroEstadualTeste::resposta(resposta111("1"))});

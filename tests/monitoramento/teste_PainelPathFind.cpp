@@ -153,4 +153,25 @@ TEST_F(PathFind, ConsultaEReversaoPeloMembroStatus) {
     EXPECT_EQ(status(), 0);
 }
 
+// The release's state answered with more than a million characters: every
+// line and every call-log column within the cut.
+TEST_F(PathFind, RespostaDeUmMilhaoDeCaracteresCortada) {
+    constexpr int TAMANHO = 1100046;
+    auto resposta = [](const QByteArray& inicio) {
+        return inicio + "\"texto\":\"" + QByteArray(TAMANHO - inicio.size() - 11, 'x') + "\"}";
+    };
+    auto& p = painel();
+    for (const QByteArray& r : {resposta("{"), resposta("{\"status\":\"PENDING\","), resposta("{\"status\":\"DONE\","),
+                                resposta("{\"status\":\"x")}) {
+        ASSERT_EQ(r.size(), TAMANHO);
+        SCOPED_TRACE(r.left(30).toStdString());
+        recomeca();
+        defineStatus(2);
+        par.responde("GET", "/pf/rota/R%2077/liberacao", RespostaRoteiro::texto(200, r));
+        p.executaBotao(BotaoPainel::Resolve);
+        ASSERT_FALSE(saida.linhas.empty());
+        tudoNoCorte();
+    }
+}
+
 }  // namespace

@@ -427,4 +427,25 @@ TEST_F(Trafegus, AtualizacoesSemChamador) {
               "Atenção! Falha na Atualização do Motorista - {\"motorista\":{\"codigo\":1}}");
 }
 
+// ---------------------------------------------------------------------------
+// Whatever the service answers, what reaches the log window and the call
+// log is cut: an insertion answer nested a hundred thousand deep.
+
+TEST_F(Trafegus, RespostaAninhadaCemMilNiveisCortadaNoLogENoRegistro) {
+    const int niveis = 100000;
+    const QByteArray abre(niveis, '['), fecha(niveis, ']');
+    for (const QByteArray& resposta :
+         {"{\"mensagem\":" + abre + "{\"token\":\"segredo\"}" + fecha + "}", "{\"error\":" + abre + fecha + "}",
+          "{\"x\":" + abre + fecha + "}", "{\"mensagem\":[\"" + QByteArray(1100000, 'm') + "\"]}"}) {
+        SCOPED_TRACE(resposta.left(40).toStdString());
+        recomeca();
+        par.responde("POST", "/tg/viagem", RespostaRoteiro::texto(200, resposta));
+        painel().executaBotao(BotaoPainel::Envia);
+        ASSERT_FALSE(saida.linhas.empty());
+        EXPECT_GT(tudoNoCorte(), 0);
+        EXPECT_FALSE(tudoQueSaiu().contains(QStringLiteral("segredo")));
+        for (const auto& p : pedidos()) EXPECT_NE(p.rfind("PUT ", 0), 0u) << p;
+    }
+}
+
 }  // namespace

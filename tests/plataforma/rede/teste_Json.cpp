@@ -129,6 +129,32 @@ TEST(LeJson, aninhadosVoltamComoOTextoOsTinha) {
     for (const auto& c : casos) EXPECT_EQ(rede::textoJson(rede::leJson(c.texto)), c.escrito) << c.texto.constData();
 }
 
+// A value nested deeper than any answer is refused as it is read: written
+// back or copied, it would recurse once per level.
+TEST(LeJson, aninhamentoAlemDe512NiveisRecusado) {
+    for (const auto& [abre, fecha] : {std::pair{'[', ']'}, {'{', '}'}}) {
+        auto aninhado = [abre, fecha](int niveis) {
+            QByteArray t;
+            for (int i = 0; i < niveis; ++i) t += abre == '[' ? QByteArray("[") : QByteArray("{\"a\":");
+            t += "1";
+            t += QByteArray(niveis, fecha);
+            return t;
+        };
+        EXPECT_EQ(rede::textoJson(rede::leJson(aninhado(512))), aninhado(512));
+        for (const int niveis : {513, 100000}) {
+            try {
+                rede::leJson(aninhado(niveis));
+                ADD_FAILURE() << niveis;
+            } catch (const rtl::Exception& e) {
+                EXPECT_EQ(e.Message().toStdString(),
+                          "Resposta JSON inválida: objetos e listas aninhados em mais de 512 níveis");
+            }
+        }
+        // The field search reads the events as they come, at any depth.
+        EXPECT_EQ(rede::campoJson(aninhado(100000), QStringLiteral("a")), abre == '{' ? "1" : "");
+    }
+}
+
 // The parser quotes the token it stopped in: a long one is cut as any quoted
 // service text, so a huge bad answer never fills the user's box.
 TEST(LeJson, textoInvalidoLevantaComMensagemCitandoOTokenCortado) {

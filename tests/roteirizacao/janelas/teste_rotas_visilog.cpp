@@ -133,6 +133,9 @@ TEST_F(RotasVisilog, FalhaDoServicoChegaAoDialogoDeErro) {
     const Caso casos[] = {
         {"falha SOAP", [this] { servico.respondeFalha(QStringLiteral("Lote inexistente")); },
          QStringLiteral("Lote inexistente")},
+        {"falha SOAP de meio milhão de caracteres, citada pelo início",
+         [this] { servico.respondeFalha(QStringLiteral("Lote ") + QString(500'000, u'x')); },
+         QStringLiteral("Lote ") + QString(55, u'x') + QChar(0x2026)},
         {"HTTP 500", [this] { servico.respondeErroHttp(500); }, QStringLiteral("500")},
         {"sem resposta", [this] { servico.naoResponde(); }, QStringLiteral("não respondeu dentro do tempo limite")},
         {"sem conta configurada", [this] { configuracao.remove(QStringLiteral("visilog/conta")); },
@@ -144,7 +147,8 @@ TEST_F(RotasVisilog, FalhaDoServicoChegaAoDialogoDeErro) {
         dialogos.limpa();
         processaRetorno();
         ASSERT_EQ(dialogos.textos().size(), 2);
-        EXPECT_TRUE(dialogos.textos()[1].contains(c.texto)) << dialogos.textos()[1].toStdString();
+        EXPECT_TRUE(dialogos.textos()[1].contains(c.texto)) << dialogos.textos()[1].left(200).toStdString();
+        EXPECT_LE(dialogos.textos()[1].size(), 300);
         EXPECT_FALSE(dialogos.textos()[1].contains(QStringLiteral("nh"))) << dialogos.textos()[1].toStdString();
         EXPECT_EQ(retornos(), 0);
         EXPECT_EQ(F_ImportacaoVisilogRotas, nullptr);
