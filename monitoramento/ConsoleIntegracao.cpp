@@ -510,6 +510,64 @@ void ConsoleIntegracao::solicitaToken(double AIdAPI, const QString& ARecurso, co
 }
 
 // ---------------------------------------------------------------------------
+// Intents of the creating calls
+
+namespace {
+void defineChave(bd::TQuery& q, double idApi, const Intencao& i) {
+    q.ParamByName(QStringLiteral("id_integracao_api")).SetAsFloat(idApi);
+    q.ParamByName(QStringLiteral("operacao")).SetAsString(i.operacao);
+    q.ParamByName(QStringLiteral("chave")).SetAsString(i.chave);
+}
+const QString CHAVE_INTENCAO =
+    QStringLiteral("WHERE ID_INTEGRACAO_API = :id_integracao_api AND OPERACAO = :operacao AND CHAVE = :chave");
+}  // namespace
+
+std::optional<QString> ConsoleIntegracao::intencaoAberta(double idApi, const Intencao& i) {
+    bd::ConsultaModulo q(QStringLiteral("SELECT DATA_INTENCAO FROM KAVRO_MAT.INTEGRACAO_INTENCAO\n") + CHAVE_INTENCAO);
+    defineChave(q, idApi, i);
+    q.Open();
+    if (q.IsEmpty()) return std::nullopt;
+    const bd::TField& data = q.FieldByName(QStringLiteral("DATA_INTENCAO"));
+    return data.IsNull() ? QString() : data.AsDateTime().paraQDateTime().toString(FORMATO_DATA_HORA);
+}
+
+void ConsoleIntegracao::anotaIntencao(double idApi, const Intencao& i) {
+    UnidadeChamada unidade;
+    encerraIntencao(idApi, i);
+    bd::ConsultaModulo q(QStringLiteral(
+        "INSERT INTO KAVRO_MAT.INTEGRACAO_INTENCAO (ID_INTEGRACAO_API, OPERACAO, CHAVE, SEQUENCIAL_ROMANEIO,\n"
+        "    DATA_INTENCAO, USUARIO)\n"
+        "VALUES (:id_integracao_api, :operacao, :chave, :sequencial_romaneio, (SELECT SYSDATE FROM DUAL),\n"
+        "    (SELECT USER FROM DUAL))"));
+    defineChave(q, idApi, i);
+    q.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(contexto.romaneio);
+    q.ExecSQL();
+    unidade.confirma();
+}
+
+void ConsoleIntegracao::encerraIntencao(double idApi, const Intencao& i) {
+    bd::ConsultaModulo q(QStringLiteral("DELETE FROM KAVRO_MAT.INTEGRACAO_INTENCAO\n") + CHAVE_INTENCAO);
+    defineChave(q, idApi, i);
+    q.ExecSQL();
+}
+
+QString ConsoleIntegracao::pendencia(const QString& oQue, const QString& servico, const QString& quando,
+                                     const QString& rotulo, const Intencao& i) {
+    falha(
+        {.status = 999, .recurso = rotulo, .envio = QString(), .identificador = rotulo + QStringLiteral(" Pendente")});
+    marcaErro();
+    const QString texto =
+        QStringLiteral(
+            "Atenção! O envio %1 do romaneio %2 ao %3%4 não teve a resposta registrada. Verifique no %3 "
+            "o que há para este romaneio e, conferido, remova a pendência (KAVRO_MAT.INTEGRACAO_INTENCAO, "
+            "operação %5, chave %6): README, \"Pendências de envio\".")
+            .arg(oQue, chaveRomaneio(), servico, quando.isEmpty() ? QString() : QStringLiteral(" em ") + quando,
+                 i.operacao, i.chave);
+    linha(texto, CorLog::vermelho);
+    return texto;
+}
+
+// ---------------------------------------------------------------------------
 // The frame of a resource call
 
 ConsoleIntegracao::UnidadeChamada::UnidadeChamada() : banco_(bd::bancoDoModulo()) {
@@ -569,7 +627,7 @@ bool ConsoleIntegracao::concluiSucesso(double idApi, const QString& recurso, con
     if (op.defineStatus) sucesso({.status = r.status});
     if (op.aoSucesso && !op.aoSucesso(r)) return false;
     const QString id = idRetornado(op, r);
-    // What the call stored and marked, and its entry, commit together.
+    // What the call stored and marked, the intent it ends and its entry, commit together.
     UnidadeChamada unidade;
     if (op.destino.tabela) {
         bd::ConsultaModulo grava(QStringLiteral("UPDATE %1 SET %2 = :id WHERE %3 = :chave")
@@ -580,6 +638,8 @@ bool ConsoleIntegracao::concluiSucesso(double idApi, const QString& recurso, con
         grava.ExecSQL();
     }
     if (op.armazena) op.armazena(id);
+    for (const Intencao* i : {&op.intencao, &op.liquida})
+        if (!i->vazia()) encerraIntencao(idApi, *i);
     if (op.mensagemSucesso) sucesso({.mensagem = SUCESSO});
     if (op.registra)
         gravaLog(recurso, op.tipoRegistro, idApi, r.status, op.chaveRetornada ? id : op.chave,
@@ -630,7 +690,12 @@ bool ConsoleIntegracao::executa(double idApi, const QString& recurso, Operacao o
 
     Resposta r{.endereco = req.endereco, .enviado = QString::fromUtf8(op.corpo)};
     bool resultado = false;
+    bool anotada = false;  // the creating call's intent, committed
     const auto erro = capturaErro([&] {
+        if (!op.intencao.vazia()) {
+            anotaIntencao(idApi, op.intencao);
+            anotada = true;
+        }
         try {
             chama(req, r, op.respostaObjeto);
         } catch (const rede::ErroHttp& e) {
@@ -638,9 +703,24 @@ bool ConsoleIntegracao::executa(double idApi, const QString& recurso, Operacao o
             if (op.respostaObjeto || e.status() == 0) throw;
         }
         if (op.aposResposta) op.aposResposta(r);
-        resultado = julga(op, r) ? concluiSucesso(idApi, recurso, op, r, req.endereco) : recusa(op, r);
+        if (julga(op, r)) {
+            resultado = concluiSucesso(idApi, recurso, op, r, req.endereco);
+        } else {
+            // The service answered that it did not create, or does not hold
+            // what the lookup asked for.
+            if (anotada) encerraIntencao(idApi, op.intencao);
+            if (!op.liquida.vazia()) encerraIntencao(idApi, op.liquida);
+            anotada = false;
+            resultado = recusa(op, r);
+        }
     });
     if (!erro) return resultado;
+    // A service that refused the call (400 to 499) created nothing; any other
+    // failure leaves the intent to the next run.
+    if (anotada && r.status >= 400 && r.status <= 499) {
+        if (const auto e = capturaErro([&] { encerraIntencao(idApi, op.intencao); }))
+            qWarning("Falha ao encerrar a intenção: %s", qPrintable(e->texto));
+    }
 
     const NaFalha& f = op.naFalha;
     MudancaEstado m{.erro = f.erro};

@@ -107,6 +107,15 @@ struct Destino {
     const char* chave = nullptr;
 };
 
+// A call that creates something at a service (a trip, a registration, a
+// request), by its operation (the creating resource) and what it creates for
+// (the load record, a vehicle, an entity, a document).
+struct Intencao {
+    QString operacao{};
+    QString chave{};
+    bool vazia() const { return operacao.isEmpty(); }
+};
+
 // When a call succeeded.
 enum class Sucesso {
     sucessoVerdadeiro,  // status 200 and "success" exactly "true"
@@ -175,6 +184,14 @@ struct Operacao {
     int tipoRegistro = 0;
     QString identificador{};      // of the entry; empty: the returned id
     bool chaveRetornada = false;  // the entry's key is the returned id
+
+    // A creating call: its intent is noted and committed before the call and
+    // cleared with what its success stores, or when the service answered that
+    // it did not create (a refusal, a status of 400 to 499). Without an answer,
+    // or with one whose handling failed, it stays for the next run to settle.
+    Intencao intencao{};
+    // A lookup that settles an open intent: cleared with what its success stores.
+    Intencao liquida{};
 
     // A refusal and a failure.
     Recusa recusa = Recusa::falha;
@@ -277,6 +294,20 @@ public:
     static QString campoJson(const QString& json, const QString& nome);
     void gravaLog(const QString& recurso, int tipo, double idApi, int status, const QString& chave,
                   const QString& envio, const QString& retorno, const QString& identificador);
+
+    // ---- Intents of the creating calls ----
+    // When the intent was noted (dd/mm/yyyy hh:mm:ss), or nothing when none is open.
+    std::optional<QString> intencaoAberta(double idApi, const Intencao& intencao);
+    // Noted for the form's load record and committed, before the call.
+    void anotaIntencao(double idApi, const Intencao& intencao);
+    // Cleared, in the caller's unit when one is open.
+    void encerraIntencao(double idApi, const Intencao& intencao);
+    // An open intent no lookup settles: the red line that names the load
+    // record and the service, the failure state and the error flag; the
+    // intent stays for a person to clear (README, "Pendências de envio").
+    // The red line's text is returned.
+    QString pendencia(const QString& oQue, const QString& servico, const QString& quando, const QString& rotulo,
+                      const Intencao& intencao);
 
     // ---- Handlers ----
     // How a handler reports what its run raised.

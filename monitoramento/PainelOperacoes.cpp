@@ -62,7 +62,8 @@ QString PainelOperacoes::OperacaoEnvia(double AIdAPI, const QString& AIntegracao
     switch (AIntegracao.isEmpty() ? u' ' : AIntegracao.at(0).unicode()) {
         case u'P':
             console_.linha(QStringLiteral("Integração Monitoramento de Viagens.."), CorLog::preto);
-            if (pathfind.ConfirmarCarregamento(AIdAPI, QStringLiteral("confirmarCarregamento")))
+            if (pathfind.liquidaLiberacao(AIdAPI) &&
+                pathfind.ConfirmarCarregamento(AIdAPI, QStringLiteral("confirmarCarregamento")))
                 pathfind.LiberarViagem(AIdAPI, QStringLiteral("consultarliberacaoViagem"));
             break;
         case u'X': ravex.enviaViagem(AIdAPI); break;
@@ -94,7 +95,8 @@ QString PainelOperacoes::OperacaoResolve(double AIdAPI, const QString& AIntegrac
     if (!preambulo(AIdAPI, AIntegracao, status)) return QString();
     switch (AIntegracao.isEmpty() ? u' ' : AIntegracao.at(0).unicode()) {
         case u'P':
-            if (status == 1) pathfind.LiberarViagem(AIdAPI, QStringLiteral("liberarViagem"));
+            if (status == 1 && pathfind.liquidaLiberacao(AIdAPI))
+                pathfind.LiberarViagem(AIdAPI, QStringLiteral("liberarViagem"));
             if (status == 2) pathfind.ConsultarLiberacaoViagem(AIdAPI, QStringLiteral("consultaliberacaoViagem"));
             break;
         case u'T':

@@ -50,6 +50,23 @@ CREATE INDEX IF NOT EXISTS KAVRO_MAT.INTEGRACAO_LOG_RECURSO ON INTEGRACAO_LOG (I
 INSERT INTO KAVRO_MAT.SEQUENCIA (NOME, ULTIMO) SELECT 'KAVRO_MAT.SQ_INTEGRACAO_LOG', 0
   WHERE NOT EXISTS (SELECT 1 FROM KAVRO_MAT.SEQUENCIA WHERE NOME = 'KAVRO_MAT.SQ_INTEGRACAO_LOG');
 
+-- The open intents of the calls that create something at a service (a trip,
+-- a registration, a request): one row, committed before the call, per API,
+-- creating call (its resource) and what it creates for (a load record, a
+-- vehicle, an entity, a document); the commit that stores the answer
+-- removes it. A row left by a run that died is settled by the next run, or
+-- removed by a person once the service was checked (see the README). The
+-- module reads, writes and removes rows by the whole key.
+CREATE TABLE IF NOT EXISTS KAVRO_MAT.INTEGRACAO_INTENCAO (
+  ID_INTEGRACAO_API    NUMBER(10) NOT NULL,
+  OPERACAO             VARCHAR2(60) NOT NULL,
+  CHAVE                VARCHAR2(60) NOT NULL,
+  SEQUENCIAL_ROMANEIO  NUMBER(10),
+  DATA_INTENCAO        DATE,
+  USUARIO              VARCHAR2(30),
+  PRIMARY KEY (ID_INTEGRACAO_API, OPERACAO, CHAVE)
+);
+
 -- Outgoing invoices of the orders, by load record.
 CREATE TABLE IF NOT EXISTS KAVRO_MAT.NOTA_SAIDA (
   SEQUENCIAL_NOTA_SAIDA  NUMBER(15) PRIMARY KEY,

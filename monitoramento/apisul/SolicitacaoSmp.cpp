@@ -77,6 +77,17 @@ std::shared_ptr<R> aceita(const std::function<std::shared_ptr<R>()>& chamada, in
     return nullptr;
 }
 
+// Whether the service answered the call with a fault: then it created nothing.
+bool respondeuComFalha(const ErroCapturado& erro) {
+    try {
+        erro.repassa();
+    } catch (const rede::soap::ErroSoap& e) {
+        return !e.codigoFalha().isEmpty();
+    } catch (...) {
+    }
+    return false;
+}
+
 template <class T>
 std::vector<std::unique_ptr<T>> umSo(std::unique_ptr<T> item) {
     std::vector<std::unique_ptr<T>> itens;
@@ -205,6 +216,15 @@ void SolicitacaoSmp::insere() {
             console_.linha(QStringLiteral("Romaneio já possui SMP"), CorLog::verde);
             return;
         }
+        // A request of an earlier run whose answer was not stored: only its
+        // number and year find it at the service, and they went with the run.
+        const Intencao intencao{rotulo, romaneio};
+        if (const auto quando = console_.intencaoAberta(console_.contexto.idApi, intencao)) {
+            const QString texto =
+                console_.pendencia(QStringLiteral("da SMP"), QStringLiteral("ApisulLog"), *quando, rotulo, intencao);
+            console_.gravaLog(RECURSO_SMP, 0, console_.contexto.idApi, 999, romaneio, QString(), texto, rotulo);
+            return;
+        }
         console_.linha(QStringLiteral("Enviando Romaneio:") + romaneio, CorLog::preto);
         if (!leTokenSmp(rotulo, QString())) return;
 
@@ -302,10 +322,14 @@ void SolicitacaoSmp::insere() {
         clienteSoap->antesDeEnviar = [this](rede::RequisicaoHttp& r) {
             copiaRequisicao(QStringLiteral("InsereSMP"), r.corpo);
         };
+        console_.anotaIntencao(console_.contexto.idApi, intencao);
         if (const auto erroServico = capturaErro([&] {
                 retorno = smp::ObterServicoSMP(false, QString(), clienteSoap)->InsereSMP(token, &pedido);
                 if (!retorno) throw rtl::Exception(QStringLiteral("Resposta do serviço ApisulLog sem retorno."));
             })) {
+            // A fault says the service took nothing; without an answer the
+            // intent stays for a person to check.
+            if (respondeuComFalha(*erroServico)) console_.encerraIntencao(console_.contexto.idApi, intencao);
             if (erroServico->aborto) erroServico->repassa();
             // The service's call failed: the run ends here.
             falha(textoDoServico(erroServico->texto));
@@ -313,6 +337,7 @@ void SolicitacaoSmp::insere() {
         }
 
         if (!retorno->TransacaoOk()) {
+            console_.encerraIntencao(console_.contexto.idApi, intencao);
             linhasDe(retorno->MensagensErro(), true, CorLog::vermelho, console_.saida());
             console_.gravaLog(RECURSO_SMP, 0, console_.contexto.idApi, 400, romaneio, requisicao,
                               console_.saida().textoLog(), rotulo);
@@ -322,7 +347,9 @@ void SolicitacaoSmp::insere() {
         numeroInserido = numero + u'/' + ano;
         linhasDe(retorno->MensagensSucesso(), false, CorLog::verde, console_.saida());
         // An accepted request always marks the load record, with or without
-        // success messages, so the next "Envia" does not insert it twice.
+        // success messages, so the next "Envia" does not insert it twice; the
+        // mark, the intent's end and the entry commit together.
+        ConsoleIntegracao::UnidadeChamada unidade;
         bd::TQuery marca;
         bd::consultaNoModulo(
             marca,
@@ -332,11 +359,13 @@ void SolicitacaoSmp::insere() {
         marca.ParamByName(QStringLiteral("id_integracao_apisul")).SetAsString(numeroInserido);
         marca.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(console_.contexto.romaneio);
         marca.ExecSQL();
-        numeroInserido.clear();
+        console_.encerraIntencao(console_.contexto.idApi, intencao);
         linhasDe(retorno->MensagensAviso(), false, CorLog::azul, console_.saida());
         console_.linha(QStringLiteral("SMP Inserido"), CorLog::verde);
         console_.gravaLog(RECURSO_SMP, 0, console_.contexto.idApi, 200, romaneio, requisicao,
                           console_.saida().textoLog(), rotulo);
+        unidade.confirma();
+        numeroInserido.clear();
     });
     if (!erro) return;
     if (erro->aborto) erro->repassa();

@@ -62,6 +62,28 @@ struct Tabela {
         .envioFalha = Operacao::Envio::endereco,
         .textoEnvio = QStringLiteral("Apenas url: "),
     };
+    // The release's state asked before a release whose answer a run that
+    // died never stored.
+    Operacao consultaPendente{
+        .passo = QStringLiteral("Consultando Liberação de Viagem enviada"),
+        .rotulo = QStringLiteral("ConsultarLiberacaoViagem"),
+        .abortaSemRecurso = false,
+        .metodo = "GET",
+        .respostaObjeto = true,
+        .sucesso = Sucesso::status,
+        .tipoRegistro = 2,
+        .identificador = QStringLiteral("Liberação de Viagem já enviada"),
+        .identificadorPendente = QStringLiteral("Processo de Liberação de Viagem Pendente"),
+        .textoFalha = QStringLiteral("Atenção! Falha na Consulta da Liberação da Viagem - "),
+        .naFalha = {.status = NaFalha::Status::sempre,
+                    .recurso = false,
+                    .erro = true,
+                    .detalhe = NaFalha::Detalhe::somenteResposta,
+                    .fim = NaFalha::Fim::falso},
+        .envioRegistro = Operacao::Envio::endereco,
+        .envioFalha = Operacao::Envio::endereco,
+        .textoEnvio = QStringLiteral("Apenas url: "),
+    };
     // A failure ends only the reversal: no failure entry.
     Operacao reverte{
         .passo = QStringLiteral("Cancelando Liberação de Viagem"),
@@ -129,7 +151,63 @@ bool LiberacaoPathFind::ConfirmarCarregamento(double AIdAPI, const QString& ARec
 }
 
 bool LiberacaoPathFind::LiberarViagem(double AIdAPI, const QString& ARecurso) {
-    return executa(AIdAPI, ARecurso, tabela().libera, 2);
+    Operacao op = tabela().libera;
+    op.intencao = {op.rotulo, console_.chaveRomaneio()};
+    return executa(AIdAPI, ARecurso, std::move(op), 2);
+}
+
+bool LiberacaoPathFind::liquidaLiberacao(double AIdAPI) {
+    const Intencao intencao{tabela().libera.rotulo, console_.chaveRomaneio()};
+    const auto quando = console_.intencaoAberta(AIdAPI, intencao);
+    if (!quando) return true;
+    const Operacao& linha = tabela().consultaPendente;
+    const QString recurso = QStringLiteral("consultaliberacaoViagem");
+    console_.localizaRecurso(AIdAPI, recurso);
+    if (console_.recursoAtual().campoTexto(QStringLiteral("nome_recurso")) != recurso.toUpper()) {
+        console_.pendencia(QStringLiteral("da liberação da viagem"), QStringLiteral("Pathfind"), *quando,
+                           intencao.operacao, intencao);
+        return false;
+    }
+    // The release's state at the service: asked (PENDING) or given (DONE)
+    // is the release sent, kept as the load record's state; anything else
+    // is none, and the run goes on to send it.
+    Operacao op = linha;
+    op.substituicoes = {{QStringLiteral(":idRoute"), rota()}};
+    op.chave = console_.chaveRomaneio();
+    op.liquida = intencao;
+    QString estado;
+    bool semLiberacao = false;  // the service answered, with no release of the route
+    op.aoSucesso = [&estado, &semLiberacao](const Resposta& r) {
+        const auto it = r.json.find("status");
+        if (it != r.json.end() && it->is_string()) estado = QString::fromStdString(it->get<std::string>());
+        semLiberacao = estado != QLatin1String("PENDING") && estado != QLatin1String("DONE");
+        return !semLiberacao;
+    };
+    op.armazena = [this, &estado](const QString&) {
+        bd::ConsultaModulo q(
+            QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = :status\n"
+                           "WHERE SEQUENCIAL_ROMANEIO = :sequencial_romaneio"));
+        q.ParamByName(QStringLiteral("status")).SetAsInteger(estado == QLatin1String("DONE") ? 3 : 2);
+        q.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(console_.contexto.romaneio);
+        q.ExecSQL();
+    };
+    op.aoRecusar = [&semLiberacao](const Resposta&) { return semLiberacao = true; };
+    const bool adotada = console_.executa(AIdAPI, recurso, std::move(op));
+    if (semLiberacao) {
+        console_.encerraIntencao(AIdAPI, intencao);
+        return true;
+    }
+    if (adotada) {
+        console_.linha(estado == QLatin1String("DONE")
+                           ? QStringLiteral("Viagem já liberada pelo Pathfind")
+                           : QStringLiteral("Liberação de Viagem já enviada, utilize o botão Resolve para verificar se "
+                                            "a Viagem foi Liberada pelo sistema de monitoramento"),
+                       CorLog::destaque);
+        return false;
+    }
+    console_.pendencia(QStringLiteral("da liberação da viagem"), QStringLiteral("Pathfind"), *quando, intencao.operacao,
+                       intencao);
+    return false;
 }
 
 bool LiberacaoPathFind::ConsultarLiberacaoViagem(double AIdAPI, const QString& ARecurso) {

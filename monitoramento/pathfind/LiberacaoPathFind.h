@@ -23,6 +23,11 @@ public:
     bool LiberarViagem(double AIdAPI, const QString& ARecurso);
     bool ConsultarLiberacaoViagem(double AIdAPI, const QString& ARecurso);
     bool ReverterLiberacaoViagem(double AIdAPI, const QString& ARecurso);
+    // Before a release: one an earlier run sent and never stored is asked
+    // for (resource "consultaliberacaoViagem") and its state kept. False
+    // when the run stops there (the release found, or its message that
+    // names the load record); true when there is none to settle.
+    bool liquidaLiberacao(double AIdAPI);
 
 private:
     QString rota() const;

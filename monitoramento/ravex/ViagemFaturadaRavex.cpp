@@ -440,11 +440,22 @@ bool ViagemFaturadaRavex::localizarViagemFaturadaIdentificador(double AIdAPI, co
     Operacao op = tabela().localizaViagem;
     op.sufixos = {Q_ViagemFaturada.campoTexto("identificador")};
     op.chave = Q_ViagemFaturada.campoTexto("identificador");
-    return console_.executa(AIdAPI, ARecurso, op);
+    // A trip sent by an earlier run that did not store its id: the trip
+    // found by the identifier is that one, and its id is kept.
+    const Intencao intencao{tabela().viagem.rotulo, console_.chaveRomaneio()};
+    if (console_.intencaoAberta(AIdAPI, intencao)) {
+        op.liquida = intencao;
+        op.destino = tabela().viagem.destino;
+        op.chaveDestino = rtl::Variant(console_.chaveRomaneio());
+    }
+    const bool resultado = console_.executa(AIdAPI, ARecurso, op);
+    abreViagem();
+    return resultado;
 }
 
 bool ViagemFaturadaRavex::enviarViagemFaturada(double AIdAPI, const QString& ARecurso) {
     Operacao op = tabela().viagem;
+    op.intencao = {op.rotulo, console_.chaveRomaneio()};
     op.corpo = rede::textoJson(documentoViagem());
     op.chaveDestino = rtl::Variant(console_.chaveRomaneio());
     return console_.executa(AIdAPI, ARecurso, op);

@@ -85,7 +85,8 @@ const QString CONHECIMENTOS = QStringLiteral(
 
 // A search finds the record by its document or plate; when the service does
 // not know it, its registration follows. What a search leaves on failure is
-// its own, whatever the registration said.
+// its own, whatever the registration said. A registration whose answer was
+// not stored is settled by the next run's search, which finds it.
 constexpr NaFalha FALHA_BUSCA{
     .status = NaFalha::Status::sempre, .detalhe = NaFalha::Detalhe::somenteResposta, .fim = NaFalha::Fim::repassa};
 constexpr NaFalha FALHA_BUSCA_MENSAGEM{.status = NaFalha::Status::sempre,
@@ -305,6 +306,31 @@ struct Tabela {
         .mensagemSucesso = true,
         .textoFalha = QStringLiteral("Atenção! Falha no Envio de Viagem - "),
         .naFalha = {.status = NaFalha::Status::sempre, .mensagem = true, .fim = NaFalha::Fim::repassa},
+    };
+    // The trips the service holds for the load record (its external code),
+    // asked when an insertion's answer was not stored: the first one found
+    // is the trip inserted.
+    Operacao consultaViagem{
+        .passo = QStringLiteral("Consultando viagem do romaneio no Trafegus"),
+        .rotulo = QStringLiteral("ConsultarViagem"),
+        .abortaSemRecurso = false,
+        .metodo = "GET",
+        .respostaObjeto = true,
+        .sucesso = Sucesso::campo,
+        .campoSucesso = QStringLiteral("cod_viagem"),
+        .campoRetorno = QStringLiteral("cod_viagem"),
+        .textoSucesso = QStringLiteral("Viagem já recebida pelo Trafegus, código guardado no romaneio"),
+        .mensagemSucesso = true,
+        .tipoRegistro = 2,
+        .textoFalha = QStringLiteral("Atenção! Falha na Consulta da Viagem - "),
+        .naFalha = {.status = NaFalha::Status::sempre,
+                    .mensagem = true,
+                    .erro = true,
+                    .detalhe = NaFalha::Detalhe::somenteResposta,
+                    .fim = NaFalha::Fim::falso},
+        .envioRegistro = Operacao::Envio::endereco,
+        .envioFalha = Operacao::Envio::texto,
+        .textoEnvio = QStringLiteral("{}"),
     };
     Operacao efetivaViagem{
         .passo = QStringLiteral("Efetivando Viagem"),
@@ -551,6 +577,7 @@ bool IntegracaoTrafegus::BuscarVeiculoTrafegus(double AIdAPI, const QString& ARe
     const QString placa = romaneio("placa_veiculo");
     Operacao op = tabela().buscaVeiculo;
     op.chaveDestino = rtl::Variant(romaneio("codigo_veiculo"));
+    op.liquida = {tabela().registraVeiculo.rotulo, romaneio("codigo_veiculo")};
     op.identificador = QStringLiteral("BuscarVeiculo Placa: ") + placa;
     op.chave = console_.chaveRomaneio();
     return busca(AIdAPI, ARecurso, std::move(op), placa,
@@ -561,6 +588,7 @@ bool IntegracaoTrafegus::BuscarMotorista(double AIdAPI, const QString& ARecurso)
     const QString entidade = romaneio("id_entidade_motorista");
     Operacao op = tabela().buscaMotorista;
     op.chaveDestino = rtl::Variant(entidade);
+    op.liquida = {tabela().registraMotorista.rotulo, entidade};
     op.identificador = QStringLiteral("BuscarMotorista Romaneio: ") + console_.chaveRomaneio();
     op.chave = entidade;
     return busca(AIdAPI, ARecurso, std::move(op), romaneio("cpf_cnpj_motorista"),
@@ -571,6 +599,7 @@ bool IntegracaoTrafegus::BuscarAjudante(double AIdAPI, const QString& ARecurso) 
     const QString entidade = ajudante("id_entidade_entregador");
     Operacao op = tabela().buscaAjudante;
     op.chaveDestino = rtl::Variant(entidade);
+    op.liquida = {tabela().registraAjudante.rotulo, entidade};
     op.identificador = QStringLiteral("BuscarAjudante Romaneio:") + console_.chaveRomaneio();
     op.chave = entidade;
     // Logged found or not; "found" is shown before its code is read.
@@ -592,6 +621,7 @@ bool IntegracaoTrafegus::BuscarTransportador(double AIdAPI, const QString& ARecu
     Operacao op = tabela().buscaTransportador;
     op.identificador = QStringLiteral("BuscarTransportador Romaneio: ") + console_.chaveRomaneio();
     op.chave = documento;
+    op.liquida = {tabela().registraTransportador.rotulo, documento};
     return busca(AIdAPI, ARecurso, std::move(op), documento,
                  [&] { EnviarTransportador(AIdAPI, QStringLiteral("EnviarTransportador")); });
 }
@@ -629,6 +659,7 @@ bool IntegracaoTrafegus::registra(double AIdAPI, const QString& ARecurso, Operac
 bool IntegracaoTrafegus::EnviarVeiculoTrafegus(double AIdAPI, const QString& ARecurso) {
     const QString placa = romaneio("placa_veiculo");
     Operacao op = tabela().registraVeiculo;
+    op.intencao = {op.rotulo, romaneio("codigo_veiculo")};
     op.chaveDestino = rtl::Variant(romaneio("codigo_veiculo"));
     op.identificador = QStringLiteral("EnviarVeiculo Placa: ") + placa;
     op.chave = console_.chaveRomaneio();
@@ -640,6 +671,7 @@ bool IntegracaoTrafegus::EnviarVeiculoTrafegus(double AIdAPI, const QString& ARe
 bool IntegracaoTrafegus::EnviarMotorista(double AIdAPI, const QString& ARecurso) {
     const QString entidade = romaneio("id_entidade_motorista");
     Operacao op = tabela().registraMotorista;
+    op.intencao = {op.rotulo, entidade};
     op.chaveDestino = rtl::Variant(entidade);
     op.identificador = QStringLiteral("EnviarMotorista Romaneio: ") + console_.chaveRomaneio();
     op.chave = entidade;
@@ -651,6 +683,7 @@ bool IntegracaoTrafegus::EnviarMotorista(double AIdAPI, const QString& ARecurso)
 bool IntegracaoTrafegus::EnviarAjudante(double AIdAPI, const QString& ARecurso) {
     const QString entidade = ajudante("id_entidade_entregador");
     Operacao op = tabela().registraAjudante;
+    op.intencao = {op.rotulo, entidade};
     op.chaveDestino = rtl::Variant(entidade);
     op.identificador = QStringLiteral("EnviarAjudante Romaneio: ") + console_.chaveRomaneio();
     op.chave = entidade;
@@ -666,6 +699,7 @@ bool IntegracaoTrafegus::EnviarAjudante(double AIdAPI, const QString& ARecurso) 
 bool IntegracaoTrafegus::EnviarTransportador(double AIdAPI, const QString& ARecurso) {
     const QString documento = viagem("DOCUMENTO_TRANSPORTADOR");
     Operacao op = tabela().registraTransportador;
+    op.intencao = {op.rotulo, documento};
     op.identificador = QStringLiteral("EnviarTransportador Romaneio: ") + console_.chaveRomaneio();
     op.chave = documento;
     return registra(AIdAPI, ARecurso, std::move(op), "transportador",
@@ -822,8 +856,57 @@ QByteArray IntegracaoTrafegus::documentoViagem() {
     return QByteArray::fromStdString(documento.dump(2));
 }
 
+void IntegracaoTrafegus::marcaViagem(const QString& codigo) {
+    bd::ConsultaModulo q(QStringLiteral(
+        "UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 1, ID_VIAGEM_TRAFEGUS = :id_viagem_trafegus\n"
+        "WHERE SEQUENCIAL_ROMANEIO = :sequencial_romaneio"));
+    q.ParamByName(QStringLiteral("id_viagem_trafegus")).SetAsString(codigo);
+    q.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(console_.contexto.romaneio);
+    q.ExecSQL();
+}
+
+IntegracaoTrafegus::Liquidacao IntegracaoTrafegus::liquidaViagem(double AIdAPI, const Intencao& intencao,
+                                                                 const QString& quando) {
+    const Operacao& linha = tabela().consultaViagem;
+    console_.localizaRecurso(AIdAPI, linha.rotulo);
+    if (console_.recursoAtual().campoTexto(QStringLiteral("nome_recurso")) != linha.rotulo.toUpper()) {
+        console_.pendencia(QStringLiteral("da viagem"), QStringLiteral("Trafegus"), quando, intencao.operacao,
+                           intencao);
+        return Liquidacao::parou;
+    }
+    Operacao op = linha;
+    op.sufixos = {console_.chaveRomaneio()};
+    op.chave = console_.chaveRomaneio();
+    op.identificador = QStringLiteral("ConsultarViagem Romaneio: ") + console_.chaveRomaneio();
+    op.identificadorPendente = op.identificador;
+    op.liquida = intencao;
+    op.aposResposta = [this](const Resposta& r) { ValidaStatusRetorno(r.status); };
+    op.armazena = [this](const QString& codigo) { marcaViagem(codigo); };
+    bool nenhuma = false;
+    // None there: the frame ends the intent, and the insertion goes on.
+    op.aoRecusar = [this, &nenhuma](const Resposta&) {
+        console_.linha(QStringLiteral("Nenhuma viagem do romaneio no Trafegus, enviando a viagem"), CorLog::preto);
+        nenhuma = true;
+        return true;
+    };
+    if (!executa(AIdAPI, linha.rotulo, std::move(op))) {
+        console_.pendencia(QStringLiteral("da viagem"), QStringLiteral("Trafegus"), quando, intencao.operacao,
+                           intencao);
+        return Liquidacao::parou;
+    }
+    if (nenhuma) return Liquidacao::nenhuma;
+    return console_.erro() ? Liquidacao::parou : Liquidacao::adotada;
+}
+
 bool IntegracaoTrafegus::InserirViagem(double AIdAPI, const QString& ARecurso) {
+    const Intencao intencao{tabela().insereViagem.rotulo, console_.chaveRomaneio()};
+    // An insertion of an earlier run whose answer was not stored goes first.
+    if (const auto quando = console_.intencaoAberta(AIdAPI, intencao)) {
+        const Liquidacao l = liquidaViagem(AIdAPI, intencao, *quando);
+        if (l != Liquidacao::nenhuma) return l == Liquidacao::adotada;
+    }
     Operacao op = tabela().insereViagem;
+    op.intencao = intencao;
     op.identificador = QStringLiteral("InserirViagem Romaneio: ") + console_.chaveRomaneio();
     op.identificadorPendente = op.identificador;
     op.chave = console_.chaveRomaneio();
@@ -841,14 +924,7 @@ bool IntegracaoTrafegus::InserirViagem(double AIdAPI, const QString& ARecurso) {
             mensagens = QString::fromStdString(it->dump());
         }
     };
-    op.armazena = [this](const QString& codigo) {
-        bd::ConsultaModulo q(QStringLiteral(
-            "UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 1, ID_VIAGEM_TRAFEGUS = :id_viagem_trafegus\n"
-            "WHERE SEQUENCIAL_ROMANEIO = :sequencial_romaneio"));
-        q.ParamByName(QStringLiteral("id_viagem_trafegus")).SetAsString(codigo);
-        q.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(console_.contexto.romaneio);
-        q.ExecSQL();
-    };
+    op.armazena = [this](const QString& codigo) { marcaViagem(codigo); };
     // Without a code: the service's messages (or, without them, its answer)
     // in red, and the run stops.
     op.aoRecusar = [this, &mensagens, &op, AIdAPI, ARecurso](const Resposta& r) {

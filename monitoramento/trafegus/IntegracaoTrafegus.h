@@ -4,8 +4,12 @@
 // carrier, and the trip (insertion, putting into effect, cancellation). Every
 // call carries the application header and the basic authentication that the
 // login step put on the console's client; the codes the service gives are
-// stored at once, so a stopped run resumes where it stopped. Each call is a
-// row of the operation table, run by the console's frame.
+// stored at once, so a stopped run resumes where it stopped. A registration
+// or a trip insertion whose answer a run that died never stored is settled
+// by the next run: a registration by its search, the trip by the service's
+// trips of the load record (resource "ConsultarViagem", when the console
+// has it). Each call is a row of the operation table, run by the console's
+// frame.
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -17,6 +21,7 @@ namespace monitoramento {
 
 class ConsoleIntegracao;
 struct Operacao;
+struct Intencao;
 
 class IntegracaoTrafegus {
 public:
@@ -68,6 +73,12 @@ private:
                   ErroRegistro tipoErro, bool registraSuave);
     bool atualiza(double AIdAPI, const QString& ARecurso, Operacao op, const QString& valor, const rede::Json& objeto);
     bool mudaStatusViagem(double AIdAPI, const QString& ARecurso, Operacao op, int status);
+    // The load record marked as holding the service's trip.
+    void marcaViagem(const QString& codigo);
+    // An open insertion intent: the trip the service holds adopted, none
+    // there (the insertion goes on), or the run stopped with its message.
+    enum class Liquidacao { adotada, nenhuma, parou };
+    Liquidacao liquidaViagem(double AIdAPI, const Intencao& intencao, const QString& quando);
     void abreViagem();
     QString romaneio(const char* campo) const;
     QString ajudante(const char* campo) const;

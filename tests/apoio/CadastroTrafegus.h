@@ -33,7 +33,8 @@ protected:
                                                 {142, "cancelarViagem", "viagem/:id_viagem/status"},
                                                 {143, "AtualizarMotorista", "motorista/"},
                                                 {144, "AtualizarAjudante", "ajudante/"},
-                                                {145, "AtualizarVeiculo", "veiculo/"}})
+                                                {145, "AtualizarVeiculo", "veiculo/"},
+                                                {146, "ConsultarViagem", "viagem/externo/"}})
             cadastro.recurso(id, 30, QString::fromUtf8(nome), caminho);
         host.executaComoDono(QStringLiteral(
             "UPDATE KAVRO_FIS.EMPRESA SET NOME_FANTASIA = 'Gama Matriz', CGC = '11.222.333/0001-44', "

@@ -5,6 +5,7 @@
 #include "host/pares/PathFindApiTeste.h"
 #include "tests/apoio/ImpressaoQt.h"
 #include "tests/apoio/PainelTeste.h"
+#include "tests/monitoramento/FilhoMonitoramento.h"
 
 using apoio::campo;
 using apoio::RespostaRoteiro;
@@ -151,6 +152,34 @@ TEST_F(PathFind, ConsultaEReversaoPeloMembroStatus) {
     p.executaBotao(BotaoPainel::Cancela);
     EXPECT_THAT(pedidos(), ElementsAre("POST /pf/reversao"));
     EXPECT_EQ(status(), 0);
+}
+
+// The release's answer lost with a run killed before its write: the next
+// "Envia" asks the release's state first, keeps it and sends nothing again.
+TEST_F(PathFind, LiberacaoInterrompidaNaoEPedidaDuasVezes) {
+    ASSERT_TRUE(apoio::morreNoTrecho(host.pasta(), 2, 901, QStringLiteral("SET STATUS_MONITORAMENTO = 2"), 1,
+                                     apoio::RelogioTeste::agora()));
+    EXPECT_EQ(servico.liberacoes("R 77"), 1);
+    EXPECT_EQ(status(), 1);
+
+    recomeca();
+    painel().executaBotao(BotaoPainel::Envia);
+    EXPECT_THAT(pedidos(), ElementsAre("GET /pf/rota/R%2077/liberacao"));
+    EXPECT_EQ(servico.liberacoes("R 77"), 1);
+    EXPECT_EQ(status(), 2);
+    EXPECT_THAT(saida.textos(CorLog::destaque),
+                ElementsAre("Liberação de Viagem já enviada, utilize o botão Resolve para verificar se a Viagem foi "
+                            "Liberada pelo sistema de monitoramento"));
+    EXPECT_THAT(registros(), ElementsAre("Liberação de Viagem já enviada CONSULTA | 901 | " + s(par.endereco()) +
+                                         "/pf/rota/R%2077/liberacao"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_MAT.INTEGRACAO_INTENCAO")).toInt(), 0);
+
+    // Released meanwhile: "Resolve" finds it done, as without the kill.
+    recomeca();
+    servico.concluiLiberacao("R 77");
+    painel_->executaBotao(BotaoPainel::Resolve);
+    EXPECT_EQ(status(), 3);
+    EXPECT_EQ(servico.liberacoes("R 77"), 1);
 }
 
 // The release's state answered with more than a million characters: every

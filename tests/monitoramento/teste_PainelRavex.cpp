@@ -4,6 +4,7 @@
 #include "host/pares/RavexTeste.h"
 #include "tests/apoio/ImpressaoQt.h"
 #include "tests/apoio/PainelTeste.h"
+#include "tests/monitoramento/FilhoMonitoramento.h"
 
 using apoio::campo;
 using apoio::RespostaRoteiro;
@@ -294,6 +295,25 @@ TEST_F(Ravex, RomaneioQueNaoEViagemFaturadaParaAntesDeQualquerChamada) {
                       "transbordo ou com devolução).");
         }
     }
+}
+
+// The billed trip's answer lost with a run killed before its id was
+// stored: the next "Envia" finds the trip by its identifier, keeps its id and
+// walks on with its deliveries; the service holds one trip.
+TEST_F(Ravex, ViagemInterrompidaAntesDoIdNaoEEnviadaDuasVezes) {
+    ASSERT_TRUE(apoio::morreNoTrecho(host.pasta(), 1, 800, QStringLiteral("SET ID_VIAGEM_MONITORAMENTO ="), 1,
+                                     apoio::RelogioTeste::agora()));
+    EXPECT_EQ(servico.quantos("viagem"), 1);
+    EXPECT_EQ(ids().substr(0, 1), "-");
+
+    recomeca();
+    painel().executaBotao(BotaoPainel::Envia);
+    EXPECT_EQ(servico.quantos("viagem"), 1);
+    EXPECT_EQ(pedidos()[0], "GET viagemfaturada/identificador/800");
+    EXPECT_EQ(pedidos()[1], "GET viagemfaturada/9001/entrega/pontoreferencia/PR-42");
+    EXPECT_EQ(ids(), entregue);
+    EXPECT_THAT(saida.textos(CorLog::destaque), ::testing::Contains("Viagem já está integrado com Ravex"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_MAT.INTEGRACAO_INTENCAO")).toInt(), 0);
 }
 
 }  // namespace

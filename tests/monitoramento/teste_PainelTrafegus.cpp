@@ -5,6 +5,7 @@
 #include "plataforma/rtl/Excecoes.h"
 #include "tests/apoio/CadastroTrafegus.h"
 #include "tests/apoio/ImpressaoQt.h"
+#include "tests/monitoramento/FilhoMonitoramento.h"
 
 using apoio::RespostaRoteiro;
 using apoio::s;
@@ -425,6 +426,104 @@ TEST_F(Trafegus, AtualizacoesSemChamador) {
     EXPECT_THROW(p.trafegus.AtualizarMotorista(form->vIdApi, QStringLiteral("AtualizarMotorista")), rtl::EAbort);
     EXPECT_EQ(s(saida.linhas.back().texto),
               "Atenção! Falha na Atualização do Motorista - {\"motorista\":{\"codigo\":1}}");
+}
+
+// ---------------------------------------------------------------------------
+// A run killed between a creating call's answer and the write it leads to,
+// then "Envia" again: the service holds one of what was created.
+
+struct Interrupcao {
+    const char* nome;
+    const char* trecho;  // the statement the child dies at, as it starts
+    int vez;
+    const char* tipo;  // what the stand-in counts
+};
+void PrintTo(const Interrupcao& i, std::ostream* os) { *os << i.nome; }
+
+class TrafegusInterrompido : public Trafegus, public ::testing::WithParamInterface<Interrupcao> {
+protected:
+    int intencoes() { return valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_MAT.INTEGRACAO_INTENCAO")).toInt(); }
+};
+
+TEST_P(TrafegusInterrompido, ReenvioNaoCriaDuasVezes) {
+    const Interrupcao& c = GetParam();
+    ASSERT_TRUE(
+        apoio::morreNoTrecho(host.pasta(), 3, 900, QString::fromUtf8(c.trecho), c.vez, apoio::RelogioTeste::agora()));
+    EXPECT_EQ(servico.quantos(c.tipo), 1);
+
+    painel().executaBotao(BotaoPainel::Envia);
+    for (const char* tipo : {"veiculo", "motorista", "ajudante", "transportador", "viagem"})
+        EXPECT_EQ(servico.quantos(tipo), 1) << tipo;
+    const int viagem = valor(QStringLiteral("SELECT ID_VIAGEM_TRAFEGUS FROM KAVRO_VEN.ROMANEIO")).toInt();
+    EXPECT_EQ(servico.statusViagem(viagem), 1);
+    EXPECT_EQ(statusRomaneio(), 2);
+    EXPECT_EQ(intencoes(), 0);
+    EXPECT_TRUE(saida.textos(CorLog::vermelho).isEmpty()) << s(saida.textos(CorLog::vermelho).join(u'\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CadaCriacao, TrafegusInterrompido,
+    ::testing::Values(Interrupcao{"veiculo", "UPDATE KAVRO_FRO.EQUIPAMENTO SET ID_INTEGRACAO_TRAFEGUS", 1, "veiculo"},
+                      Interrupcao{"motorista", "UPDATE KAVRO_RH.FUNCIONARIO SET ID_MOTORISTA_TRAFEGUS", 1, "motorista"},
+                      Interrupcao{"ajudante", "UPDATE KAVRO_RH.FUNCIONARIO SET ID_MOTORISTA_TRAFEGUS", 2, "ajudante"},
+                      Interrupcao{"transportador", "'EnviarTransportador Romaneio: 900 INCLUSÃO'", 1, "transportador"},
+                      Interrupcao{"viagem", "SET STATUS_MONITORAMENTO = 1, ID_VIAGEM_TRAFEGUS", 1, "viagem"}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+// The trip found by the lookup is adopted: its code stored with the state,
+// the intent gone, the adoption in the call log; then the trip is put into
+// effect as after its insertion.
+TEST_F(TrafegusInterrompido, ViagemAchadaNaConsultaEAdotada) {
+    ASSERT_TRUE(apoio::morreNoTrecho(host.pasta(), 3, 900, QStringLiteral("SET STATUS_MONITORAMENTO = 1"), 1,
+                                     apoio::RelogioTeste::agora()));
+    recomeca();
+    painel().executaBotao(BotaoPainel::Envia);
+    EXPECT_THAT(pedidos(), ElementsAre("GET /tg/veiculo/ABC1D23", "GET /tg/motorista/12345678901",
+                                       "GET /tg/ajudante/98765432100", "GET /tg/transportador/12.345.678%2F0001-90",
+                                       "GET /tg/viagem/externo/900", "PUT /tg/viagem/505/status"));
+    EXPECT_THAT(saida.textos(CorLog::verde),
+                ::testing::Contains("Viagem já recebida pelo Trafegus, código guardado no romaneio"));
+    EXPECT_THAT(registros(), ::testing::Contains("ConsultarViagem | ConsultarViagem Romaneio: 900 CONSULTA | 900 | "
+                                                 "Integração Concluida | Sucesso"));
+    EXPECT_EQ(servico.statusViagem(505), 1);
+    EXPECT_EQ(intencoes(), 0);
+}
+
+// An intent with nothing at the service (the run died before the service
+// took the trip): the lookup finds none and the insertion goes on, once.
+TEST_F(TrafegusInterrompido, IntencaoSemViagemNoServicoSegueComAInsercao) {
+    host.executa(
+        QStringLiteral("INSERT INTO KAVRO_MAT.INTEGRACAO_INTENCAO (ID_INTEGRACAO_API, OPERACAO, CHAVE, "
+                       "SEQUENCIAL_ROMANEIO, DATA_INTENCAO) VALUES (30, 'InserirViagem', '900', 900, "
+                       "'2026-12-16 09:58:00')"));
+    painel().executaBotao(BotaoPainel::Envia);
+    EXPECT_THAT(saida.textos(CorLog::preto),
+                ::testing::Contains("Nenhuma viagem do romaneio no Trafegus, enviando a viagem"));
+    EXPECT_EQ(servico.quantos("viagem"), 1);
+    EXPECT_EQ(statusRomaneio(), 2);
+    EXPECT_EQ(intencoes(), 0);
+}
+
+// Without the lookup in the console the run stops before the insertion with
+// the message that names the load record; the intent stays for a person.
+TEST_F(TrafegusInterrompido, SemConsultaParaComAMensagemEMantemAIntencao) {
+    ASSERT_TRUE(apoio::morreNoTrecho(host.pasta(), 3, 900, QStringLiteral("SET STATUS_MONITORAMENTO = 1"), 1,
+                                     apoio::RelogioTeste::agora()));
+    host.executa(QStringLiteral("DELETE FROM KAVRO_MAT.INTEGRACAO_RECURSO WHERE ID_INTEGRACAO_RECURSO = 146"));
+    recomeca();
+    painel().executaBotao(BotaoPainel::Envia);
+    EXPECT_EQ(servico.quantos("viagem"), 1);
+    EXPECT_THAT(saida.textos(CorLog::vermelho),
+                ElementsAre("Atenção! O envio da viagem do romaneio 900 ao Trafegus em 16/12/2026 10:00:00 não teve "
+                            "a resposta registrada. Verifique no Trafegus o que há para este romaneio e, conferido, "
+                            "remova a pendência (KAVRO_MAT.INTEGRACAO_INTENCAO, operação InserirViagem, chave 900): "
+                            "README, \"Pendências de envio\"."));
+    for (const auto& p : pedidos()) EXPECT_EQ(p.rfind("GET ", 0), 0u) << p;
+    EXPECT_EQ(statusRomaneio(), 0);
+    EXPECT_EQ(intencoes(), 1);
+    EXPECT_EQ(s(texto(QStringLiteral("SELECT OPERACAO || ' ' || CHAVE || ' ' || SEQUENCIAL_ROMANEIO || ' ' || "
+                                     "DATA_INTENCAO FROM KAVRO_MAT.INTEGRACAO_INTENCAO"))),
+              "InserirViagem 900 900 2026-12-16 10:00:00");
 }
 
 // ---------------------------------------------------------------------------

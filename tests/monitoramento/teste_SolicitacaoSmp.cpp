@@ -4,9 +4,11 @@
 
 #include <QDate>
 
+#include "monitoramento/PainelOperacoes.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "tests/apoio/ConsoleApisul.h"
 #include "tests/apoio/ImpressaoQt.h"
+#include "tests/monitoramento/FilhoMonitoramento.h"
 
 using apoio::RespostaRoteiro;
 using apoio::s;
@@ -286,6 +288,48 @@ TEST_F(SolicitacaoSmp, tokenQueOServicoNaoConheceERecusado) {
     EXPECT_EQ(s(estado()), "0:-");
     EXPECT_TRUE(servico.solicitacoes().empty());
     EXPECT_EQ(s(log().back()[1]), "Integração Pendente (Cliente)");
+}
+
+// A request the service took, lost with a run killed before the load record
+// was marked: only its number and year find it at the service, so the next
+// "Envia" sends nothing and says what to check; the intent stays.
+TEST_F(SolicitacaoSmp, insercaoInterrompidaAntesDaMarcaNaoEEnviadaDeNovo) {
+    ASSERT_TRUE(apoio::morreNoTrecho(host.pasta(), 5, 9001, QStringLiteral("STATUS_MONITORAMENTO = 7"), 1));
+    ASSERT_EQ(servico.solicitacoes().size(), 1u);
+    EXPECT_EQ(s(estado()), "0:-");
+
+    saida.linhas.clear();
+    host.executa(QStringLiteral("DELETE FROM KAVRO_MAT.INTEGRACAO_LOG"));
+    form->painel().executaBotao(monitoramento::BotaoPainel::Envia);
+    EXPECT_EQ(servico.solicitacoes().size(), 1u);
+    EXPECT_EQ(s(estado()), "0:-");
+    const QString data = host.Valor(QStringLiteral("SELECT STRFTIME('%d/%m/%Y %H:%M:%S', DATA_INTENCAO) FROM "
+                                                   "KAVRO_MAT.INTEGRACAO_INTENCAO WHERE OPERACAO = 'InsereSMP' AND "
+                                                   "CHAVE = '9001' AND ID_INTEGRACAO_API = 50"))
+                             .toString();
+    ASSERT_FALSE(data.isEmpty());
+    const QString aviso = QStringLiteral(
+                              "Atenção! O envio da SMP do romaneio 9001 ao ApisulLog em %1 não teve a resposta "
+                              "registrada. Verifique no ApisulLog o que há para este romaneio e, conferido, remova a "
+                              "pendência (KAVRO_MAT.INTEGRACAO_INTENCAO, operação InsereSMP, chave 9001): README, "
+                              "\"Pendências de envio\".")
+                              .arg(data);
+    EXPECT_EQ(linhas(CorLog::vermelho), QStringList{aviso});
+    const auto l = log();
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_EQ(s(l[0][0]), "InsereSMP INCLUSÃO");
+    EXPECT_EQ(s(l[0][1]), "Integração Pendente (Falha)");
+    EXPECT_EQ(l[0][2], aviso);
+
+    // Checked at the service and removed as the README says: the next
+    // "Envia" sends a new request.
+    host.executa(
+        QStringLiteral("DELETE FROM KAVRO_MAT.INTEGRACAO_INTENCAO WHERE ID_INTEGRACAO_API = 50 AND "
+                       "OPERACAO = 'InsereSMP' AND CHAVE = '9001'"));
+    form->painel().executaBotao(monitoramento::BotaoPainel::Envia);
+    EXPECT_EQ(servico.solicitacoes().size(), 2u);
+    EXPECT_EQ(s(estado()).substr(0, 2), "7:");
+    EXPECT_EQ(host.Valor(QStringLiteral("SELECT COUNT(*) FROM KAVRO_MAT.INTEGRACAO_INTENCAO")).toInt(), 0);
 }
 
 }  // namespace
