@@ -44,6 +44,20 @@ QString membroTopo(const rede::Json& objeto, const QString& nome) {
     return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
 }
 
+// A returned id the column holds as it came: a positive integer of at most
+// `digitos` digits, without leading zeros.
+bool codigoInteiro(const QString& id, int digitos) {
+    if (id.isEmpty() || id.size() > digitos || id.at(0) == u'0') return false;
+    for (const QChar c : id)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
+QString idInvalido(const QString& campo, const QString& id) {
+    return QStringLiteral("O campo \"%1\" da resposta não traz um código inteiro válido: '%2'")
+        .arg(campo, textoDoServico(id));
+}
+
 }  // namespace
 
 Situacao situacaoDoStatus(int s) {
@@ -591,6 +605,11 @@ void ConsoleIntegracao::UnidadeChamada::confirma() {
 }
 
 bool ConsoleIntegracao::julga(const Operacao& op, const Resposta& r) const {
+    // A creating call's answer that names its id's field and leaves it empty
+    // is no answer one may judge: it says nothing of what was created.
+    if (op.digitosId > 0 && !op.intencao.vazia() && r.json.is_object() &&
+        r.json.contains(op.campoRetorno.toStdString()) && membroTopo(r.json, op.campoRetorno).isEmpty())
+        throw rtl::Exception(idInvalido(op.campoRetorno, QString()));
     switch (op.sucesso) {
         case Sucesso::sucessoVerdadeiro:
             return r.status == 200 && campoJson(r.texto, QStringLiteral("success")) == QLatin1String("true");
@@ -610,6 +629,7 @@ QString ConsoleIntegracao::idRetornado(const Operacao& op, const Resposta& r) co
     const QString id = op.idNoTopo ? membroTopo(r.json, op.campoRetorno) : campoJson(r.texto, op.campoRetorno);
     if (id.isEmpty() && (op.idNoTopo || op.exigeId))
         throw rtl::Exception(QStringLiteral("Campo \"%1\" não encontrado na resposta").arg(op.campoRetorno));
+    if (op.digitosId > 0 && !codigoInteiro(id, op.digitosId)) throw rtl::Exception(idInvalido(op.campoRetorno, id));
     return id;
 }
 

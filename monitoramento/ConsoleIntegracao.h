@@ -184,6 +184,9 @@ struct Operacao {
     int tipoRegistro = 0;
     QString identificador{};      // of the entry; empty: the returned id
     bool chaveRetornada = false;  // the entry's key is the returned id
+    // The returned id must be a positive integer of at most this many digits
+    // (the column's), as written; 0: any text.
+    int digitosId = 0;
 
     // A creating call: its intent is noted and committed before the call and
     // cleared with what its success stores, or when the service answered that

@@ -116,6 +116,7 @@ struct Tabela {
         .textoSucesso = QStringLiteral("Veículo encontrado, iniciando atualização do veículo"),
         .mensagemSucesso = true,
         .tipoRegistro = 2,
+        .digitosId = 40,
         .textoRecusa = QStringLiteral("Veículo não encontrado, iniciando inclusão do veículo"),
         .corRecusa = CorLog::preto,
         .textoFalha = QStringLiteral("Atenção! Falha na Busca de Veículo - "),
@@ -137,6 +138,7 @@ struct Tabela {
         .textoSucesso = QStringLiteral("Motorista encontrado, iniciando atualização do motorista"),
         .mensagemSucesso = true,
         .tipoRegistro = 2,
+        .digitosId = 15,
         .textoRecusa = QStringLiteral("Motorista não encontrado, iniciando inclusão do motorista"),
         .corRecusa = CorLog::preto,
         .textoFalha = QStringLiteral("Atenção! Falha na Busca de Motorista - "),
@@ -159,6 +161,7 @@ struct Tabela {
         .destino = FUNCIONARIO,
         .textoSucesso = QStringLiteral("Ajudante encontrado, iniciando atualização do ajudante"),
         .registra = false,
+        .digitosId = 15,
         .textoRecusa = QStringLiteral("Ajudante não encontrado, iniciando inclusão do ajudante"),
         .corRecusa = CorLog::verde,
         .textoFalha = QStringLiteral("Atenção! Falha na Busca do Ajudante - "),
@@ -198,6 +201,7 @@ struct Tabela {
         .destino = VEICULO,
         .textoSucesso = QStringLiteral("Veículo enviado com sucesso!"),
         .mensagemSucesso = true,
+        .digitosId = 40,
         .textoFalha = QStringLiteral("Atenção! Falha no Envio de Veículo - "),
         .naFalha = FALHA_REGISTRO,
     };
@@ -213,6 +217,7 @@ struct Tabela {
         .destino = FUNCIONARIO,
         .textoSucesso = QStringLiteral("Motorista enviado com sucesso!"),
         .mensagemSucesso = true,
+        .digitosId = 15,
         .textoFalha = QStringLiteral("Atenção! Falha no Envio do Motorista - "),
         .naFalha = FALHA_REGISTRO,
     };
@@ -228,6 +233,7 @@ struct Tabela {
         .destino = FUNCIONARIO,
         .textoSucesso = QStringLiteral("Ajudante enviado com sucesso!"),
         .registra = false,
+        .digitosId = 15,
         .textoFalha = QStringLiteral("Atenção! Falha no Envio do Ajudante - "),
         .naFalha = FALHA_REGISTRO,
     };
@@ -258,6 +264,7 @@ struct Tabela {
         .destino = VEICULO,
         .textoSucesso = QStringLiteral("Atualizando veículo"),
         .tipoRegistro = 1,
+        .digitosId = 40,
         .recusa = Recusa::nada,
         .textoFalha = QStringLiteral("Atenção! Falha na Busca de Veículo - "),
         .naFalha = FALHA_ATUALIZACAO,
@@ -274,6 +281,7 @@ struct Tabela {
         .destino = FUNCIONARIO,
         .textoSucesso = QStringLiteral("Atualizando motorista"),
         .tipoRegistro = 1,
+        .digitosId = 15,
         .recusa = Recusa::nada,
         .textoFalha = QStringLiteral("Atenção! Falha na Atualização do Motorista - "),
         .naFalha = FALHA_ATUALIZACAO,
@@ -290,6 +298,7 @@ struct Tabela {
         .destino = FUNCIONARIO,
         .textoSucesso = QStringLiteral("Atualizando judante"),
         .tipoRegistro = 1,
+        .digitosId = 15,
         .recusa = Recusa::nada,
         .textoFalha = QStringLiteral("Atenção! Falha na Atualização do Ajudante - "),
         .naFalha = FALHA_ATUALIZACAO,
@@ -304,6 +313,7 @@ struct Tabela {
         .campoRetorno = QStringLiteral("cod_viagem"),
         .textoSucesso = QStringLiteral("Viagem enviado com sucesso!"),
         .mensagemSucesso = true,
+        .digitosId = 15,
         .textoFalha = QStringLiteral("Atenção! Falha no Envio de Viagem - "),
         .naFalha = {.status = NaFalha::Status::sempre, .mensagem = true, .fim = NaFalha::Fim::repassa},
     };
@@ -322,6 +332,7 @@ struct Tabela {
         .textoSucesso = QStringLiteral("Viagem já recebida pelo Trafegus, código guardado no romaneio"),
         .mensagemSucesso = true,
         .tipoRegistro = 2,
+        .digitosId = 15,
         .textoFalha = QStringLiteral("Atenção! Falha na Consulta da Viagem - "),
         .naFalha = {.status = NaFalha::Status::sempre,
                     .mensagem = true,
@@ -937,11 +948,27 @@ bool IntegracaoTrafegus::InserirViagem(double AIdAPI, const QString& ARecurso) {
     return executa(AIdAPI, ARecurso, op);
 }
 
+QString IntegracaoTrafegus::codigoViagem() {
+    // As the column holds it, digit by digit: never through a number's
+    // text in the user's settings.
+    bd::ConsultaModulo q(
+        QStringLiteral("SELECT CAST(ID_VIAGEM_TRAFEGUS AS VARCHAR(20)) AS codigo FROM KAVRO_VEN.ROMANEIO\n"
+                       "WHERE SEQUENCIAL_ROMANEIO = :sequencial_romaneio"));
+    q.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(console_.contexto.romaneio);
+    q.Open();
+    const QString codigo = q.campoTexto(QStringLiteral("codigo"));
+    static const QRegularExpression inteiro(QStringLiteral("^[1-9][0-9]{0,14}$"));
+    if (!inteiro.match(codigo).hasMatch())
+        throw rtl::Exception(QStringLiteral("O romaneio %1 não tem um código de viagem Trafegus válido: '%2'")
+                                 .arg(console_.chaveRomaneio(), rtl::valorCitado(codigo)));
+    return codigo;
+}
+
 bool IntegracaoTrafegus::mudaStatusViagem(double AIdAPI, const QString& ARecurso, Operacao op, int status) {
     op.chave = console_.chaveRomaneio();
     op.aposVerificacao = [this](Operacao& o) {
         console_.carregaRomaneio();
-        o.substituicoes = {{QStringLiteral(":id_viagem"), romaneio("id_viagem_trafegus")}};
+        o.substituicoes = {{QStringLiteral(":id_viagem"), codigoViagem()}};
     };
     op.armazena = [this, status](const QString&) {
         bd::ConsultaModulo q(

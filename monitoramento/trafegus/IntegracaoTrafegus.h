@@ -73,6 +73,8 @@ private:
                   ErroRegistro tipoErro, bool registraSuave);
     bool atualiza(double AIdAPI, const QString& ARecurso, Operacao op, const QString& valor, const rede::Json& objeto);
     bool mudaStatusViagem(double AIdAPI, const QString& ARecurso, Operacao op, int status);
+    // The trip's code in the load record, for the status calls' address.
+    QString codigoViagem();
     // The load record marked as holding the service's trip.
     void marcaViagem(const QString& codigo);
     // An open insertion intent: the trip the service holds adopted, none

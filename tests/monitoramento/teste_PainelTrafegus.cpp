@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "plataforma/rtl/Excecoes.h"
+#include "plataforma/rtl/FormatSettings.h"
 #include "tests/apoio/CadastroTrafegus.h"
 #include "tests/apoio/ImpressaoQt.h"
 #include "tests/monitoramento/FilhoMonitoramento.h"
@@ -527,6 +528,64 @@ TEST_F(TrafegusInterrompido, SemConsultaParaComAMensagemEMantemAIntencao) {
 }
 
 // ---------------------------------------------------------------------------
+// The trip's code as the service gave it, or refused naming its field; the
+// status call's address carries the stored digits.
+
+TEST_F(Trafegus, CodigoDaViagemSoInteiroQueAColunaGuarda) {
+    struct Caso {
+        const char* resposta;
+        const char* citado;
+    };
+    for (const Caso& c : {Caso{"{\"cod_viagem\":1e308}", "1e308"},
+                          {"{\"cod_viagem\":123456789012345678901234567890}", "123456789012345678901234567890"},
+                          {"{\"cod_viagem\":\"123456789012345678901234567890\"}", "123456789012345678901234567890"},
+                          {"{\"cod_viagem\":1000000000000000}", "1000000000000000"},
+                          {"{\"cod_viagem\":-1}", "-1"},
+                          {"{\"cod_viagem\":1.5}", "1.5"},
+                          {"{\"cod_viagem\":\"1,5\"}", "1,5"},
+                          {"{\"cod_viagem\":\"abc\"}", "abc"},
+                          {"{\"cod_viagem\":\"0042\"}", "0042"},
+                          {"{\"cod_viagem\":0}", "0"},
+                          {"{\"cod_viagem\":\"\"}", ""},
+                          {"{\"cod_viagem\":null}", ""}}) {
+        SCOPED_TRACE(c.resposta);
+        recomeca();
+        par.responde("POST", "/tg/viagem", RespostaRoteiro::texto(200, c.resposta));
+        painel().executaBotao(BotaoPainel::Envia);
+        EXPECT_EQ(
+            s(saida.linhas.back().texto),
+            std::string("O campo \"cod_viagem\" da resposta não traz um código inteiro válido: '") + c.citado + "'");
+        for (const auto& p : pedidos()) EXPECT_NE(p.rfind("PUT ", 0), 0u) << p;
+        EXPECT_EQ(statusRomaneio(), 0);
+        EXPECT_TRUE(valor(QStringLiteral("SELECT ID_VIAGEM_TRAFEGUS FROM KAVRO_VEN.ROMANEIO")).isNull());
+    }
+    // The largest the column holds, as a JSON integer and as text, in the
+    // user's settings with a decimal comma: the address carries its digits.
+    struct Restaura {
+        rtl::TFormatSettings anterior = rtl::FormatSettings();
+        ~Restaura() { rtl::FormatSettings() = anterior; }
+    } restaura;
+    rtl::FormatSettings().DecimalSeparator = u',';
+    rtl::FormatSettings().ThousandSeparator = u'.';
+    for (const char* resposta : {"{\"cod_viagem\":999999999999999}", "{\"cod_viagem\":\"999999999999998\"}"}) {
+        SCOPED_TRACE(resposta);
+        recomeca();
+        host.executa(
+            QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 0, ID_VIAGEM_TRAFEGUS = NULL"));
+        host.executa(QStringLiteral("DELETE FROM KAVRO_MAT.INTEGRACAO_INTENCAO"));
+        par.responde("POST", "/tg/viagem", RespostaRoteiro::texto(200, resposta));
+        const std::string codigo = std::string(resposta).substr(std::string(resposta).find_first_of("9"), 15);
+        par.responde("PUT", QByteArray::fromStdString("/tg/viagem/" + codigo + "/status"),
+                     RespostaRoteiro::texto(201, "{}"));
+        painel().executaBotao(BotaoPainel::Envia);
+        EXPECT_EQ(pedidos().back(), "PUT /tg/viagem/" + codigo + "/status");
+        EXPECT_EQ(s(texto(QStringLiteral("SELECT CAST(ID_VIAGEM_TRAFEGUS AS VARCHAR(20)) FROM KAVRO_VEN.ROMANEIO"))),
+                  codigo);
+        EXPECT_EQ(statusRomaneio(), 2);
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Whatever the service answers, what reaches the log window and the call
 // log is cut: an insertion answer nested a hundred thousand deep.
 
@@ -535,7 +594,8 @@ TEST_F(Trafegus, RespostaAninhadaCemMilNiveisCortadaNoLogENoRegistro) {
     const QByteArray abre(niveis, '['), fecha(niveis, ']');
     for (const QByteArray& resposta :
          {"{\"mensagem\":" + abre + "{\"token\":\"segredo\"}" + fecha + "}", "{\"error\":" + abre + fecha + "}",
-          "{\"x\":" + abre + fecha + "}", "{\"mensagem\":[\"" + QByteArray(1100000, 'm') + "\"]}"}) {
+          "{\"x\":" + abre + fecha + "}", "{\"mensagem\":[\"" + QByteArray(1100000, 'm') + "\"]}",
+          "{\"cod_viagem\":\"" + QByteArray(1100000, '7') + "\"}"}) {
         SCOPED_TRACE(resposta.left(40).toStdString());
         recomeca();
         par.responde("POST", "/tg/viagem", RespostaRoteiro::texto(200, resposta));
