@@ -167,8 +167,8 @@ SolicitacaoSmp::SolicitacaoSmp(ConsoleIntegracao& console) : console_(console) {
             "P.CODIGO_CLIENTE)\n"
             "        LEFT JOIN KAVRO_FIN.LOCAL_ENTREGA L ON L.SEQUENCIAL_LOCAL_ENTREGA = P.SEQUENCIAL_LOCAL_ENTREGA\n"
             "        WHERE P.CODIGO_EMPRESA = :codigo_empresa AND P.SEQUENCIAL_ROMANEIO = :sequencial_romaneio\n"
-            "          AND COALESCE(TRIM(%5), '') NOT IN ('', 'EX'))\n"
-            "  GROUP BY CODIGO_CLIENTE, NOME_FANTASIA, ENDERECO, MUNICIPIO, ESTADO, CEP, ORDEM_CARREGAMENTO)\n"
+            "          AND COALESCE(TRIM(%5), '') NOT IN ('', 'EX')) V\n"
+            "  GROUP BY CODIGO_CLIENTE, NOME_FANTASIA, ENDERECO, MUNICIPIO, ESTADO, CEP, ORDEM_CARREGAMENTO) U\n"
             "ORDER BY CASE WHEN ORDEM_CARREGAMENTO IS NULL THEN 0 ELSE 1 END, ORDEM_CARREGAMENTO DESC, CODIGO_CLIENTE")
             .arg(semAcento.arg(QStringLiteral("C.RAZAO_SOCIAL")), semAcento.arg(rua), numero,
                  de.arg(QStringLiteral("CIDADE")), de.arg(QStringLiteral("UF")), de.arg(QStringLiteral("CEP"))));

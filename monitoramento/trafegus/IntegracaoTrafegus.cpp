@@ -463,13 +463,14 @@ IntegracaoTrafegus::IntegracaoTrafegus(ConsoleIntegracao& console) : console_(co
     bd::consultaNoModulo(
         Q_LocalEntregaTrafegus,
         QStringLiteral("SELECT ") + COLUNAS_LOCAL +
-            QStringLiteral(",\n"
-                           "       CASE WHEN LENGTH(X.RUA) + 1 + COALESCE(LENGTH(X.NUMERO), 0) > 50\n"
-                           "            THEN SUBSTR(X.RUA, 1, MIN(LENGTH(X.RUA), 49) - COALESCE(LENGTH(X.NUMERO), 0))\n"
-                           "            ELSE X.RUA END || ',' || COALESCE(X.NUMERO, '') AS ENDERECO\n"
-                           "FROM (SELECT DISTINCT * FROM (") +
+            QStringLiteral(
+                ",\n"
+                "       CASE WHEN LENGTH(X.RUA) + 1 + COALESCE(LENGTH(X.NUMERO), 0) > 50\n"
+                "            THEN SUBSTR(X.RUA, 1, LEAST(LENGTH(X.RUA), 49) - COALESCE(LENGTH(X.NUMERO), 0))\n"
+                "            ELSE X.RUA END || ',' || COALESCE(X.NUMERO, '') AS ENDERECO\n"
+                "FROM (SELECT DISTINCT * FROM (") +
             LOCAIS +
-            QStringLiteral(")) X\n"
+            QStringLiteral(") L) X\n"
                            "LEFT JOIN KAVRO_FIN.CIDADE CI ON CI.ID_CIDADE = X.ID_CIDADE\n"
                            "WHERE UPPER(COALESCE(X.ESTADO, ' ')) <> 'EX'\n"
                            "ORDER BY X.ORDEM NULLS LAST, X.CODIGO_CLIENTE"));

@@ -20,6 +20,7 @@
 #include "host/pares/RavexTeste.h"
 #include "host/pares/TrafegusTeste.h"
 #include "monitoramento/janelas/U_IntegracaoMonitoramentoViagens.h"
+#include "tests/apoio/BancoTeste.h"
 #include "tests/apoio/DialogosRoteiro.h"
 #include "tests/apoio/ModuloSobreHost.h"
 #include "tests/apoio/TelaTeste.h"
@@ -34,11 +35,13 @@ using apoio::retrata;
 
 std::string s(const QString& t) { return t.toStdString(); }
 
-class Monitoramento : public ::testing::Test, protected apoio::ModuloSobreHost {
+// On either engine; on a server the owner seeds the demonstration and the
+// windows run on a clerk's login.
+class Monitoramento : public ::testing::TestWithParam<bd::Motor>, protected apoio::ModuloSobreHost {
 protected:
-    Monitoramento() {
-        host::semeiaDemonstracao(host.pasta());
-        servicos = std::make_unique<host::ServicosDemonstracao>(host.pasta(), raiz.path(), 1);
+    Monitoramento() : ModuloSobreHost(1, GetParam()) {
+        host::semeiaDemonstracao(host.enderecoDono());
+        servicos = std::make_unique<host::ServicosDemonstracao>(host.enderecoDono(), raiz.path(), 1);
         janela = std::make_unique<host::JanelaMonitoramento>();
     }
     ~Monitoramento() override { janela.reset(); }
@@ -53,7 +56,7 @@ protected:
     // The call log's rows of the load record: identifier and situation.
     QStringList registros(qint64 romaneio) {
         return texto(QStringLiteral("SELECT GROUP_CONCAT(IDENTIFICADOR || ': ' || SITUACAO, ' | ') FROM (SELECT * "
-                                    "FROM KAVRO_MAT.INTEGRACAO_LOG WHERE CHAVE = '%1' ORDER BY ID_INTEGRACAO_LOG)")
+                                    "FROM KAVRO_MAT.INTEGRACAO_LOG WHERE CHAVE = '%1' ORDER BY ID_INTEGRACAO_LOG) L")
                          .arg(romaneio))
             .split(QStringLiteral(" | "));
     }
@@ -71,10 +74,12 @@ protected:
     std::unique_ptr<host::JanelaMonitoramento> janela;
 };
 
+INSTANTIATE_TEST_SUITE_P(Motores, Monitoramento, ::testing::ValuesIn(apoio::MOTORES), apoio::NomeDoParametroMotor());
+
 // Campo Verde's load record goes to Trafegus (vehicle, driver, assistant and
 // carrier registered, the trip inserted and put into effect); Ponte Alta's
 // becomes an ApisulLog trip request, asked after and cancelled.
-TEST_F(Monitoramento, PainelEnviaViagemTrafegusEPedidoApisulLogAosServicos) {
+TEST_P(Monitoramento, PainelEnviaViagemTrafegusEPedidoApisulLogAosServicos) {
     apoio::TrafegusTeste* trafegus = servicos->trafegus();
     apoio::ApisulLogTeste* apisul = servicos->apisulLog();
     ASSERT_TRUE(trafegus && apisul) << servicos->falhas().join(u'\n').toStdString();
@@ -141,7 +146,7 @@ TEST_F(Monitoramento, PainelEnviaViagemTrafegusEPedidoApisulLogAosServicos) {
     EXPECT_EQ(texto(QStringLiteral("SELECT STATUS_MONITORAMENTO || ' ' || ID_INTEGRACAO_APISUL FROM KAVRO_VEN.ROMANEIO "
                                    "WHERE SEQUENCIAL_ROMANEIO = 1601")),
               QStringLiteral("7 ") + numero);
-    ASSERT_EQ(apisul->solicitacoes().size(), 1u);
+    ASSERT_EQ(apisul->solicitacoes().size(), 1u) << s(ap.textoLog());
     const apoio::ApisulLogTeste::Solicitacao pedido = apisul->solicitacoes()[0];
     EXPECT_EQ(pedido.placas, QStringList({"PTA2C61", "PTB4D09"}));
     EXPECT_EQ(pedido.motoristas, QStringList{QString::fromUtf8("Sebastião Costa Lima")});
@@ -167,7 +172,7 @@ TEST_F(Monitoramento, PainelEnviaViagemTrafegusEPedidoApisulLogAosServicos) {
 // Serra Azul's invoiced load record is a Ravex billed trip with its
 // deliveries, invoices and items; Rota Certa's PathFind route is loaded,
 // its release asked for and, once the monitoring completed it, confirmed.
-TEST_F(Monitoramento, PainelEnviaViagemFaturadaRavexELiberaARotaPathFind) {
+TEST_P(Monitoramento, PainelEnviaViagemFaturadaRavexELiberaARotaPathFind) {
     ASSERT_TRUE(servicos->ravex() && servicos->pathFind()) << servicos->falhas().join(u'\n').toStdString();
     TF_IntegracaoMonitoramentoViagens& rv = abre(1, 1101);
     EXPECT_EQ(s(rv.windowTitle()), "Integração Monioramento de Viagem - Ravex");
