@@ -38,7 +38,8 @@ TF_PesquisaGlobal2::~TF_PesquisaGlobal2() = default;
 rtl::Variant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
                                       pgStyle Style) {
     Query.Close();
-    reabre({QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"), pesquisa::MarcaWhere, pesquisa::MarcaOrderBy});
+    reabre(
+        {QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(") T"), pesquisa::MarcaWhere, pesquisa::MarcaOrderBy});
     estilo_ = Style;
     aplicaEstilo(Style, Panel1, B_Pesquisa, DefaultField, DefaultOperator, false);
     return escolheLinha(ResultField);

@@ -52,7 +52,7 @@ rtl::Variant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int D
                                       pgStyle Style, const QString& OrderField) {
     Query.Close();
     // Always wrapped, so searches and orderings name the result's columns.
-    QStringList linhas{QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"), pesquisa::MarcaWhere,
+    QStringList linhas{QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(") T"), pesquisa::MarcaWhere,
                        pesquisa::MarcaOrderBy};
     const QString ordem = OrderField.trimmed();
     if (!ordem.isEmpty()) linhas << QStringLiteral("ORDER BY ") + pesquisa::aspas(ordem);

@@ -140,6 +140,17 @@ qsizetype fimDoPadrao(const QString& sql, qsizetype i) {
     }
 }
 
+// A quoted name in capitals ("NOME", as the search dialogs write a column):
+// the schema's names are unquoted, which the server keeps in lower case
+// where the embedded engine, like Oracle, reads them in capitals. A quoted
+// name before "(" is a function's, created as it is written.
+bool nomeDeColunaEntreAspas(QStringView trecho, const QString& sql, qsizetype fim) {
+    static const QRegularExpression maiusculas(QStringLiteral("^\"[A-Z][A-Z0-9_]*\"$"));
+    if (trecho.size() < 3 || trecho[0] != u'"' || !maiusculas.match(trecho).hasMatch()) return false;
+    const qsizetype k = pulaBrancos(sql, fim);
+    return k >= sql.size() || sql[k] != u'(';
+}
+
 // The embedded engine's INSERT OR IGNORE: the server's ON CONFLICT DO NOTHING.
 QString semInsertOrIgnore(const QString& comando) {
     static const QRegularExpression ignora(QStringLiteral("\\bINSERT\\s+OR\\s+IGNORE\\s+INTO\\b"),
@@ -178,7 +189,8 @@ ComandoPostgres traduzComando(const QString& textoDoComando, bool porOcorrencia)
         if (i == fimDeUmPadrao) itens.back().texto += semEscape;
         const qsizetype fimTrecho = fimDoTrecho(sql, i);
         if (fimTrecho > i) {
-            itens.back().texto += QStringView(sql).mid(i, fimTrecho - i);
+            const QStringView trecho = QStringView(sql).mid(i, fimTrecho - i);
+            itens.back().texto += nomeDeColunaEntreAspas(trecho, sql, fimTrecho) ? trecho.toString().toLower() : trecho;
             i = fimTrecho;
             continue;
         }

@@ -12,8 +12,9 @@
 namespace bd::detalhe {
 
 // A statement of the layer's positional form (?1, ?2, ...) for the server.
-// LIKE takes its pattern as written (no escape character) and SUBSTR counts
-// a negative start from the end, as on the embedded engine.
+// LIKE takes its pattern as written (no escape character), SUBSTR counts a
+// negative start from the end and a quoted column name in capitals names
+// the schema's column, as on the embedded engine.
 // Its parameters become $1, $2, ... (each occurrence a parameter of its own
 // when the server types the occurrences apart); a list of rows "kavro_linhas(?N)"
 // becomes a subquery over arrays of its columns, typed as the rows bound to

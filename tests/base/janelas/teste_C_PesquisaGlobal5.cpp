@@ -27,7 +27,7 @@ const QString SQL_CLIENTES = QStringLiteral("SELECT CODIGO, NOME, CIDADE FROM CL
 
 class Pesquisa : public ::testing::Test {
 protected:
-    Pesquisa() {
+    explicit Pesquisa(bd::Motor motor = bd::Motor::SQLite) : banco(motor) {
         banco.executa(QStringLiteral(
             "CREATE TABLE CLIENTE (CODIGO INTEGER, NOME VARCHAR2(40), CIDADE VARCHAR2(40), ATIVO INTEGER);"
             "INSERT INTO CLIENTE VALUES (1, 'Ana', 'Blumenau', 1);"
@@ -55,7 +55,15 @@ protected:
     apoio::DialogosRoteiro dialogos;
 };
 
-TEST_F(Pesquisa, OperadoresERegrasDeCaixaComOValorSempreLigado) {
+// The same dialog over a server's database.
+class PesquisaNosMotores : public Pesquisa, public ::testing::WithParamInterface<bd::Motor> {
+protected:
+    PesquisaNosMotores() : Pesquisa(GetParam()) {}
+};
+INSTANTIATE_TEST_SUITE_P(Motores, PesquisaNosMotores, ::testing::ValuesIn(apoio::MOTORES),
+                         apoio::NomeDoParametroMotor());
+
+TEST_P(PesquisaNosMotores, OperadoresERegrasDeCaixaComOValorSempreLigado) {
     struct Caso {
         const char* coluna;
         const char* operador;
@@ -87,6 +95,20 @@ TEST_F(Pesquisa, OperadoresERegrasDeCaixaComOValorSempreLigado) {
         EXPECT_EQ(linhas, c.linhas);
         // One row found is picked at once.
         EXPECT_EQ(v.isNull(), c.linhas != 1);
+    }
+
+    // A typed "\\" is a character like any other on both engines.
+    banco.executa(QStringLiteral("INSERT INTO CLIENTE VALUES (5, 'Eva', 'C:\\temp\\novo\\', 1)"));
+    for (const char* texto : {":\\temp\\novo", "\\novo\\"}) {
+        SCOPED_TRACE(texto);
+        TF_PesquisaGlobal5 f;
+        int linhas = -2;
+        JanelasModais modais([&](QWidget*) {
+            linhas =
+                pesquisa(f, "CIDADE", "Contendo", texto, f.findChild<QRadioButton*>(QStringLiteral("RadioIdentico")));
+        });
+        EXPECT_EQ(f.Open(SQL_CLIENTES, 1, 2, 3, pgWordSearch).toInt(), 5);
+        EXPECT_EQ(linhas, 1);
     }
 }
 
