@@ -41,8 +41,7 @@ QRect lugarAoLado(QSize tamanho, const std::optional<QRect>& host, const QRect& 
                             std::clamp(p.y(), area.top(), area.bottom() - t.height() + 1)),
                      t);
     };
-    if (!host)
-        return dentro(area.topLeft() + QPoint((area.width() - t.width()) / 2, (area.height() - t.height()) / 2));
+    if (!host) return dentro(area.topLeft() + QPoint((area.width() - t.width()) / 2, (area.height() - t.height()) / 2));
     if (host->right() + t.width() <= area.right()) return dentro({host->right() + 1, host->top()});
     if (host->left() - t.width() >= area.left()) return dentro({host->left() - t.width(), host->top()});
     // No room on either side: over the host, its title bar still in sight.

@@ -21,8 +21,7 @@ TEST(PosicaoJanela, AoLadoDoHostEInteiraNaTela) {
         {"host no pé da tela", QRect(0, 800, 660, 400), {740, 400}, tela, QRect(660, 600, 740, 400)},
         {"maior que a tela", QRect(0, 0, 660, 400), {2000, 1200}, tela, tela},
         {"sem host: no meio", std::nullopt, {740, 400}, tela, QRect(430, 300, 740, 400)},
-        {"abaixo de um painel", QRect(0, 0, 660, 400), {740, 400}, QRect(0, 30, 1600, 970),
-         QRect(660, 30, 740, 400)},
+        {"abaixo de um painel", QRect(0, 0, 660, 400), {740, 400}, QRect(0, 30, 1600, 970), QRect(660, 30, 740, 400)},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
