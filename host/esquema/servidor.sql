@@ -32,13 +32,15 @@ CREATE OR REPLACE FUNCTION NVL(a ANYCOMPATIBLE, b ANYCOMPATIBLE) RETURNS ANYCOMP
 -- written again here: a draw per row pays no second call.
 CREATE OR REPLACE FUNCTION public.NEXTVAL(nome TEXT) RETURNS BIGINT
   LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
-DECLARE v_sequencia regclass := nome::regclass; v_ativo BOOLEAN := false;
+DECLARE
+  v_sequencia regclass := nome::regclass;
+  v_tabela regclass := to_regclass('pg_temp.kavro_papel_ativo');
+  v_ativo BOOLEAN := false;
 BEGIN
-  -- (Read only once the table exists: a statement is planned whole.)
-  IF to_regclass('pg_temp.kavro_papel_ativo') IS NOT NULL THEN
-    v_ativo := EXISTS (SELECT 1 FROM pg_temp.kavro_papel_ativo p, pg_class c
-                        WHERE c.oid = 'pg_temp.kavro_papel_ativo'::regclass
-                          AND pg_get_userbyid(c.relowner) = current_user AND p.PAPEL = 'KAVRO_USER');
+  -- Read only once it is known to be the table "KAVRO.SET_ROLE" made.
+  IF v_tabela IS NOT NULL AND (SELECT pg_get_userbyid(c.relowner) FROM pg_class c
+                                WHERE c.oid = v_tabela AND c.relkind = 'r') = current_user THEN
+    v_ativo := EXISTS (SELECT 1 FROM pg_temp.kavro_papel_ativo p WHERE p.PAPEL = 'KAVRO_USER');
   END IF;
   IF NOT v_ativo AND NOT pg_has_role(session_user, current_user, 'MEMBER') THEN
     RAISE EXCEPTION USING ERRCODE = '42501',
