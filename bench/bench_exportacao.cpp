@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 #include "base/U_RotinasBD.h"
@@ -129,7 +130,7 @@ struct Execucao {
     // before the clock starts, every order's row checked after it stops.
     // The folder stays until the next run.
     double executa(benchmark::State& estado) {
-        banco->limpaIntegracao();
+        limpa();
         saida = std::make_unique<QTemporaryDir>();
         const double tempo = apoio_bench::segundos([&] {
             substituiClausulaInNumeros(1, chaves);
@@ -153,6 +154,8 @@ struct Execucao {
         return tempo;
     }
 
+    // What clears the earlier rows: on a server, the owner's to delete.
+    std::function<void()> limpa = [] { banco->limpaIntegracao(); };
     QList<qint64> chaves;
     std::unique_ptr<bd::TQuery> clientes, produtos, pedidos, itens;
     apoio_bench::ProgressoMudo progresso;
@@ -248,8 +251,13 @@ void exportacaoNoServidorSobreSqlite(benchmark::State& estado) {
     static apoio_bench::ServidorBench servidor(banco->pasta());
     Execucao execucao(2000, PENDENTES);
     const int local = banco->handle;
+    const auto dono = servidor.conexaoDono();
     const auto em = [&](int handle) {
         banco->db.adotaHandle(handle);
+        if (handle == local)
+            execucao.limpa = [] { banco->limpaIntegracao(); };
+        else
+            execucao.limpa = [&] { dono->executaScript(QStringLiteral("DELETE FROM KAVRO_VEN.PEDIDO_INTEGRACAO;")); };
         return execucao.executa(estado);
     };
     apoio_bench::razaoSobrePiso(
