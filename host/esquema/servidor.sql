@@ -28,28 +28,25 @@ CREATE OR REPLACE FUNCTION NVL(a ANYCOMPATIBLE, b ANYCOMPATIBLE) RETURNS ANYCOMP
 -- row, says so): the sequences of the ERP's schemas are the owner's, and a
 -- client draws from them only here, once its session enabled the application
 -- role. They stand before the server's nextval(regclass) for a name given as
--- text. The check reads the session's role table as "KAVRO.PAPEL_ATIVO" does,
--- written again here: a draw per row pays no second call.
+-- text. A draw per row pays for two lookups by key and no more: the owner's
+-- temporary table that "KAVRO.SET_ROLE" makes only once the password was
+-- right (a table of that name the owner did not make is never believed), and
+-- the sequence, which must be the owner's and in the ERP's schemas (the
+-- layer's own are in public).
 CREATE OR REPLACE FUNCTION public.NEXTVAL(nome TEXT) RETURNS BIGINT
   LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   v_sequencia regclass := nome::regclass;
   v_tabela regclass := to_regclass('pg_temp.kavro_papel_ativo');
-  v_ativo BOOLEAN := false;
 BEGIN
-  -- Read only once it is known to be the table "KAVRO.SET_ROLE" made.
-  IF v_tabela IS NOT NULL AND (SELECT pg_get_userbyid(c.relowner) FROM pg_class c
-                                WHERE c.oid = v_tabela AND c.relkind = 'r') = current_user THEN
-    v_ativo := EXISTS (SELECT 1 FROM pg_temp.kavro_papel_ativo p WHERE p.PAPEL = 'KAVRO_USER');
-  END IF;
-  IF NOT v_ativo AND NOT pg_has_role(session_user, current_user, 'MEMBER') THEN
+  IF (v_tabela IS NULL OR NOT EXISTS (SELECT FROM pg_class c WHERE c.oid = v_tabela AND c.relkind = 'r'
+                                       AND pg_get_userbyid(c.relowner) = current_user))
+     AND NOT pg_has_role(session_user, current_user, 'MEMBER') THEN
     RAISE EXCEPTION USING ERRCODE = '42501',
       MESSAGE = 'ORA-01031: privilégios insuficientes (a sessão não habilitou a função KAVRO_USER)';
   END IF;
-  -- The ERP's sequences are the owner's, in the schemas (the layer's own are in public).
-  IF NOT EXISTS (SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
-                  WHERE c.oid = v_sequencia AND c.relkind = 'S' AND pg_get_userbyid(c.relowner) = current_user
-                    AND n.nspname <> 'public') THEN
+  IF NOT EXISTS (SELECT FROM pg_class c WHERE c.oid = v_sequencia AND c.relkind = 'S'
+                  AND pg_get_userbyid(c.relowner) = current_user AND c.relnamespace <> 'public'::regnamespace) THEN
     RAISE EXCEPTION USING MESSAGE = 'ORA-02289: a sequência não existe';
   END IF;
   RETURN pg_catalog.nextval(v_sequencia);

@@ -42,16 +42,18 @@ QString ddlTabelaSessao(Motor motor, const QString& esquema, const QString& nome
     const QString lista = nomes.join(QStringLiteral(", "));
     // On the server the base table is the owner's alone: clients reach it
     // only through the view, whose rows are the session's by the server's id
-    // (computed once per statement), and whose inserts take that id. The
-    // cleanup of closing and dead sessions walks the tables named here.
+    // (computed once per statement). Its inserts take the id the session's
+    // setting holds (no call per row) and the view's check refuses any other.
+    // The cleanup of closing and dead sessions walks the tables named here.
     if (motor == Motor::PostgreSQL)
         return QStringLiteral(
-                   "CREATE TABLE IF NOT EXISTS %1.%2 (SESSAO_ID INTEGER NOT NULL DEFAULT public.KAVRO_SESSAO_ID(), "
-                   "%3);\n"
+                   "CREATE TABLE IF NOT EXISTS %1.%2 (SESSAO_ID INTEGER NOT NULL, %3);\n"
+                   "ALTER TABLE %1.%2 ALTER COLUMN SESSAO_ID "
+                   "SET DEFAULT NULLIF(current_setting('kavro.sessao_id', true), '')::bigint;\n"
                    "CREATE INDEX IF NOT EXISTS %1.%2_IX ON %2 (SESSAO_ID, %4);\n"
                    "REVOKE ALL ON %1.%2 FROM PUBLIC;\n"
                    "CREATE OR REPLACE VIEW %1.%5 WITH (security_barrier) AS SELECT %4 FROM %1.%2 "
-                   "WHERE SESSAO_ID = (SELECT public.KAVRO_SESSAO_ID());\n"
+                   "WHERE SESSAO_ID = (SELECT public.KAVRO_SESSAO_ID()) WITH CHECK OPTION;\n"
                    "INSERT INTO public.KAVRO_TABELAS_SESSAO (ESQUEMA, TABELA) VALUES ('%6', '%7') "
                    "ON CONFLICT DO NOTHING;\n")
             .arg(esquema, base, declaradas.join(QStringLiteral(", ")), lista, nome, esquema.toLower(), base.toLower());

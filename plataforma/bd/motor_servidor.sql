@@ -8,7 +8,10 @@ SELECT pg_advisory_xact_lock(74657);
 -- session and which no client can write, replace or outlive: the id is the
 -- server's word, not a setting a client may change. A table of that name that
 -- the owner did not make is never believed. Clients need no temporary objects
--- of their own, so they get none.
+-- of their own, so they get none. The id is also left in the setting
+-- kavro.sessao_id, which the session tables take as their rows' default: a
+-- lookup per row costs nothing, and their views refuse a row whose id is not
+-- the server's (TabelaSessao.cpp), so a changed setting writes nowhere.
 DO $$ BEGIN EXECUTE format('REVOKE TEMPORARY ON DATABASE %I FROM PUBLIC', current_database()); END $$;
 
 CREATE SEQUENCE IF NOT EXISTS public.KAVRO_SQ_SESSAO;
@@ -78,11 +81,13 @@ BEGIN
       RAISE EXCEPTION USING
         MESSAGE = 'A sessão tem um objeto temporário kavro_sessao que não é do banco de dados: ela não pode ser aberta.';
     END IF;
+    PERFORM set_config('kavro.sessao_id', v_id::text, false);
     RETURN v_id;
   END IF;
   v_id := pg_catalog.nextval('public.KAVRO_SQ_SESSAO'::regclass);
   CREATE TEMP TABLE kavro_sessao (SESSAO_ID BIGINT NOT NULL);
   INSERT INTO pg_temp.kavro_sessao (SESSAO_ID) VALUES (v_id);
+  PERFORM set_config('kavro.sessao_id', v_id::text, false);
   PERFORM public.KAVRO_APAGA_SESSOES(public.KAVRO_SESSOES_MORTAS());
   INSERT INTO public.KAVRO_SESSOES (SESSAO_ID, PID) VALUES (v_id, pg_backend_pid());
   RETURN v_id;

@@ -231,7 +231,8 @@ TEST_F(DireitosNoServidor, SessaoSemOPapelNaoLeSegredosNemMudaPermissoes) {
 // One session's IN-list rows (the export's choice of orders) are out of
 // another's reach by any statement: the base table is closed, the view shows
 // a session its own rows, keyed by what the server alone knows; forging the
-// old setting or the session's temporary table shows nothing.
+// setting or the session's temporary table shows nothing, and an insert under
+// another session's id lands nowhere.
 TEST_F(DireitosNoServidor, LinhasDaSessaoFicamForaDoAlcanceDeOutra) {
     InsereClausulaIn(1, 101);
     InsereClausulaIn(1, 102);
@@ -260,6 +261,8 @@ TEST_F(DireitosNoServidor, LinhasDaSessaoFicamForaDoAlcanceDeOutra) {
             EXPECT_EQ(outro(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN")), QStringLiteral("0"));
             EXPECT_EQ(outro(QStringLiteral("UPDATE KAVRO.CLAUSULA_IN SET NUMERO = 999")), QStringLiteral("0"));
             EXPECT_EQ(outro(QStringLiteral("DELETE FROM KAVRO.CLAUSULA_IN")), QStringLiteral("0"));
+            EXPECT_TRUE(outro(QStringLiteral("INSERT INTO KAVRO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 999)"))
+                            .startsWith(QStringLiteral("ERRO ")));
         }
     }
     EXPECT_EQ(host.Valor(QStringLiteral("SELECT SUM(NUMERO) FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 1")).toInt(), 203);
