@@ -22,9 +22,9 @@
 #include "roteirizacao/ImportadorPathFind.h"
 
 #include "bench/ApoioBench.h"
-#include "bench/MemoriaProcesso.h"
 #include "bench/RazaoIntercalada.h"
 #include "tests/apoio/CadastroRoteirizacao.h"
+#include "tests/apoio/MemoriaProcesso.h"
 
 namespace {
 
@@ -193,13 +193,13 @@ void memoriaImportacao(benchmark::State& estado) {
     const QString arquivo = b.resposta(pedidos);
     for (auto _ : estado) {
         b.desfaz();
-        if (!apoio_bench::reiniciaPico()) {
+        if (!apoio::reiniciaPico()) {
             estado.SkipWithError("o pico de memória não pode ser reiniciado");
             break;
         }
-        const double inicio = apoio_bench::residente();
+        const double inicio = apoio::residente();
         importa(arquivo, estado);
-        estado.counters["bytes_por_pedido"] = (apoio_bench::pico() - inicio) / pedidos;
+        estado.counters["bytes_por_pedido"] = (apoio::pico() - inicio) / pedidos;
         estado.counters["alvo"] = 600;
     }
 }

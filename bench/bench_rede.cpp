@@ -12,8 +12,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-#include "MemoriaProcesso.h"
 #include "RazaoIntercalada.h"
+#include "tests/apoio/MemoriaProcesso.h"
 
 #include "host/pares/ParLocal.h"
 #include "plataforma/rede/ClienteHttp.h"
@@ -103,8 +103,8 @@ void memoriaRespostaSemTamanho(benchmark::State& estado) {
     req.endereco = par().endereco() + QStringLiteral("/grande");
     double maior = 0;
     for (auto _ : estado) {
-        if (!apoio_bench::reiniciaPico()) estado.SkipWithError("sem /proc/self/clear_refs");
-        const double inicio = apoio_bench::residente();
+        if (!apoio::reiniciaPico()) estado.SkipWithError("sem /proc/self/clear_refs");
+        const double inicio = apoio::residente();
         try {
             cliente.executa(req);
             estado.SkipWithError("a resposta devia ser recusada");
@@ -112,7 +112,7 @@ void memoriaRespostaSemTamanho(benchmark::State& estado) {
             if (!e.Message().contains(QLatin1String("excede o limite")))
                 estado.SkipWithError("recusada por outro motivo");
         }
-        maior = std::max(maior, apoio_bench::pico() - inicio);
+        maior = std::max(maior, apoio::pico() - inicio);
     }
     estado.counters["pico_MB"] = maior / (1024 * 1024);
     estado.counters["limite_MB"] = double(rede::ConfiguracaoRede::limitePadrao) / (1024 * 1024);

@@ -4,10 +4,10 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
-#include "MemoriaProcesso.h"
 #include "RazaoIntercalada.h"
 #include "boleto/cbTitulo.h"
 #include "plataforma/rtl/ArquivoTexto.h"
+#include "tests/apoio/MemoriaProcesso.h"
 
 using namespace boleto;
 
@@ -151,17 +151,17 @@ void memoriaRemessa(benchmark::State& state, const char* banco, TLayoutArquivo l
     const int titulos = int(state.range(0));
     QTemporaryDir pasta;
     for (auto _ : state) {
-        if (!apoio_bench::reiniciaPico()) {
+        if (!apoio::reiniciaPico()) {
             state.SkipWithError("o pico de memória não pode ser reiniciado");
             break;
         }
-        const double inicio = apoio_bench::residente();
+        const double inicio = apoio::residente();
         TcbCobranca c;
         preencheCobranca(c, banco, layout, titulos);
-        const double lista = apoio_bench::pico() - inicio;
+        const double lista = apoio::pico() - inicio;
         c.NomeArquivo = pasta.filePath("remessa.rem");
         c.GerarRemessa();
-        const double total = apoio_bench::pico() - inicio;
+        const double total = apoio::pico() - inicio;
         state.counters["lista_por_titulo"] = lista / titulos;
         state.counters["escrita_por_titulo"] = (total - lista) / titulos;
         state.counters["bytes_por_titulo"] = total / titulos;

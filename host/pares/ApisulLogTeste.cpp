@@ -80,6 +80,7 @@ RespostaRoteiro naoAtendida(const QString& texto) {
 }  // namespace
 
 ApisulLogTeste::ApisulLogTeste(ParLocal& par, int token) : token_(token) {
+    par.limitaCorpo(LIMITE_CORPO);
     par.trata([this](const RequisicaoRecebida& r) { return verifica(r); });
     par.trata(
         [this](const RequisicaoRecebida& r) -> std::optional<RespostaRoteiro> {

@@ -25,6 +25,7 @@ public:
     static constexpr const char* CAMINHO = "/ApisulLog.Integracao.SMP.svc";
     static constexpr const char* ACAO = "http://tempuri.org/ISMP/";  // the operation's name follows
     static constexpr const char* EM_ANALISE = "Em análise";
+    static constexpr qint64 LIMITE_CORPO = 256 * 1024;  // one trip request with its vehicles and people
 
     ApisulLogTeste(ParLocal& par, int token);
 

@@ -74,8 +74,10 @@ QByteArray retConsCad(const QString& cStat, const QString& xMotivo, const QStrin
     return xml;
 }
 
-GerenteNFeTeste::GerenteNFeTeste() = default;
-GerenteNFeTeste::GerenteNFeTeste(const AutoridadeTeste& autoridade) : par_(opcoesHttps(autoridade, nullptr, false)) {}
+GerenteNFeTeste::GerenteNFeTeste() { par_.limitaCorpo(LIMITE_CORPO); }
+GerenteNFeTeste::GerenteNFeTeste(const AutoridadeTeste& autoridade) : par_(opcoesHttps(autoridade, nullptr, false)) {
+    par_.limitaCorpo(LIMITE_CORPO);
+}
 
 void GerenteNFeTeste::conhece(const QString& cnpj, const BlocoCadastro& bloco) {
     cadastros_[soDigitos(cnpj)] = bloco;
@@ -84,7 +86,24 @@ void GerenteNFeTeste::conhece(const QString& cnpj, const BlocoCadastro& bloco) {
 
 void GerenteNFeTeste::exigeCredenciais(const QString& grupo, const QString& usuario, const QString& senha) {
     credenciais_[grupo] = "Basic " + (usuario + u':' + senha).toUtf8().toBase64();
-    atendePorCnpj();
+    verificaGrupos();
+}
+
+// A group's login is in the headers: checked before any body.
+void GerenteNFeTeste::verificaGrupos() {
+    if (verifica_) return;
+    verifica_ = true;
+    par_.trata(
+        [this](const RequisicaoRecebida& r) -> std::optional<RespostaRoteiro> {
+            if (r.caminho != caminho) return std::nullopt;
+            const QUrlQuery consulta(QString::fromLatin1(r.consulta));
+            const QString grupo = consulta.queryItemValue(QStringLiteral("grupo"), QUrl::FullyDecoded);
+            const auto exigida = credenciais_.find(grupo);
+            if (exigida != credenciais_.end() && r.cabecalho("Authorization") != exigida->second)
+                return RespostaRoteiro::texto(401, "EspdManNFeException|Usuário ou senha inválidos.", "text/plain");
+            return std::nullopt;
+        },
+        ParLocal::Vez::antesDoCorpo);
 }
 
 void GerenteNFeTeste::atendePorCnpj() {
@@ -93,10 +112,6 @@ void GerenteNFeTeste::atendePorCnpj() {
     par_.trata([this](const RequisicaoRecebida& r) -> std::optional<RespostaRoteiro> {
         if (r.metodo != "GET" || r.caminho != caminho) return std::nullopt;
         const QUrlQuery consulta(QString::fromLatin1(r.consulta));
-        const QString grupo = consulta.queryItemValue(QStringLiteral("grupo"), QUrl::FullyDecoded);
-        const auto exigida = credenciais_.find(grupo);
-        if (exigida != credenciais_.end() && r.cabecalho("Authorization") != exigida->second)
-            return RespostaRoteiro::texto(401, "EspdManNFeException|Usuário ou senha inválidos.", "text/plain");
         const QString cnpj = consulta.queryItemValue(QStringLiteral("CNPJConsCad"), QUrl::FullyDecoded);
         const QString uf = consulta.queryItemValue(QStringLiteral("UF"), QUrl::FullyDecoded);
         const auto achado = cadastros_.find(soDigitos(cnpj));
@@ -119,7 +134,9 @@ const QString CadastroEstadualTeste::acao = nsServico + QStringLiteral("/consult
 
 CadastroEstadualTeste::CadastroEstadualTeste(const AutoridadeTeste& autoridade, const ParChaves* certificado,
                                              bool exigeCertificadoCliente)
-    : par_(opcoesHttps(autoridade, certificado, exigeCertificadoCliente)) {}
+    : par_(opcoesHttps(autoridade, certificado, exigeCertificadoCliente)) {
+    par_.limitaCorpo(LIMITE_CORPO);
+}
 
 RespostaRoteiro CadastroEstadualTeste::resposta(const QByteArray& ret) {
     return RespostaRoteiro::texto(200,

@@ -35,6 +35,7 @@ QByteArray retConsCad(const QString& cStat, const QString& xMotivo, const QStrin
 class GerenteNFeTeste {
 public:
     static constexpr const char* caminho = "/ManagerAPIWeb/nfe/conscad";
+    static constexpr qint64 LIMITE_CORPO = 16 * 1024;  // the query is a GET without a body
 
     GerenteNFeTeste();                                            // plain HTTP
     explicit GerenteNFeTeste(const AutoridadeTeste& autoridade);  // HTTPS
@@ -43,7 +44,8 @@ public:
     // The manager's own answers, before any script: the registration of the
     // CNPJ asked about (its digits) as the registry gives it, "259" (not a
     // taxpayer in the state) for one it does not know; a group given
-    // credentials refuses a query without them with 401, as the manager does.
+    // credentials refuses a query without them with 401, as the manager does,
+    // before it reads anything else.
     void conhece(const QString& cnpj, const BlocoCadastro& bloco);
     void exigeCredenciais(const QString& grupo, const QString& usuario, const QString& senha);
     std::vector<RequisicaoRecebida> recebidas() const { return par_.recebidas(); }
@@ -53,19 +55,21 @@ public:
 
 private:
     void atendePorCnpj();
+    void verificaGrupos();
 
     ParLocal par_;
     // Read by the peer's thread: filled before the module asks.
     std::map<QString, BlocoCadastro> cadastros_;
     std::map<QString, QByteArray> credenciais_;  // group -> the Authorization header it expects
-    bool atende_ = false;
+    bool atende_ = false, verifica_ = false;
 };
 
 // The state registry's CadConsultaCadastro4 service over SOAP 1.2.
 class CadastroEstadualTeste {
 public:
     static constexpr const char* caminho = "/ws/cadconsultacadastro4.asmx";
-    static const QString acao;  // the operation's action, as the Content-Type carries it
+    static constexpr qint64 LIMITE_CORPO = 64 * 1024;  // one consCad envelope
+    static const QString acao;                         // the operation's action, as the Content-Type carries it
 
     // Requires a client certificate of the authority unless told otherwise.
     explicit CadastroEstadualTeste(const AutoridadeTeste& autoridade, const ParChaves* certificado = nullptr,

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 
 #include <QRegularExpression>
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -40,6 +41,28 @@ void escoaAposAlerta(const SSL* ssl, int onde, int alerta) {
         if (::recv(fd, lixo, sizeof lixo, 0) <= 0) return;
     }
 }
+
+// An answer given before the body was read: when a body was announced the
+// connection ends after it, so the unread body is never read as the next
+// request. A content provider that reports failure once it wrote everything
+// is how the server is told to close.
+void respondeSemLerCorpo(httplib::Response& res, const RespostaRoteiro& resposta, bool temCorpo) {
+    res.status = resposta.status;
+    for (const auto& [n, v] : resposta.cabecalhos) res.set_header(n.toStdString(), v.toStdString());
+    std::string corpo = resposta.corpo.toStdString();
+    const std::string tipo = resposta.tipo.toStdString();
+    if (!temCorpo) {
+        res.set_content(corpo, tipo);
+        return;
+    }
+    if (corpo.empty()) corpo.push_back('\n');  // an empty provider would never be asked, and never fail
+    res.set_header("Connection", "close");
+    res.set_content_provider(corpo.size(), tipo, [corpo](size_t de, size_t, httplib::DataSink& sink) {
+        sink.write(corpo.data() + de, corpo.size() - de);
+        return false;
+    });
+}
+
 const char* const metodoOriginal = "X-Kavro-Metodo-Original";
 }  // namespace
 
@@ -110,13 +133,14 @@ struct ParLocal::Impl {
     std::thread linha;
     int porta = 0;
     bool https = false;
+    std::atomic<qint64> limiteCorpo{limiteCorpoPadrao};
 
     mutable std::mutex trava;
     std::condition_variable parou;
     bool parando = false;
     std::map<std::pair<QByteArray, QByteArray>, std::pair<QList<RespostaRoteiro>, int>> roteiros;
     std::vector<RequisicaoRecebida> recebidas;
-    Tratador antes, depois;  // before and after the scripts
+    Tratador antesDoCorpo, antes, depois;  // before the body, before and after the scripts
 
     // Waits up to ms, or until the peer stops; false when it stopped.
     bool espera(int ms) {
@@ -128,7 +152,7 @@ struct ParLocal::Impl {
         return !parou.wait_for(l, std::chrono::milliseconds(ms), [&] { return parando; });
     }
 
-    void atende(const httplib::Request& req, httplib::Response& res) {
+    static RequisicaoRecebida recebida(const httplib::Request& req) {
         RequisicaoRecebida r;
         r.metodo = QByteArray::fromStdString(req.has_header(metodoOriginal) ? req.get_header_value(metodoOriginal)
                                                                             : req.method);
@@ -139,6 +163,39 @@ struct ParLocal::Impl {
         for (const auto& [n, v] : req.headers)
             if (n != metodoOriginal) r.cabecalhos.append({QByteArray::fromStdString(n), QByteArray::fromStdString(v)});
         r.corpo = QByteArray::fromStdString(req.body);
+        return r;
+    }
+
+    // The stand-in's checks of the request line and the headers, then the
+    // body's framing and size; true when the request was answered here.
+    bool recusaAntesDoCorpo(const httplib::Request& req, httplib::Response& res) {
+        const RequisicaoRecebida r = recebida(req);  // the body is not read yet
+        const bool emPedacos = req.has_header("Transfer-Encoding");
+        const auto tamanho = req.get_header_value<uint64_t>("Content-Length");
+        Tratador verifica;
+        {
+            std::lock_guard<std::mutex> l(trava);
+            verifica = antesDoCorpo;
+        }
+        std::optional<RespostaRoteiro> recusa = verifica ? verifica(r) : std::nullopt;
+        const qint64 limite = limiteCorpo;
+        if (!recusa && emPedacos)
+            recusa = RespostaRoteiro::texto(411, "O corpo da requisição deve ter o tamanho informado.", "text/plain");
+        else if (!recusa && tamanho > uint64_t(limite))
+            recusa = RespostaRoteiro::texto(
+                413, "O corpo da requisição excede o limite de " + QByteArray::number(limite) + " bytes.",
+                "text/plain");
+        if (!recusa) return false;
+        {
+            std::lock_guard<std::mutex> l(trava);
+            recebidas.push_back(r);
+        }
+        respondeSemLerCorpo(res, *recusa, emPedacos || tamanho > 0);
+        return true;
+    }
+
+    void atende(const httplib::Request& req, httplib::Response& res) {
+        const RequisicaoRecebida r = recebida(req);
 
         std::optional<RespostaRoteiro> escolhida;
         Tratador primeiro, ultimo;
@@ -241,18 +298,22 @@ ParLocal::ParLocal(const Opcoes& opcoes) : d(std::make_unique<Impl>()) {
     // Idle connections kept alive hold a worker; a short wait keeps stopping quick.
     d->servidor->set_keep_alive_timeout(1);
     d->servidor->set_tcp_nodelay(true);  // the answer goes in two writes: no waiting on a delayed ACK
+    // A backstop: the checks before the body refuse first, chunked bodies too.
+    d->servidor->set_payload_max_length(size_t(limiteCorpoPadrao));
     // The server reads no body of a GET, which the REST reads send ("{}"):
     // such a request is taken in as a POST and recorded as the GET it was.
-    d->servidor->set_pre_routing_handler([comprime = opcoes.comprime](const httplib::Request& req, httplib::Response&) {
-        auto& mutavel = const_cast<httplib::Request&>(req);
-        if (req.method == "GET" && req.get_header_value<uint64_t>("Content-Length") > 0) {
-            mutavel.method = "POST";
-            mutavel.set_header(metodoOriginal, "GET");
-        }
-        // The server compresses by what the request accepts.
-        if (!comprime) mutavel.headers.erase("Accept-Encoding");
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
+    d->servidor->set_pre_routing_handler(
+        [this, comprime = opcoes.comprime](const httplib::Request& req, httplib::Response& res) {
+            auto& mutavel = const_cast<httplib::Request&>(req);
+            if (req.method == "GET" && req.get_header_value<uint64_t>("Content-Length") > 0) {
+                mutavel.method = "POST";
+                mutavel.set_header(metodoOriginal, "GET");
+            }
+            // The server compresses by what the request accepts.
+            if (!comprime) mutavel.headers.erase("Accept-Encoding");
+            return d->recusaAntesDoCorpo(req, res) ? httplib::Server::HandlerResponse::Handled
+                                                   : httplib::Server::HandlerResponse::Unhandled;
+        });
     auto atende = [this](const httplib::Request& req, httplib::Response& res) { d->atende(req, res); };
     d->servidor->Get(".*", atende);
     d->servidor->Post(".*", atende);
@@ -299,8 +360,12 @@ void ParLocal::respondeSoap(const QByteArray& caminho, const QString& acao, cons
 
 void ParLocal::trata(Tratador tratador, Vez vez) {
     std::lock_guard<std::mutex> l(d->trava);
-    (vez == Vez::antesDosRoteiros ? d->antes : d->depois) = std::move(tratador);
+    (vez == Vez::antesDoCorpo       ? d->antesDoCorpo
+     : vez == Vez::antesDosRoteiros ? d->antes
+                                    : d->depois) = std::move(tratador);
 }
+
+void ParLocal::limitaCorpo(qint64 bytes) { d->limiteCorpo = qBound<qint64>(0, bytes, limiteCorpoPadrao); }
 
 std::vector<RequisicaoRecebida> ParLocal::recebidas() const {
     std::lock_guard<std::mutex> l(d->trava);

@@ -4,6 +4,10 @@
 // certificate). Per method and path it answers from a script; it records
 // every request as received. Records keep credentials for assertions, but
 // whatever prints them (descricaoMascarada, PrintTo) masks them.
+// As a server that others may reach it keeps its bounds: a request body is
+// read only after the checks a stand-in makes of the request line and the
+// headers, only when its length is announced and within the peer's limit
+// (else 401/403..., 411 or 413, and the connection closed unread).
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -73,6 +77,7 @@ public:
         // The benchmarks turn it off: the time spent compressing is the peer's.
         bool comprime = true;
     };
+    static constexpr qint64 limiteCorpoPadrao = qint64(16) * 1024 * 1024;
 
     ParLocal();  // plain HTTP
     explicit ParLocal(const Opcoes& opcoes);
@@ -90,14 +95,21 @@ public:
     // A SOAP service on one path: the answers of a POST per SOAPAction.
     void respondeSoap(const QByteArray& caminho, const QString& acao, const QList<RespostaRoteiro>& respostas);
 
+    // The largest request body read; a stand-in sets it near the largest
+    // request the module sends it.
+    void limitaCorpo(qint64 bytes);
+
     // A peer that answers from what it received, computed on the peer's own
     // thread: for paths that carry ids a test cannot know in advance, or
-    // answers that depend on the request. One hook is asked first for every
-    // request (checks a stand-in makes of every call), one only for what no
-    // script answers (a stand-in whose tests script some answers over it);
-    // no answer (nullopt) goes on to the scripts, the last hook, then 404.
+    // answers that depend on the request. One hook sees the request line and
+    // the headers alone, before the body is read (the credentials a stand-in
+    // checks there: its answer goes out and the body is never read); one is
+    // asked first for every whole request (checks a stand-in makes of every
+    // call), one only for what no script answers (a stand-in whose tests
+    // script some answers over it); no answer (nullopt) goes on to the
+    // scripts, the last hook, then 404.
     using Tratador = std::function<std::optional<RespostaRoteiro>(const RequisicaoRecebida&)>;
-    enum class Vez { antesDosRoteiros, depoisDosRoteiros };
+    enum class Vez { antesDoCorpo, antesDosRoteiros, depoisDosRoteiros };
     void trata(Tratador tratador, Vez vez = Vez::antesDosRoteiros);
 
     std::vector<RequisicaoRecebida> recebidas() const;

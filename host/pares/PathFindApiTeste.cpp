@@ -25,15 +25,19 @@ const std::vector<PathFindApiTeste::Recurso>& PathFindApiTeste::recursos() {
 
 PathFindApiTeste::PathFindApiTeste(ParLocal& par, QByteArray prefixo, QByteArray token)
     : prefixo_(std::move(prefixo)), token_(std::move(token)) {
+    par.limitaCorpo(LIMITE_CORPO);
+    par.trata(
+        [this](const RequisicaoRecebida& r) -> std::optional<RespostaRoteiro> {
+            if (!r.caminho.startsWith(prefixo_) || r.caminho == prefixo_ + "login") return std::nullopt;
+            if (r.cabecalho("Authorization") != "Bearer " + token_) return json(401, {{"message", "token inválido"}});
+            return std::nullopt;
+        },
+        ParLocal::Vez::antesDoCorpo);
     par.trata([this](const RequisicaoRecebida& r) -> std::optional<RespostaRoteiro> {
-        if (!r.caminho.startsWith(prefixo_)) return std::nullopt;
-        if (r.caminho == prefixo_ + "login") {
-            const Json login = Json::parse(r.corpo.toStdString(), nullptr, false);
-            if (!login.is_object() || !login.contains("uuid")) return json(400, {{"message", "login inválido"}});
-            return json(200, {{"token", token_.toStdString()}});
-        }
-        if (r.cabecalho("Authorization") != "Bearer " + token_) return json(401, {{"message", "token inválido"}});
-        return std::nullopt;
+        if (r.caminho != prefixo_ + "login") return std::nullopt;
+        const Json login = Json::parse(r.corpo.toStdString(), nullptr, false);
+        if (!login.is_object() || !login.contains("uuid")) return json(400, {{"message", "login inválido"}});
+        return json(200, {{"token", token_.toStdString()}});
     });
     par.trata([this](const RequisicaoRecebida& r) { return std::optional<RespostaRoteiro>(atende(r)); },
               ParLocal::Vez::depoisDosRoteiros);

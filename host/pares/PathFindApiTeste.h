@@ -1,7 +1,8 @@
 #pragma once
 // The PathFind API's trip release on a loopback peer, under a path prefix:
 // a login that gives a token, then every call must carry it as the bearer
-// (else 401). It keeps each route's release: the loading confirmed, the
+// (else 401, before its body is read); a body past what the module sends is
+// refused. It keeps each route's release: the loading confirmed, the
 // release requested (202, "PENDING" until the test completes it or, when
 // told, until a while has passed, then "DONE") and reverted ("REVERTED"). The test's scripts on the same paths
 // answer before it.
@@ -26,6 +27,8 @@ public:
     };
     static const std::vector<Recurso>& recursos();
 
+    // The largest body read: the loading confirmation of a load record's points.
+    static constexpr qint64 LIMITE_CORPO = 256 * 1024;
     PathFindApiTeste(ParLocal& par, QByteArray prefixo, QByteArray token);
 
     void concluiLiberacao(const QByteArray& rota);

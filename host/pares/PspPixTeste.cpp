@@ -36,6 +36,7 @@ std::string u8(const QString& s) { return s.toStdString(); }
 
 PspPixTeste::PspPixTeste(const AutoridadeTeste& autoridade, QString clientId, QString clientSecret)
     : clientId_(std::move(clientId)), clientSecret_(std::move(clientSecret)), par_(opcoes(autoridade)) {
+    par_.limitaCorpo(LIMITE_CORPO);
     par_.trata([this](const RequisicaoRecebida& r) {
         RespostaRoteiro resposta = atende(r);
         std::lock_guard<std::mutex> l(trava_);

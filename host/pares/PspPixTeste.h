@@ -26,6 +26,7 @@ class PspPixTeste {
 public:
     static constexpr const char* caminhoToken = "/oauth/token";
     static constexpr const char* caminhoApi = "/pix/v2";
+    static constexpr qint64 LIMITE_CORPO = 64 * 1024;  // one charge
 
     struct Cobranca {
         QString status = QStringLiteral("ATIVA");

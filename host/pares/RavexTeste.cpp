@@ -72,10 +72,15 @@ const std::vector<QRegularExpression>& padroes() {
 }  // namespace
 
 RavexTeste::RavexTeste(ParLocal& par) : par_(par) {
+    par_.limitaCorpo(LIMITE_CORPO);
+    par_.trata([this](const RequisicaoRecebida& r) { return verificaToken(r); }, ParLocal::Vez::antesDoCorpo);
     par_.trata([this](const RequisicaoRecebida& r) { return atende(r); });
 }
 
-RavexTeste::~RavexTeste() { par_.trata(nullptr); }
+RavexTeste::~RavexTeste() {
+    par_.trata(nullptr, ParLocal::Vez::antesDoCorpo);
+    par_.trata(nullptr);
+}
 
 RespostaRoteiro RavexTeste::sucesso(const QByteArray& campo, const QString& id) {
     nlohmann::ordered_json j;
@@ -128,12 +133,28 @@ std::optional<RespostaRoteiro> RavexTeste::proximaRoteirizada(const QString& rec
     return resposta;
 }
 
-std::optional<RespostaRoteiro> RavexTeste::atende(const RequisicaoRecebida& r) {
-    std::lock_guard<std::mutex> g(trava_);
+const RavexTeste::Recurso* RavexTeste::recursoDe(const RequisicaoRecebida& r) const {
     const QString caminho = QString::fromLatin1(r.caminho);
-    const Recurso* achado = nullptr;
-    for (size_t i = 0; i < recursos().size() && !achado; ++i)
-        if (r.metodo == recursos()[i].metodo && padroes()[i].match(caminho).hasMatch()) achado = &recursos()[i];
+    for (size_t i = 0; i < recursos().size(); ++i)
+        if (r.metodo == recursos()[i].metodo && padroes()[i].match(caminho).hasMatch()) return &recursos()[i];
+    return nullptr;
+}
+
+// Every resource but the login wants a token the login gave, seen before the body is read.
+std::optional<RespostaRoteiro> RavexTeste::verificaToken(const RequisicaoRecebida& r) {
+    const Recurso* achado = recursoDe(r);
+    if (!achado || QLatin1String(achado->nome) == QLatin1String("Authenticate")) return std::nullopt;
+    std::lock_guard<std::mutex> g(trava_);
+    const QByteArray autorizacao = r.cabecalho("Authorization");
+    if (autorizacao.startsWith("Bearer ") && tokens_.contains(QString::fromUtf8(autorizacao.mid(7))))
+        return std::nullopt;
+    chamadas_.push_back({QString::fromLatin1(achado->nome), r});
+    return recusa(401, QStringLiteral("Token de acesso inválido ou ausente"));
+}
+
+std::optional<RespostaRoteiro> RavexTeste::atende(const RequisicaoRecebida& r) {
+    const Recurso* achado = recursoDe(r);
+    std::lock_guard<std::mutex> g(trava_);
     chamadas_.push_back({achado ? QString::fromLatin1(achado->nome) : QString(), r});
     if (!achado) return RespostaRoteiro::texto(404, R"({"success":false,"message":"Not Found"})");
     const QString nome = QString::fromLatin1(achado->nome);
@@ -148,9 +169,6 @@ std::optional<RespostaRoteiro> RavexTeste::atende(const RequisicaoRecebida& r) {
         }
         return resposta;
     }
-    const QByteArray autorizacao = r.cabecalho("Authorization");
-    if (!autorizacao.startsWith("Bearer ") || !tokens_.contains(QString::fromUtf8(autorizacao.mid(7))))
-        return recusa(401, QStringLiteral("Token de acesso inválido ou ausente"));
 
     if (auto resposta = proximaRoteirizada(nome)) return resposta;
     if (r.caminho.startsWith("/ravex/viagemfaturada")) return faturadas_.atende(r);

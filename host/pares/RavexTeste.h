@@ -2,7 +2,8 @@
 // The routing and tracking service (Ravex) on loopback, over a ParLocal: the
 // integration console's resources under "/ravex/", each answered as the
 // service does. The password login gives a bearer token, and every other
-// call must carry a token the login gave (else 401); what is sent gets a
+// call must carry a token the login gave (else 401, before its body is
+// read); a body past what the module sends is refused; what is sent gets a
 // new id in "data"; the state and city lookups answer an id; the carrier
 // search finds nobody unless scripted; there are no routes unless scripted
 // or the service plans them (planeja), and cancellations succeed; the billed
@@ -32,6 +33,8 @@ public:
     };
     static const std::vector<Recurso>& recursos();
     static constexpr const char* TOKEN = "tok-ravex-7f3a";
+    // The largest body read: the module's largest request is some kilobytes.
+    static constexpr qint64 LIMITE_CORPO = 256 * 1024;
 
     explicit RavexTeste(ParLocal& par);
     ~RavexTeste();
@@ -85,6 +88,8 @@ public:
     static RespostaRoteiro recusa(int status, const QString& mensagem);
 
 private:
+    const Recurso* recursoDe(const RequisicaoRecebida& r) const;
+    std::optional<RespostaRoteiro> verificaToken(const RequisicaoRecebida& r);
     std::optional<RespostaRoteiro> atende(const RequisicaoRecebida& r);
     std::optional<RespostaRoteiro> proximaRoteirizada(const QString& recurso);  // under the lock
     static RespostaRoteiro login();

@@ -30,6 +30,7 @@ ServicoCepTeste::ServicoCepTeste(const AutoridadeTeste& ca, ConfiguracaoTeste& c
 
 ServicoCepTeste::ServicoCepTeste(const AutoridadeTeste& ca, const Definidor& define, const QString& identificacao)
     : par(ParLocal::Opcoes{&ca}), identificacao_(identificacao) {
+    par.limitaCorpo(LIMITE_CORPO);
     define(QStringLiteral("cep/endereco"), par.endereco() + QString::fromLatin1(CAMINHO));
     define(QStringLiteral("cep/prefixo_hash"), PREFIXO);
     define(QStringLiteral("cep/sufixo_hash"), SUFIXO);

@@ -27,6 +27,7 @@ class ServicoCepTeste {
 public:
     static const QByteArray CAMINHO;  // the endpoint's path
     static const QString PREFIXO, SUFIXO, CODIGO_SERVICO;
+    static constexpr qint64 LIMITE_CORPO = 64 * 1024;  // one query's envelope
 
     // `identificacao`: the base's identification the module must prove.
     ServicoCepTeste(const AutoridadeTeste& ca, ConfiguracaoTeste& configuracao, const QString& identificacao);

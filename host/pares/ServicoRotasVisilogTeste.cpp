@@ -35,6 +35,7 @@ ServicoRotasVisilogTeste::ServicoRotasVisilogTeste(const AutoridadeTeste& ca, Co
 ServicoRotasVisilogTeste::ServicoRotasVisilogTeste(const AutoridadeTeste& ca, const Definidor& define,
                                                    const QString& usuario, const QString& senha)
     : par(ParLocal::Opcoes{&ca}), usuario_(usuario), senha_(senha) {
+    par.limitaCorpo(LIMITE_CORPO);
     define(QStringLiteral("visilog/servidor"), par.endereco());
     define(QStringLiteral("visilog/conta"), CONTA);
     define(QStringLiteral("visilog/local"), LOCAL);

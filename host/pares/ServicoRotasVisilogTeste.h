@@ -21,6 +21,7 @@ class ServicoRotasVisilogTeste {
 public:
     static const QByteArray CAMINHO;  // the endpoint's path
     static const QString CONTA, LOCAL;
+    static constexpr qint64 LIMITE_CORPO = 64 * 1024;  // one getRotasPer envelope
 
     // Writes a setting ("grupo/chave") of the deployment the module reads.
     using Definidor = std::function<void(const QString&, const QVariant&)>;

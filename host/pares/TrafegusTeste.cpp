@@ -39,14 +39,17 @@ TrafegusTeste::TrafegusTeste(ParLocal& par, QByteArray prefixo, const QString& u
     : prefixo_(std::move(prefixo)),
       autorizacao_("Basic " + (usuario + u':' + senha).toUtf8().toBase64()),
       aplicacao_(std::move(codigoAplicacao)) {
-    par.trata([this](const RequisicaoRecebida& r) -> std::optional<RespostaRoteiro> {
-        if (!r.caminho.startsWith(prefixo_)) return std::nullopt;
-        if (r.cabecalho("Authorization") != autorizacao_)
-            return json(401, {{"error", Json::array({"Usuário ou senha inválidos"})}});
-        if (r.cabecalho("X-App-Trafegus") != aplicacao_)
-            return json(403, {{"error", Json::array({"Aplicação não autorizada"})}});
-        return std::nullopt;  // the test's scripts, then the service itself
-    });
+    par.limitaCorpo(LIMITE_CORPO);
+    par.trata(
+        [this](const RequisicaoRecebida& r) -> std::optional<RespostaRoteiro> {
+            if (!r.caminho.startsWith(prefixo_)) return std::nullopt;
+            if (r.cabecalho("Authorization") != autorizacao_)
+                return json(401, {{"error", Json::array({"Usuário ou senha inválidos"})}});
+            if (r.cabecalho("X-App-Trafegus") != aplicacao_)
+                return json(403, {{"error", Json::array({"Aplicação não autorizada"})}});
+            return std::nullopt;  // the test's scripts, then the service itself
+        },
+        ParLocal::Vez::antesDoCorpo);
     par.trata([this](const RequisicaoRecebida& r) { return std::optional<RespostaRoteiro>(atende(r)); },
               ParLocal::Vez::depoisDosRoteiros);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The Trafegus risk manager on a loopback peer, under a path prefix of it:
 // every request must carry the basic authentication of the console's user
-// and the application header, else 401 or 403. Searches answer from the
+// and the application header, else 401 or 403 before its body is read; a
+// body past what the module sends is refused. Searches answer from the
 // records it knows (the vehicle found at any depth, the driver inside a
 // list, the assistant at the top level), registrations give new codes, the
 // trip insertion a trip code (keeping the trip's document), the status
@@ -28,6 +29,8 @@ public:
         const char* caminho;
     };
     static const std::vector<Recurso>& recursos();
+    // The largest body read: a trip with its documents is some kilobytes.
+    static constexpr qint64 LIMITE_CORPO = 256 * 1024;
 
     TrafegusTeste(ParLocal& par, QByteArray prefixo, const QString& usuario, const QString& senha,
                   QByteArray codigoAplicacao);

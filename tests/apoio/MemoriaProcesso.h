@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QFile>
 
-namespace apoio_bench {
+namespace apoio {
 
 namespace detalhe {
 // A "Vm...:" line of /proc/self/status, in bytes.
@@ -30,4 +30,4 @@ inline bool reiniciaPico() {
     return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
-}  // namespace apoio_bench
+}  // namespace apoio

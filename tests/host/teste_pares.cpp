@@ -1,0 +1,140 @@
+// The stand-in peers as servers others may reach (the demonstration's host
+// runs them on loopback ports): what they refuse before they read a body,
+// and how much they read. The clients here write their own bytes on a
+// socket, so nothing between them and the peer helps.
+#include <gmock/gmock.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "host/pares/ParLocal.h"
+#include "host/pares/RavexTeste.h"
+#include "plataforma/rede/ClienteHttp.h"
+#include "tests/apoio/ImpressaoQt.h"
+#include "tests/apoio/MemoriaProcesso.h"
+
+using apoio::ParLocal;
+using apoio::RespostaRoteiro;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace {
+
+// The login of the Ravex stand-in.
+const QString USUARIO_PAR = QStringLiteral("serra.azul"), SENHA_PAR = QStringLiteral("demonstracao-ravex");
+
+// A loopback connection that writes the test's own bytes.
+class Soquete {
+public:
+    explicit Soquete(quint16 porta) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(porta);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        conectado_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        const timeval espera{5, 0};  // no write waits for ever on a peer that reads nothing
+        ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &espera, sizeof espera);
+    }
+    ~Soquete() { ::close(fd_); }
+    Soquete(const Soquete&) = delete;
+    Soquete& operator=(const Soquete&) = delete;
+
+    bool conectado() const { return conectado_; }
+    bool envia(const QByteArray& dados) {
+        return ::send(fd_, dados.constData(), size_t(dados.size()), MSG_NOSIGNAL) == dados.size();
+    }
+    bool legivel(int ms) const {
+        pollfd p{fd_, POLLIN, 0};
+        return ::poll(&p, 1, ms) > 0;
+    }
+    // What the peer sends until it closes, or ms pass without a byte.
+    QByteArray le(int ms) {
+        QByteArray r;
+        char b[4096];
+        while (legivel(ms)) {
+            const ssize_t n = ::recv(fd_, b, sizeof b, 0);
+            if (n <= 0) break;
+            r.append(b, n);
+        }
+        return r;
+    }
+
+private:
+    int fd_;
+    bool conectado_ = false;
+};
+
+// A body of `total` bytes after the head, written until the peer answers or
+// closes: what was written, and the answer.
+struct Envio {
+    qint64 enviados = 0;
+    QByteArray resposta;
+};
+Envio enviaCorpo(quint16 porta, const QByteArray& cabeca, qint64 total, bool emPedacos) {
+    Soquete c(porta);
+    Envio e;
+    if (!c.envia(cabeca)) return e;
+    const QByteArray bloco(64 * 1024, 'a');
+    const QByteArray pedaco = emPedacos ? QByteArray::number(bloco.size(), 16) + "\r\n" + bloco + "\r\n" : bloco;
+    while (e.enviados < total && !c.legivel(0) && c.envia(pedaco)) e.enviados += bloco.size();
+    e.resposta = c.le(5000);
+    return e;
+}
+
+QByteArray cabeca(const QByteArray& caminho, const QByteArray& autorizacao, qint64 tamanho, bool emPedacos) {
+    QByteArray c = "POST " + caminho + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
+    if (!autorizacao.isEmpty()) c += "Authorization: " + autorizacao + "\r\n";
+    c += emPedacos ? QByteArray("Transfer-Encoding: chunked\r\n")
+                   : "Content-Length: " + QByteArray::number(tamanho) + "\r\n";
+    return c + "\r\n";
+}
+
+// Ravex's login, form-encoded, as the console sends it.
+rede::RespostaHttp loginRavex(const ParLocal& par, const QString& usuario, const QString& senha,
+                              const QString& concessao = QStringLiteral("password")) {
+    rede::ClienteHttp cliente;
+    rede::RequisicaoHttp req;
+    req.metodo = "POST";
+    req.endereco = par.endereco() + QStringLiteral("/ravex/token");
+    req.adicionaCampo(QStringLiteral("password"), senha);
+    req.adicionaCampo(QStringLiteral("username"), usuario);
+    req.adicionaCampo(QStringLiteral("grant_type"), concessao);
+    return cliente.executa(req);
+}
+
+// A body of 1 GiB, announced or chunked, is never held: without a token the
+// peer refuses it before reading it, and a login (whose credentials are in
+// its body) that big is refused for its size. The peak memory of the process
+// (the peer runs in it) stays where it was.
+TEST(Pares, CorpoDeUmGigabyteRecusadoSemSerLido) {
+    ParLocal par;
+    apoio::RavexTeste ravex(par);
+    constexpr qint64 giga = qint64(1) << 30;
+    const struct {
+        const char* nome;
+        QByteArray caminho, autorizacao;
+        bool emPedacos;
+        const char* status;
+    } casos[] = {
+        {"sem token, com tamanho", "/ravex/pedidos", {}, false, "HTTP/1.1 401"},
+        {"sem token, em pedaços", "/ravex/pedidos", {}, true, "HTTP/1.1 401"},
+        {"token de outro, com tamanho", "/ravex/pedidos", "Bearer outro", false, "HTTP/1.1 401"},
+        {"login, com tamanho", "/ravex/token", {}, false, "HTTP/1.1 413"},
+        {"login, em pedaços", "/ravex/token", {}, true, "HTTP/1.1 411"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(apoio::reiniciaPico());
+        const double inicio = apoio::residente();
+        const Envio e = enviaCorpo(par.porta(), cabeca(c.caminho, c.autorizacao, giga, c.emPedacos), giga, c.emPedacos);
+        EXPECT_THAT(apoio::s(e.resposta), StartsWith(c.status));
+        EXPECT_THAT(apoio::s(e.resposta), HasSubstr("Connection: close"));
+        EXPECT_LT(e.enviados, giga / 8) << "the peer read on";
+        EXPECT_LT(apoio::pico() - inicio, 64.0 * 1024 * 1024);
+    }
+    // The peer goes on answering, its logins included.
+    EXPECT_EQ(loginRavex(par, USUARIO_PAR, SENHA_PAR).status, 200);
+}
+
+}  // namespace
