@@ -174,7 +174,7 @@ void cadastraFaturada(int romaneio, int notas) {
 struct AmbienteRavex {
     apoio_bench::BancoBench banco;
     apoio::ParLocal par{apoio::ParLocal::Opcoes{.comprime = false}};  // the client's time, not the peer's
-    apoio::RavexTeste servico{par};
+    apoio::RavexTeste servico{par, QStringLiteral("u"), QStringLiteral("s")};
     apoio::RavexFaturadaTeste& ravex = servico.faturadas();
     SemSaida saida;
     monitoramento::IntegracaoMonitoramentoViagens form{saida};

@@ -87,7 +87,7 @@ constexpr int PEDIDOS = 1000;
 struct Cenario {
     apoio_bench::BancoBench banco;
     apoio::ParLocal par{apoio::ParLocal::Opcoes{.comprime = false}};  // the client's time, not the peer's
-    apoio::RavexTeste ravex{par};
+    apoio::RavexTeste ravex{par, QStringLiteral("usuario"), QStringLiteral("senha")};
     Executor bd;
 
     Cenario() {
@@ -272,7 +272,7 @@ constexpr int ROTAS = 500, PEDIDOS_POR_ROTA = 10;
 struct CenarioRotas {
     apoio_bench::BancoBench banco;
     apoio::ParLocal par{apoio::ParLocal::Opcoes{.comprime = false}};  // the client's time, not the peer's
-    apoio::RavexTeste ravex{par};
+    apoio::RavexTeste ravex{par, QStringLiteral("usuario"), QStringLiteral("senha")};
     Executor bd;
 
     CenarioRotas() {

@@ -177,7 +177,8 @@ QString ServicosDemonstracao::Impl::iniciaPsp() {
 }
 
 // The NF-e manager every company's parameters name: it knows the clients'
-// registrations, and the groups with a user configured must log in.
+// registrations and the companies' groups, and those with a user configured
+// must log in; it answers no other group.
 QString ServicosDemonstracao::Impl::iniciaGerente(bd::Conexao& c) {
     gerente = std::make_unique<apoio::GerenteNFeTeste>(*autoridade);
     for (const Linha& l : consulta(c, QStringLiteral("SELECT CGC, INSCRICAO_ESTADUAL, UF, RAZAO_SOCIAL, NOME_FANTAZIA, "
@@ -204,10 +205,12 @@ QString ServicosDemonstracao::Impl::iniciaGerente(bd::Conexao& c) {
     executa(c, QStringLiteral("UPDATE KAVRO_NFE.PARAMETROS SET MENSAGEIRO = 'S' WHERE MENSAGEIRO = 'N'"));
     executa(c, QStringLiteral("UPDATE KAVRO_NFE.PARAMETROS SET EDOC_HOST = 'https://127.0.0.1', EDOC_PORTA = ?1"),
             {QString::number(gerente->porta())});
-    for (const Linha& l :
-         consulta(c, QStringLiteral("SELECT EDOC_GRUPO, EDOC_USUARIO, EDOC_SENHA FROM KAVRO_NFE.PARAMETROS "
-                                    "WHERE MENSAGEIRO = 'M' AND EDOC_USUARIO IS NOT NULL")))
-        gerente->exigeCredenciais(l[0], l[1], l[2]);
+    for (const Linha& l : consulta(c, QStringLiteral("SELECT EDOC_GRUPO, EDOC_USUARIO, EDOC_SENHA, MENSAGEIRO "
+                                                     "FROM KAVRO_NFE.PARAMETROS WHERE EDOC_GRUPO IS NOT NULL")))
+        if (l[3] == QLatin1String("M") && !l[1].isEmpty())
+            gerente->exigeCredenciais(l[0], l[1], l[2]);
+        else
+            gerente->conheceGrupo(l[0]);
     return gerente->endereco() + QLatin1String(apoio::GerenteNFeTeste::caminho);
 }
 
@@ -274,8 +277,12 @@ QString ServicosDemonstracao::Impl::iniciaCep(bd::Conexao& c) {
 // console's Ravex API with every resource the operations call, planning
 // routes on company 04's active vehicles.
 QString ServicosDemonstracao::Impl::iniciaRavex(bd::Conexao& c) {
+    const QList<Linha> api = consulta(
+        c,
+        QStringLiteral("SELECT TRIM(USUARIO), TRIM(SENHA) FROM KAVRO_MAT.INTEGRACAO_API WHERE ID_INTEGRACAO_API = 1"));
+    if (api.isEmpty()) throw rtl::Exception(QStringLiteral("o console não tem a API 1"));
     parRavex = std::make_unique<apoio::ParLocal>(https());
-    ravex = std::make_unique<apoio::RavexTeste>(*parRavex);
+    ravex = std::make_unique<apoio::RavexTeste>(*parRavex, api[0][0], api[0][1]);
     QStringList placas;
     for (const Linha& l : consulta(c, QStringLiteral("SELECT NUMERO_PLACA FROM KAVRO_FRO.EQUIPAMENTO "
                                                      "WHERE CODIGO_EMPRESA = 4 AND ATIVO_INATIVO = 'A' "
@@ -320,8 +327,12 @@ QString ServicosDemonstracao::Impl::iniciaTrafegus(bd::Conexao& c) {
 }
 
 QString ServicosDemonstracao::Impl::iniciaPathFind(bd::Conexao& c) {
+    const QList<Linha> api = consulta(c, QStringLiteral("SELECT TRIM(DOMINIO), TRIM(USUARIO), TRIM(SENHA) FROM "
+                                                        "KAVRO_MAT.INTEGRACAO_API WHERE ID_INTEGRACAO_API = 2"));
+    if (api.isEmpty()) throw rtl::Exception(QStringLiteral("o console não tem a API 2"));
     parPathFind = std::make_unique<apoio::ParLocal>(https());
-    pathFind = std::make_unique<apoio::PathFindApiTeste>(*parPathFind, "/pathfind/", PATHFIND_TOKEN);
+    pathFind = std::make_unique<apoio::PathFindApiTeste>(
+        *parPathFind, "/pathfind/", PATHFIND_TOKEN, apoio::PathFindApiTeste::Login{api[0][0], api[0][1], api[0][2]});
     pathFind->concluiApos(LIBERACAO_PATHFIND_MS);
     const QString url = parPathFind->endereco() + QStringLiteral("/pathfind/");
     executa(c, QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_API SET URL = ?1 WHERE ID_INTEGRACAO_API = 2"), {url});

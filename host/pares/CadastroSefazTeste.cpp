@@ -84,12 +84,17 @@ void GerenteNFeTeste::conhece(const QString& cnpj, const BlocoCadastro& bloco) {
     atendePorCnpj();
 }
 
+void GerenteNFeTeste::conheceGrupo(const QString& grupo) {
+    credenciais_[grupo] = QByteArray();
+    verificaGrupos();
+}
+
 void GerenteNFeTeste::exigeCredenciais(const QString& grupo, const QString& usuario, const QString& senha) {
     credenciais_[grupo] = "Basic " + (usuario + u':' + senha).toUtf8().toBase64();
     verificaGrupos();
 }
 
-// A group's login is in the headers: checked before any body.
+// The group and its login are in the address and the headers: checked before any body.
 void GerenteNFeTeste::verificaGrupos() {
     if (verifica_) return;
     verifica_ = true;
@@ -99,7 +104,10 @@ void GerenteNFeTeste::verificaGrupos() {
             const QUrlQuery consulta(QString::fromLatin1(r.consulta));
             const QString grupo = consulta.queryItemValue(QStringLiteral("grupo"), QUrl::FullyDecoded);
             const auto exigida = credenciais_.find(grupo);
-            if (exigida != credenciais_.end() && r.cabecalho("Authorization") != exigida->second)
+            if (exigida == credenciais_.end())
+                return RespostaRoteiro::texto(400, "EspdManNFeException|Grupo não configurado no gerenciador.",
+                                              "text/plain");
+            if (!exigida->second.isEmpty() && r.cabecalho("Authorization") != exigida->second)
                 return RespostaRoteiro::texto(401, "EspdManNFeException|Usuário ou senha inválidos.", "text/plain");
             return std::nullopt;
         },

@@ -43,10 +43,13 @@ public:
 
     // The manager's own answers, before any script: the registration of the
     // CNPJ asked about (its digits) as the registry gives it, "259" (not a
-    // taxpayer in the state) for one it does not know; a group given
-    // credentials refuses a query without them with 401, as the manager does,
-    // before it reads anything else.
+    // taxpayer in the state) for one it does not know.
     void conhece(const QString& cnpj, const BlocoCadastro& bloco);
+    // The groups it is configured with, each with its login or none. Once it
+    // has any, a query of another group, or of none, is refused (400), and
+    // one of a group with a login without it or with another one (401), as
+    // the manager does, before anything else.
+    void conheceGrupo(const QString& grupo);
     void exigeCredenciais(const QString& grupo, const QString& usuario, const QString& senha);
     std::vector<RequisicaoRecebida> recebidas() const { return par_.recebidas(); }
     void limpa() { par_.limpa(); }
@@ -60,7 +63,7 @@ private:
     ParLocal par_;
     // Read by the peer's thread: filled before the module asks.
     std::map<QString, BlocoCadastro> cadastros_;
-    std::map<QString, QByteArray> credenciais_;  // group -> the Authorization header it expects
+    std::map<QString, QByteArray> credenciais_;  // group -> the Authorization header it expects, or none
     bool atende_ = false, verifica_ = false;
 };
 

@@ -23,8 +23,8 @@ const std::vector<PathFindApiTeste::Recurso>& PathFindApiTeste::recursos() {
     return r;
 }
 
-PathFindApiTeste::PathFindApiTeste(ParLocal& par, QByteArray prefixo, QByteArray token)
-    : prefixo_(std::move(prefixo)), token_(std::move(token)) {
+PathFindApiTeste::PathFindApiTeste(ParLocal& par, QByteArray prefixo, QByteArray token, Login login)
+    : prefixo_(std::move(prefixo)), token_(std::move(token)), login_(std::move(login)) {
     par.limitaCorpo(LIMITE_CORPO);
     par.trata(
         [this](const RequisicaoRecebida& r) -> std::optional<RespostaRoteiro> {
@@ -35,8 +35,15 @@ PathFindApiTeste::PathFindApiTeste(ParLocal& par, QByteArray prefixo, QByteArray
         ParLocal::Vez::antesDoCorpo);
     par.trata([this](const RequisicaoRecebida& r) -> std::optional<RespostaRoteiro> {
         if (r.caminho != prefixo_ + "login") return std::nullopt;
-        const Json login = Json::parse(r.corpo.toStdString(), nullptr, false);
-        if (!login.is_object() || !login.contains("uuid")) return json(400, {{"message", "login inválido"}});
+        const Json pedido = Json::parse(r.corpo.toStdString(), nullptr, false);
+        if (!pedido.is_object() || !pedido.contains("uuid")) return json(400, {{"message", "login inválido"}});
+        auto texto = [&](const char* campo) {
+            const auto it = pedido.find(campo);
+            return it != pedido.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+        };
+        if (texto("operationCode") != login_.operacao || texto("userCode") != login_.usuario ||
+            texto("uuid") != login_.uuid)
+            return json(401, {{"message", "usuário ou uuid inválido"}});
         return json(200, {{"token", token_.toStdString()}});
     });
     par.trata([this](const RequisicaoRecebida& r) { return std::optional<RespostaRoteiro>(atende(r)); },

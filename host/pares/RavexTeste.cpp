@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QUrl>
+#include <QUrlQuery>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -71,7 +72,8 @@ const std::vector<QRegularExpression>& padroes() {
 }
 }  // namespace
 
-RavexTeste::RavexTeste(ParLocal& par) : par_(par) {
+RavexTeste::RavexTeste(ParLocal& par, QString usuario, QString senha)
+    : par_(par), usuario_(std::move(usuario)), senha_(std::move(senha)) {
     par_.limitaCorpo(LIMITE_CORPO);
     par_.trata([this](const RequisicaoRecebida& r) { return verificaToken(r); }, ParLocal::Vez::antesDoCorpo);
     par_.trata([this](const RequisicaoRecebida& r) { return atende(r); });
@@ -152,6 +154,17 @@ std::optional<RespostaRoteiro> RavexTeste::verificaToken(const RequisicaoRecebid
     return recusa(401, QStringLiteral("Token de acesso inválido ou ausente"));
 }
 
+// The password grant of the console's user, its fields form-encoded.
+bool RavexTeste::loginValido(const RequisicaoRecebida& r) const {
+    QByteArray corpo = r.corpo;
+    corpo.replace('+', ' ');
+    const QUrlQuery campos(QString::fromUtf8(corpo));
+    auto campo = [&](const char* nome) { return campos.queryItemValue(QLatin1String(nome), QUrl::FullyDecoded); };
+    return r.cabecalho("Content-Type").startsWith("application/x-www-form-urlencoded") &&
+           campo("grant_type") == QLatin1String("password") && campo("username") == usuario_ &&
+           campo("password") == senha_;
+}
+
 std::optional<RespostaRoteiro> RavexTeste::atende(const RequisicaoRecebida& r) {
     const Recurso* achado = recursoDe(r);
     std::lock_guard<std::mutex> g(trava_);
@@ -161,7 +174,11 @@ std::optional<RespostaRoteiro> RavexTeste::atende(const RequisicaoRecebida& r) {
 
     if (nome == QLatin1String("Authenticate")) {
         // Whatever the login answers, scripted or not, its token opens the other resources.
-        RespostaRoteiro resposta = proximaRoteirizada(nome).value_or(login());
+        std::optional<RespostaRoteiro> roteirizada = proximaRoteirizada(nome);
+        if (!roteirizada && !loginValido(r))
+            return RespostaRoteiro::texto(
+                400, R"({"error":"invalid_grant","error_description":"Usuário ou senha inválidos."})");
+        RespostaRoteiro resposta = roteirizada.value_or(login());
         const nlohmann::json dado = nlohmann::json::parse(resposta.corpo.toStdString(), nullptr, false);
         if (dado.is_object() && dado.contains("access_token") && dado["access_token"].is_string()) {
             const QString token = QString::fromStdString(dado["access_token"].get<std::string>());

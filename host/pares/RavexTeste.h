@@ -1,7 +1,8 @@
 #pragma once
 // The routing and tracking service (Ravex) on loopback, over a ParLocal: the
 // integration console's resources under "/ravex/", each answered as the
-// service does. The password login gives a bearer token, and every other
+// service does. The password login of the console's user gives a bearer
+// token (other credentials get OAuth's 400 "invalid_grant"), and every other
 // call must carry a token the login gave (else 401, before its body is
 // read); a body past what the module sends is refused; what is sent gets a
 // new id in "data"; the state and city lookups answer an id; the carrier
@@ -36,7 +37,8 @@ public:
     // The largest body read: the module's largest request is some kilobytes.
     static constexpr qint64 LIMITE_CORPO = 256 * 1024;
 
-    explicit RavexTeste(ParLocal& par);
+    // The login takes the user and the password of the console's row.
+    RavexTeste(ParLocal& par, QString usuario, QString senha);
     ~RavexTeste();
     RavexTeste(const RavexTeste&) = delete;
     RavexTeste& operator=(const RavexTeste&) = delete;
@@ -91,6 +93,7 @@ private:
     const Recurso* recursoDe(const RequisicaoRecebida& r) const;
     std::optional<RespostaRoteiro> verificaToken(const RequisicaoRecebida& r);
     std::optional<RespostaRoteiro> atende(const RequisicaoRecebida& r);
+    bool loginValido(const RequisicaoRecebida& r) const;
     std::optional<RespostaRoteiro> proximaRoteirizada(const QString& recurso);  // under the lock
     static RespostaRoteiro login();
     std::optional<RespostaRoteiro> planejado(const QString& recurso, const RequisicaoRecebida& r,
@@ -103,6 +106,7 @@ private:
         int dadas = 0;
     };
     ParLocal& par_;
+    const QString usuario_, senha_;
     RavexFaturadaTeste faturadas_{"/ravex/"};
     mutable std::mutex trava_;
     QStringList tokens_{QString::fromLatin1(TOKEN)};  // those the login gave

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/pares/ParLocal.h"
+#include "host/pares/PathFindApiTeste.h"
 #include "monitoramento/U_IntegracaoMonitoramentoViagens.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/TField.h"
@@ -48,6 +49,10 @@ class ConsoleTeste : public ::testing::Test {
 protected:
     static constexpr const char* SENHA_RAVEX = "S3nh@Ravex!";
     static constexpr const char* UUID_PATHFIND = "uuid-8f2c-secreto";
+    // The logins of the console's rows as the module sends them (trimmed).
+    static inline const QString USUARIO_RAVEX = QStringLiteral("usuario.ravex");
+    static inline const apoio::PathFindApiTeste::Login LOGIN_PATHFIND{
+        QStringLiteral("OP01"), QStringLiteral("pf.usuario"), QString::fromLatin1(UUID_PATHFIND)};
 
     explicit ConsoleTeste(bd::Motor motor = bd::Motor::SQLite);
     ~ConsoleTeste() override;

@@ -388,6 +388,40 @@ TEST_F(ConsultaGerente, GerenteMudoTerminaNoTempoLimite) {
               QStringLiteral("O serviço %1 não respondeu dentro do tempo limite (0.3 s).").arg(gerente.endereco()));
 }
 
+// The manager's stand-in refuses what the manager refuses: a group it is not
+// configured with, and a group's query without its login or with another
+// one; the query then has no answer and says why.
+TEST_F(ConsultaGerente, GerenteRecusaOutroGrupoEOutroLogin) {
+    const struct {
+        const char* nome;
+        const char* grupo;  // the manager's
+        const char* senha;  // the parameters'
+        const char* mensageiro;
+        int status;  // 0: answered
+    } casos[] = {
+        {"outro grupo", "OUTRO GRUPO", "s3nh@:x", "M", 400},
+        {"outra senha", nullptr, "errada", "M", 401},
+        {"sem login", nullptr, "s3nh@:x", "S", 401},
+        {"o grupo e seu login", nullptr, "s3nh@:x", "M", 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        GerenteNFeTeste gerente;
+        gerente.conhece(apoio::CNPJ_CLIENTE, apoio::blocoCliente(QStringLiteral("111222333444"), QStringLiteral("1")));
+        gerente.exigeCredenciais(c.grupo ? QString::fromUtf8(c.grupo) : apoio::GRUPO, QStringLiteral("usuario"),
+                                 QStringLiteral("s3nh@:x"));
+        parametros(QStringLiteral("127.0.0.1"), gerente.porta(), QString::fromLatin1(c.mensageiro));
+        host.executa(QStringLiteral("UPDATE KAVRO_NFE.PARAMETROS SET EDOC_SENHA = ?1"), {QString::fromUtf8(c.senha)});
+        ConsultaCadastro consulta;
+        EXPECT_EQ(consulta.ConsultaCNPJ(1, apoio::CNPJ_CLIENTE, QStringLiteral("SP")), c.status ? 9 : 0);
+        if (c.status) {
+            EXPECT_EQ(consulta.XMLCadastro.MotivoRetorno,
+                      QStringLiteral("O serviço %1 respondeu com o status %2.").arg(gerente.endereco()).arg(c.status));
+        }
+        EXPECT_EQ(gerente.recebidas().size(), 1u);
+    }
+}
+
 TEST_F(ConsultaGerente, HttpsComAutoridadeDaConfiguracao) {
     apoio::AutoridadeTeste autoridade;
     GerenteNFeTeste gerente(autoridade);

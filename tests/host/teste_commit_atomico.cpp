@@ -233,6 +233,7 @@ TEST_F(CommitAtomico, RegistrosDaExportacaoMortosNoCommitFicamAntesOuDepois) {
 // new products.
 class EnvioRavexAtomico : public CommitAtomico {
 protected:
+    static inline const QString USUARIO_RAVEX = QStringLiteral("usuario.ravex"), SENHA_RAVEX = QStringLiteral("senha");
     EnvioRavexAtomico() {
         host.executa(
             QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET LAYOUT_INTEGRACAO = 'X', ID_API_RAVEX = 10, "
@@ -240,7 +241,7 @@ protected:
         using apoio::campo;
         apoio::CadastroMonitoramento cadastro(host.conexaoDono());
         cadastro.api(10, {campo("NOME", "Ravex"), campo("URL", par.endereco() + QStringLiteral("/ravex/")),
-                          campo("USUARIO", "usuario.ravex"), campo("SENHA", "senha")});
+                          campo("USUARIO", USUARIO_RAVEX), campo("SENHA", SENHA_RAVEX)});
         apoio::cadastraConsoleRavex(host, 10, 1);
         cadastro.tipoCliente(1, {campo("DESCRICAO", "Varejo")});
         for (const auto& [sequencial, codigo, descricao, unidade, bruto, liquido, tipo] :
@@ -259,7 +260,7 @@ protected:
     // A stand-in that numbers its ids from the start again.
     void servicoNovo() {
         ravex.reset();
-        ravex = std::make_unique<apoio::RavexTeste>(par);
+        ravex = std::make_unique<apoio::RavexTeste>(par, USUARIO_RAVEX, SENHA_RAVEX);
     }
     std::map<QString, int> chamadas() const {
         std::map<QString, int> r;
@@ -277,7 +278,7 @@ protected:
     }
 
     apoio::ParLocal par{apoio::ParLocal::Opcoes{.comprime = false}};
-    std::unique_ptr<apoio::RavexTeste> ravex = std::make_unique<apoio::RavexTeste>(par);
+    std::unique_ptr<apoio::RavexTeste> ravex = std::make_unique<apoio::RavexTeste>(par, USUARIO_RAVEX, SENHA_RAVEX);
 };
 
 TEST_F(EnvioRavexAtomico, MortoEmQualquerPassoGuardaCadaChamadaERetomaSemRepetir) {

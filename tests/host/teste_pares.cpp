@@ -1,14 +1,19 @@
 // The stand-in peers as servers others may reach (the demonstration's host
 // runs them on loopback ports): what they refuse before they read a body,
-// and how much they read. The clients here write their own bytes on a
-// socket, so nothing between them and the peer helps.
+// how much they read, and the logins they take. The clients here write their
+// own bytes on a socket, so nothing between them and the peer helps.
 #include <gmock/gmock.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QUrlQuery>
+#include <tuple>
+
+#include "host/pares/CadastroSefazTeste.h"
 #include "host/pares/ParLocal.h"
+#include "host/pares/PathFindApiTeste.h"
 #include "host/pares/RavexTeste.h"
 #include "plataforma/rede/ClienteHttp.h"
 #include "tests/apoio/ImpressaoQt.h"
@@ -109,7 +114,7 @@ rede::RespostaHttp loginRavex(const ParLocal& par, const QString& usuario, const
 // (the peer runs in it) stays where it was.
 TEST(Pares, CorpoDeUmGigabyteRecusadoSemSerLido) {
     ParLocal par;
-    apoio::RavexTeste ravex(par);
+    apoio::RavexTeste ravex(par, USUARIO_PAR, SENHA_PAR);
     constexpr qint64 giga = qint64(1) << 30;
     const struct {
         const char* nome;
@@ -135,6 +140,89 @@ TEST(Pares, CorpoDeUmGigabyteRecusadoSemSerLido) {
     }
     // The peer goes on answering, its logins included.
     EXPECT_EQ(loginRavex(par, USUARIO_PAR, SENHA_PAR).status, 200);
+}
+
+// Each stand-in refuses what the service it plays refuses, as the service
+// answers it: Ravex's password grant of another user or password (OAuth's
+// invalid_grant), the PathFind login of another operation, user or uuid,
+// and the NF-e manager's query of a group it was not configured with, or
+// without the group's login.
+TEST(Pares, CadaUmRecusaOQueOServicoRecusa) {
+    ParLocal ravexPar, pathFindPar;
+    apoio::RavexTeste ravex(ravexPar, USUARIO_PAR, SENHA_PAR);
+    apoio::PathFindApiTeste pathFind(
+        pathFindPar, "/pathfind/", "tok-pf",
+        {QStringLiteral("OPERACAO01"), QStringLiteral("vale.rio"), QStringLiteral("uuid-1")});
+    apoio::GerenteNFeTeste gerente;
+    gerente.exigeCredenciais(QStringLiteral("SERRAAZUL"), QStringLiteral("admin"), QStringLiteral("demonstracao"));
+    gerente.conheceGrupo(QStringLiteral("CAMPOVERDE"));
+    apoio::BlocoCadastro cadastro;
+    cadastro.IE = QStringLiteral("123456789");
+    cadastro.CNPJ = QStringLiteral("12345678000190");
+    gerente.conhece(cadastro.CNPJ, cadastro);
+
+    const QByteArray recusaRavex = R"({"error":"invalid_grant","error_description":"Usuário ou senha inválidos."})";
+    for (const auto& [usuario, senha, concessao] : {std::tuple{USUARIO_PAR, QStringLiteral("errada"), "password"},
+                                                    {QStringLiteral("intruso"), SENHA_PAR, "password"},
+                                                    {USUARIO_PAR, SENHA_PAR, "client_credentials"}}) {
+        SCOPED_TRACE(apoio::s(usuario + u' ' + senha));
+        const rede::RespostaHttp r = loginRavex(ravexPar, usuario, senha, QString::fromLatin1(concessao));
+        EXPECT_EQ(r.status, 400);
+        EXPECT_EQ(r.corpo, recusaRavex);
+    }
+    const rede::RespostaHttp aceito = loginRavex(ravexPar, USUARIO_PAR, SENHA_PAR);
+    EXPECT_EQ(aceito.status, 200);
+    EXPECT_THAT(apoio::s(aceito.corpo), HasSubstr(R"("access_token":)"));
+
+    auto loginPathFind = [&](const char* operacao, const char* usuario, const char* uuid) {
+        rede::ClienteHttp cliente;
+        rede::RequisicaoHttp req;
+        req.metodo = "POST";
+        req.endereco = pathFindPar.endereco() + QStringLiteral("/pathfind/login");
+        req.defineCorpoJson({{"operationCode", operacao}, {"userCode", usuario}, {"uuid", uuid}});
+        return cliente.executa(req);
+    };
+    for (const auto& [operacao, usuario, uuid] : {std::tuple{"OPERACAO01", "vale.rio", "errado"},
+                                                  {"OPERACAO01", "intruso", "uuid-1"},
+                                                  {"OUTRA", "vale.rio", "uuid-1"}}) {
+        SCOPED_TRACE(std::string(operacao) + ' ' + usuario + ' ' + uuid);
+        const rede::RespostaHttp r = loginPathFind(operacao, usuario, uuid);
+        EXPECT_EQ(r.status, 401);
+        EXPECT_EQ(r.corpo, R"({"message":"usuário ou uuid inválido"})");
+    }
+    EXPECT_EQ(loginPathFind("OPERACAO01", "vale.rio", "uuid-1").corpo, R"({"token":"tok-pf"})");
+
+    const struct {
+        const char* nome;
+        const char* grupo;  // nullptr: none
+        QByteArray autorizacao;
+        int status;
+        const char* texto;
+    } consultas[] = {
+        {"grupo desconhecido", "INTRUSO", {}, 400, "EspdManNFeException|Grupo não configurado no gerenciador."},
+        {"sem grupo", nullptr, {}, 400, "EspdManNFeException|Grupo não configurado no gerenciador."},
+        {"sem login", "SERRAAZUL", {}, 401, "EspdManNFeException|Usuário ou senha inválidos."},
+        {"outra senha", "SERRAAZUL", "Basic " + QByteArray("admin:errada").toBase64(), 401,
+         "EspdManNFeException|Usuário ou senha inválidos."},
+        {"o grupo e seu login", "SERRAAZUL", "Basic " + QByteArray("admin:demonstracao").toBase64(), 200, nullptr},
+        {"grupo sem login", "CAMPOVERDE", {}, 200, nullptr},
+    };
+    for (const auto& c : consultas) {
+        SCOPED_TRACE(c.nome);
+        rede::ClienteHttp cliente;
+        rede::RequisicaoHttp req;
+        QUrlQuery consulta;
+        if (c.grupo) consulta.addQueryItem(QStringLiteral("grupo"), QString::fromLatin1(c.grupo));
+        consulta.addQueryItem(QStringLiteral("CNPJConsCad"), QStringLiteral("12345678000190"));
+        req.endereco = gerente.endereco() + QLatin1String(apoio::GerenteNFeTeste::caminho) + u'?' +
+                       consulta.toString(QUrl::FullyEncoded);
+        if (!c.autorizacao.isEmpty()) req.adicionaCabecalho("Authorization", c.autorizacao);
+        const rede::RespostaHttp r = cliente.executa(req);
+        EXPECT_EQ(r.status, c.status);
+        if (c.texto) {
+            EXPECT_EQ(r.texto, QString::fromUtf8(c.texto));
+        }
+    }
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ protected:
     }
     QStringList vermelhas() const { return saida.textos(monitoramento::CorLog::vermelho); }
 
-    RavexTeste ravex{par};
+    RavexTeste ravex{par, USUARIO_RAVEX, QString::fromUtf8(SENHA_RAVEX)};
 };
 
 }  // namespace apoio

@@ -52,7 +52,7 @@ protected:
         return r;
     }
 
-    apoio::PathFindApiTeste servico{par, "/pf/", "tk-pathfind"};
+    apoio::PathFindApiTeste servico{par, "/pf/", "tk-pathfind", LOGIN_PATHFIND};
 };
 
 TEST_F(PathFind, EnviaConfirmaOCarregamentoEPedeALiberacao) {
@@ -92,6 +92,17 @@ TEST_F(PathFind, EnviaConfirmaOCarregamentoEPedeALiberacao) {
     EXPECT_EQ(status(), 0);
     EXPECT_THAT(registros(), ElementsAre("Processo de Cancelamento da Liberação de Viagem Concluído INCLUSÃO | 901 | " +
                                          s(par.endereco()) + "/pf/rota/R%2077/reverter"));
+}
+
+// The PathFind login takes the console's operation, user and uuid only:
+// another uuid is refused, shown as the login's error, and nothing else is sent.
+TEST_F(PathFind, LoginComOutroUuidRecusado) {
+    host.executa(QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_API SET SENHA = 'errado' WHERE ID_INTEGRACAO_API = 20"));
+    painel().executaBotao(BotaoPainel::Envia);
+    EXPECT_THAT(pedidos(), ElementsAre("POST /pf/login"));
+    EXPECT_THAT(saida.textos(CorLog::vermelho),
+                ::testing::Contains(QStringLiteral("Erro ao executar {\"message\":\"usuário ou uuid inválido\"}")));
+    EXPECT_EQ(status(), 0);
 }
 
 TEST_F(PathFind, LiberacaoRespondida200EFalhaComAborto) {

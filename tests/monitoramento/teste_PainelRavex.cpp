@@ -114,7 +114,7 @@ protected:
         "9001 | 201=9004 202=9003 203=9002 | 61=9005 62=9008 63=9010 | "
         "611=9006 612=9007 621=9009 631=9011 632=9012 633=9013";
 
-    apoio::RavexTeste ravex{par};
+    apoio::RavexTeste ravex{par, USUARIO_RAVEX, QString::fromUtf8(SENHA_RAVEX)};
     apoio::RavexFaturadaTeste& servico = ravex.faturadas();
 };
 

@@ -229,7 +229,7 @@ TEST_F(EnvioRavex, CadaFalhaParaNoPassoEGuardaOAnterior) {
         for (const char* t : {"PRODUTO", "PEDIDO", "ITEM_PEDIDO"})
             host.executa(QStringLiteral("UPDATE KAVRO_VEN.%1 SET ID_INTEGRACAO_RAVEX = NULL").arg(QLatin1String(t)));
         host.executa(QStringLiteral("DELETE FROM KAVRO_MAT.INTEGRACAO_LOG"));
-        RavexTeste novo(par);  // ids counted from 1 again
+        RavexTeste novo(par, USUARIO_RAVEX, QString::fromUtf8(SENHA_RAVEX));  // ids counted from 1 again
         novo.responde(QString::fromLatin1(c.recurso), c.resposta);
         saida.linhas.clear();
         envia();
@@ -312,6 +312,20 @@ TEST_F(EnvioRavex, TokenGuardadoQueOServicoNaoDeuERecusado) {
     EXPECT_EQ(chamadas.front().requisicao.cabecalho("Authorization"), "Bearer tok-de-outro-servidor");
     EXPECT_EQ(form->vStatusCode, 401);
     EXPECT_EQ(ids(), antes);
+}
+
+// Ravex takes the password grant of the console's user only: another
+// password gets OAuth's refusal, shown as the login's error, and nothing else
+// is sent.
+TEST_F(EnvioRavex, LoginComOutraSenhaRecusado) {
+    host.executa(QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_API SET SENHA = 'errada' WHERE ID_INTEGRACAO_API = 10"));
+    envia();
+    EXPECT_THAT(ravex.recursosChamados(), ElementsAre("Authenticate"));
+    EXPECT_THAT(vermelhas(), ::testing::Contains(QStringLiteral(
+                                 "Erro ao executar {\"error\":\"invalid_grant\",\"error_description\":\"Usuário ou "
+                                 "senha inválidos.\"}")));
+    EXPECT_EQ(form->vStatusCode, 400);
+    EXPECT_EQ(enviados(), QString());
 }
 
 TEST_F(EnvioRavex, AlteracaoDoPontoDeReferencia) {

@@ -91,7 +91,7 @@ protected:
     apoio::RelogioTeste relogio{QDateTime(QDate(2026, 12, 16), QTime(10, 0, 0))};
     apoio::DialogosRoteiro dialogos;
     apoio::ParLocal par;
-    RavexTeste ravex{par};
+    RavexTeste ravex{par, QStringLiteral("usuario.ravex"), QStringLiteral("S3nh@")};
     std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> janela;
 };
 
