@@ -11,6 +11,7 @@
 #include <QSslKey>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <optional>
 
 #include "plataforma/rede/Endereco.h"
@@ -50,6 +51,16 @@ constexpr int maximoRedirecionamentos = 10;
 constexpr qint64 bufferLeitura = 1024 * 1024;
 
 QString segundos(int ms) { return QString::number(ms / 1000.0, 'g', 6); }
+
+// CR and LF would end a header or the request line early and start one of
+// the sender's choosing; no other C0 control or DEL belongs there either.
+bool ehControle(char16_t c) { return c < 0x20 || c == 0x7f; }
+bool temCaractereDeControle(const QByteArray& texto) {
+    return std::any_of(texto.begin(), texto.end(), [](char c) { return ehControle(static_cast<unsigned char>(c)); });
+}
+bool temCaractereDeControle(const QString& texto) {
+    return std::any_of(texto.begin(), texto.end(), [](QChar c) { return ehControle(c.unicode()); });
+}
 
 bool mesmaOrigem(const QUrl& a, const QUrl& b) {
     return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
@@ -335,6 +346,16 @@ RespostaHttp ClienteHttp::executa(const RequisicaoHttp& req) {
     d->ultima = RespostaHttp();
     if (!d->erroConfiguracao.isEmpty()) throw ErroHttp(d->erroConfiguracao, 0, {});
 
+    // The message names the header, never its value (a token, a password),
+    // and of the address only its origin.
+    auto recusaControle = [&](const QString& mensagem) {
+        d->ultima.mensagem = mensagem;
+        throw ErroHttp(mensagem, 0, {});
+    };
+    if (temCaractereDeControle(req.endereco))
+        recusaControle(
+            QStringLiteral("O endereço do serviço contém um caractere de controle; a requisição não foi "
+                           "enviada."));
     QUrl url(req.endereco, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty() ||
         (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
@@ -348,6 +369,20 @@ RespostaHttp ClienteHttp::executa(const RequisicaoHttp& req) {
             pares << codificaComponente(nome) + QLatin1Char('=') + codificaComponente(valor);
         corpo = pares.join(QLatin1Char('&')).toLatin1();
         tipo = "application/x-www-form-urlencoded";
+    }
+
+    Cabecalhos cabecalhos = {{"Accept", req.aceita}, {"Accept-Charset", req.aceitaCharset}, {"Content-Type", tipo}};
+    cabecalhos += req.cabecalhos;
+    cabecalhos.append({"Authorization", d->autorizacao});
+    for (const auto& [nome, valor] : std::as_const(cabecalhos)) {
+        if (temCaractereDeControle(nome))
+            recusaControle(QStringLiteral("Um nome de cabeçalho da requisição a %1 contém um caractere de controle; "
+                                          "a requisição não foi enviada.")
+                               .arg(origemDe(url)));
+        if (temCaractereDeControle(valor))
+            recusaControle(QStringLiteral("O cabeçalho %1 da requisição a %2 contém um caractere de controle; a "
+                                          "requisição não foi enviada.")
+                               .arg(QString::fromLatin1(nome), origemDe(url)));
     }
 
     bool comCredenciais = true;
@@ -366,7 +401,10 @@ RespostaHttp ClienteHttp::executa(const RequisicaoHttp& req) {
         if (req.segueRedirecionamentos && redireciona && !local.isEmpty()) {
             const QUrl destino = url.resolved(QUrl::fromEncoded(local));
             QString recusa;
-            if (salto + 1 >= maximoRedirecionamentos)
+            if (temCaractereDeControle(local))
+                recusa = QStringLiteral("O redirecionamento de %1 contém um caractere de controle e não foi seguido.")
+                             .arg(origemDe(url));
+            else if (salto + 1 >= maximoRedirecionamentos)
                 recusa = QStringLiteral("Redirecionamentos demais a partir de %1.").arg(origemDe(url));
             else if (mesmaOrigem(destino, url)) {
             } else if (url.scheme() == QLatin1String("http") && destino.scheme() == QLatin1String("https") &&

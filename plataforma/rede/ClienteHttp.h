@@ -7,7 +7,8 @@
 // accepted, nothing else set); the address is given per call. Certificates are always checked:
 // the deployment's extra CA (settings file) is trusted besides the system's.
 // Authorization never leaves the origin it was given for; no secret reaches
-// an error text.
+// an error text. An address, a header or a redirect with a control character
+// (a token's CR LF would start a header of its own) stops the call unsent.
 #include <QByteArray>
 #include <QList>
 #include <QPair>

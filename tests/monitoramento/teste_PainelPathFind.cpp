@@ -94,6 +94,21 @@ TEST_F(PathFind, EnviaConfirmaOCarregamentoEPedeALiberacao) {
                                          s(par.endereco()) + "/pf/rota/R%2077/reverter"));
 }
 
+// A login answer whose token carries CR LF: the next request is never sent,
+// so no header of the peer's making reaches it, and the run takes its
+// failure path.
+TEST_F(PathFind, TokenComQuebraDeLinhaNaoViraCabecalho) {
+    apoio::PathFindApiTeste injetor{par, "/pf/", "tk\r\nX-Injetado: sim", LOGIN_PATHFIND};
+    painel().executaBotao(BotaoPainel::Envia);
+    EXPECT_THAT(pedidos(), ElementsAre("POST /pf/login"));
+    for (const auto& r : par.recebidas()) EXPECT_FALSE(r.temCabecalho("X-Injetado"));
+    EXPECT_EQ(status(), 0);
+    EXPECT_THAT(saida.textos(CorLog::vermelho),
+                ElementsAre("Atenção! Falha na Confirmação do Carregamento de Pedidos - , verique no console de "
+                            "integração",
+                            ""));
+}
+
 // The PathFind login takes the console's operation, user and uuid only:
 // another uuid is refused, shown as the login's error, and nothing else is sent.
 TEST_F(PathFind, LoginComOutroUuidRecusado) {

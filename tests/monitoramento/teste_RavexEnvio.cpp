@@ -314,6 +314,23 @@ TEST_F(EnvioRavex, TokenGuardadoQueOServicoNaoDeuERecusado) {
     EXPECT_EQ(ids(), antes);
 }
 
+// A login answer whose token carries CR LF stops the run at its first call,
+// unsent, with the reason in the log: no header of the peer's making goes out.
+TEST_F(EnvioRavex, TokenComQuebraDeLinhaParaNaPrimeiraChamada) {
+    ravex.responde(QStringLiteral("Authenticate"),
+                   RespostaRoteiro::texto(200, R"({"access_token":"tk\r\nX-Injetado: sim","token_type":"bearer"})"));
+    envia();
+    EXPECT_THAT(ravex.recursosChamados(), ElementsAre("Authenticate"));
+    for (const auto& r : par.recebidas()) EXPECT_FALSE(r.temCabecalho("X-Injetado"));
+    EXPECT_THAT(vermelhas(),
+                ElementsAre(QStringLiteral("Atenção! Falha no Envio do Grupo de Referência - O cabeçalho Authorization "
+                                           "da requisição a ") +
+                            par.endereco() +
+                            QStringLiteral(" contém um caractere de controle; a requisição não foi enviada., "
+                                           "verifique no console de integração")));
+    EXPECT_EQ(enviados(), QString());
+}
+
 // Ravex takes the password grant of the console's user only: another
 // password gets OAuth's refusal, shown as the login's error, and nothing else
 // is sent.

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QTimer>
+#include <functional>
 
 #include "host/pares/AutoridadeTeste.h"
 #include "host/pares/ConfiguracaoTeste.h"
@@ -436,6 +437,88 @@ TEST(ClienteHttp, redirecionamentosSoParaAMesmaOrigemComCredenciais) {
     EXPECT_TRUE(outro.recebidas().empty());
     for (const auto& q : http.recebidas()) EXPECT_NE(q.caminho, "/destino");
     for (const auto& q : https.recebidas()) EXPECT_NE(q.caminho, "/seguro");
+}
+
+// A control character from a peer or a setting never reaches the request
+// line or a header: a token's CR LF would start a header of its own. The call
+// stops before anything is sent, naming the header and never its value.
+TEST(ClienteHttp, caractereDeControleNaoEntraEmCabecalhoNemEndereco) {
+    Ambiente amb;
+    ParLocal par;
+    par.responde("GET", "/dados", RespostaRoteiro::texto(200, "{}"));
+    const QString origem = par.endereco();
+    using Poe = std::function<void(rede::ClienteHttp&, rede::RequisicaoHttp&, const QByteArray&)>;
+    struct Lugar {
+        const char* nome;
+        Poe poe;
+        QString mensagem;
+    };
+    const QString cabecalho = QStringLiteral("O cabeçalho %1 da requisição a ") + origem +
+                              QStringLiteral(" contém um caractere de controle; a requisição não foi enviada.");
+    const Lugar lugares[] = {
+        {"token do login",
+         [](rede::ClienteHttp& c, rede::RequisicaoHttp&, const QByteArray& x) {
+             c.tokenPortador(QString::fromLatin1("tk" + x + "X-Injetado: sim"));
+         },
+         cabecalho.arg(QStringLiteral("Authorization"))},
+        {"cabeçalho de configuração",
+         [](rede::ClienteHttp&, rede::RequisicaoHttp& r, const QByteArray& x) {
+             r.adicionaCabecalho("X-App-Trafegus", "773" + x + "X-Injetado: sim");
+         },
+         cabecalho.arg(QStringLiteral("X-App-Trafegus"))},
+        {"tipo do corpo",
+         [](rede::ClienteHttp&, rede::RequisicaoHttp& r, const QByteArray& x) {
+             r.defineCorpo("{}", "application/json" + x + "X-Injetado: sim");
+         },
+         cabecalho.arg(QStringLiteral("Content-Type"))},
+        {"nome de cabeçalho",
+         [](rede::ClienteHttp&, rede::RequisicaoHttp& r, const QByteArray& x) {
+             r.adicionaCabecalho("X-Grupo" + x + "X-Injetado", "sim");
+         },
+         QStringLiteral("Um nome de cabeçalho da requisição a ") + origem +
+             QStringLiteral(" contém um caractere de controle; a requisição não foi enviada.")},
+        {"endereço",
+         [](rede::ClienteHttp&, rede::RequisicaoHttp& r, const QByteArray& x) {
+             r.endereco += QString::fromLatin1(x + "X-Injetado: sim");
+         },
+         QStringLiteral("O endereço do serviço contém um caractere de controle; a requisição não foi enviada.")},
+    };
+    const QByteArray controles[] = {"\r\n", "\n", "\r", QByteArray("\0", 1), "\x01", "\t", "\x1f", "\x7f"};
+    for (const Lugar& l : lugares) {
+        for (const QByteArray& controle : controles) {
+            SCOPED_TRACE(std::string(l.nome) + " " + controle.toHex().toStdString());
+            rede::ClienteHttp cliente;
+            rede::RequisicaoHttp req;
+            req.endereco = par.endereco() + QStringLiteral("/dados");
+            l.poe(cliente, req, controle);
+            const Resultado r = chama(cliente, req);
+            EXPECT_TRUE(r.levantou);
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.mensagem, l.mensagem);
+            EXPECT_EQ(cliente.ultimaResposta().mensagem, l.mensagem);
+            EXPECT_THAT(s(r.mensagem), Not(HasSubstr("Injetado")));
+        }
+    }
+    EXPECT_TRUE(par.recebidas().empty());
+
+    // Basic authentication travels encoded: a password with CR LF is sent as it is.
+    rede::ClienteHttp cliente;
+    cliente.autenticacaoBasica(QStringLiteral("u"), QStringLiteral("linha\r\nX-Injetado: sim"));
+    rede::RequisicaoHttp req;
+    req.endereco = par.endereco() + QStringLiteral("/dados");
+    EXPECT_EQ(cliente.executa(req).status, 200);
+    ASSERT_EQ(par.recebidas().size(), 1u);
+    EXPECT_FALSE(par.recebidas()[0].temCabecalho("X-Injetado"));
+    EXPECT_EQ(par.recebidas()[0].cabecalho("Authorization"),
+              "Basic " + QByteArray("u:linha\r\nX-Injetado: sim").toBase64());
+
+    // A redirect whose address carries one is not followed.
+    par.responde("GET", "/volta", redireciona(302, QStringLiteral("/dados\x01x")));
+    req.endereco = par.endereco() + QStringLiteral("/volta");
+    const Resultado r = chama(cliente, req);
+    EXPECT_EQ(s(r.mensagem),
+              "O redirecionamento de " + s(origem) + " contém um caractere de controle e não foi seguido.");
+    EXPECT_EQ(par.recebidas().size(), 2u);
 }
 
 TEST(ClienteHttp, umaRequisicaoPorVez) {
