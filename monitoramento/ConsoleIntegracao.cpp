@@ -187,9 +187,10 @@ ConsoleIntegracao::~ConsoleIntegracao() = default;
 
 rede::ClienteHttp& ConsoleIntegracao::cliente() {
     if (!cliente_) {
-        // A console call ends at its 30-second time-out, however the answer trickles in.
+        // A console call ends at its 30-second time-out, however the answer
+        // trickles in, or sooner when the settings say so.
         rede::ConfiguracaoRede configuracao = rede::ConfiguracaoRede::le();
-        configuracao.prazoChamadaMs = 30000;
+        configuracao.prazoChamadaMs = qMin(configuracao.prazoChamadaMs, 30000);
         cliente_ = std::make_unique<rede::ClienteHttp>(configuracao);
     }
     return *cliente_;

@@ -49,6 +49,15 @@ namespace {
 
 constexpr int maximoRedirecionamentos = 10;
 constexpr qint64 bufferLeitura = 1024 * 1024;
+constexpr qint64 folgaPrazoMs = 1000;
+
+// The whole call may take its connection and reading limits, one after the
+// other, and a second more, never past the settings' deadline: a peer that
+// trickles its answer ends the call near the limit the call was given.
+int prazoDaChamada(const RequisicaoHttp& req, const ConfiguracaoRede& configuracao) {
+    const qint64 proprio = qint64(qMax(req.tempoConexaoMs, 0)) + qMax(req.tempoLeituraMs, 0) + folgaPrazoMs;
+    return static_cast<int>(qMin<qint64>(configuracao.prazoChamadaMs, proprio));
+}
 
 QString segundos(int ms) { return QString::number(ms / 1000.0, 'g', 6); }
 
@@ -145,7 +154,7 @@ struct ClienteHttp::Impl {
     };
 
     Tentativa envia(const QUrl& url, const QByteArray& metodo, const QByteArray& corpo, const QByteArray& tipo,
-                    const RequisicaoHttp& req, bool comCredenciais, const QDeadlineTimer& prazo) {
+                    const RequisicaoHttp& req, bool comCredenciais, const QDeadlineTimer& prazo, int prazoMs) {
         QNetworkRequest nr(url);
         nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         nr.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -244,7 +253,7 @@ struct ClienteHttp::Impl {
                 t.falha = QStringLiteral("O serviço %1 não respondeu dentro do tempo limite (%2 s).")
                               .arg(origem, segundos(motivo == Motivo::tempoConexao   ? req.tempoConexaoMs
                                                     : motivo == Motivo::tempoLeitura ? req.tempoLeituraMs
-                                                                                     : configuracao.prazoChamadaMs));
+                                                                                     : prazoMs));
                 break;
             case Motivo::limite:
                 t.falha = QStringLiteral("A resposta de %1 excede o limite de %2 bytes e não foi lida.")
@@ -386,9 +395,10 @@ RespostaHttp ClienteHttp::executa(const RequisicaoHttp& req) {
     }
 
     bool comCredenciais = true;
-    const QDeadlineTimer prazo(d->configuracao.prazoChamadaMs, Qt::PreciseTimer);
+    const int prazoMs = prazoDaChamada(req, d->configuracao);
+    const QDeadlineTimer prazo(prazoMs, Qt::PreciseTimer);
     for (int salto = 0;; ++salto) {
-        Impl::Tentativa t = d->envia(url, metodo, corpo, tipo, req, comCredenciais, prazo);
+        Impl::Tentativa t = d->envia(url, metodo, corpo, tipo, req, comCredenciais, prazo, prazoMs);
         if (!t.falha.isEmpty()) {
             d->ultima.mensagem = t.falha;
             throw ErroHttp(t.falha, 0, {});

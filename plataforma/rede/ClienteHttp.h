@@ -1,8 +1,9 @@
 #pragma once
 // The one HTTP client of the module's outside services, REST and SOAP alike.
 // A call blocks in a local event loop that lets no user input through, one
-// request at a time per client, and ends at the client's deadline for the
-// whole call (ConfiguracaoRede) however the bytes come. The request starts
+// request at a time per client, and ends at its deadline for the whole call
+// however the bytes come: its connection and reading limits and a second
+// more, within the settings' deadline (ConfiguracaoRede). The request starts
 // in the REST defaults (GET, 30 s, redirects followed, JSON preferred, UTF-8
 // accepted, nothing else set); the address is given per call. Certificates are always checked:
 // the deployment's extra CA (settings file) is trusted besides the system's.

@@ -15,7 +15,8 @@ struct ConfiguracaoRede {
     QString autoridadeExtra;               // [rede] autoridade_extra: PEM file, may be empty
     qint64 limiteResposta = limitePadrao;  // [rede] limite_resposta, in bytes
     // [rede] prazo_chamada_ms: from sending to the answer's last byte,
-    // redirects included, however steadily the bytes come.
+    // redirects included, however steadily the bytes come; the most any
+    // call may take, whose own deadline follows from its limits.
     int prazoChamadaMs = prazoPadraoMs;
 
     static ConfiguracaoRede le();  // missing file or keys give the defaults

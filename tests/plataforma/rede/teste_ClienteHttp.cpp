@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <functional>
+#include <utility>
 
 #include "host/pares/AutoridadeTeste.h"
 #include "host/pares/ConfiguracaoTeste.h"
@@ -78,6 +79,22 @@ RespostaRoteiro modo(Modo m, QByteArray corpo = {}, qint64 bytes = 0) {
     r.modo = m;
     r.bytes = bytes;
     return r;
+}
+
+// A GET of a peer that sends the headers and then `bytes` bytes 100 ms
+// apart, with the call's own limit (0: the default), and how long it took.
+std::pair<Resultado, qint64> chamaAGotas(ParLocal& par, int bytes, int limiteMs) {
+    RespostaRoteiro gotas = modo(Modo::gotejamento, QByteArray(bytes, 'a'));
+    gotas.intervaloMs = 100;
+    par.responde("GET", "/gotas", gotas);
+    rede::ClienteHttp cliente;
+    rede::RequisicaoHttp req;
+    req.endereco = par.endereco() + QStringLiteral("/gotas");
+    if (limiteMs > 0) req.defineTempoLimite(limiteMs);
+    QElapsedTimer relogio;
+    relogio.start();
+    Resultado r = chama(cliente, req);
+    return {std::move(r), relogio.elapsed()};
 }
 
 TEST(ClienteHttp, statusTextoEMensagemDeCadaResposta) {
@@ -182,19 +199,34 @@ TEST(ClienteHttp, respostaAGotasTerminaNoPrazoDaChamada) {
     Ambiente amb;
     amb.configuracao.define(QStringLiteral("rede/prazo_chamada_ms"), 400);
     ParLocal par;
-    RespostaRoteiro gotas = modo(Modo::gotejamento, QByteArray(100, 'a'));
-    gotas.intervaloMs = 100;
-    par.responde("GET", "/gotas", gotas);
-    rede::ClienteHttp cliente;
-    rede::RequisicaoHttp req;
-    req.endereco = par.endereco() + QStringLiteral("/gotas");
-    QElapsedTimer relogio;
-    relogio.start();
-    const Resultado r = chama(cliente, req);
-    EXPECT_LT(relogio.elapsed(), 400 + 2000);
+    const auto [r, ms] = chamaAGotas(par, 100, 0);
+    EXPECT_LT(ms, 400 + 2000);
     EXPECT_TRUE(r.levantou);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(s(r.mensagem), "O serviço " + s(par.endereco()) + " não respondeu dentro do tempo limite (0.4 s).");
+}
+
+// The whole call's deadline follows from the call's own limits (connection
+// and reading, and a second more), within the settings' deadline: a peer that
+// trickles a byte every 100 ms never lets a 0.5 s call run past 2 s.
+TEST(ClienteHttp, respostaAGotasTerminaPertoDoLimiteDaPropriaChamada) {
+    const struct {
+        int limiteMs;
+        int configuradoMs;  // 0: the default setting
+        int prazoMs;
+        const char* segundos;
+    } casos[] = {{500, 0, 2000, "2"}, {300, 0, 1600, "1.6"}, {5000, 1500, 1500, "1.5"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.limiteMs);
+        Ambiente amb;
+        if (c.configuradoMs > 0) amb.configuracao.define(QStringLiteral("rede/prazo_chamada_ms"), c.configuradoMs);
+        ParLocal par(ParLocal::Opcoes{.comprime = false});  // each byte leaves as it is written
+        const auto [r, ms] = chamaAGotas(par, 200, c.limiteMs);
+        EXPECT_LT(ms, c.prazoMs + 2000);
+        EXPECT_TRUE(r.levantou);
+        EXPECT_EQ(s(r.mensagem),
+                  "O serviço " + s(par.endereco()) + " não respondeu dentro do tempo limite (" + c.segundos + " s).");
+    }
 }
 
 TEST(ClienteHttp, conexaoRecusadaTemMensagemPropria) {
