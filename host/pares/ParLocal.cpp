@@ -7,8 +7,11 @@
 #include <sys/socket.h>
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -41,6 +44,112 @@ void escoaAposAlerta(const SSL* ssl, int onde, int alerta) {
         if (::recv(fd, lixo, sizeof lixo, 0) <= 0) return;
     }
 }
+
+// The deadline of the request a connection is reading, kept with its TLS
+// session and checked before every read of its socket on the worker's own
+// thread, so a client that trickles its request never puts it off. It runs
+// from the handshake, or from the end of the last answer, to the handler.
+struct PrazoRequisicao {
+    std::chrono::milliseconds duracao;
+    std::chrono::steady_clock::time_point limite{};
+    bool ativo = true;
+    void recomeca() {
+        ativo = true;
+        limite = std::chrono::steady_clock::now() + duracao;
+    }
+};
+thread_local PrazoRequisicao* prazoAtual = nullptr;  // of the connection this worker serves
+
+void liberaPrazo(void*, void* ponteiro, CRYPTO_EX_DATA*, int, long, void*) {
+    auto* p = static_cast<PrazoRequisicao*>(ponteiro);
+    if (prazoAtual == p) prazoAtual = nullptr;
+    delete p;
+}
+int indicePrazo() {
+    static const int i = SSL_get_ex_new_index(0, nullptr, nullptr, nullptr, liberaPrazo);
+    return i;
+}
+int indiceDuracao() {
+    static const int i = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return i;
+}
+
+long vigiaLeitura(BIO* bio, int operacao, const char*, size_t, int, long, int retorno, size_t*) {
+    if (operacao == BIO_CB_READ) {  // before the read
+        const auto* p = reinterpret_cast<const PrazoRequisicao*>(BIO_get_callback_arg(bio));
+        if (p && p->ativo && std::chrono::steady_clock::now() > p->limite) return -1;
+    }
+    return retorno;
+}
+
+void vigiaPrazo(const SSL* ssl, int onde) {
+    if (!(onde & SSL_CB_HANDSHAKE_START)) return;
+    SSL* s = const_cast<SSL*>(ssl);
+    if (SSL_get_ex_data(s, indicePrazo())) return;  // the same connection's later handshake messages
+    const auto* duracao = static_cast<const int*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), indiceDuracao()));
+    BIO* leitura = SSL_get_rbio(ssl);
+    if (!duracao || !leitura) return;
+    auto* p = new PrazoRequisicao{std::chrono::milliseconds(*duracao)};
+    p->recomeca();
+    SSL_set_ex_data(s, indicePrazo(), p);
+    BIO_set_callback_arg(leitura, reinterpret_cast<char*>(p));
+    BIO_set_callback_ex(leitura, vigiaLeitura);
+    prazoAtual = p;
+}
+
+void aoEventoTls(const SSL* ssl, int onde, int valor) {
+    vigiaPrazo(ssl, onde);
+    escoaAposAlerta(ssl, onde, valor);
+}
+
+// Workers started as connections come and none is idle, up to a maximum; an
+// idle one waits for the next connection until the peer stops. A few slow
+// clients hold a few of them, never all.
+class FilaTrabalho : public httplib::TaskQueue {
+public:
+    explicit FilaTrabalho(size_t maximo) : maximo_(std::max<size_t>(1, maximo)) {}
+
+    void enqueue(std::function<void()> tarefa) override {
+        std::lock_guard<std::mutex> l(trava_);
+        tarefas_.push_back(std::move(tarefa));
+        if (ociosos_ < tarefas_.size() && linhas_.size() < maximo_) linhas_.emplace_back([this] { trabalha(); });
+        tem_.notify_one();
+    }
+
+    void shutdown() override {
+        {
+            std::lock_guard<std::mutex> l(trava_);
+            encerra_ = true;
+        }
+        tem_.notify_all();
+        for (std::thread& t : linhas_) t.join();
+    }
+
+private:
+    void trabalha() {
+        for (;;) {
+            std::function<void()> tarefa;
+            {
+                std::unique_lock<std::mutex> l(trava_);
+                ++ociosos_;
+                tem_.wait(l, [this] { return encerra_ || !tarefas_.empty(); });
+                --ociosos_;
+                if (tarefas_.empty()) return;
+                tarefa = std::move(tarefas_.front());
+                tarefas_.pop_front();
+            }
+            tarefa();
+        }
+    }
+
+    const size_t maximo_;
+    std::mutex trava_;
+    std::condition_variable tem_;
+    std::deque<std::function<void()>> tarefas_;
+    std::vector<std::thread> linhas_;
+    size_t ociosos_ = 0;
+    bool encerra_ = false;
+};
 
 // An answer given before the body was read: when a body was announced the
 // connection ends after it, so the unread body is never read as the next
@@ -133,6 +242,7 @@ struct ParLocal::Impl {
     std::thread linha;
     int porta = 0;
     bool https = false;
+    int prazoRequisicaoMs = 10000;  // read by the TLS sessions' deadlines
     std::atomic<qint64> limiteCorpo{limiteCorpoPadrao};
 
     mutable std::mutex trava;
@@ -195,6 +305,7 @@ struct ParLocal::Impl {
     }
 
     void atende(const httplib::Request& req, httplib::Response& res) {
+        if (prazoAtual) prazoAtual->ativo = false;  // the request came whole: the answer takes its own time
         const RequisicaoRecebida r = recebida(req);
 
         std::optional<RespostaRoteiro> escolhida;
@@ -288,7 +399,9 @@ ParLocal::ParLocal(const Opcoes& opcoes) : d(std::make_unique<Impl>()) {
             X509_STORE_add_cert(confiadas, opcoes.autoridade->certificadoCa());
         }
         auto tls = std::make_unique<httplib::SSLServer>(par.certificado, par.chave, confiadas);
-        SSL_CTX_set_info_callback(tls->ssl_context(), escoaAposAlerta);
+        d->prazoRequisicaoMs = opcoes.prazoRequisicaoMs;
+        SSL_CTX_set_ex_data(tls->ssl_context(), indiceDuracao(), &d->prazoRequisicaoMs);
+        SSL_CTX_set_info_callback(tls->ssl_context(), aoEventoTls);
         d->servidor = std::move(tls);
         d->https = true;
     } else {
@@ -298,8 +411,12 @@ ParLocal::ParLocal(const Opcoes& opcoes) : d(std::make_unique<Impl>()) {
     // Idle connections kept alive hold a worker; a short wait keeps stopping quick.
     d->servidor->set_keep_alive_timeout(1);
     d->servidor->set_tcp_nodelay(true);  // the answer goes in two writes: no waiting on a delayed ACK
+    d->servidor->new_task_queue = [n = opcoes.trabalhadores] { return new FilaTrabalho(size_t(std::max(1, n))); };
     // A backstop: the checks before the body refuse first, chunked bodies too.
     d->servidor->set_payload_max_length(size_t(limiteCorpoPadrao));
+    d->servidor->set_logger([](const httplib::Request&, const httplib::Response&) {
+        if (prazoAtual) prazoAtual->recomeca();  // the connection's next request
+    });
     // The server reads no body of a GET, which the REST reads send ("{}"):
     // such a request is taken in as a POST and recorded as the GET it was.
     d->servidor->set_pre_routing_handler(

@@ -7,7 +7,9 @@
 // As a server that others may reach it keeps its bounds: a request body is
 // read only after the checks a stand-in makes of the request line and the
 // headers, only when its length is announced and within the peer's limit
-// (else 401/403..., 411 or 413, and the connection closed unread).
+// (else 401/403..., 411 or 413, and the connection closed unread); workers
+// are started as clients come, up to many; and over HTTPS a client that
+// sends its request slowly is cut off at the peer's deadline for a request.
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -76,6 +78,10 @@ public:
         // Answers compressed when the client accepts it, as a real server may.
         // The benchmarks turn it off: the time spent compressing is the peer's.
         bool comprime = true;
+        // From the connection (or the end of the last answer) to the
+        // request's last byte, over HTTPS.
+        int prazoRequisicaoMs = 10000;
+        int trabalhadores = 64;  // connections served at once
     };
     static constexpr qint64 limiteCorpoPadrao = qint64(16) * 1024 * 1024;
 

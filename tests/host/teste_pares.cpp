@@ -1,16 +1,26 @@
 // The stand-in peers as servers others may reach (the demonstration's host
 // runs them on loopback ports): what they refuse before they read a body,
-// how much they read, and the logins they take. The clients here write their
-// own bytes on a socket, so nothing between them and the peer helps.
+// how much they read, how many slow clients they bear and the logins they
+// take. The clients here write their own bytes on a socket, so nothing
+// between them and the peer helps.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QUrlQuery>
+#include <atomic>
+#include <memory>
+#include <thread>
 #include <tuple>
+#include <utility>
+#include <vector>
 
+#include "host/pares/AutoridadeTeste.h"
 #include "host/pares/CadastroSefazTeste.h"
 #include "host/pares/ParLocal.h"
 #include "host/pares/PathFindApiTeste.h"
@@ -45,6 +55,7 @@ public:
     Soquete(const Soquete&) = delete;
     Soquete& operator=(const Soquete&) = delete;
 
+    int fd() const { return fd_; }
     bool conectado() const { return conectado_; }
     bool envia(const QByteArray& dados) {
         return ::send(fd_, dados.constData(), size_t(dados.size()), MSG_NOSIGNAL) == dados.size();
@@ -64,6 +75,8 @@ public:
         }
         return r;
     }
+    // The peer has neither answered nor closed.
+    bool aberto() const { return !legivel(0); }
 
 private:
     int fd_;
@@ -95,9 +108,9 @@ QByteArray cabeca(const QByteArray& caminho, const QByteArray& autorizacao, qint
     return c + "\r\n";
 }
 
-// Ravex's login, form-encoded, as the console sends it.
+// Ravex's login, form-encoded, as the console sends it; limiteMs 0: the default limit.
 rede::RespostaHttp loginRavex(const ParLocal& par, const QString& usuario, const QString& senha,
-                              const QString& concessao = QStringLiteral("password")) {
+                              const QString& concessao = QStringLiteral("password"), int limiteMs = 0) {
     rede::ClienteHttp cliente;
     rede::RequisicaoHttp req;
     req.metodo = "POST";
@@ -105,6 +118,7 @@ rede::RespostaHttp loginRavex(const ParLocal& par, const QString& usuario, const
     req.adicionaCampo(QStringLiteral("password"), senha);
     req.adicionaCampo(QStringLiteral("username"), usuario);
     req.adicionaCampo(QStringLiteral("grant_type"), concessao);
+    if (limiteMs > 0) req.defineTempoLimite(limiteMs);
     return cliente.executa(req);
 }
 
@@ -140,6 +154,94 @@ TEST(Pares, CorpoDeUmGigabyteRecusadoSemSerLido) {
     }
     // The peer goes on answering, its logins included.
     EXPECT_EQ(loginRavex(par, USUARIO_PAR, SENHA_PAR).status, 200);
+}
+
+// Twelve clients that send their request a byte every 2 s (within the 5 s a
+// read may wait) hold twelve workers; an ordinary request is still answered
+// at once, while they hold their sockets.
+TEST(Pares, ClientesLentosNaoCalamOPar) {
+    ParLocal par;
+    apoio::RavexTeste ravex(par, USUARIO_PAR, SENHA_PAR);
+    const QByteArray pedido = "POST /ravex/pedidos HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    std::vector<std::unique_ptr<Soquete>> lentos;
+    for (int i = 0; i < 12; ++i) {
+        // One at a time, each with its first byte: the peer's queue of connections
+        // not yet taken is short, and a connection it takes late, whose byte comes
+        // late, would be closed as idle rather than held.
+        lentos.push_back(std::make_unique<Soquete>(par.porta()));
+        lentos.back()->envia(pedido.left(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::atomic<bool> para = false;
+    std::thread gotas([&] {
+        for (int i = 1; !para; ++i) {
+            for (int t = 0; t < 20 && !para; ++t) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!para)
+                for (auto& l : lentos) l->envia(pedido.mid(i % pedido.size(), 1));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // every one has its worker by now
+    QElapsedTimer relogio;
+    relogio.start();
+    int status = 0;
+    try {
+        status = loginRavex(par, USUARIO_PAR, SENHA_PAR, QStringLiteral("password"), 5000).status;
+    } catch (const rede::ErroHttp& e) {
+        ADD_FAILURE() << apoio::s(e.Message());
+    }
+    EXPECT_EQ(status, 200);
+    EXPECT_LT(relogio.elapsed(), 5000);
+    for (const auto& l : lentos) {
+        EXPECT_TRUE(l->conectado());
+        EXPECT_TRUE(l->aberto());
+    }
+    para = true;
+    gotas.join();
+}
+
+// Over HTTPS a request must come whole within the peer's deadline for a
+// request, from the handshake on: a client that sends a byte every 200 ms is
+// cut off near it, however steadily the bytes come.
+TEST(Pares, RequisicaoAGotasCortadaNoPrazoDoPar) {
+    apoio::AutoridadeTeste ca;
+    ParLocal::Opcoes opcoes{&ca};
+    opcoes.prazoRequisicaoMs = 1000;
+    ParLocal par(opcoes);
+    apoio::RavexTeste ravex(par, USUARIO_PAR, SENHA_PAR);
+
+    Soquete soquete(par.porta());
+    ASSERT_TRUE(soquete.conectado());
+    std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> contexto(SSL_CTX_new(TLS_client_method()), SSL_CTX_free);
+    std::unique_ptr<SSL, decltype(&SSL_free)> tls(SSL_new(contexto.get()), SSL_free);
+    SSL_set_fd(tls.get(), soquete.fd());
+    ASSERT_EQ(SSL_connect(tls.get()), 1);
+    // The session tickets the peer sends after the handshake are read without
+    // waiting for more: a read that waited would stop the bytes, and the peer
+    // would close the idle connection for that.
+    ::fcntl(soquete.fd(), F_SETFL, ::fcntl(soquete.fd(), F_GETFL) | O_NONBLOCK);
+    auto falhou = [&](int n) {
+        const int erro = SSL_get_error(tls.get(), n);
+        return n <= 0 && erro != SSL_ERROR_WANT_READ && erro != SSL_ERROR_WANT_WRITE;
+    };
+    QElapsedTimer relogio;
+    relogio.start();
+    const QByteArray pedido = "POST /ravex/token HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 10\r\n\r\n";
+    bool cortado = false;
+    int enviados = 0;
+    while (!cortado && relogio.elapsed() < 6000) {
+        if (soquete.legivel(200)) {
+            char b[512];
+            cortado = falhou(SSL_read(tls.get(), b, sizeof b));
+        } else {
+            const int n = SSL_write(tls.get(), pedido.constData() + enviados % pedido.size(), 1);
+            cortado = falhou(n);
+            enviados += n > 0;
+        }
+    }
+    EXPECT_TRUE(cortado);
+    EXPECT_LT(relogio.elapsed(), 1000 + 2000);
+    EXPECT_GT(enviados, 2) << "the peer was sent its bytes";
+    EXPECT_EQ(ravex.chamadas().size(), 0u);
 }
 
 // Each stand-in refuses what the service it plays refuses, as the service
