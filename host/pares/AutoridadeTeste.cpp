@@ -79,6 +79,13 @@ EVP_PKEY* leChave(const QString& caminho) {
     return k;
 }
 
+// What the authority may vouch for: the loopback names and addresses its
+// servers answer on, so trusting it (the settings' extra authority) trusts
+// nothing else, whoever gets hold of its key.
+const char* const restricoesDeNome =
+    "critical,permitted;DNS:localhost,permitted;IP:127.0.0.1/255.255.255.255,"
+    "permitted;IP:::1/ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff";
+
 void libera(ParChaves& p) {
     X509_free(p.certificado);
     EVP_PKEY_free(p.chave);
@@ -97,7 +104,7 @@ AutoridadeTeste::AutoridadeTeste(const QString& nome) : temporaria_(std::make_un
 AutoridadeTeste::AutoridadeTeste(const QString& pasta, const QString& nome) : pasta_(pasta) {
     exige(QDir().mkpath(pasta_), "pasta");
     QFile::setPermissions(pasta_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    validade_ = 2 * 365 * 24 * 3600L;
+    validade_ = 90 * 24 * 3600L;
     if (carrega()) return;
     libera(ca_);
     libera(servidor_);
@@ -118,8 +125,10 @@ bool AutoridadeTeste::carrega() {
                X509_cmp_time(X509_get0_notAfter(p.certificado), &amanha) > 0;
     };
     pkcs12_ = d.filePath(QStringLiteral("cliente.pfx"));
-    return par(ca_, QStringLiteral("ca")) && par(servidor_, QStringLiteral("servidor")) &&
-           par(cliente_, QStringLiteral("cliente")) && QFile::exists(pkcs12_);
+    // An authority made before it was held to the loopback names is made anew.
+    return par(ca_, QStringLiteral("ca")) && X509_get_ext_by_NID(ca_.certificado, NID_name_constraints, -1) >= 0 &&
+           par(servidor_, QStringLiteral("servidor")) && par(cliente_, QStringLiteral("cliente")) &&
+           QFile::exists(pkcs12_);
 }
 
 void AutoridadeTeste::cria(const QString& nome, long validade) {
@@ -131,6 +140,7 @@ void AutoridadeTeste::cria(const QString& nome, long validade) {
     extensao(c, c, NID_basic_constraints, "critical,CA:TRUE");
     extensao(c, c, NID_key_usage, "critical,keyCertSign,cRLSign");
     extensao(c, c, NID_subject_key_identifier, "hash");
+    extensao(c, c, NID_name_constraints, restricoesDeNome);
     exige(X509_sign(c, ca_.chave, EVP_sha256()) > 0, "assinatura da CA");
     ca_.arquivoCertificado = d.filePath(QStringLiteral("ca.pem"));
     ca_.arquivoChave = d.filePath(QStringLiteral("ca-chave.pem"));

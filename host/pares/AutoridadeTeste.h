@@ -3,9 +3,12 @@
 // certificate, a server certificate for 127.0.0.1 and a client certificate,
 // each also written as PEM (and the client's as PKCS#12) into a private
 // folder, so a client can be told to trust the CA through the settings file
-// exactly as a deployment trusts its own. A test run's lives in a temporary
-// folder; the demonstration's is kept in a folder of its own and made again
-// only when a file is missing or a certificate is about to expire.
+// exactly as a deployment trusts its own. The authority may vouch only for
+// localhost, 127.0.0.1 and ::1 (name constraints, which the client's TLS
+// checks), so trusting it trusts no other host. A test run's lives in a
+// temporary folder; the demonstration's is kept in a folder of its own for
+// 90 days and made again when a file is missing, a certificate is about to
+// expire or the authority has no such constraints (one made before them).
 #include <QDir>
 #include <QString>
 #include <QStringList>
@@ -44,7 +47,8 @@ public:
     static QString senhaPkcs12() { return QStringLiteral("senha-do-teste"); }
 
     // Another server certificate of this CA, for the names given (a host
-    // name, or an address as "IP:1.2.3.4").
+    // name, or an address as "IP:1.2.3.4"); one outside the loopback names
+    // is refused by whoever checks the chain.
     const ParChaves& emiteServidor(const QStringList& nomes, const QString& arquivoBase);
 
 private:

@@ -91,6 +91,9 @@ QString descreveErroTls(const QSslError& e) {
         case QSslError::CertificateExpired: return QStringLiteral("o certificado expirou");
         case QSslError::CertificateNotYetValid: return QStringLiteral("o certificado ainda não é válido");
         case QSslError::CertificateRevoked: return QStringLiteral("o certificado foi revogado");
+        // What Qt does not name: among others a name the authority may not vouch for.
+        case QSslError::UnspecifiedError:
+            return QStringLiteral("o certificado não passou na verificação da cadeia de certificação");
         default: return e.errorString();
     }
 }

@@ -1,17 +1,22 @@
 // The stand-in peers as servers others may reach (the demonstration's host
 // runs them on loopback ports): what they refuse before they read a body,
-// how much they read, how many slow clients they bear and the logins they
-// take. The clients here write their own bytes on a socket, so nothing
-// between them and the peer helps.
+// how much they read, how many slow clients they bear, the logins they take,
+// and what their certificate authority may vouch for. The clients here write
+// their own bytes on a socket, so nothing between them and the peer helps.
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <netinet/in.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 #include <atomic>
 #include <memory>
@@ -22,6 +27,7 @@
 
 #include "host/pares/AutoridadeTeste.h"
 #include "host/pares/CadastroSefazTeste.h"
+#include "host/pares/ConfiguracaoTeste.h"
 #include "host/pares/ParLocal.h"
 #include "host/pares/PathFindApiTeste.h"
 #include "host/pares/RavexTeste.h"
@@ -119,6 +125,15 @@ rede::RespostaHttp loginRavex(const ParLocal& par, const QString& usuario, const
     req.adicionaCampo(QStringLiteral("username"), usuario);
     req.adicionaCampo(QStringLiteral("grant_type"), concessao);
     if (limiteMs > 0) req.defineTempoLimite(limiteMs);
+    return cliente.executa(req);
+}
+
+// GET /ok of a peer told to answer it, through the module's HTTP client.
+rede::RespostaHttp pedeOk(ParLocal& par) {
+    par.responde("GET", "/ok", RespostaRoteiro::texto(200, "{}"));
+    rede::ClienteHttp cliente;
+    rede::RequisicaoHttp req;
+    req.endereco = par.endereco() + QStringLiteral("/ok");
     return cliente.executa(req);
 }
 
@@ -325,6 +340,95 @@ TEST(Pares, CadaUmRecusaOQueOServicoRecusa) {
             EXPECT_EQ(r.texto, QString::fromUtf8(c.texto));
         }
     }
+}
+
+// The demonstration's authority, kept in its folder, vouches only for the
+// loopback names for a limited time: its own server certificate is trusted,
+// one it signs for another name is refused by the module's HTTP client.
+TEST(Pares, AutoridadeDaDemonstracaoSoGaranteOLoopback) {
+    QTemporaryDir raiz;
+    apoio::AutoridadeTeste ca(raiz.filePath(QStringLiteral("autoridade")), QStringLiteral("Autoridade de teste"));
+    X509* c = ca.certificadoCa();
+    const int i = X509_get_ext_by_NID(c, NID_name_constraints, -1);
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(X509_EXTENSION_get_critical(X509_get_ext(c, i)), 1);
+    int dias = 0, segundos = 0;
+    ASSERT_EQ(ASN1_TIME_diff(&dias, &segundos, X509_get0_notBefore(c), X509_get0_notAfter(c)), 1);
+    EXPECT_LE(dias, 91);
+
+    apoio::ConfiguracaoTeste configuracao(&ca);
+    ParLocal bom(ParLocal::Opcoes{&ca});
+    EXPECT_EQ(pedeOk(bom).status, 200);
+
+    const apoio::ParChaves& outro =
+        ca.emiteServidor({QStringLiteral("IP:127.0.0.1"), QStringLiteral("DNS:banco.exemplo.com.br")}, "outro");
+    ParLocal ruim(ParLocal::Opcoes{&ca, &outro});
+    try {
+        pedeOk(ruim);
+        ADD_FAILURE() << "a certificate for another name was trusted";
+    } catch (const rede::ErroHttp& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Falha na conexão segura com %1: o certificado não passou na "
+                                              "verificação da cadeia de certificação.")
+                                   .arg(ruim.endereco()));
+    }
+    EXPECT_TRUE(ruim.recebidas().empty());
+}
+
+// An authority left on disk by an earlier version, without the constraints,
+// is made anew at the next start, keys and certificates together.
+TEST(Pares, AutoridadeSemRestricoesNoDiscoEhRefeita) {
+    QTemporaryDir raiz;
+    const QString pasta = raiz.filePath(QStringLiteral("autoridade"));
+    const QString arquivoCa = QDir(pasta).filePath(QStringLiteral("ca.pem"));
+    { apoio::AutoridadeTeste primeira(pasta, QStringLiteral("Autoridade de teste")); }
+    // The same key and name, signed again without the constraints.
+    {
+        QFile k(QDir(pasta).filePath(QStringLiteral("ca-chave.pem")));
+        ASSERT_TRUE(k.open(QIODevice::ReadOnly));
+        const QByteArray pem = k.readAll();
+        BIO* bio = BIO_new_mem_buf(pem.constData(), int(pem.size()));
+        EVP_PKEY* chave = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
+        BIO_free(bio);
+        ASSERT_NE(chave, nullptr);
+        X509* c = X509_new();
+        X509_set_version(c, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(c), 1);
+        X509_gmtime_adj(X509_getm_notBefore(c), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(c), 2 * 365 * 24 * 3600L);
+        X509_set_pubkey(c, chave);
+        X509_NAME_add_entry_by_txt(X509_get_subject_name(c), "CN", MBSTRING_UTF8,
+                                   reinterpret_cast<const unsigned char*>("Autoridade de teste"), -1, -1, 0);
+        X509_set_issuer_name(c, X509_get_subject_name(c));
+        X509V3_CTX ctx;
+        X509V3_set_ctx_nodb(&ctx);
+        X509V3_set_ctx(&ctx, c, c, nullptr, nullptr, 0);
+        for (const auto& [nid, valor] : {std::pair{NID_basic_constraints, "critical,CA:TRUE"},
+                                         {NID_key_usage, "critical,keyCertSign,cRLSign"},
+                                         {NID_subject_key_identifier, "hash"}}) {
+            X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, valor);
+            X509_add_ext(c, ext, -1);
+            X509_EXTENSION_free(ext);
+        }
+        ASSERT_GT(X509_sign(c, chave, EVP_sha256()), 0);
+        BIO* saida = BIO_new_file(arquivoCa.toLocal8Bit().constData(), "w");
+        PEM_write_bio_X509(saida, c);
+        BIO_free(saida);
+        X509_free(c);
+        EVP_PKEY_free(chave);
+    }
+    QFile f(arquivoCa);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray plantada = f.readAll();
+    f.close();
+
+    apoio::AutoridadeTeste segunda(pasta, QStringLiteral("Autoridade de teste"));
+    EXPECT_GE(X509_get_ext_by_NID(segunda.certificadoCa(), NID_name_constraints, -1), 0);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_NE(f.readAll(), plantada);
+    // Its server certificate is its own: the stand-ins still answer over it.
+    apoio::ConfiguracaoTeste configuracao(&segunda);
+    ParLocal par(ParLocal::Opcoes{&segunda});
+    EXPECT_EQ(pedeOk(par).status, 200);
 }
 
 }  // namespace

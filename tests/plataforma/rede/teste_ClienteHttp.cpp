@@ -339,6 +339,9 @@ TEST(ClienteHttp, certificadoDeOutraAutoridadeOuDeOutroNomeFalhaSemEnviarNada) {
     Ambiente amb;
     apoio::AutoridadeTeste outra(QStringLiteral("Outra autoridade"));
     const apoio::ParChaves& outroNome = amb.ca.emiteServidor({QStringLiteral("DNS:servico.exemplo")}, "outro-nome");
+    // The address matches, but the authority may not vouch for the other name.
+    const apoio::ParChaves& foraDoLoopback = amb.ca.emiteServidor(
+        {QStringLiteral("IP:127.0.0.1"), QStringLiteral("DNS:banco.exemplo.com.br")}, "fora-do-loopback");
     struct Caso {
         const char* nome;
         ParLocal::Opcoes opcoes;
@@ -346,6 +349,9 @@ TEST(ClienteHttp, certificadoDeOutraAutoridadeOuDeOutroNomeFalhaSemEnviarNada) {
     } casos[] = {
         {"outra autoridade", {&outra}, "não foi emitido por uma autoridade confiável"},
         {"outro nome", {&amb.ca, &outroNome}, "o certificado não vale para o nome do servidor"},
+        {"nome que a autoridade não garante",
+         {&amb.ca, &foraDoLoopback},
+         "o certificado não passou na verificação da cadeia de certificação"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
