@@ -332,15 +332,15 @@ TEST_F(EnvioRavex, TokenComQuebraDeLinhaParaNaPrimeiraChamada) {
 }
 
 // Ravex takes the password grant of the console's user only: another
-// password gets OAuth's refusal, shown as the login's error, and nothing else
-// is sent.
+// password gets OAuth's refusal, shown as the login's error (the service's
+// text cut as every line quotes it), and nothing else is sent.
 TEST_F(EnvioRavex, LoginComOutraSenhaRecusado) {
     host.executa(QStringLiteral("UPDATE KAVRO_MAT.INTEGRACAO_API SET SENHA = 'errada' WHERE ID_INTEGRACAO_API = 10"));
     envia();
     EXPECT_THAT(ravex.recursosChamados(), ElementsAre("Authenticate"));
-    EXPECT_THAT(vermelhas(), ::testing::Contains(QStringLiteral(
-                                 "Erro ao executar {\"error\":\"invalid_grant\",\"error_description\":\"Usuário ou "
-                                 "senha inválidos.\"}")));
+    EXPECT_THAT(vermelhas(),
+                ::testing::Contains(QStringLiteral(
+                    "Erro ao executar {\"error\":\"invalid_grant\",\"error_description\":\"Usuário ou sen…")));
     EXPECT_EQ(form->vStatusCode, 400);
     EXPECT_EQ(enviados(), QString());
 }
