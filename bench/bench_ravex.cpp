@@ -45,6 +45,8 @@ struct Executor {
             q.ParamByName(QStringLiteral("p%1").arg(i + 1)).SetValue(valores[i]);
         q.ExecSQL();
     }
+    // The benchmark's database is its own: the owner's rows go in the same way.
+    void executaComoDono(const QString& sql, const std::vector<rtl::Variant>& valores = {}) { executa(sql, valores); }
 };
 
 using SaidaMuda = apoio_bench::SaidaLogMuda;

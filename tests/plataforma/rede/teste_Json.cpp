@@ -132,7 +132,8 @@ TEST(LeJson, aninhadosVoltamComoOTextoOsTinha) {
 // A value nested deeper than any answer is refused as it is read: written
 // back or copied, it would recurse once per level.
 TEST(LeJson, aninhamentoAlemDe512NiveisRecusado) {
-    for (const auto& [abre, fecha] : {std::pair{'[', ']'}, {'{', '}'}}) {
+    for (const auto& par : {std::pair{'[', ']'}, {'{', '}'}}) {
+        const char abre = par.first, fecha = par.second;
         auto aninhado = [abre, fecha](int niveis) {
             QByteArray t;
             for (int i = 0; i < niveis; ++i) t += abre == '[' ? QByteArray("[") : QByteArray("{\"a\":");
