@@ -31,56 +31,38 @@ QString textoStatusCobrancaPix(TStatusCobrancaPix status) {
 
 namespace {
 
-std::string u8(const QString& s) { return s.toStdString(); }
-
-QString texto(const Json& objeto, const char* nome) {
-    if (!objeto.is_object()) return {};
-    const auto it = objeto.find(nome);
-    if (it == objeto.end()) return {};
-    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
-    if (it->is_number()) return QString::fromStdString(it->dump());
-    return {};
-}
-
-const Json& membro(const Json& objeto, const char* nome) {
-    static const Json nada;
-    if (!objeto.is_object()) return nada;
-    const auto it = objeto.find(nome);
-    return it == objeto.end() ? nada : *it;
-}
-
 Json devedorJson(const DevedorPix& d) {
     Json j = Json::object();
-    if (!d.cpf.isEmpty()) j["cpf"] = u8(d.cpf);
-    if (!d.cnpj.isEmpty()) j["cnpj"] = u8(d.cnpj);
-    j["nome"] = u8(d.nome);
+    if (!d.cpf.isEmpty()) j["cpf"] = d.cpf;
+    if (!d.cnpj.isEmpty()) j["cnpj"] = d.cnpj;
+    j["nome"] = d.nome;
     return j;
 }
 
 Json modalidadeJson(int modalidade, double valorPerc) {
-    return Json{{"modalidade", modalidade}, {"valorPerc", u8(textoValorPix(valorPerc))}};
+    return Json{{"modalidade", modalidade}, {"valorPerc", textoValorPix(valorPerc)}};
 }
 
 QByteArray corpoCob(const CobrancaSolicitadaPix& c) {
     Json j = Json::object();
     if (c.expiracao > 0) j["calendario"] = Json{{"expiracao", c.expiracao}};
     if (!c.devedor.nome.isEmpty()) j["devedor"] = devedorJson(c.devedor);
-    Json valor = Json{{"original", u8(textoValorPix(c.valorOriginal))}};
+    Json valor = Json{{"original", textoValorPix(c.valorOriginal)}};
     if (c.modalidadeAlteracao) valor["modalidadeAlteracao"] = 1;
     j["valor"] = valor;
-    j["chave"] = u8(c.chave);
-    if (!c.solicitacaoPagador.isEmpty()) j["solicitacaoPagador"] = u8(c.solicitacaoPagador);
+    j["chave"] = c.chave;
+    if (!c.solicitacaoPagador.isEmpty()) j["solicitacaoPagador"] = c.solicitacaoPagador;
     return rede::textoJson(j);
 }
 
 QByteArray corpoCobV(const CobrancaSolicitadaPix& c) {
     Json j = Json::object();
     Json calendario = Json::object();
-    if (c.dataDeVencimento.isValid()) calendario["dataDeVencimento"] = u8(c.dataDeVencimento.toString(Qt::ISODate));
+    if (c.dataDeVencimento.isValid()) calendario["dataDeVencimento"] = c.dataDeVencimento.toString(Qt::ISODate);
     calendario["validadeAposVencimento"] = c.validadeAposVencimento;
     j["calendario"] = calendario;
     if (!c.devedor.nome.isEmpty()) j["devedor"] = devedorJson(c.devedor);
-    Json valor = Json{{"original", u8(textoValorPix(c.valorOriginal))}};
+    Json valor = Json{{"original", textoValorPix(c.valorOriginal)}};
     if (c.multaModalidade != 0) valor["multa"] = modalidadeJson(c.multaModalidade, c.multaValorPerc);
     if (c.jurosModalidade != 0) valor["juros"] = modalidadeJson(c.jurosModalidade, c.jurosValorPerc);
     if (c.descontoModalidade != 0) {
@@ -90,13 +72,13 @@ QByteArray corpoCobV(const CobrancaSolicitadaPix& c) {
             Json datas = Json::array();
             for (const DescontoDataFixaPix& d : c.descontoDataFixa)
                 datas.push_back(
-                    Json{{"data", u8(d.data.toString(Qt::ISODate))}, {"valorPerc", u8(textoValorPix(d.valorPerc))}});
+                    Json{{"data", d.data.toString(Qt::ISODate)}, {"valorPerc", textoValorPix(d.valorPerc)}});
             valor["desconto"] = Json{{"modalidade", c.descontoModalidade}, {"descontoDataFixa", datas}};
         }
     }
     j["valor"] = valor;
-    j["chave"] = u8(c.chave);
-    if (!c.solicitacaoPagador.isEmpty()) j["solicitacaoPagador"] = u8(c.solicitacaoPagador);
+    j["chave"] = c.chave;
+    if (!c.solicitacaoPagador.isEmpty()) j["solicitacaoPagador"] = c.solicitacaoPagador;
     return rede::textoJson(j);
 }
 
@@ -118,8 +100,8 @@ QString descricaoProblema(int status, const QByteArray& corpo, const QStringList
     QString d = QStringLiteral("status %1").arg(status);
     try {
         const Json j = rede::leJson(corpo);
-        const QString titulo = semSegredos(texto(j, "title"), segredos),
-                      detalhe = semSegredos(texto(j, "detail"), segredos);
+        const QString titulo = semSegredos(rede::textoDoMembro(j, "title"), segredos),
+                      detalhe = semSegredos(rede::textoDoMembro(j, "detail"), segredos);
         if (!titulo.isEmpty()) d += QStringLiteral(": ") + titulo.left(200);
         if (!detalhe.isEmpty()) d += QStringLiteral(" - ") + detalhe.left(500);
     } catch (const rtl::Exception&) {
@@ -205,9 +187,9 @@ QString PspItau::token(rede::ClienteHttp& http, const QString& enderecoToken, in
     qint64 validadeS = 0;
     try {
         const Json j = rede::leJson(r.corpo);
-        token = texto(j, "access_token");
-        erro = texto(j, "error");
-        validadeS = validadeToken(membro(j, "expires_in"));
+        token = rede::textoDoMembro(j, "access_token");
+        erro = rede::textoDoMembro(j, "error");
+        validadeS = validadeToken(rede::membroJson(j, "expires_in"));
     } catch (const rtl::Exception&) {
     }
     if (r.status != 200 || token.isEmpty()) {
@@ -293,14 +275,14 @@ bool ClientePix::leCobranca(const Resposta& r, int statusEsperado) {
     } catch (const rtl::Exception& e) {
         throw rtl::Exception(semSegredos(e.Message(), r.segredos));  // the parser quotes what it read last
     }
-    gerada_.txid = texto(j, "txid");
-    gerada_.revisao = texto(j, "revisao").toInt();
-    gerada_.status = texto(j, "status");
-    gerada_.location = texto(j, "location");
-    if (gerada_.location.isEmpty()) gerada_.location = texto(membro(j, "loc"), "location");
-    gerada_.pixCopiaECola = texto(j, "pixCopiaECola");
-    gerada_.valorOriginal = texto(membro(j, "valor"), "original");
-    gerada_.chave = texto(j, "chave");
+    gerada_.txid = rede::textoDoMembro(j, "txid");
+    gerada_.revisao = rede::textoDoMembro(j, "revisao").toInt();
+    gerada_.status = rede::textoDoMembro(j, "status");
+    gerada_.location = rede::textoDoMembro(j, "location");
+    if (gerada_.location.isEmpty()) gerada_.location = rede::textoDoMembro(rede::membroJson(j, "loc"), "location");
+    gerada_.pixCopiaECola = rede::textoDoMembro(j, "pixCopiaECola");
+    gerada_.valorOriginal = rede::textoDoMembro(rede::membroJson(j, "valor"), "original");
+    gerada_.chave = rede::textoDoMembro(j, "chave");
     return true;
 }
 
@@ -328,7 +310,7 @@ bool ClientePix::RevisarCobranca(const QString& TxId) {
     verificaTxId(TxId);
     if (statusRevisado == stcNenhum)
         throw rtl::Exception(QStringLiteral("Nada a revisar na cobrança PIX %1.").arg(TxId));
-    const Json corpo = Json{{"status", u8(textoStatusCobrancaPix(statusRevisado))}};
+    const Json corpo = Json{{"status", textoStatusCobrancaPix(statusRevisado)}};
     return leCobranca(envia("PATCH", QStringLiteral("/cobv/") + rede::codificaComponente(TxId), rede::textoJson(corpo)),
                       200);
 }

@@ -35,13 +35,9 @@ QString agoraLocal() { return rtl::TDateTime::Now().paraQDateTime().toString(FOR
 
 const char* const PALAVRAS_OPERACAO[] = {"INCLUSÃO", "ALTERAÇÃO", "CONSULTA", "EXCLUSÃO", "PATCH"};
 
-// A top-level member's value as text: a string as it is, a number or a
-// boolean as written; empty when absent, null or not a plain value.
+// A top-level member's value as text, a boolean as "true" or "false".
 QString membroTopo(const rede::Json& objeto, const QString& nome) {
-    if (!objeto.is_object()) return QString();
-    const auto it = objeto.find(nome.toStdString());
-    if (it == objeto.end() || it->is_null() || it->is_structured()) return QString();
-    return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
+    return rede::textoDoMembro(objeto, nome.toStdString(), rede::Booleano::comoTexto);
 }
 
 // A returned id the column holds as it came: a positive integer of at most

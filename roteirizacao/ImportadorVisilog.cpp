@@ -26,12 +26,11 @@ constexpr qint64 maximoOrdem = 999999;
 }
 
 // A member read as text: absent or null is empty, a number as the service
-// wrote it.
+// wrote it; anything else is no answer of the service.
 QString texto(const Json& objeto, const char* membro, const QString& onde) {
-    const auto it = objeto.find(membro);
-    if (it == objeto.end() || it->is_null()) return {};
-    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
-    if (it->is_number()) return QString::fromStdString(it->dump());
+    const Json& valor = rede::membroJson(objeto, membro);
+    if (valor.is_null()) return {};
+    if (const auto t = rede::textoDe(valor)) return *t;
     formatoInvalido(onde, membro);
 }
 

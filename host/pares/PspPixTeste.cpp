@@ -7,6 +7,7 @@
 
 #include "AutoridadeTeste.h"
 #include "boleto/BrCode.h"
+#include "plataforma/rede/Json.h"
 
 namespace apoio {
 
@@ -29,8 +30,6 @@ RespostaRoteiro problema(int status, const char* titulo, const char* detalhe) {
     return json(status,
                 Json{{"type", "erro/CobOperacaoInvalida"}, {"title", titulo}, {"status", status}, {"detail", detalhe}});
 }
-
-std::string u8(const QString& s) { return s.toStdString(); }
 
 }  // namespace
 
@@ -143,7 +142,7 @@ RespostaRoteiro PspPixTeste::token(const RequisicaoRecebida& r) {
     pedidoToken_ = r.corpo;
     const QString token = QStringLiteral("tok-") + QUuid::createUuid().toString(QUuid::Id128);
     tokens_ << token;
-    return json(200, Json{{"access_token", u8(token)},
+    return json(200, Json{{"access_token", token},
                           {"token_type", "Bearer"},
                           {"expires_in", Json::parse(validadeToken_.constData())}});
 }
@@ -165,15 +164,15 @@ RespostaRoteiro PspPixTeste::atende(const RequisicaoRecebida& r) {
 
     auto corpoCobranca = [&](const Cobranca& c, const Json& pedido) {
         Json j = pedido.is_object() ? pedido : Json::object();
-        j["txid"] = u8(txid);
+        j["txid"] = txid;
         j["revisao"] = 0;
-        j["loc"] = Json{{"id", proximaLoc_}, {"location", u8(c.location)}, {"tipoCob", u8(tipo)}};
-        j["location"] = u8(c.location);
-        j["status"] = u8(c.status);
+        j["loc"] = Json{{"id", proximaLoc_}, {"location", c.location}, {"tipoCob", tipo}};
+        j["location"] = c.location;
+        j["status"] = c.status;
         if (!j.contains("valor")) j["valor"] = Json::object();
-        j["valor"]["original"] = u8(c.valor);
-        j["chave"] = u8(c.chave);
-        if (!c.pixCopiaECola.isEmpty()) j["pixCopiaECola"] = u8(c.pixCopiaECola);
+        j["valor"]["original"] = c.valor;
+        j["chave"] = c.chave;
+        if (!c.pixCopiaECola.isEmpty()) j["pixCopiaECola"] = c.pixCopiaECola;
         return j;
     };
 

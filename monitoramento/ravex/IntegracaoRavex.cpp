@@ -23,8 +23,6 @@ QString numero(const bd::TQuery& q, const char* campo) {
     return numeroRavex(q.FieldByName(QLatin1String(campo)));
 }
 
-std::string j(const QString& t) { return t.toStdString(); }
-
 rtl::Variant chaveDe(const bd::TQuery& q, const char* campo) {
     return q.IsEmpty() ? rtl::Variant::Null() : q.FieldByName(QLatin1String(campo)).AsVariant();
 }
@@ -185,21 +183,21 @@ const Tabela& tabela() {
 // The reference point's fields, in Ravex's order, from the order's row.
 rede::Json corpoPontoReferencia(const bd::TQuery& q) {
     rede::Json corpo = rede::Json::object();
-    corpo["codigo"] = j(numero(q, "codigo_cliente"));
+    corpo["codigo"] = numero(q, "codigo_cliente");
     corpo["tipoPessoa"] = "F";
-    corpo["cnPjCpf"] = j(q.campoTexto("cgc"));
-    corpo["numeroIdentificacao"] = j(q.campoTexto("inscricao_estadual"));
-    corpo["nome"] = j(q.campoTexto("razao_social"));
-    corpo["telefone"] = j(q.campoTexto("TELEFONE"));
-    corpo["email"] = j(q.campoTexto("e_mail"));
-    corpo["contato"] = j(q.campoTexto("contato"));
-    corpo["endereco"] = j(q.campoTexto("ENDERECO"));
+    corpo["cnPjCpf"] = q.campoTexto("cgc");
+    corpo["numeroIdentificacao"] = q.campoTexto("inscricao_estadual");
+    corpo["nome"] = q.campoTexto("razao_social");
+    corpo["telefone"] = q.campoTexto("TELEFONE");
+    corpo["email"] = q.campoTexto("e_mail");
+    corpo["contato"] = q.campoTexto("contato");
+    corpo["endereco"] = q.campoTexto("ENDERECO");
     corpo["complemento"] = "";
-    corpo["bairro"] = j(q.campoTexto("BAIRRO"));
-    corpo["cep"] = j(q.campoTexto("CEP"));
-    corpo["latitude"] = j(numero(q, "latitude"));
-    corpo["longitude"] = j(numero(q, "longitude"));
-    corpo["grupoReferenciaId"] = j(q.campoTexto("grupoReferenciaId"));
+    corpo["bairro"] = q.campoTexto("BAIRRO");
+    corpo["cep"] = q.campoTexto("CEP");
+    corpo["latitude"] = numero(q, "latitude");
+    corpo["longitude"] = numero(q, "longitude");
+    corpo["grupoReferenciaId"] = q.campoTexto("grupoReferenciaId");
     return corpo;
 }
 
@@ -469,7 +467,7 @@ void IntegracaoRavex::marcaPedidoEnviado() {
 
 bool IntegracaoRavex::enviarGrupoReferencia(double AIdAPI, const QString& ARecurso) {
     Operacao op = tabela().grupoReferencia;
-    op.corpo = rede::textoJson({{"nome", j(Q_ValidaClienteRavex.campoTexto("descricao_tipo_cliente"))}});
+    op.corpo = rede::textoJson({{"nome", Q_ValidaClienteRavex.campoTexto("descricao_tipo_cliente")}});
     op.chaveDestino = rtl::Variant(sequencialTipoCliente);
     op.chave = Q_ValidaClienteRavex.campoTexto("tipo_cliente_integracao_ravex");  // as read before the send
     return console_.executa(AIdAPI, ARecurso, op);
@@ -515,7 +513,7 @@ bool IntegracaoRavex::enviarPontoReferencia(double AIdAPI, const QString& ARecur
         rtl::Abort();
     }
     rede::Json corpo = corpoPontoReferencia(Q_Pedido);
-    corpo["cidadeId"] = j(Q_Pedido.campoTexto("id_cidade_Ravex"));
+    corpo["cidadeId"] = Q_Pedido.campoTexto("id_cidade_Ravex");
     op.corpo = rede::textoJson(corpo);
     op.chaveDestino = rtl::Variant(codigoCliente);
     return console_.executa(AIdAPI, ARecurso, op);
@@ -536,11 +534,11 @@ bool IntegracaoRavex::enviarProdutos(double AIdAPI, const QString& ARecurso) {
     op.passo = QStringLiteral("Enviando Produto: ") + produto;
     op.textoSucesso = QStringLiteral("Produto: ") + produto + QStringLiteral(" enviado com sucesso!");
     rede::Json corpo = rede::Json::object();
-    corpo["codigo"] = j(Q_ItemPedido.campoTexto("codigo_produto"));
-    corpo["descricao"] = j(Q_ItemPedido.campoTexto("descricao"));
-    corpo["unidade"] = j(Q_ItemPedido.campoTexto("unidade_medida_indea"));
-    corpo["pesoLiquido"] = j(numero(Q_ItemPedido, "peso_liquido"));
-    corpo["pesoBruto"] = j(numero(Q_ItemPedido, "peso_bruto"));
+    corpo["codigo"] = Q_ItemPedido.campoTexto("codigo_produto");
+    corpo["descricao"] = Q_ItemPedido.campoTexto("descricao");
+    corpo["unidade"] = Q_ItemPedido.campoTexto("unidade_medida_indea");
+    corpo["pesoLiquido"] = numero(Q_ItemPedido, "peso_liquido");
+    corpo["pesoBruto"] = numero(Q_ItemPedido, "peso_bruto");
     op.corpo = rede::textoJson(corpo);
     op.chaveDestino = rtl::Variant(sequencialProduto);
     op.chave = produto;
@@ -559,20 +557,20 @@ bool IntegracaoRavex::enviarPedido(double AIdAPI, const QString& ARecurso) {
         peso += QLocale::c().toDouble(Q_Peso.FieldByName(QStringLiteral("peso_bruto")).AsString());
     const QString pesoTexto = QLocale::c().toString(peso, 'f', 2);
     auto data = [this](const char* campo) {
-        return j(Q_Pedido.IsEmpty() ? QString() : dataRavex(Q_Pedido.FieldByName(QLatin1String(campo))));
+        return Q_Pedido.IsEmpty() ? QString() : dataRavex(Q_Pedido.FieldByName(QLatin1String(campo)));
     };
 
     Operacao op = tabela().pedido;
     rede::Json corpo = rede::Json::object();
-    corpo["numero"] = j(numero(Q_Pedido, "sequencial_pedido"));
+    corpo["numero"] = numero(Q_Pedido, "sequencial_pedido");
     corpo["estimativaEntrega"] = data("data_entrega");
     corpo["dataPedido"] = data("data_emissao");
-    corpo["pesoBruto"] = j(pesoTexto);
-    corpo["pesoLiquido"] = j(pesoTexto);
-    corpo["valorPedido"] = j(numero(Q_Pedido, "valor"));
-    corpo["observacoes"] = j(Q_Pedido.campoTexto("observacao"));
-    corpo["unidadeId"] = j(console_.parametro(QStringLiteral("ID_EMPRESA_RAVEX")));
-    corpo["pontoReferenciaId"] = j(Q_Pedido.campoTexto("pontoReferenciaId"));
+    corpo["pesoBruto"] = pesoTexto;
+    corpo["pesoLiquido"] = pesoTexto;
+    corpo["valorPedido"] = numero(Q_Pedido, "valor");
+    corpo["observacoes"] = Q_Pedido.campoTexto("observacao");
+    corpo["unidadeId"] = console_.parametro(QStringLiteral("ID_EMPRESA_RAVEX"));
+    corpo["pontoReferenciaId"] = Q_Pedido.campoTexto("pontoReferenciaId");
     op.corpo = rede::textoJson(corpo);
     op.chaveDestino = rtl::Variant(pedido);
     return console_.executa(AIdAPI, ARecurso, op);
@@ -585,9 +583,9 @@ bool IntegracaoRavex::enviarItensPedido(double AIdAPI, const QString& ARecurso) 
     op.textoSucesso = QStringLiteral("Itens do Pedido: ") + item + QStringLiteral(" enviado com sucesso...");
     op.substituicoes = {{QStringLiteral(":id_pedido"), Q_ItemPedido.campoTexto("ped_integracao_ravex")}};
     rede::Json corpo = rede::Json::object();
-    corpo["quantidade"] = j(numero(Q_ItemPedido, "quantidade"));
-    corpo["valorUnitario"] = j(numero(Q_ItemPedido, "valor_unitario"));
-    corpo["produtoId"] = j(Q_ItemPedido.campoTexto("prod_integracao_ravex"));
+    corpo["quantidade"] = numero(Q_ItemPedido, "quantidade");
+    corpo["valorUnitario"] = numero(Q_ItemPedido, "valor_unitario");
+    corpo["produtoId"] = Q_ItemPedido.campoTexto("prod_integracao_ravex");
     op.corpo = rede::textoJson(corpo);
     op.chaveDestino = rtl::Variant(sequencialItemPedido);
     op.chave = item;
@@ -625,10 +623,10 @@ QString IntegracaoRavex::OperacaoEnviaCarga(double AIdAPI, const QString& AInteg
 bool IntegracaoRavex::enviarTipoVeiculo(double AIdAPI, const QString& ARecurso) {
     Operacao op = tabela().tipoVeiculo;
     rede::Json corpo = rede::Json::object();
-    corpo["nome"] = j(Q_TipoVeiculo.campoTexto("nome"));
-    corpo["peso"] = j(numero(Q_TipoVeiculo, "peso"));
-    corpo["cubagem"] = j(numero(Q_TipoVeiculo, "cubagem"));
-    corpo["tara"] = j(numero(Q_TipoVeiculo, "tara"));
+    corpo["nome"] = Q_TipoVeiculo.campoTexto("nome");
+    corpo["peso"] = numero(Q_TipoVeiculo, "peso");
+    corpo["cubagem"] = numero(Q_TipoVeiculo, "cubagem");
+    corpo["tara"] = numero(Q_TipoVeiculo, "tara");
     corpo["descricao"] = "";
     corpo["ehCavalo"] = false;
     op.corpo = rede::textoJson(corpo);
@@ -653,14 +651,14 @@ bool IntegracaoRavex::localizarTransportadora(double AIdAPI, const QString& ARec
 bool IntegracaoRavex::enviarVeiculoRavex(double AIdAPI, const QString& ARecurso) {
     Operacao op = tabela().veiculo;
     rede::Json corpo = rede::Json::object();
-    corpo["transportadoraId"] = j(Q_Veiculo.campoTexto("transportadorid"));
-    corpo["tipoVeiculoId"] = j(Q_Veiculo.campoTexto("tipoVeiculoId"));
-    corpo["frota"] = j(Q_Veiculo.campoTexto("frota"));
-    corpo["placa"] = j(Q_Veiculo.campoTexto("placa"));
-    corpo["peso"] = j(numero(Q_Veiculo, "peso"));
-    corpo["cubagem"] = j(numero(Q_Veiculo, "cubagem"));
-    corpo["tara"] = j(numero(Q_Veiculo, "tara"));
-    corpo["eixos"] = j(Q_Veiculo.campoTexto("tipo_rodado"));
+    corpo["transportadoraId"] = Q_Veiculo.campoTexto("transportadorid");
+    corpo["tipoVeiculoId"] = Q_Veiculo.campoTexto("tipoVeiculoId");
+    corpo["frota"] = Q_Veiculo.campoTexto("frota");
+    corpo["placa"] = Q_Veiculo.campoTexto("placa");
+    corpo["peso"] = numero(Q_Veiculo, "peso");
+    corpo["cubagem"] = numero(Q_Veiculo, "cubagem");
+    corpo["tara"] = numero(Q_Veiculo, "tara");
+    corpo["eixos"] = Q_Veiculo.campoTexto("tipo_rodado");
     corpo["spot"] = false;
     corpo["estrangeiro"] = false;
     op.corpo = rede::textoJson(corpo);
@@ -674,11 +672,11 @@ bool IntegracaoRavex::alterarVeiculoRavex(double AIdAPI, const QString& ARecurso
     op.sufixos = {Q_Veiculo.campoTexto("transportadorid")};
     // The field is named after the fleet type, and carries the type's id.
     rede::Json corpo = rede::Json::object();
-    corpo["tipoVeiculoId"] = j(Q_Veiculo.campoTexto("tipoVeiculoId"));
-    corpo["frota"] = j(Q_Veiculo.campoTexto("frota"));
-    corpo["peso"] = j(numero(Q_Veiculo, "peso"));
-    corpo["cubagem"] = j(numero(Q_Veiculo, "cubagem"));
-    corpo["tara"] = j(numero(Q_Veiculo, "tara"));
+    corpo["tipoVeiculoId"] = Q_Veiculo.campoTexto("tipoVeiculoId");
+    corpo["frota"] = Q_Veiculo.campoTexto("frota");
+    corpo["peso"] = numero(Q_Veiculo, "peso");
+    corpo["cubagem"] = numero(Q_Veiculo, "cubagem");
+    corpo["tara"] = numero(Q_Veiculo, "tara");
     corpo["spot"] = true;
     op.corpo = rede::textoJson(corpo);
     op.chaveDestino = chaveDe(Q_Veiculo, "codigo_equipamento");

@@ -33,14 +33,6 @@ const QString RECURSO_ITENS = QStringLiteral("obterItensRota");
 const QString SEM_CORPO = QStringLiteral("{}");
 const QString FORMATO_PONTEIRO = QStringLiteral("dd/MM/yyyy HH:mm:ss");
 
-// A value of the answer as text: a string as it is, a number as digits.
-QString textoDe(const rede::Json& v) {
-    if (v.is_string()) return QString::fromStdString(v.get<std::string>());
-    if (v.is_number_integer()) return QString::number(v.get<qint64>());
-    if (v.is_number()) return QLocale::c().toString(v.get<double>(), 'f', QLocale::FloatingPointShortest);
-    return QString();
-}
-
 // A number of the answer: a JSON number, or a text with "." as decimal
 // separator whatever the workstation's format; none when it is neither.
 std::optional<double> leNumero(const rede::Json& objeto, const char* campo) {
@@ -173,7 +165,8 @@ bool RetornoRavex::obterRotas(double AIdAPI, const QString& ARecurso) {
             importador_ = std::make_unique<roteirizacao::ImportadorRavex>(console_.contexto.codigoEmpresa);
             importador_->inicia();
             for (const rede::Json& rota : rotas) {
-                const QString id = textoDe(membro(rota, "id"));  // the route's own, never a nested one
+                const QString id =
+                    rede::textoDe(membro(rota, "id")).value_or(QString());  // the route's own, never a nested one
                 if (importador_->rotaImportada(id)) {
                     console_.linha(QStringLiteral("Rota ") + id + QStringLiteral(" já importada"), CorLog::destaque);
                     continue;
@@ -185,7 +178,7 @@ bool RetornoRavex::obterRotas(double AIdAPI, const QString& ARecurso) {
                 console_.contexto.romaneio = console_.sequencia(QStringLiteral("KAVRO_VEN.SQ_ROMANEIO"));
                 roteirizacao::RotaRavex r;
                 r.romaneio = static_cast<qint64>(console_.contexto.romaneio);
-                r.placa = textoDe(membro(membro(rota, "veiculo"), "Placa"));
+                r.placa = rede::textoDe(membro(membro(rota, "veiculo"), "Placa")).value_or(QString());
                 r.km = numeroDe(rota, "distanciaAjustadaemMetros") / 1000;
                 r.veiculo = CodigoVeiculoPorPlaca(r.placa, console_.contexto.codigoEmpresa, console_.contexto.romaneio);
                 r.id = id;

@@ -23,8 +23,6 @@ const QString FALHA = QStringLiteral("Falha");
 const QByteArray EFETIVA = " {\"status_viagem\": {\"id_novo_status\": 1}}";
 const QByteArray CANCELA = " {\"status_viagem\": {\"id_novo_status\": 2}}";
 
-std::string u8(const QString& t) { return t.toStdString(); }
-
 // A decimal value as the service reads it: with a point.
 QString comPonto(const bd::TQuery& q, const char* nome) {
     QString t = q.campoTexto(nome);
@@ -676,8 +674,7 @@ bool IntegracaoTrafegus::EnviarVeiculoTrafegus(double AIdAPI, const QString& ARe
     op.identificador = QStringLiteral("EnviarVeiculo Placa: ") + placa;
     op.chave = console_.chaveRomaneio();
     return registra(AIdAPI, ARecurso, std::move(op), "veiculo",
-                    {{"placa", u8(placa)}, {"tipo_veiculo", u8(romaneio("tipo_rodado"))}}, ErroRegistro::qualquer,
-                    false);
+                    {{"placa", placa}, {"tipo_veiculo", romaneio("tipo_rodado")}}, ErroRegistro::qualquer, false);
 }
 
 bool IntegracaoTrafegus::EnviarMotorista(double AIdAPI, const QString& ARecurso) {
@@ -688,7 +685,7 @@ bool IntegracaoTrafegus::EnviarMotorista(double AIdAPI, const QString& ARecurso)
     op.identificador = QStringLiteral("EnviarMotorista Romaneio: ") + console_.chaveRomaneio();
     op.chave = entidade;
     return registra(AIdAPI, ARecurso, std::move(op), "motorista",
-                    {{"cpf_motorista", u8(romaneio("cpf_cnpj_motorista"))}, {"nome", u8(romaneio("nome"))}},
+                    {{"cpf_motorista", romaneio("cpf_cnpj_motorista")}, {"nome", romaneio("nome")}},
                     ErroRegistro::lista, true);
 }
 
@@ -704,7 +701,7 @@ bool IntegracaoTrafegus::EnviarAjudante(double AIdAPI, const QString& ARecurso) 
         console_.gravaLog(ARecurso, 0, AIdAPI, r.status, entidade, r.enviado, r.texto, identificador);
     };
     return registra(AIdAPI, ARecurso, std::move(op), "ajudante",
-                    {{"cpf_ajudante", u8(ajudante("cpf_cnpj_entregador"))}, {"nome", u8(ajudante("entregador_nome"))}},
+                    {{"cpf_ajudante", ajudante("cpf_cnpj_entregador")}, {"nome", ajudante("entregador_nome")}},
                     ErroRegistro::texto, true);
 }
 
@@ -715,10 +712,10 @@ bool IntegracaoTrafegus::EnviarTransportador(double AIdAPI, const QString& ARecu
     op.identificador = QStringLiteral("EnviarTransportador Romaneio: ") + console_.chaveRomaneio();
     op.chave = documento;
     return registra(AIdAPI, ARecurso, std::move(op), "transportador",
-                    {{"documento_transportador", u8(documento)},
+                    {{"documento_transportador", documento},
                      {"tipo_pessoa", "pjur"},
-                     {"nome", u8(viagem("RAZAO_SOCIAL"))},
-                     {"razao_social", u8(viagem("RAZAO_SOCIAL"))}},
+                     {"nome", viagem("RAZAO_SOCIAL")},
+                     {"razao_social", viagem("RAZAO_SOCIAL")}},
                     ErroRegistro::texto, true);
 }
 
@@ -747,7 +744,7 @@ bool IntegracaoTrafegus::AtualizarVeiculo(double AIdAPI, const QString& ARecurso
     op.identificador = placa;
     op.chave = console_.chaveRomaneio();
     return atualiza(AIdAPI, ARecurso, std::move(op), placa,
-                    {{"placa", u8(placa)}, {"tipo_veiculo", u8(romaneio("tipo_rodado"))}});
+                    {{"placa", placa}, {"tipo_veiculo", romaneio("tipo_rodado")}});
 }
 
 bool IntegracaoTrafegus::AtualizarMotorista(double AIdAPI, const QString& ARecurso) {
@@ -757,7 +754,7 @@ bool IntegracaoTrafegus::AtualizarMotorista(double AIdAPI, const QString& ARecur
     op.identificador = console_.chaveRomaneio();
     op.chave = entidade;
     return atualiza(AIdAPI, ARecurso, std::move(op), romaneio("id_motorista_trafegus"),
-                    {{"cpf_motorista", u8(romaneio("cpf_cnpj_motorista"))}, {"nome", u8(romaneio("nome"))}});
+                    {{"cpf_motorista", romaneio("cpf_cnpj_motorista")}, {"nome", romaneio("nome")}});
 }
 
 bool IntegracaoTrafegus::AtualizarAjudante(double AIdAPI, const QString& ARecurso) {
@@ -767,7 +764,7 @@ bool IntegracaoTrafegus::AtualizarAjudante(double AIdAPI, const QString& ARecurs
     op.identificador = console_.chaveRomaneio();
     op.chave = entidade;
     return atualiza(AIdAPI, ARecurso, std::move(op), ajudante("cpf_cnpj_entregador"),
-                    {{"cpf_ajudante", u8(ajudante("cpf_cnpj_entregador"))}, {"nome", u8(ajudante("entregador_nome"))}});
+                    {{"cpf_ajudante", ajudante("cpf_cnpj_entregador")}, {"nome", ajudante("entregador_nome")}});
 }
 
 // ---------------------------------------------------------------------------
@@ -786,40 +783,40 @@ QByteArray IntegracaoTrafegus::documentoViagem() {
 
     auto lugar = [](const bd::TQuery& q, bool origem) {
         rede::Json o = rede::Json::object();
-        o["vloc_descricao"] = u8(q.campoTexto("NOME_FANTASIA"));
-        o["logradouro"] = u8(q.campoTexto("ENDERECO"));
+        o["vloc_descricao"] = q.campoTexto("NOME_FANTASIA");
+        o["logradouro"] = q.campoTexto("ENDERECO");
         o["complemento"] = "";
-        o["cep"] = u8(q.campoTexto("CEP"));
-        o["numero"] = u8(q.campoTexto("NUMERO"));
-        o["bairro"] = u8(q.campoTexto("BAIRRO"));
-        o["cida_descricao_ibge"] = u8(q.campoTexto(origem ? "CIDADE" : "CODIGO_MUNICIPIO_IBGE"));
-        o["sigla_estado"] = u8(q.campoTexto(origem ? "UF" : "ESTADO"));
+        o["cep"] = q.campoTexto("CEP");
+        o["numero"] = q.campoTexto("NUMERO");
+        o["bairro"] = q.campoTexto("BAIRRO");
+        o["cida_descricao_ibge"] = q.campoTexto(origem ? "CIDADE" : "CODIGO_MUNICIPIO_IBGE");
+        o["sigla_estado"] = q.campoTexto(origem ? "UF" : "ESTADO");
         o["pais"] = "";
-        o["refe_latitude"] = u8(q.campoTexto(origem ? "refe_latitude" : "LATITUDE"));
-        o["refe_longitude"] = u8(q.campoTexto(origem ? "refe_longitude" : "LONGITUDE"));
+        o["refe_latitude"] = q.campoTexto(origem ? "refe_latitude" : "LATITUDE");
+        o["refe_longitude"] = q.campoTexto(origem ? "refe_longitude" : "LONGITUDE");
         return o;
     };
 
     rede::Json trip = rede::Json::object();
     for (Q_InserirViagemTrafegus.First(); !Q_InserirViagemTrafegus.Eof(); Q_InserirViagemTrafegus.Next()) {
-        trip["viag_codigo_externo"] = u8(viagem("viag_codigo_externo"));
-        trip["viag_ttra_codigo"] = u8(viagem("viag_ttra_codigo"));
-        trip["viag_pgpg_codigo"] = u8(viagem("viag_pgpg_codigo"));
-        trip["documento_transportador"] = u8(viagem("DOCUMENTO_TRANSPORTADOR"));
+        trip["viag_codigo_externo"] = viagem("viag_codigo_externo");
+        trip["viag_ttra_codigo"] = viagem("viag_ttra_codigo");
+        trip["viag_pgpg_codigo"] = viagem("viag_pgpg_codigo");
+        trip["documento_transportador"] = viagem("DOCUMENTO_TRANSPORTADOR");
         const double carga = Q_InserirViagemTrafegus.FieldByName(QStringLiteral("viag_valor_carga")).AsFloat();
-        trip["viag_valor_carga"] = u8(QString::number(carga, 'f', 2));
+        trip["viag_valor_carga"] = QString::number(carga, 'f', 2);
         rede::Json veiculos = rede::Json::array();
         for (; !Q_VeiculoTrafegus.Eof(); Q_VeiculoTrafegus.Next())
-            veiculos.push_back({{"placa", u8(Q_VeiculoTrafegus.campoTexto("placa"))}});
+            veiculos.push_back({{"placa", Q_VeiculoTrafegus.campoTexto("placa")}});
         trip["veiculos"] = veiculos;
         rede::Json motoristas = rede::Json::array();
         for (; !Q_MotoristaTrafegus.Eof(); Q_MotoristaTrafegus.Next())
-            motoristas.push_back({{"cpf_moto", u8(Q_MotoristaTrafegus.campoTexto("cpf_moto"))}});
+            motoristas.push_back({{"cpf_moto", Q_MotoristaTrafegus.campoTexto("cpf_moto")}});
         trip["motoristas"] = motoristas;
         const QDateTime agora = rtl::TDateTime::Now().paraQDateTime();
-        trip["viag_previsao_inicio"] = u8(isoComFuso(agora.addSecs(600)));
-        trip["viag_previsao_fim"] = u8(isoComFuso(agora.addSecs(24 * 3600)));
-        trip["coordenadas"] = u8(romaneio("polyline_roteirizador"));
+        trip["viag_previsao_inicio"] = isoComFuso(agora.addSecs(600));
+        trip["viag_previsao_fim"] = isoComFuso(agora.addSecs(24 * 3600));
+        trip["coordenadas"] = romaneio("polyline_roteirizador");
         trip["origem"] = lugar(Q_OrigemEmpresaTrafegus, true);
 
         rede::Json locais = rede::Json::array();
@@ -847,12 +844,12 @@ QByteArray IntegracaoTrafegus::documentoViagem() {
                     Q_NFeConhecimentosTrafegus.Open();
                     rede::Json notas = rede::Json::array();
                     for (; !Q_NFeConhecimentosTrafegus.Eof(); Q_NFeConhecimentosTrafegus.Next())
-                        notas.push_back({{"vnfi_numero", u8(Q_NFeConhecimentosTrafegus.campoTexto("vnfi_numero"))},
-                                         {"vnfi_pedido", u8(Q_NFeConhecimentosTrafegus.campoTexto("vnfi_pedido"))},
-                                         {"vnfi_valor", u8(comPonto(Q_NFeConhecimentosTrafegus, "vnfi_valor"))}});
+                        notas.push_back({{"vnfi_numero", Q_NFeConhecimentosTrafegus.campoTexto("vnfi_numero")},
+                                         {"vnfi_pedido", Q_NFeConhecimentosTrafegus.campoTexto("vnfi_pedido")},
+                                         {"vnfi_valor", comPonto(Q_NFeConhecimentosTrafegus, "vnfi_valor")}});
                     rede::Json cte = rede::Json::object();
-                    cte["vlco_numero"] = u8(Q_ConhecimentosTrafegus.campoTexto("NUMERO_DOCUMENTO"));
-                    cte["vlco_valor"] = u8(comPonto(Q_ConhecimentosTrafegus, "VALOR_PRESTACAO_SERVICO_TOTAL"));
+                    cte["vlco_numero"] = Q_ConhecimentosTrafegus.campoTexto("NUMERO_DOCUMENTO");
+                    cte["vlco_valor"] = comPonto(Q_ConhecimentosTrafegus, "VALOR_PRESTACAO_SERVICO_TOTAL");
                     cte["notas_fiscais"] = notas;
                     conhecimentos.push_back(cte);
                 }

@@ -8,6 +8,24 @@
 
 namespace rede {
 
+const Json& membroJson(const Json& objeto, const std::string& nome) {
+    static const Json nada;
+    if (!objeto.is_object()) return nada;
+    const auto it = objeto.find(nome);
+    return it == objeto.end() ? nada : *it;
+}
+
+std::optional<QString> textoDe(const Json& valor, Booleano booleano) {
+    if (valor.is_string()) return QString::fromStdString(valor.get<std::string>());
+    if (valor.is_number() || (valor.is_boolean() && booleano == Booleano::comoTexto))
+        return QString::fromStdString(valor.dump());
+    return std::nullopt;
+}
+
+QString textoDoMembro(const Json& objeto, const std::string& nome, Booleano booleano) {
+    return textoDe(membroJson(objeto, nome), booleano).value_or(QString());
+}
+
 namespace {
 
 // The first reading of an answer: the text checked (its nesting too) and the

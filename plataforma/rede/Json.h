@@ -6,8 +6,19 @@
 #include <QByteArray>
 #include <QString>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
 
 #include "plataforma/rede/MapaOrdenado.h"
+
+// A QString goes into a JSON value as its UTF-8 text: `corpo["nome"] = nome`.
+template <>
+struct nlohmann::adl_serializer<QString> {
+    template <typename BasicJson>
+    static void to_json(BasicJson& j, const QString& texto) {
+        j = texto.toStdString();
+    }
+};
 
 namespace rede {
 
@@ -20,6 +31,22 @@ Json leJson(const QString& texto);
 
 // The compact text of a value, as sent in a request body (UTF-8).
 QByteArray textoJson(const Json& valor);
+
+// The member `nome` of an object; null when `objeto` is not an object or has
+// no such member.
+const Json& membroJson(const Json& objeto, const std::string& nome);
+
+// Whether a boolean reads as text ("true" / "false") or as none, where the
+// field holds a text or a number only.
+enum class Booleano { semTexto, comoTexto };
+
+// A plain value as text: a string as it is, a number as JSON writes it back
+// (an integer exactly), a boolean as Booleano says; none for null, an object
+// or an array.
+std::optional<QString> textoDe(const Json& valor, Booleano booleano = Booleano::semTexto);
+
+// The text of the member `nome` of an object; empty when it has none.
+QString textoDoMembro(const Json& objeto, const std::string& nome, Booleano booleano = Booleano::semTexto);
 
 // The text of the first field named `nome` in the JSON text: depth-first in
 // the order of the text, names trimmed and compared without regard to case,

@@ -68,6 +68,64 @@ TEST(CampoJson, arrayIlegivelAntesDoCampoDaTextoVazioQuandoPedido) {
             << c.json;
 }
 
+TEST(MembroJson, textoDeCadaTipoDeValor) {
+    // nullptr: the value has no text (absent, null, object, array).
+    struct Caso {
+        const char* json;
+        const char* semBooleano;
+        const char* comBooleano;
+    };
+    const Caso casos[] = {
+        {R"({"v": "abc"})", "abc", "abc"},
+        {R"({"v": ""})", "", ""},
+        {R"({"v": "São José"})", "São José", "São José"},
+        {R"({"v": 12})", "12", "12"},
+        {R"({"v": -7})", "-7", "-7"},
+        {R"({"v": 9007199254740993})", "9007199254740993", "9007199254740993"},
+        {R"({"v": 18446744073709551615})", "18446744073709551615", "18446744073709551615"},
+        {R"({"v": 12500.50})", "12500.5", "12500.5"},
+        {R"({"v": 1.5E+3})", "1500.0", "1500.0"},
+        {R"({"v": true})", nullptr, "true"},
+        {R"({"v": false})", nullptr, "false"},
+        {R"({"v": null})", nullptr, nullptr},
+        {R"({"v": {"x": 1}})", nullptr, nullptr},
+        {R"({"v": [1]})", nullptr, nullptr},
+        {R"({"outro": 1})", nullptr, nullptr},
+        {R"({"data": {"v": 1}})", nullptr, nullptr},  // the member itself, never a nested one
+        {R"([{"v": 1}])", nullptr, nullptr},
+        {R"("v")", nullptr, nullptr},
+    };
+    for (const Caso& c : casos) {
+        const rede::Json j = rede::leJson(QByteArray(c.json));
+        const rede::Json& v = rede::membroJson(j, "v");
+        const auto sem = rede::textoDe(v), com = rede::textoDe(v, rede::Booleano::comoTexto);
+        ASSERT_EQ(sem.has_value(), c.semBooleano != nullptr) << c.json;
+        ASSERT_EQ(com.has_value(), c.comBooleano != nullptr) << c.json;
+        EXPECT_EQ(sem.value_or(QStringLiteral("-")), QString::fromUtf8(c.semBooleano ? c.semBooleano : "-")) << c.json;
+        EXPECT_EQ(com.value_or(QStringLiteral("-")), QString::fromUtf8(c.comBooleano ? c.comBooleano : "-")) << c.json;
+        EXPECT_EQ(rede::textoDoMembro(j, "v"), QString::fromUtf8(c.semBooleano ? c.semBooleano : "")) << c.json;
+        EXPECT_EQ(rede::textoDoMembro(j, "v", rede::Booleano::comoTexto),
+                  QString::fromUtf8(c.comBooleano ? c.comBooleano : ""))
+            << c.json;
+    }
+}
+
+TEST(MembroJson, ausenteOuForaDeObjetoEhNulo) {
+    for (const char* texto : {R"({"outro": 1})", R"([{"v": 1}])", R"(3)", R"(null)"})
+        EXPECT_TRUE(rede::membroJson(rede::leJson(QByteArray(texto)), "v").is_null()) << texto;
+    const rede::Json j = rede::leJson(QByteArray(R"({"v": {"x": [1, 2]}})"));
+    EXPECT_EQ(rede::textoJson(rede::membroJson(rede::membroJson(j, "v"), "x")), QByteArray("[1,2]"));
+}
+
+TEST(TextoJson, umQStringEntraComoSeuTextoUtf8) {
+    const QString nome = QString::fromUtf8("São José \"centro\"");
+    rede::Json j = rede::Json::object();
+    j["nome"] = nome;
+    j["lista"] = rede::Json::array({QString(), nome});
+    EXPECT_EQ(rede::textoJson(j), QByteArray(R"({"nome":"São José \"centro\"","lista":["","São José \"centro\""]})"));
+    EXPECT_EQ(rede::textoJson(rede::Json{{"a", QStringLiteral("x")}}), QByteArray(R"({"a":"x"})"));
+}
+
 TEST(LeJson, mantemOrdemDosMembrosEInteirosExatos) {
     const rede::Json j = rede::leJson(QByteArray(R"({"z": 1, "a": 9007199254740993, "m": [true, null]})"));
     EXPECT_EQ(rede::textoJson(j), QByteArray(R"({"z":1,"a":9007199254740993,"m":[true,null]})"));
