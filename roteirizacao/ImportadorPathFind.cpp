@@ -285,14 +285,7 @@ void ImportadorPathFind::lePedido(Estado& e, QStringView linha) {
         if (e.idRouteEsperado.isEmpty()) e.idRouteEsperado = rota.id;
     }
 
-    if (pedidoNaoEhEmpresaCorrente(e.romaneio, pedido, e.empresa, e.placa) ||
-        pedidoTemRomaneio(e.romaneio, pedido, e.empresa, e.placa) ||
-        pedidoCancelado(e.romaneio, pedido, e.empresa, e.placa)) {
-        ++e.recusados;
-        return;
-    }
-    // The route's "Veículo não cadastrado." stands for its orders.
-    if (e.veiculo == 0) {
+    if (pedidoRecusado(e.romaneio, pedido, e.empresa, e.placa, e.veiculo)) {
         ++e.recusados;
         return;
     }

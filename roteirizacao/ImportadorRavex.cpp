@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "plataforma/bd/BancoModulo.h"
-#include "plataforma/bd/DataSql.h"
 #include "plataforma/bd/Instrucao.h"
 #include "plataforma/bd/TDatabase.h"
 
@@ -18,6 +17,7 @@ std::shared_ptr<bd::Conexao> conexao() { return bd::bancoDoModulo().conexaoAtual
 ImportadorRavex::ImportadorRavex(qint64 codigoEmpresa) : codigoEmpresa_(codigoEmpresa) {
     // The checks read the orders and keep the stored inconsistency rows.
     limpaSoNaRecusa = true;
+    gravaInconsistencias = GravacaoInconsistencia::comHora;
 }
 
 void ImportadorRavex::inicia() { iniciaImportacao(false); }
@@ -71,28 +71,6 @@ void ImportadorRavex::aceitaPedido(double pedido, double ordem) {
     inserePedidoRetorno(static_cast<double>(idRetorno_), static_cast<int>(codigoEmpresa_), rota_.placa, carregamento,
                         pedido);
     atribuiPedido(pedido, static_cast<double>(rota_.romaneio), RotaMonitoramento{}, carregamento);
-}
-
-QString ImportadorRavex::normalizaPlaca(const QString& placa) const {
-    QString r = placa;
-    r.remove(u'-').remove(u' ');
-    return r;
-}
-
-void ImportadorRavex::inconsistenciaRegistrada(const InconsistenciaRota& i) {
-    bd::Instrucao(conexao(),
-                  QStringLiteral("INSERT INTO KAVRO_VEN.RETORNO_ROTEIRIZADOR_INCONSIS (ID_INCONSISTENCIA, "
-                                 "SEQUENCIAL_ROMANEIO, DESCRICAO_INCONSISTENCIA, CODIGO_EMPRESA, "
-                                 "DATA_IMPORTACAO, SEQUENCIAL_PEDIDO, PLACA) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
-                                 "?7)"))
-        .ligaInteiro(1, i.id)
-        .ligaInteiro(2, i.romaneio)
-        .ligaTexto(3, i.descricao)
-        .ligaInteiro(4, i.codigoEmpresa)
-        .ligaTexto(5, bd::textoDataSql(i.data))
-        .ligaInteiro(6, i.pedido)
-        .ligaTexto(7, i.placa)
-        .executa();
 }
 
 }  // namespace roteirizacao

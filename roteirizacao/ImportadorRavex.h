@@ -57,12 +57,6 @@ public:
     // The route's load record and accepted orders written, then the commit.
     void concluiRota(bd::TransacaoGuard& transacao) { confirmaImportacao(transacao); }
 
-protected:
-    // Without any "-" or blank.
-    QString normalizaPlaca(const QString& placa) const override;
-    // Stored at once, dated with the server's date and time.
-    void inconsistenciaRegistrada(const InconsistenciaRota& inconsistencia) override;
-
 private:
     qint64 codigoEmpresa_;
     RotaRavex rota_;

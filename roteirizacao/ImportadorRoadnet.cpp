@@ -59,9 +59,7 @@ struct ImportadorRoadnet::Estado {
 };
 
 QString ImportadorRoadnet::normalizaPlaca(const QString& placa) const {
-    QString r = placa.trimmed();
-    r.remove(u'-').remove(u' ');
-    return r;
+    return ImportacaoRotasBase::normalizaPlaca(placa.trimmed());
 }
 
 ResultadoImportacao ImportadorRoadnet::importa(const QString& caminho, qint64 codigoEmpresa) {
@@ -144,14 +142,7 @@ void ImportadorRoadnet::abreRota(Estado& e, const LinhaRoadnet& l) {
 
 void ImportadorRoadnet::lePedido(Estado& e, const LinhaRoadnet& l) {
     const double pedido = static_cast<double>(l.pedido);
-    if (pedidoNaoEhEmpresaCorrente(e.romaneio, pedido, e.empresa, l.placa) ||
-        pedidoTemRomaneio(e.romaneio, pedido, e.empresa, l.placa) ||
-        pedidoCancelado(e.romaneio, pedido, e.empresa, l.placa)) {
-        ++e.recusados;
-        return;
-    }
-    // The route's "Veículo não cadastrado." stands for its orders.
-    if (e.veiculo == 0) {
+    if (pedidoRecusado(e.romaneio, pedido, e.empresa, l.placa, e.veiculo)) {
         ++e.recusados;
         return;
     }

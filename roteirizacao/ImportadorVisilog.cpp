@@ -99,27 +99,9 @@ std::shared_ptr<bd::Conexao> conexao() { return bd::bancoDoModulo().conexaoAtual
 
 }  // namespace
 
-ImportadorVisilog::ImportadorVisilog() { limpaSoNaRecusa = true; }
-
-QString ImportadorVisilog::normalizaPlaca(const QString& placa) const {
-    QString r = placa;
-    r.remove(u'-').remove(u' ');
-    return r;
-}
-
-void ImportadorVisilog::inconsistenciaRegistrada(const InconsistenciaRota& i) {
-    bd::Instrucao(conexao(),
-                  QStringLiteral("INSERT INTO KAVRO_VEN.RETORNO_ROTEIRIZADOR_INCONSIS (ID_INCONSISTENCIA, "
-                                 "SEQUENCIAL_ROMANEIO, SEQUENCIAL_PEDIDO, DESCRICAO_INCONSISTENCIA, "
-                                 "CODIGO_EMPRESA, DATA_IMPORTACAO, PLACA) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"))
-        .ligaInteiro(1, i.id)
-        .ligaInteiro(2, i.romaneio)
-        .ligaInteiro(3, i.pedido)
-        .ligaTexto(4, i.descricao)
-        .ligaInteiro(5, i.codigoEmpresa)
-        .ligaTexto(6, bd::textoDataSql(rtl::TDateTime(std::floor(i.data.dias()))))
-        .ligaTexto(7, i.placa)
-        .executa();
+ImportadorVisilog::ImportadorVisilog() {
+    limpaSoNaRecusa = true;
+    gravaInconsistencias = GravacaoInconsistencia::semHora;
 }
 
 qint64 ImportadorVisilog::transportadoraDoVeiculo(qint64 veiculo) {

@@ -43,12 +43,6 @@ public:
     // something was; Falhou, with nothing stored, after an error.
     ResultadoImportacao importa(const QString& arquivoJSon, qint64 codigoEmpresa);
 
-protected:
-    // Without any "-" or blank.
-    QString normalizaPlaca(const QString& placa) const override;
-    // Stored at once, dated with the server's date without time.
-    void inconsistenciaRegistrada(const InconsistenciaRota& inconsistencia) override;
-
 private:
     // The carrier of the vehicle's owner; 0 when none.
     qint64 transportadoraDoVeiculo(qint64 veiculo);

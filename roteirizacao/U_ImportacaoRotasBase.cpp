@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cmath>
 #include <optional>
 
 #include "base/U_RotinasBD.h"
@@ -350,7 +351,37 @@ void ImportacaoRotasBase::registraInconsistencia(double romaneio, double pedido,
     // A row of the order stored from here on must go at its next check.
     if (auto it = posicoes_.constFind(static_cast<qint64>(pedido)); it != posicoes_.cend())
         pedidos_[static_cast<size_t>(*it)].inconsistenciasLimpas = false;
-    inconsistenciaRegistrada(i);
+    if (gravaInconsistencias != GravacaoInconsistencia::nenhuma) gravaInconsistencia(i);
+}
+
+void ImportacaoRotasBase::gravaInconsistencia(const InconsistenciaRota& i) {
+    const rtl::TDateTime data =
+        gravaInconsistencias == GravacaoInconsistencia::semHora ? rtl::TDateTime(std::floor(i.data.dias())) : i.data;
+    bd::Instrucao(conexaoDoModulo(),
+                  QStringLiteral("INSERT INTO KAVRO_VEN.RETORNO_ROTEIRIZADOR_INCONSIS (ID_INCONSISTENCIA, "
+                                 "SEQUENCIAL_ROMANEIO, SEQUENCIAL_PEDIDO, DESCRICAO_INCONSISTENCIA, "
+                                 "CODIGO_EMPRESA, DATA_IMPORTACAO, PLACA) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"))
+        .ligaInteiro(1, i.id)
+        .ligaInteiro(2, i.romaneio)
+        .ligaInteiro(3, i.pedido)
+        .ligaTexto(4, i.descricao)
+        .ligaInteiro(5, i.codigoEmpresa)
+        .ligaTexto(6, bd::textoDataSql(data))
+        .ligaTexto(7, i.placa)
+        .executa();
+}
+
+QString ImportacaoRotasBase::normalizaPlaca(const QString& placa) const {
+    QString r = placa;
+    r.remove(u'-').remove(u' ');
+    return r;
+}
+
+bool ImportacaoRotasBase::pedidoRecusado(double romaneio, double pedido, double codigo_empresa, const QString& placa,
+                                         int veiculo) {
+    return pedidoNaoEhEmpresaCorrente(romaneio, pedido, codigo_empresa, placa) ||
+           pedidoTemRomaneio(romaneio, pedido, codigo_empresa, placa) ||
+           pedidoCancelado(romaneio, pedido, codigo_empresa, placa) || veiculo == 0;
 }
 
 void ImportacaoRotasBase::mostraInconsistencias() {

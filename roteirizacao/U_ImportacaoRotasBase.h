@@ -154,8 +154,9 @@ protected:
         int lidas_ = 0;
     };
 
-    // The plate as the vehicle lookup compares it.
-    virtual QString normalizaPlaca(const QString& placa) const = 0;
+    // The plate as the vehicle lookup compares it; here without any "-" or
+    // blank.
+    virtual QString normalizaPlaca(const QString& placa) const;
 
     // An order as the per-order checks see it, with nothing recorded: of
     // the company (it exists and is the company's), its load record (0 for
@@ -166,15 +167,22 @@ protected:
         bool canceladoOuReprovado = false;
     };
     SituacaoPedido situacaoPedido(double pedido, double codigo_empresa);
+    // The per-order checks in turn, then the route's vehicle: true when the
+    // order is refused, the failed check having recorded why (a route
+    // without a vehicle recorded "Veículo não cadastrado." for its orders).
+    bool pedidoRecusado(double romaneio, double pedido, double codigo_empresa, const QString& placa, int veiculo);
 
     // An import that stores its inconsistency rows (Visilog) keeps an
     // order's stored rows while it is accepted: they go only when a check
     // refuses the order again, just before its new row. The file imports
     // clear them at the order's first check.
     bool limpaSoNaRecusa = false;
-    // Each inconsistency recorded, once it is in the list and under key 1:
-    // an import that stores its rows inserts it here.
-    virtual void inconsistenciaRegistrada(const InconsistenciaRota&) {}
+    // Whether each inconsistency recorded is also stored at once, once it is
+    // in the list and under key 1: dated with the server's date and time
+    // (Ravex) or its date without time (Visilog). The file imports keep
+    // theirs in the list only.
+    enum class GravacaoInconsistencia { nenhuma, comHora, semHora };
+    GravacaoInconsistencia gravaInconsistencias = GravacaoInconsistencia::nenhuma;
     // A load record of this import left out again (a route that kept no order).
     void descartaRomaneio(qint64 romaneio);
 
@@ -244,6 +252,7 @@ protected:
 
 private:
     void gravaPendentes();
+    void gravaInconsistencia(const InconsistenciaRota& inconsistencia);
     void ajustaSequencia();  // AjustaOrdemPedidos within the transaction open
     // An order as the checks and the assignment see it.
     struct EstadoPedido {
