@@ -23,13 +23,6 @@ const QString arquivoConfiguracaoNFe = QStringLiteral("nfeConfig.ini");
 // The longest answer the cache column holds.
 constexpr int tamanhoMaximoCache = 4000;
 
-struct Consulta : bd::TQuery {
-    explicit Consulta(const QString& sql) {
-        SetDatabaseName(bd::nomeBancoModulo());
-        SQL().Add(sql);
-    }
-};
-
 // Removes every occurrence of each text in turn, in any case.
 QString removeTextos(QString texto, const QStringList& retirar) {
     for (const QString& r : retirar) texto.remove(r, Qt::CaseInsensitive);
@@ -184,15 +177,16 @@ QString ConsultaCadastro::consultaGerente(const Parametros& p, const QString& CN
 
 void ConsultaCadastro::gravaCache(const QString& CNPJ, const QString& UF, const QString& xml) {
     bd::TransacaoGuard transacao(bd::bancoDoModulo());
-    Consulta antigas(
+    bd::ConsultaModulo antigas(
         QStringLiteral("DELETE FROM KAVRO.CACHE_CADASTRO WHERE DATA <= DATETIME((SELECT SYSDATE FROM DUAL), 'start of "
                        "day', '-2 days')"));
     antigas.ExecSQL();
-    Consulta esta(QStringLiteral("DELETE FROM KAVRO.CACHE_CADASTRO WHERE CNPJ = :CNPJ AND UF = :UF"));
+    bd::ConsultaModulo esta(QStringLiteral("DELETE FROM KAVRO.CACHE_CADASTRO WHERE CNPJ = :CNPJ AND UF = :UF"));
     esta.ParamByName(QStringLiteral("CNPJ")).SetAsString(CNPJ);
     esta.ParamByName(QStringLiteral("UF")).SetAsString(UF);
     esta.ExecSQL();
-    Consulta insere(QStringLiteral("INSERT INTO KAVRO.CACHE_CADASTRO (CNPJ, UF, XML) VALUES (:CNPJ, :UF, :XML)"));
+    bd::ConsultaModulo insere(
+        QStringLiteral("INSERT INTO KAVRO.CACHE_CADASTRO (CNPJ, UF, XML) VALUES (:CNPJ, :UF, :XML)"));
     insere.ParamByName(QStringLiteral("CNPJ")).SetAsString(CNPJ);
     insere.ParamByName(QStringLiteral("UF")).SetAsString(UF);
     insere.ParamByName(QStringLiteral("XML")).SetAsString(xml);
@@ -220,7 +214,7 @@ void ConsultaCadastro::leBloco(const QString& bloco, TXMLCadastro& c, bool ender
                    : QString();
     if ((c.Cidade.isEmpty() || c.Cidade == QLatin1String("-")) && FindString(QStringLiteral("<cMun>"), bloco)) {
         try {
-            Consulta q(
+            bd::ConsultaModulo q(
                 QStringLiteral("SELECT DESCRICAO FROM KAVRO_FIN.CIDADE WHERE CODIGO_MUNICIPIO_IBGE = :CMUN "
                                "AND UF = :UF ORDER BY ID_CIDADE"));
             q.ParamByName(QStringLiteral("CMUN")).SetAsString(GetValueTag(QStringLiteral("cMun"), bloco));
@@ -237,7 +231,7 @@ void ConsultaCadastro::leBloco(const QString& bloco, TXMLCadastro& c, bool ender
 
 TXMLCadastro ConsultaCadastro::ConsultaCadastroSefaz(const QString& CNPJ, const QString& UF) {
     TXMLCadastro c;
-    Consulta q(QStringLiteral(
+    bd::ConsultaModulo q(QStringLiteral(
         "SELECT E.CGC, E.UF, P.EDOC_HOST, P.EDOC_PORTA, P.EDOC_GRUPO, P.EDOC_USUARIO, P.EDOC_SENHA, P.MENSAGEIRO, "
         "P.CAMINHO_CERTIFICADO, P.SENHA_CERTIFICADO "
         "FROM KAVRO_NFE.PARAMETROS P JOIN KAVRO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA "
@@ -253,7 +247,7 @@ TXMLCadastro ConsultaCadastro::ConsultaCadastroSefaz(const QString& CNPJ, const 
         &p.caminhoCertificado, &p.senhaCertificado};
     for (int i = 0; i < int(std::size(destinos)); ++i) *destinos[i] = q.Fields(i).AsString();
 
-    Consulta cache(
+    bd::ConsultaModulo cache(
         QStringLiteral("SELECT XML FROM KAVRO.CACHE_CADASTRO WHERE CNPJ = :CNPJ AND UF = :UF "
                        "AND DATA >= DATETIME((SELECT SYSDATE FROM DUAL), '-1 day') ORDER BY DATA DESC"));
     cache.ParamByName(QStringLiteral("CNPJ")).SetAsString(CNPJ);
@@ -348,7 +342,7 @@ int ConsultaCadastro::ConsultaCNPJ(double CodigoEmpresa, const QString& CNPJ, co
     }
     if (status == QLatin1String("112")) {
         // A database error here is the one that reaches the caller.
-        Consulta q(
+        bd::ConsultaModulo q(
             QStringLiteral("SELECT \"KAVRO.SO_NUMERO\"(INSCRICAO_ESTADUAL) FROM KAVRO_FIN.CLIENTE "
                            "WHERE \"KAVRO.SO_NUMERO\"(CGC) = \"KAVRO.SO_NUMERO\"(:CNPJ) ORDER BY CODIGO_CLIENTE"));
         q.ParamByName(QStringLiteral("CNPJ")).SetAsString(CNPJ);

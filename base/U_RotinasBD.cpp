@@ -14,14 +14,6 @@
 
 namespace {
 
-// A query over the module's database, freed by its creator's scope.
-struct Consulta : bd::TQuery {
-    explicit Consulta(const QString& sql) {
-        SetDatabaseName(bd::nomeBancoModulo());
-        SQL().Add(sql);
-    }
-};
-
 // A value bound with its own kind: text stays text, numbers numbers, dates dates.
 void ligaValor(bd::TParam& p, const rtl::Variant& valor) { p.SetValue(valor); }
 
@@ -67,7 +59,7 @@ void exigeCondicaoSql(const QString& condicao) {
 
 QString NomeEmpresa(double Codigo) {
     if (Codigo <= 0) return QStringLiteral("<Todas>");
-    Consulta q(QStringLiteral("SELECT RAZAO_SOCIAL FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = :CODIGO"));
+    bd::ConsultaModulo q(QStringLiteral("SELECT RAZAO_SOCIAL FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = :CODIGO"));
     q.ParamByName(QStringLiteral("CODIGO")).SetAsFloat(Codigo);
     q.Open();
     if (q.IsEmpty()) return QString();
@@ -79,13 +71,13 @@ QString NomeEmpresa(double Codigo) {
 }
 
 QString UsuarioBanco() {
-    Consulta q(QStringLiteral("SELECT USER FROM DUAL"));
+    bd::ConsultaModulo q(QStringLiteral("SELECT USER FROM DUAL"));
     q.Open();
     return q.Fields(0).AsString();
 }
 
 int CodigoUsuarioBanco() {
-    Consulta q(QStringLiteral("SELECT UID FROM DUAL"));
+    bd::ConsultaModulo q(QStringLiteral("SELECT UID FROM DUAL"));
     q.Open();
     return q.Fields(0).AsInteger();
 }
@@ -96,7 +88,7 @@ rtl::Variant BuscaValor(const QString& Tabela, const QString& Campo, const QStri
     exigeNomeSql(Campo, QStringLiteral("campo"));
     exigeNomeSql(CampoChave, QStringLiteral("campo chave"));
     if (!Condicao.isEmpty()) exigeCondicaoSql(Condicao);
-    Consulta q(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :CHAVE").arg(Campo, Tabela, CampoChave));
+    bd::ConsultaModulo q(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :CHAVE").arg(Campo, Tabela, CampoChave));
     if (!Condicao.isEmpty()) q.SQL().Add(QStringLiteral("AND (") + Condicao + QStringLiteral(")"));
     ligaValor(q.ParamByName(QStringLiteral("CHAVE")), Chave);
     q.Open();
@@ -106,14 +98,14 @@ rtl::Variant BuscaValor(const QString& Tabela, const QString& Campo, const QStri
 
 rtl::Variant ValorConfiguracao(const QString& Coluna) {
     exigeNomeSql(Coluna, QStringLiteral("coluna"));
-    Consulta q(QStringLiteral("SELECT %1 FROM KAVRO.CONFIG_KAVRO").arg(Coluna));
+    bd::ConsultaModulo q(QStringLiteral("SELECT %1 FROM KAVRO.CONFIG_KAVRO").arg(Coluna));
     q.Open();
     if (q.IsEmpty()) return rtl::Variant::Null();
     return q.Fields(0).AsVariant();
 }
 
 rtl::Variant EmpresaCorrente() {
-    Consulta q(QStringLiteral("SELECT \"KAVRO.PKG_KAVRO.GET_EMPRESA\"() AS EMPRESA FROM DUAL"));
+    bd::ConsultaModulo q(QStringLiteral("SELECT \"KAVRO.PKG_KAVRO.GET_EMPRESA\"() AS EMPRESA FROM DUAL"));
     q.Open();
     const rtl::Variant v = q.Fields(0).AsVariant();
     if (v.isNullOrEmpty()) return rtl::Variant::Null();
@@ -211,7 +203,8 @@ void InsereClausulaIn(int Chave, const rtl::Variant& Valor) {
         case VarType::UString: coluna = QStringLiteral("CARACTER"); break;
         default: throw rtl::Exception(QStringLiteral("Tipo de dado inválido!"));
     }
-    Consulta q(QStringLiteral("INSERT INTO KAVRO.CLAUSULA_IN (CHAVE, %1) VALUES (:CHAVE, :VALOR)").arg(coluna));
+    bd::ConsultaModulo q(
+        QStringLiteral("INSERT INTO KAVRO.CLAUSULA_IN (CHAVE, %1) VALUES (:CHAVE, :VALOR)").arg(coluna));
     q.ParamByName(QStringLiteral("CHAVE")).SetAsInteger(Chave);
     ligaValor(q.ParamByName(QStringLiteral("VALOR")), Valor);
     q.ExecSQL();
@@ -261,13 +254,14 @@ QString LeParametrosSessaoBDE() {
     const QString marca = QStringLiteral("*BDE*");
     QString texto;
     {
-        Consulta q(QStringLiteral("SELECT * FROM KAVRO.KAVRO_SESSION WHERE name LIKE '*BDE*%' ORDER BY n_value"));
+        bd::ConsultaModulo q(
+            QStringLiteral("SELECT * FROM KAVRO.KAVRO_SESSION WHERE name LIKE '*BDE*%' ORDER BY n_value"));
         q.Open();
         for (; !q.Eof(); q.Next())
             texto += SubstituiTexto(q.FieldByName(QStringLiteral("name")).AsString(), marca, QString()) + u'=' +
                      q.FieldByName(QStringLiteral("c_value")).AsString() + u'\n';
     }
-    Consulta apaga(QStringLiteral("DELETE FROM KAVRO.KAVRO_SESSION WHERE name LIKE '*BDE*%'"));
+    bd::ConsultaModulo apaga(QStringLiteral("DELETE FROM KAVRO.KAVRO_SESSION WHERE name LIKE '*BDE*%'"));
     apaga.ExecSQL();
     return texto;
 }
