@@ -10,20 +10,54 @@ using L = LayoutRoteirizador;
 // Without a router the window behaves as for PathFind's files, with no
 // return and no initial loads.
 constexpr DescricaoRoteirizador ROTEIRIZADORES[] = {
-    {L::Nenhum, nullptr, false, false, false, false, exportaPathFind, exportaPathFind, R::Nenhum, true},
-    {L::Generico, "Integração Pedidos Roteirizador", false, false, false, false, exportaGenerica, exportaGenerica,
-     R::Nenhum, true},
-    {L::Visilog, "Integração Pedidos - Visilog", true, false, false, false, exportaVisilog, reenviaVisilog, R::Visilog,
-     true},
-    {L::PathFind, "Integração Pedidos Pathfind", true, true, false, false, exportaPathFind, exportaPathFind,
-     R::ArquivoPathFind, true},
+    {.layout = L::Nenhum, .geraPendentes = exportaPathFind, .geraEnviados = exportaPathFind},
+    {
+        .layout = L::Generico,
+        .titulo = "Integração Pedidos Roteirizador",
+        .geraPendentes = exportaGenerica,
+        .geraEnviados = exportaGenerica,
+    },
+    {
+        .layout = L::Visilog,
+        .titulo = "Integração Pedidos - Visilog",
+        .retorno = true,
+        .geraPendentes = exportaVisilog,
+        .geraEnviados = reenviaVisilog,
+        .processaRetorno = R::Visilog,
+    },
+    {
+        .layout = L::PathFind,
+        .titulo = "Integração Pedidos Pathfind",
+        .retorno = true,
+        .cargaInicial = true,
+        .geraPendentes = exportaPathFind,
+        .geraEnviados = exportaPathFind,
+        .processaRetorno = R::ArquivoPathFind,
+    },
     // Its "&Gerar" exports only for a window opened on another company
     // ("Enviar" otherwise): PathFind's files, as for any other code.
-    {L::Rest, "Integração Pedidos Ravex 2.0", true, true, true, false, exportaPathFind, exportaPathFind, R::Rest,
-     false},
+    {
+        .layout = L::Rest,
+        .titulo = "Integração Pedidos Ravex 2.0",
+        .retorno = true,
+        .cargaInicial = true,
+        .envioPorServico = true,
+        .geraPendentes = exportaPathFind,
+        .geraEnviados = exportaPathFind,
+        .processaRetorno = R::Rest,
+        .desfazRota = false,
+    },
     // Roadnet's sent orders are regenerated as PathFind's.
-    {L::Roadnet, "Integração Pedidos Roadnet", true, true, false, true, exportaRoadnet, exportaPathFind,
-     R::ArquivoRoadnet, true},
+    {
+        .layout = L::Roadnet,
+        .titulo = "Integração Pedidos Roadnet",
+        .retorno = true,
+        .cargaInicial = true,
+        .cargaSemVeiculos = true,
+        .geraPendentes = exportaRoadnet,
+        .geraEnviados = exportaPathFind,
+        .processaRetorno = R::ArquivoRoadnet,
+    },
 };
 
 }  // namespace

@@ -22,23 +22,23 @@ enum class ImportacaoRetorno {
 struct DescricaoRoteirizador {
     LayoutRoteirizador layout;
     // The window's caption; none keeps the form's.
-    const char* titulo;
+    const char* titulo = nullptr;
     // "&Processar Retorno" and the "Roteirizados" tab.
-    bool retorno;
+    bool retorno = false;
     // The "Carga Inicial" tab.
-    bool cargaInicial;
+    bool cargaInicial = false;
     // Sent through the REST service: "Enviar" on "&Gerar" and on the vehicles'
     // load, no products or clients tab, the vehicles' "ID Ravex" column, and
     // "&Gerar" refused before either list is looked at.
-    bool envioPorServico;
+    bool envioPorServico = false;
     // The initial loads are clients and products, no vehicles.
-    bool cargaSemVeiculos;
+    bool cargaSemVeiculos = false;
     // The runs of "&Gerar" (ExportacaoRoteirizadores.h).
-    ExecucaoExportacao geraPendentes;  // on "Pendentes"
-    ExecucaoExportacao geraEnviados;   // on "Enviados"
-    ImportacaoRetorno processaRetorno;
+    ExecucaoExportacao geraPendentes = nullptr;  // on "Pendentes"
+    ExecucaoExportacao geraEnviados = nullptr;   // on "Enviados"
+    ImportacaoRetorno processaRetorno = ImportacaoRetorno::Nenhum;
     // Whether an imported route may be undone.
-    bool desfazRota;
+    bool desfazRota = true;
 };
 
 // The row of a LAYOUT_EXPORTACAO_DADOS; a code of no router (0 when there is
