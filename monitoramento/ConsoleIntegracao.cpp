@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/U_RotinasBD.h"
+#include "monitoramento/ServicoMonitoramento.h"
 #include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/TDatabase.h"
 #include "plataforma/bd/TField.h"
@@ -202,21 +203,10 @@ QString ConsoleIntegracao::abreParametros() {
     Q_Parametros.Close();
     Q_Parametros.ParamByName(QStringLiteral("codigo_empresa")).SetAsInteger(contexto.codigoEmpresa);
     Q_Parametros.Open();
-    struct Servico {
-        const char* letra;
-        const char* coluna;
-        const char* nome;
-    };
-    static const Servico servicos[] = {{"P", "ID_API_CARGA_PATHFIND", "PathFind"},
-                                       {"T", "ID_API_CARGA_TRAFEGUS", "Trafegus"},
-                                       {"X", "ID_API_RAVEX", "Ravex"},
-                                       {"A", "ID_API_APISUL", "ApisulLog"}};
     QString legenda;
-    const QString letra = layout();
-    for (const Servico& s : servicos) {
-        if (letra != QLatin1String(s.letra)) continue;
-        contexto.idApi = Q_Parametros.FieldByName(QLatin1String(s.coluna)).AsInteger();
-        legenda = QStringLiteral("Integração Monioramento de Viagem - ") + QLatin1String(s.nome);
+    if (const DescricaoServico* s = descricaoServico(layout())) {
+        contexto.idApi = Q_Parametros.FieldByName(QLatin1String(s->colunaApi)).AsInteger();
+        legenda = QStringLiteral("Integração Monioramento de Viagem - ") + QLatin1String(s->nome);
     }
     carregaRomaneio();
     return legenda;
@@ -230,8 +220,18 @@ void ConsoleIntegracao::carregaRomaneio() {
 }
 
 QString ConsoleIntegracao::campoCodTransportador() const {
-    return layout() == QLatin1String("P") ? QStringLiteral("codigo_motorista")
-                                          : QStringLiteral("id_entidade_motorista");
+    const ServicoMonitoramento* s = servico();
+    return s ? s->campoMotorista() : QStringLiteral("id_entidade_motorista");
+}
+
+void ConsoleIntegracao::registra(ServicoMonitoramento& s) { servicos_.push_back(&s); }
+
+void ConsoleIntegracao::retira(ServicoMonitoramento& s) { std::erase(servicos_, &s); }
+
+ServicoMonitoramento* ConsoleIntegracao::servico(const QString& letra) const {
+    for (ServicoMonitoramento* s : servicos_)
+        if (letra == QLatin1String(s->descricao().letra)) return s;
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -276,92 +276,58 @@ bool ConsoleIntegracao::validaParametrizacao(const QString& AIntegracao) {
     const int status = Q_ValidaStatusRomaneio.IsEmpty()
                            ? 0
                            : Q_ValidaStatusRomaneio.FieldByName(QStringLiteral("STATUS_MONITORAMENTO")).AsInteger();
-    const QString romaneio = chaveRomaneio();
-    const bool pathfind = AIntegracao == QLatin1String("P");
-    const bool trafegus = AIntegracao == QLatin1String("T");
-    const QString acao = contexto.acao;
-    bool resultado = true;
-    auto reprova = [&](const QString& rotulo, const QString& identificador, const QString& texto) {
-        falhaAntesDaChamada(rotulo, identificador, texto);
-        marcaErro();
+    ServicoMonitoramento* s = servico(AIntegracao);
+    VerificacaoParametrizacao v(*this, s ? &s->descricao() : nullptr, status);
+    if (s)
+        s->verificaParametrizacao(v);
+    else
+        v.verificaSituacao({}, {}, {});
+    return v.resultado;
+}
+
+VerificacaoParametrizacao::VerificacaoParametrizacao(ConsoleIntegracao& c, const DescricaoServico* s, int st)
+    : console(c), status(st), acao(c.contexto.acao), romaneio(c.chaveRomaneio()), servico_(s) {}
+
+void VerificacaoParametrizacao::reprova(const QString& rotulo, const QString& identificador, const QString& texto) {
+    console.falha({.status = 999, .recurso = rotulo, .envio = QString(), .identificador = identificador});
+    console.linha(texto, CorLog::vermelho);
+    console.marcaErro();
+    resultado = false;
+}
+
+bool VerificacaoParametrizacao::exigeApi() {
+    if (servico_ && !console.parametros().campoNuloOuVazio(servico_->colunaApi)) return true;
+    reprova(QStringLiteral("Parametrização"), QStringLiteral("API não encontrada"),
+            QStringLiteral("Atenção, API para comunicação com sistema de monitoramento não parametrizada. Verifique "
+                           "nos Parâmetros Comerciais, aba Sistema Monitoramento"));
+    return false;
+}
+
+void VerificacaoParametrizacao::verificaSituacao(const QString& rotulo, const QString& textoEncerrada,
+                                                 const QString& textoEmCurso) {
+    auto marca = [&]() {
+        MudancaEstado m{.status = 999, .envio = QString(), .identificador = romaneio};
+        if (!rotulo.isEmpty()) m.recurso = rotulo;
+        console.falha(m);
+    };
+    auto falhaMarcada = [&](const QString& texto) {
+        if (texto.isEmpty()) return;
+        console.linha(texto, CorLog::vermelho);
+        console.marcaErro();
         resultado = false;
     };
-    const QString semApi = QStringLiteral(
-        "Atenção, API para comunicação com sistema de monitoramento não parametrizada. Verifique nos Parâmetros "
-        "Comerciais, aba Sistema Monitoramento");
-    auto exigeApi = [&](const char* coluna) {
-        if (!Q_Parametros.campoNuloOuVazio(coluna)) return true;
-        reprova(QStringLiteral("Parametrização"), QStringLiteral("API não encontrada"), semApi);
-        return false;
-    };
-
-    if (pathfind) {
-        if (exigeApi("ID_API_CARGA_PATHFIND") && status != 3 && acao == QLatin1String("Cancela"))
-            reprova(QStringLiteral("Validação Romaneio "), QStringLiteral("Viagem não liberada"),
-                    QStringLiteral("Atenção viagem não liberada!"));
-    } else if (AIntegracao == QLatin1String("X")) {
-        exigeApi("ID_API_RAVEX");
-    } else if (trafegus) {
-        if (exigeApi("ID_API_CARGA_TRAFEGUS") && Q_Parametros.campoNuloOuVazio("CODIGO_PGR_PADRAO"))
-            reprova(QStringLiteral("Parametrização"), QStringLiteral("Código PGR Padrão não encontrada"),
-                    QStringLiteral("Atenção, Código PGR Padrão para comunicação com sistema de monitoramento não "
-                                   "parametrizada. Verifique nos Parâmetros Comerciais, aba Sistema Monitoramento"));
-        const QString rotulo = QStringLiteral("Validação Romaneio Trafegus");
-        if (status == 1 && acao == QLatin1String("Envia"))
-            reprova(rotulo, romaneio, QStringLiteral("Atenção Viagem Agendada, utilize a opção resolve!"));
-        if (status == 3 && acao == QLatin1String("Cancela"))
-            reprova(rotulo, romaneio, QStringLiteral("Atenção, Viagem Cancelada"));
+    if (status == 0 && acao == QLatin1String("Resolve")) {
+        marca();
+        falhaMarcada(QStringLiteral("Atenção, viagem não enviada, utilize o botão Envia"));
     }
-
-    if (AIntegracao != QLatin1String("X")) {
-        // The state of a matched check is set for every layout; only P and T
-        // (and "not sent" for all) make it a failure.
-        auto marca = [&]() {
-            MudancaEstado m{.status = 999, .envio = QString(), .identificador = romaneio};
-            if (pathfind) m.recurso = QStringLiteral("Validação Romaneio Pathfind");
-            if (trafegus) m.recurso = QStringLiteral("Validação Romaneio Trafegus");
-            falha(m);
-        };
-        auto falhaMarcada = [&](const QString& texto) {
-            linha(texto, CorLog::vermelho);
-            marcaErro();
-            resultado = false;
-        };
-        if (status == 0 && acao == QLatin1String("Resolve")) {
-            marca();
-            falhaMarcada(QStringLiteral("Atenção, viagem não enviada, utilize o botão Envia"));
-        }
-        if (status == 3 && (acao == QLatin1String("Envia") || acao == QLatin1String("Resolve"))) {
-            marca();
-            if (pathfind) falhaMarcada(QStringLiteral("Viagem Liberada"));
-            if (trafegus) falhaMarcada(QStringLiteral("Atenção Viagem Cancelada"));
-        }
-        if (status == 2 && acao == QLatin1String("Envia")) {
-            marca();
-            if (pathfind) falhaMarcada(QStringLiteral("Viagem em Liberação, utilize a opção Resolve"));
-            if (trafegus) falhaMarcada(QStringLiteral("Atenção Viagem Enviada!"));
-        }
+    if (status == 3 && (acao == QLatin1String("Envia") || acao == QLatin1String("Resolve"))) {
+        marca();
+        falhaMarcada(textoEncerrada);
     }
-
-    if (pathfind) {
-        for (bd::TQuery* q : {&Q_ValidaRotaIdRomaneio, &Q_ValidaRotaMonitoramentoPOI}) {
-            q->Close();
-            q->ParamByName(QStringLiteral("codigo_empresa")).SetAsInteger(contexto.codigoEmpresa);
-            q->ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(contexto.romaneio);
-        }
-        Q_ValidaRotaIdRomaneio.Open();
-        if (!Q_ValidaRotaIdRomaneio.IsEmpty())
-            reprova(QStringLiteral("Validação Romaneio"), QStringLiteral("Pedido sem id de monitoramento"),
-                    QStringLiteral("Atenção, pedido ") +
-                        Q_ValidaRotaIdRomaneio.FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).AsString() +
-                        QStringLiteral(" não possui id de monitoramento informado "));
-        if (!resultado) return false;
-        Q_ValidaRotaMonitoramentoPOI.Open();
-        if (Q_ValidaRotaMonitoramentoPOI.IsEmpty())
-            reprova(QStringLiteral("Validação Romaneio"), QStringLiteral("Pedido sem poi de monitoramento"),
-                    QStringLiteral("Atenção, pedido ") + QStringLiteral(" não possui poi de monitoramento informado "));
+    if (status == 2 && acao == QLatin1String("Envia")) {
+        marca();
+        falhaMarcada(textoEmCurso);
     }
-    return resultado;
 }
 
 double ConsoleIntegracao::sequencia(const QString& nome) {
@@ -434,13 +400,14 @@ bool ConsoleIntegracao::autentica(double idApi, const QString& recurso) {
     if (!verificaRecurso(recurso, idApi, QStringLiteral("Authenticate"))) marcaErro();
     if (erro_) rtl::Abort();
 
-    const QString letra = layout();
-    if (letra == QLatin1String("T")) {
+    const DescricaoServico* servico = descricaoServico(layout());
+    const Login login = servico ? servico->login : Login::nenhum;
+    if (login == Login::basica) {
         cliente().autenticacaoBasica(Q_ParametrosIntegracao.campoTexto(QStringLiteral("usuario")),
                                      Q_ParametrosIntegracao.campoTexto(QStringLiteral("senha")));
         return true;
     }
-    if (letra != QLatin1String("P") && letra != QLatin1String("X")) return true;
+    if (login == Login::nenhum) return true;
 
     bool resultado = true;
     Q_ValidaToken.Close();
@@ -450,7 +417,7 @@ bool ConsoleIntegracao::autentica(double idApi, const QString& recurso) {
     if (tokenValido()) {
         tokenAcesso_ = Q_ValidaToken.campoTexto(QStringLiteral("token"));
     } else {
-        solicitaToken(idApi, recurso, letra);
+        solicitaToken(idApi, recurso, *servico);
         resultado = !erro_;
     }
     // Reused, refreshed or failed: the bearer carries the token held now.
@@ -458,14 +425,14 @@ bool ConsoleIntegracao::autentica(double idApi, const QString& recurso) {
     return resultado;
 }
 
-void ConsoleIntegracao::solicitaToken(double AIdAPI, const QString& ARecurso, const QString& layout) {
+void ConsoleIntegracao::solicitaToken(double AIdAPI, const QString& ARecurso, const DescricaoServico& servico) {
     QString textoLogin;
     Resposta r;
     const auto erro = capturaErro([&] {
         rede::RequisicaoHttp req;
         req.metodo = "POST";
         req.endereco = Q_ParametrosIntegracao.campoTexto("recurso");
-        if (layout == QLatin1String("X")) {
+        if (servico.login == Login::tokenSenha) {
             // Password grant, in this order.
             req.adicionaCampo(QStringLiteral("password"), Q_ParametrosIntegracao.campoTexto("senha"));
             req.adicionaCampo(QStringLiteral("username"), Q_ParametrosIntegracao.campoTexto("usuario"));
@@ -483,7 +450,7 @@ void ConsoleIntegracao::solicitaToken(double AIdAPI, const QString& ARecurso, co
         cliente().semAutenticacao();
         chama(req, r, false);
         const rede::Json corpo = rede::leJson(r.texto);
-        const char* campo = layout == QLatin1String("X") ? "access_token" : "token";
+        const char* campo = servico.campoToken;
         if (!corpo.is_object() || !corpo.contains(campo) || !corpo[campo].is_string() ||
             corpo[campo].get<std::string>().empty())
             throw rtl::Exception(QStringLiteral("Token não recebido"));
@@ -797,8 +764,9 @@ void ConsoleIntegracao::gravaLogInterno(const QString& Recurso, int Operacao, do
     e.envio = mascaraSegredos(JsonEnvio);
     const QString retorno = mascaraSegredos(JsonRetorno);
     e.retorno = primeirosCaracteres(retorno, 2000);
-    e.mensagem =
-        layout() == QLatin1String("T") ? primeirosCaracteres(mascaraSegredos(estado_.mensagem), 2000) : e.retorno;
+    const DescricaoServico* servico = descricaoServico(layout());
+    e.mensagem = servico && servico->mensagemNoRegistro ? primeirosCaracteres(mascaraSegredos(estado_.mensagem), 2000)
+                                                        : e.retorno;
     e.resolve = situacao.resolve;
     // The login's pointer starts the stored token's 120 minutes: only a new
     // token moves it. The route window's start moves with a completed fetch.

@@ -229,6 +229,9 @@ struct Operacao {
 extern const QString VERIFIQUE_CONSOLE;  // ", verifique no console de integração"
 extern const QString VERIQUE_CONSOLE;    // ", verique no console de integração"
 
+class ServicoMonitoramento;
+struct DescricaoServico;
+
 class ConsoleIntegracao {
 public:
     explicit ConsoleIntegracao(SaidaLog& saida);
@@ -248,10 +251,19 @@ public:
     } contexto;
     QString chaveRomaneio() const;  // the load record as decimal text
 
+    // ---- The services ----
+    // Each service registers itself when made, and leaves when gone.
+    void registra(ServicoMonitoramento& servico);
+    void retira(ServicoMonitoramento& servico);
+    // The service of a layout letter, or of the company's layout; none for a
+    // letter no service has.
+    ServicoMonitoramento* servico(const QString& letra) const;
+    ServicoMonitoramento* servico() const { return servico(layout()); }
+
     // ---- The form's data ----
     // The settings row, the API id of the company's layout and the
-    // load-record rows; the caption, empty when the layout letter is none of
-    // P, T, X and A.
+    // load-record rows; the caption, empty when the layout letter is no
+    // service's.
     QString abreParametros();
     QString layout() const;
     QString parametro(const QString& coluna) const;  // of the settings row
@@ -370,7 +382,7 @@ private:
     void escreveLog(const EntradaLog& entrada);
     void falhaAntesDaChamada(const QString& rotulo, const QString& identificador, const QString& linha);
     bool tokenValido();
-    void solicitaToken(double idApi, const QString& recurso, const QString& layout);
+    void solicitaToken(double idApi, const QString& recurso, const DescricaoServico& servico);
     bool julga(const Operacao& op, const Resposta& r) const;
     QString idRetornado(const Operacao& op, const Resposta& r) const;
     bool concluiSucesso(double idApi, const QString& recurso, const Operacao& op, const Resposta& r,
@@ -387,6 +399,32 @@ private:
     QString tokenAcesso_;
     QString recursoLogin_;
     std::vector<EntradaLog>* pendentes_ = nullptr;  // while a route retrieval's transaction is open
+    std::vector<ServicoMonitoramento*> servicos_;
+};
+
+// A settings check under way: the load record's status and the run's action
+// as it read them, the service's row, and the failures it found so far.
+class VerificacaoParametrizacao {
+public:
+    VerificacaoParametrizacao(ConsoleIntegracao& console, const DescricaoServico* servico, int status);
+
+    ConsoleIntegracao& console;
+    const int status;
+    const QString acao, romaneio;
+    bool resultado = true;
+
+    // A failure: the state before a call, the red line, the error flag.
+    void reprova(const QString& rotulo, const QString& identificador, const QString& texto);
+    // The service's API id is in the settings row; else a failure says so.
+    bool exigeApi();
+    // The load record's status against the action: a trip not sent asked to
+    // be resolved fails for every service; one released (or cancelled) or in
+    // release fails with the service's text, when it gives one. The state of
+    // a matched case is set under `rotulo` either way.
+    void verificaSituacao(const QString& rotulo, const QString& textoEncerrada, const QString& textoEmCurso);
+
+private:
+    const DescricaoServico* servico_;
 };
 
 }  // namespace monitoramento

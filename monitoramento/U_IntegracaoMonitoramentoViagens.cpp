@@ -1,7 +1,5 @@
 #include "monitoramento/U_IntegracaoMonitoramentoViagens.h"
 
-#include "monitoramento/PainelOperacoes.h"
-
 namespace monitoramento {
 
 IntegracaoMonitoramentoViagens::IntegracaoMonitoramentoViagens(SaidaLog& saida)
@@ -12,7 +10,7 @@ IntegracaoMonitoramentoViagens::IntegracaoMonitoramentoViagens(SaidaLog& saida)
       trafegus_(console_),
       pathfind_(console_),
       apisul_(console_),
-      painel_(std::make_unique<PainelOperacoes>(*this)),
+      painel_(console_),
       token(apisul_.token),
       vCodigoEmpresa(console_.contexto.codigoEmpresa),
       vIdApi(console_.contexto.idApi),

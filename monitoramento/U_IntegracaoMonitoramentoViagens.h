@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "monitoramento/ConsoleIntegracao.h"
+#include "monitoramento/PainelOperacoes.h"
 #include "monitoramento/apisul/SolicitacaoSmp.h"
 #include "monitoramento/pathfind/LiberacaoPathFind.h"
 #include "monitoramento/ravex/IntegracaoRavex.h"
@@ -18,8 +19,6 @@
 #include "monitoramento/trafegus/IntegracaoTrafegus.h"
 
 namespace monitoramento {
-
-class PainelOperacoes;
 
 // The four entry handlers of the window.
 enum class Entrada { EnviaPedidos, ProcessaRetorno, EnviaCarga, CancelaRota };
@@ -32,7 +31,7 @@ class IntegracaoMonitoramentoViagens {
     IntegracaoTrafegus trafegus_;
     LiberacaoPathFind pathfind_;
     SolicitacaoSmp apisul_;
-    std::unique_ptr<PainelOperacoes> painel_;
+    PainelOperacoes painel_;
 
 public:
     explicit IntegracaoMonitoramentoViagens(SaidaLog& saida);
@@ -47,7 +46,7 @@ public:
     IntegracaoTrafegus& trafegus() { return trafegus_; }
     LiberacaoPathFind& pathfind() { return pathfind_; }
     SolicitacaoSmp& apisul() { return apisul_; }
-    PainelOperacoes& painel() { return *painel_; }
+    PainelOperacoes& painel() { return painel_; }
 
     // Fields of the form (all start at 0, empty or False): what its creator
     // and its runs set, and the call state, which only the console changes.
@@ -74,7 +73,7 @@ public:
 
     // What showing the form reads: the settings row, the API id of the
     // company's layout, the caption, the load-record panel. The caption is
-    // empty when the layout letter is none of P, T, X and A.
+    // empty when the layout letter is no service's.
     QString abreParametros() { return console_.abreParametros(); }
     QString layoutIntegracao() const { return console_.layout(); }
     void CarregaDadosRomaneio(double CodigoEmpresa, double SequencialRomaneio);

@@ -2,37 +2,16 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QMap>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "monitoramento/ServicoMonitoramento.h"
 #include "monitoramento/janelas/U_IntegracaoMonitoramentoViagens.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/ui/Guarda.h"
 
 namespace host {
-
-namespace {
-
-// Where the load record stands with its company's service, as the
-// monitoring operations leave it.
-QString situacao(const QString& layout, int status, const QString& smp, const QString& viagemFaturada) {
-    if (layout == QLatin1String("X"))
-        return viagemFaturada.isEmpty() ? QStringLiteral("Viagem faturada não enviada")
-                                        : QStringLiteral("Viagem faturada %1").arg(viagemFaturada);
-    if (layout == QLatin1String("A"))
-        return smp.isEmpty() ? QStringLiteral("Sem SMP") : QStringLiteral("SMP %1").arg(smp);
-    static const QStringList trafegus = {QStringLiteral("Viagem não enviada"), QStringLiteral("Viagem inserida"),
-                                         QStringLiteral("Viagem efetivada"), QStringLiteral("Viagem cancelada")};
-    static const QStringList pathFind = {QStringLiteral("Carregamento não confirmado"),
-                                         QStringLiteral("Carregamento confirmado"),
-                                         QStringLiteral("Liberação solicitada"), QStringLiteral("Viagem liberada")};
-    const QStringList& textos = layout == QLatin1String("T") ? trafegus : pathFind;
-    return textos.value(status, QStringLiteral("Situação %1").arg(status));
-}
-
-}  // namespace
 
 JanelaMonitoramento::JanelaMonitoramento(QWidget* pai) : QMainWindow(pai) {
     setWindowTitle(QStringLiteral("Kavro ERP - Monitoramento de viagens"));
@@ -70,42 +49,49 @@ JanelaMonitoramento::JanelaMonitoramento(QWidget* pai) : QMainWindow(pai) {
 QList<JanelaMonitoramento::Romaneio> JanelaMonitoramento::romaneios() const { return romaneios_; }
 
 void JanelaMonitoramento::atualizaLista() {
-    static const QMap<QString, QString> servicos = {{QStringLiteral("P"), QStringLiteral("PathFind")},
-                                                    {QStringLiteral("T"), QStringLiteral("Trafegus")},
-                                                    {QStringLiteral("X"), QStringLiteral("Ravex")},
-                                                    {QStringLiteral("A"), QStringLiteral("ApisulLog")}};
+    // The services' letters and the load-record columns where they keep their ids.
+    QStringList letras, colunasId;
+    for (const monitoramento::DescricaoServico& s : monitoramento::servicosMonitoramento()) {
+        letras << QStringLiteral("'%1'").arg(QLatin1String(s.letra));
+        if (s.colunaId) colunasId << QStringLiteral(", R.") + QLatin1String(s.colunaId);
+    }
     bd::TQuery q;
     q.SetDatabaseName(QStringLiteral("Data_Base"));
-    q.SQL().Add(QStringLiteral(
-        "SELECT R.CODIGO_EMPRESA, ' ' || SUBSTR('00' || R.CODIGO_EMPRESA, -2) || ' - ' || E.RAZAO_SOCIAL AS EMPRESA,\n"
-        "       R.SEQUENCIAL_ROMANEIO, PA.LAYOUT_INTEGRACAO, EQ.NUMERO_PLACA, F.NOME,\n"
-        "       COALESCE(R.STATUS_MONITORAMENTO, 0) AS STATUS, R.ID_INTEGRACAO_APISUL, R.ID_VIAGEM_MONITORAMENTO\n"
-        "FROM KAVRO_VEN.ROMANEIO R\n"
-        "JOIN KAVRO_VEN.PARAMETROS PA ON PA.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n"
-        "JOIN KAVRO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n"
-        "LEFT JOIN KAVRO_FRO.EQUIPAMENTO EQ ON EQ.CODIGO_EQUIPAMENTO = R.CODIGO_VEICULO\n"
-        "LEFT JOIN KAVRO_RH.FUNCIONARIO F ON F.CODIGO_FUNCIONARIO = R.CODIGO_MOTORISTA\n"
-        "WHERE PA.LAYOUT_INTEGRACAO IN ('P', 'T', 'X', 'A') AND \"KAVRO.PERMISSAO_EMPRESA\"(R.CODIGO_EMPRESA) = 1\n"
-        "  AND COALESCE(R.SITUACAO, ' ') <> 'C'\n"
-        "ORDER BY R.CODIGO_EMPRESA, R.SEQUENCIAL_ROMANEIO"));
+    q.SQL().Add(
+        QStringLiteral(
+            "SELECT R.CODIGO_EMPRESA, ' ' || SUBSTR('00' || R.CODIGO_EMPRESA, -2) || ' - ' || E.RAZAO_SOCIAL AS "
+            "EMPRESA,\n"
+            "       R.SEQUENCIAL_ROMANEIO, PA.LAYOUT_INTEGRACAO, EQ.NUMERO_PLACA, F.NOME,\n"
+            "       COALESCE(R.STATUS_MONITORAMENTO, 0) AS STATUS%1\n"
+            "FROM KAVRO_VEN.ROMANEIO R\n"
+            "JOIN KAVRO_VEN.PARAMETROS PA ON PA.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n"
+            "JOIN KAVRO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n"
+            "LEFT JOIN KAVRO_FRO.EQUIPAMENTO EQ ON EQ.CODIGO_EQUIPAMENTO = R.CODIGO_VEICULO\n"
+            "LEFT JOIN KAVRO_RH.FUNCIONARIO F ON F.CODIGO_FUNCIONARIO = R.CODIGO_MOTORISTA\n"
+            "WHERE PA.LAYOUT_INTEGRACAO IN (%2) AND \"KAVRO.PERMISSAO_EMPRESA\"(R.CODIGO_EMPRESA) = 1\n"
+            "  AND COALESCE(R.SITUACAO, ' ') <> 'C'\n"
+            "ORDER BY R.CODIGO_EMPRESA, R.SEQUENCIAL_ROMANEIO")
+            .arg(colunasId.join(QString()), letras.join(QStringLiteral(", "))));
     q.Open();
     const int atual = lista_->currentRow();
     romaneios_.clear();
     lista_->setRowCount(0);
     for (q.First(); !q.Eof(); q.Next()) {
         auto texto = [&q](const char* campo) { return q.FieldByName(QLatin1String(campo)).AsString(); };
-        const QString layout = texto("LAYOUT_INTEGRACAO");
+        // The query reads only the services' letters.
+        const monitoramento::DescricaoServico& servico = *monitoramento::descricaoServico(texto("LAYOUT_INTEGRACAO"));
         romaneios_ << Romaneio{q.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsInteger(),
                                q.FieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).AsLargeInt()};
         const int linha = lista_->rowCount();
         lista_->insertRow(linha);
-        const QStringList celulas = {texto("EMPRESA"),
-                                     texto("SEQUENCIAL_ROMANEIO"),
-                                     servicos.value(layout),
-                                     texto("NUMERO_PLACA"),
-                                     texto("NOME"),
-                                     situacao(layout, q.FieldByName(QStringLiteral("STATUS")).AsInteger(),
-                                              texto("ID_INTEGRACAO_APISUL"), texto("ID_VIAGEM_MONITORAMENTO"))};
+        const QStringList celulas = {
+            texto("EMPRESA"),
+            texto("SEQUENCIAL_ROMANEIO"),
+            QLatin1String(servico.nome),
+            texto("NUMERO_PLACA"),
+            texto("NOME"),
+            monitoramento::situacaoRomaneio(servico, q.FieldByName(QStringLiteral("STATUS")).AsInteger(),
+                                            servico.colunaId ? texto(servico.colunaId) : QString())};
         for (int c = 0; c < celulas.size(); ++c) lista_->setItem(linha, c, new QTableWidgetItem(celulas[c]));
     }
     lista_->resizeColumnsToContents();

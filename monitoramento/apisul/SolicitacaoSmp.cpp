@@ -97,7 +97,7 @@ std::vector<std::unique_ptr<T>> umSo(std::unique_ptr<T> item) {
 
 }  // namespace
 
-SolicitacaoSmp::SolicitacaoSmp(ConsoleIntegracao& console) : console_(console) {
+SolicitacaoSmp::SolicitacaoSmp(ConsoleIntegracao& console) : ServicoMonitoramento(console, "A") {
     bd::consultaNoModulo(
         Q_RomaneioApisul,
         QStringLiteral(
@@ -194,6 +194,12 @@ void SolicitacaoSmp::copiaRequisicao(const QString&, const QByteArray& requisica
     requisicao = QString::fromUtf8(requisicaoSoap);
     requisicao.replace(elemento, QStringLiteral("\\1") + MASCARA + QStringLiteral("\\2"));
 }
+
+void SolicitacaoSmp::aoEnviar(double) { insere(); }
+
+void SolicitacaoSmp::aoResolver(double, int) { busca(); }
+
+void SolicitacaoSmp::aoCancelar(double, int) { cancela(); }
 
 void SolicitacaoSmp::insere() {
     const QString rotulo = QStringLiteral("InsereSMP");

@@ -10,6 +10,7 @@
 #include <QString>
 #include <memory>
 
+#include "monitoramento/ServicoMonitoramento.h"
 #include "plataforma/bd/TQuery.h"
 
 namespace rede::soap {
@@ -18,13 +19,14 @@ class ClienteSoap;
 
 namespace monitoramento {
 
-class ConsoleIntegracao;
-
-class SolicitacaoSmp {
+class SolicitacaoSmp : public ServicoMonitoramento {
 public:
     explicit SolicitacaoSmp(ConsoleIntegracao& console);
-    SolicitacaoSmp(const SolicitacaoSmp&) = delete;
-    SolicitacaoSmp& operator=(const SolicitacaoSmp&) = delete;
+
+    // The panel's buttons: the request inserted, looked up, cancelled.
+    void aoEnviar(double idApi) override;
+    void aoResolver(double idApi, int status) override;
+    void aoCancelar(double idApi, int status) override;
 
     bd::TQuery Q_RomaneioApisul, Q_VeiculoApisul, Q_MotoristaApisul, Q_LocalEntregaApisul;
     int token = 0;
@@ -47,8 +49,6 @@ private:
     // when it has none.
     bool numeroSmp(qint32& numero, qint16& ano);
     bool leTokenSmp(const QString& identificador, const QString& envio);
-
-    ConsoleIntegracao& console_;
 };
 
 }  // namespace monitoramento

@@ -112,7 +112,50 @@ const Tabela& tabela() {
 
 }  // namespace
 
-LiberacaoPathFind::LiberacaoPathFind(ConsoleIntegracao& console) : console_(console) {}
+LiberacaoPathFind::LiberacaoPathFind(ConsoleIntegracao& console) : ServicoMonitoramento(console, "P") {}
+
+void LiberacaoPathFind::aoEnviar(double idApi) {
+    console_.linha(QStringLiteral("Integração Monitoramento de Viagens.."), CorLog::preto);
+    if (liquidaLiberacao(idApi) && ConfirmarCarregamento(idApi, QStringLiteral("confirmarCarregamento")))
+        LiberarViagem(idApi, QStringLiteral("consultarliberacaoViagem"));
+}
+
+void LiberacaoPathFind::aoResolver(double idApi, int status) {
+    if (status == 1 && liquidaLiberacao(idApi)) LiberarViagem(idApi, QStringLiteral("liberarViagem"));
+    if (status == 2) ConsultarLiberacaoViagem(idApi, QStringLiteral("consultaliberacaoViagem"));
+}
+
+void LiberacaoPathFind::aoCancelar(double idApi, int) {
+    ReverterLiberacaoViagem(idApi, QStringLiteral("reverterliberacaoViagem"));
+}
+
+QString LiberacaoPathFind::campoMotorista() const { return QStringLiteral("codigo_motorista"); }
+
+void LiberacaoPathFind::verificaParametrizacao(VerificacaoParametrizacao& v) {
+    if (v.exigeApi() && v.status != 3 && v.acao == QLatin1String("Cancela"))
+        v.reprova(QStringLiteral("Validação Romaneio "), QStringLiteral("Viagem não liberada"),
+                  QStringLiteral("Atenção viagem não liberada!"));
+    v.verificaSituacao(QStringLiteral("Validação Romaneio Pathfind"), QStringLiteral("Viagem Liberada"),
+                       QStringLiteral("Viagem em Liberação, utilize a opção Resolve"));
+    bd::TQuery& semId = console_.rotasSemId();
+    bd::TQuery& pontos = console_.pontosRota();
+    for (bd::TQuery* q : {&semId, &pontos}) {
+        q->Close();
+        q->ParamByName(QStringLiteral("codigo_empresa")).SetAsInteger(console_.contexto.codigoEmpresa);
+        q->ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(console_.contexto.romaneio);
+    }
+    semId.Open();
+    if (!semId.IsEmpty())
+        v.reprova(QStringLiteral("Validação Romaneio"), QStringLiteral("Pedido sem id de monitoramento"),
+                  QStringLiteral("Atenção, pedido ") +
+                      semId.FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).AsString() +
+                      QStringLiteral(" não possui id de monitoramento informado "));
+    if (!v.resultado) return;
+    pontos.Open();
+    if (pontos.IsEmpty())
+        v.reprova(QStringLiteral("Validação Romaneio"), QStringLiteral("Pedido sem poi de monitoramento"),
+                  QStringLiteral("Atenção, pedido ") + QStringLiteral(" não possui poi de monitoramento informado "));
+}
 
 QString LiberacaoPathFind::rota() const {
     const bd::TQuery& q = console_.pontosRota();

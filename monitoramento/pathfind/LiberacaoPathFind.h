@@ -8,16 +8,26 @@
 // the console's frame.
 #include <QString>
 
+#include "monitoramento/ServicoMonitoramento.h"
+
 namespace monitoramento {
 
-class ConsoleIntegracao;
 struct Operacao;
 
-class LiberacaoPathFind {
+class LiberacaoPathFind : public ServicoMonitoramento {
 public:
     explicit LiberacaoPathFind(ConsoleIntegracao& console);
-    LiberacaoPathFind(const LiberacaoPathFind&) = delete;
-    LiberacaoPathFind& operator=(const LiberacaoPathFind&) = delete;
+
+    // The panel: "Envia" settles an open release, confirms the loading and
+    // asks for the release; "Resolve" asks for the release (status 1) or its
+    // completion (status 2); "Cancela" reverts it.
+    void aoEnviar(double idApi) override;
+    void aoResolver(double idApi, int status) override;
+    void aoCancelar(double idApi, int status) override;
+    // The API, the status against the action, and every order of the load
+    // record with its route id and a route point.
+    void verificaParametrizacao(VerificacaoParametrizacao& verificacao) override;
+    QString campoMotorista() const override;  // the driver's code
 
     bool ConfirmarCarregamento(double AIdAPI, const QString& ARecurso);
     bool LiberarViagem(double AIdAPI, const QString& ARecurso);
@@ -33,8 +43,6 @@ private:
     QString rota() const;
     // The call on the route, the load record's status moved to `status` when it succeeds.
     bool executa(double AIdAPI, const QString& ARecurso, Operacao op, int status);
-
-    ConsoleIntegracao& console_;
 };
 
 }  // namespace monitoramento

@@ -31,7 +31,7 @@ const QString FILTRO_EMPRESA =
 
 }  // namespace
 
-ViagemFaturadaRavex::ViagemFaturadaRavex(ConsoleIntegracao& console) : console_(console) {
+ViagemFaturadaRavex::ViagemFaturadaRavex(ConsoleIntegracao& console) : ServicoMonitoramento(console, "X") {
     // Not cancelled, not cross-docked and without a returned invoice.
     const QString viagem =
         QStringLiteral(
@@ -553,6 +553,18 @@ bool ViagemFaturadaRavex::cancelarViagemFaturada(double AIdAPI, const QString& A
 
 // ---------------------------------------------------------------------------
 // The panel's walk
+
+void ViagemFaturadaRavex::aoEnviar(double idApi) { enviaViagem(idApi); }
+
+void ViagemFaturadaRavex::aoCancelar(double idApi, int) {
+    cancelarViagemFaturada(idApi, QStringLiteral("cancelarViagemFaturada"));
+}
+
+bool ViagemFaturadaRavex::prontoParaChamar(bool envioOuCancelamento) {
+    return !envioOuCancelamento || viagemDisponivel();
+}
+
+void ViagemFaturadaRavex::verificaParametrizacao(VerificacaoParametrizacao& v) { v.exigeApi(); }
 
 bool ViagemFaturadaRavex::viagemDisponivel() {
     abreViagem();

@@ -6,18 +6,23 @@
 // confirmed cancellation forgets every id of the load record.
 #include <QString>
 
+#include "monitoramento/ServicoMonitoramento.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rede/Json.h"
 
 namespace monitoramento {
 
-class ConsoleIntegracao;
-
-class ViagemFaturadaRavex {
+class ViagemFaturadaRavex : public ServicoMonitoramento {
 public:
     explicit ViagemFaturadaRavex(ConsoleIntegracao& console);
-    ViagemFaturadaRavex(const ViagemFaturadaRavex&) = delete;
-    ViagemFaturadaRavex& operator=(const ViagemFaturadaRavex&) = delete;
+
+    // The panel: "Envia" sends the trip (enviaViagem), "Cancela" cancels it;
+    // both only for a load record that can be a billed trip.
+    void aoEnviar(double idApi) override;
+    void aoCancelar(double idApi, int status) override;
+    bool prontoParaChamar(bool envioOuCancelamento) override;
+    // The API only.
+    void verificaParametrizacao(VerificacaoParametrizacao& verificacao) override;
 
     bd::TQuery Q_ViagemFaturada, Q_Entregas, Q_NotasFiscais, Q_ItensNotasFiscais, qryVerificaRomaneio;
     double sequencialNota = 0, sequencialItemNota = 0;  // the invoice and the item being sent
@@ -53,7 +58,6 @@ private:
     QString idViagem() const;
 
     QString sqlNotas_, sqlNota_;
-    ConsoleIntegracao& console_;
 };
 
 }  // namespace monitoramento

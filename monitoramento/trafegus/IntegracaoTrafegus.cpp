@@ -401,7 +401,7 @@ QString erroDe(const Resposta& r, IntegracaoTrafegus::ErroRegistro tipo) {
 
 }  // namespace
 
-IntegracaoTrafegus::IntegracaoTrafegus(ConsoleIntegracao& console) : console_(console) {
+IntegracaoTrafegus::IntegracaoTrafegus(ConsoleIntegracao& console) : ServicoMonitoramento(console, "T") {
     bd::consultaNoModulo(
         Q_BuscaAjudanteRomaneio,
         QStringLiteral(
@@ -523,6 +523,50 @@ QString IntegracaoTrafegus::codigoAplicacao() {
                                .trimmed();
     static const QRegularExpression tresDigitos(QStringLiteral("^[0-9]{3}$"));
     return tresDigitos.match(codigo).hasMatch() ? codigo : QString();
+}
+
+void IntegracaoTrafegus::aoEnviar(double idApi) {
+    if (!BuscarVeiculoTrafegus(idApi, QStringLiteral("BuscarVeiculo")) || console_.erro()) return;
+    if (!BuscarMotorista(idApi, QStringLiteral("BuscarMotorista")) || console_.erro()) return;
+    if (Q_BuscaAjudanteRomaneio.FieldByName(QStringLiteral("possui_entregador")).AsInteger() == 1) {
+        // Only the first assistant is searched: without a document there is
+        // nothing to search by.
+        if (Q_BuscaAjudanteRomaneio.FieldByName(QStringLiteral("cpf_cnpj_entregador")).AsString().isEmpty())
+            console_.linha(QStringLiteral("Ajudante sem documento, busca não realizada"), CorLog::destaque);
+        else if (!BuscarAjudante(idApi, QStringLiteral("BuscarAjudante")) || console_.erro())
+            return;
+    }
+    if (!BuscarTransportador(idApi, QStringLiteral("BuscarTransportador")) || console_.erro()) return;
+    if (!InserirViagem(idApi, QStringLiteral("InserirViagem")) || console_.erro()) return;
+    AtualizarViagem(idApi, QStringLiteral("AtualizarViagem"));
+}
+
+void IntegracaoTrafegus::aoResolver(double idApi, int status) {
+    if (status == 1) AtualizarViagem(idApi, QStringLiteral("AtualizarViagem"));
+}
+
+void IntegracaoTrafegus::aoCancelar(double idApi, int status) {
+    if (status == 1 || status == 2) CancelarViagem(idApi, QStringLiteral("cancelarViagem"));
+}
+
+bool IntegracaoTrafegus::prontoParaChamar(bool) {
+    if (!codigoAplicacao().isEmpty()) return true;
+    console_.linha(QStringLiteral("Atenção, código de aplicação Trafegus não configurado."), CorLog::vermelho);
+    console_.marcaErro();
+    return false;
+}
+
+void IntegracaoTrafegus::verificaParametrizacao(VerificacaoParametrizacao& v) {
+    if (v.exigeApi() && console_.parametros().campoNuloOuVazio("CODIGO_PGR_PADRAO"))
+        v.reprova(QStringLiteral("Parametrização"), QStringLiteral("Código PGR Padrão não encontrada"),
+                  QStringLiteral("Atenção, Código PGR Padrão para comunicação com sistema de monitoramento não "
+                                 "parametrizada. Verifique nos Parâmetros Comerciais, aba Sistema Monitoramento"));
+    const QString rotulo = QStringLiteral("Validação Romaneio Trafegus");
+    if (v.status == 1 && v.acao == QLatin1String("Envia"))
+        v.reprova(rotulo, v.romaneio, QStringLiteral("Atenção Viagem Agendada, utilize a opção resolve!"));
+    if (v.status == 3 && v.acao == QLatin1String("Cancela"))
+        v.reprova(rotulo, v.romaneio, QStringLiteral("Atenção, Viagem Cancelada"));
+    v.verificaSituacao(rotulo, QStringLiteral("Atenção Viagem Cancelada"), QStringLiteral("Atenção Viagem Enviada!"));
 }
 
 void IntegracaoTrafegus::abreRomaneio() {

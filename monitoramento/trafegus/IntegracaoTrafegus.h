@@ -14,20 +14,30 @@
 #include <QString>
 #include <functional>
 
+#include "monitoramento/ServicoMonitoramento.h"
 #include "plataforma/bd/TQuery.h"
 #include "plataforma/rede/Json.h"
 
 namespace monitoramento {
 
-class ConsoleIntegracao;
 struct Operacao;
 struct Intencao;
 
-class IntegracaoTrafegus {
+class IntegracaoTrafegus : public ServicoMonitoramento {
 public:
     explicit IntegracaoTrafegus(ConsoleIntegracao& console);
-    IntegracaoTrafegus(const IntegracaoTrafegus&) = delete;
-    IntegracaoTrafegus& operator=(const IntegracaoTrafegus&) = delete;
+
+    // The panel: "Envia" searches (and registers) the vehicle, the driver,
+    // the first assistant and the carrier, then inserts the trip and puts it
+    // into effect; "Resolve" puts a scheduled trip (status 1) into effect;
+    // "Cancela" cancels a scheduled or sent one.
+    void aoEnviar(double idApi) override;
+    void aoResolver(double idApi, int status) override;
+    void aoCancelar(double idApi, int status) override;
+    // The application code is configured; else a red line says so.
+    bool prontoParaChamar(bool envioOuCancelamento) override;
+    // The API and the default PGR code, and the status against the action.
+    void verificaParametrizacao(VerificacaoParametrizacao& verificacao) override;
 
     // The three digits Trafegus gave this program ([trafegus] codigo_aplicacao
     // of the settings file); empty when missing or not three digits.
@@ -38,7 +48,7 @@ public:
         Q_ClienteUltimaEntregaTrafegus, Q_ConhecimentoUltimaEntregaTrafegus;
 
     // The load record's rows the searches read, for the form's company and load record.
-    void abreRomaneio();
+    void abreRomaneio() override;
 
     void ValidaStatusRetorno(int StatusCode);
 
@@ -85,8 +95,6 @@ private:
     QString romaneio(const char* campo) const;
     QString ajudante(const char* campo) const;
     QString viagem(const char* campo) const;
-
-    ConsoleIntegracao& console_;
 };
 
 }  // namespace monitoramento

@@ -157,9 +157,9 @@ TEST_F(Trafegus, RegistrosConhecidosSoTemOCodigoGuardado) {
 }
 
 TEST_F(Trafegus, DocumentoDaViagem) {
-    auto& p = painel();
-    p.trafegus.abreRomaneio();
-    const QByteArray documento = p.trafegus.documentoViagem();
+    painel();
+    form->trafegus().abreRomaneio();
+    const QByteArray documento = form->trafegus().documentoViagem();
     QFile f(QStringLiteral(KAVRO_DADOS_TESTE "/monitoramento/viagem_trafegus.json"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QByteArray esperado = f.readAll();
@@ -176,7 +176,7 @@ TEST_F(Trafegus, DocumentoDaViagem) {
 
     // Without an outgoing invoice the trip is one empty object.
     host.executa(QStringLiteral("DELETE FROM KAVRO_MAT.NOTA_SAIDA"));
-    EXPECT_EQ(p.trafegus.documentoViagem().toStdString(), "{\n  \"viagem\": [\n    {}\n  ]\n}");
+    EXPECT_EQ(form->trafegus().documentoViagem().toStdString(), "{\n  \"viagem\": [\n    {}\n  ]\n}");
 }
 
 // What a failing vehicle search leaves: its red line, the handler's text and
@@ -257,7 +257,7 @@ TEST_F(Trafegus, FalhasSuavesDosRegistros) {
     p.executaBotao(BotaoPainel::Envia);
     EXPECT_THAT(pedidos(), ElementsAre("GET /tg/veiculo/ABC1D23", "POST /tg/veiculo"));
     EXPECT_EQ(s(saida.linhas.back().texto), "Falha! [\"placa inválida\"]");
-    EXPECT_TRUE(p.trafegus.Q_BuscaAjudanteRomaneio.Active());
+    EXPECT_TRUE(form->trafegus().Q_BuscaAjudanteRomaneio.Active());
     EXPECT_TRUE(registros().empty());
     EXPECT_TRUE(form->vErro);
 
@@ -398,20 +398,20 @@ TEST_F(Trafegus, BuscaAchaAjudanteSoComCodigoNoTopo) {
 }
 
 TEST_F(Trafegus, AtualizacoesSemChamador) {
-    auto& p = painel();
-    p.trafegus.abreRomaneio();
+    painel();
+    form->trafegus().abreRomaneio();
     form->Autenticacao(form->vIdApi, QStringLiteral("Authenticate"));
     host.executa(
         QStringLiteral("UPDATE KAVRO_RH.FUNCIONARIO SET ID_MOTORISTA_TRAFEGUS = 42 WHERE CODIGO_FUNCIONARIO = 7"));
-    p.trafegus.abreRomaneio();
+    form->trafegus().abreRomaneio();
     par.responde("PUT", "/tg/motorista/42", RespostaRoteiro::texto(200, "{\"codigo\":43}"));
     par.responde("PUT", "/tg/ajudante/98765432100", RespostaRoteiro::texto(200, "{\"codigo_embarcador\":44}"));
     par.responde("PUT", "/tg/veiculo/ABC1D23",
                  {RespostaRoteiro::texto(200, "{\"veiculo\":[{\"codigo\":45}]}"), RespostaRoteiro::texto(404, "{}")});
-    EXPECT_TRUE(p.trafegus.AtualizarMotorista(form->vIdApi, QStringLiteral("AtualizarMotorista")));
-    EXPECT_TRUE(p.trafegus.AtualizarAjudante(form->vIdApi, QStringLiteral("AtualizarAjudante")));
-    EXPECT_TRUE(p.trafegus.AtualizarVeiculo(form->vIdApi, QStringLiteral("AtualizarVeiculo")));
-    EXPECT_TRUE(p.trafegus.AtualizarVeiculo(form->vIdApi, QStringLiteral("AtualizarVeiculo")));  // 404: nothing
+    EXPECT_TRUE(form->trafegus().AtualizarMotorista(form->vIdApi, QStringLiteral("AtualizarMotorista")));
+    EXPECT_TRUE(form->trafegus().AtualizarAjudante(form->vIdApi, QStringLiteral("AtualizarAjudante")));
+    EXPECT_TRUE(form->trafegus().AtualizarVeiculo(form->vIdApi, QStringLiteral("AtualizarVeiculo")));
+    EXPECT_TRUE(form->trafegus().AtualizarVeiculo(form->vIdApi, QStringLiteral("AtualizarVeiculo")));  // 404: nothing
     EXPECT_EQ(par.recebidas()[0].corpo, "{\"cpf_motorista\":\"12345678901\",\"nome\":\"João Motorista\"}");
     EXPECT_EQ(s(texto(QStringLiteral(
                   "SELECT GROUP_CONCAT(COALESCE(ID_MOTORISTA_TRAFEGUS, '-'), ' ') FROM KAVRO_RH.FUNCIONARIO"))),
@@ -423,8 +423,8 @@ TEST_F(Trafegus, AtualizacoesSemChamador) {
                                          "AtualizarVeiculo | ABC1D23 ALTERAÇÃO | 900 | Integração Concluida | "));
     // A code missing at the top level: the failure path.
     par.responde("PUT", "/tg/motorista/43", RespostaRoteiro::texto(200, "{\"motorista\":{\"codigo\":1}}"));
-    p.trafegus.abreRomaneio();
-    EXPECT_THROW(p.trafegus.AtualizarMotorista(form->vIdApi, QStringLiteral("AtualizarMotorista")), rtl::EAbort);
+    form->trafegus().abreRomaneio();
+    EXPECT_THROW(form->trafegus().AtualizarMotorista(form->vIdApi, QStringLiteral("AtualizarMotorista")), rtl::EAbort);
     EXPECT_EQ(s(saida.linhas.back().texto),
               "Atenção! Falha na Atualização do Motorista - {\"motorista\":{\"codigo\":1}}");
 }
