@@ -193,7 +193,7 @@ rede::ClienteHttp& ConsoleIntegracao::cliente() {
     return *cliente_;
 }
 
-QString ConsoleIntegracao::chaveRomaneio() const { return rtl::FloatToStr(contexto.romaneio); }
+QString ConsoleIntegracao::chaveRomaneio() const { return QString::number(contexto.romaneio); }
 
 QString ConsoleIntegracao::layout() const { return Q_Parametros.campoTexto(QStringLiteral("LAYOUT_INTEGRACAO")); }
 
@@ -205,7 +205,7 @@ QString ConsoleIntegracao::abreParametros() {
     Q_Parametros.Open();
     QString legenda;
     if (const DescricaoServico* s = descricaoServico(layout())) {
-        contexto.idApi = Q_Parametros.FieldByName(QLatin1String(s->colunaApi)).AsInteger();
+        contexto.idApi = Q_Parametros.FieldByName(QLatin1String(s->colunaApi)).AsLargeInt();
         legenda = QStringLiteral("Integração Monioramento de Viagem - ") + QLatin1String(s->nome);
     }
     carregaRomaneio();
@@ -215,7 +215,7 @@ QString ConsoleIntegracao::abreParametros() {
 void ConsoleIntegracao::carregaRomaneio() {
     Q_Romaneio.Close();
     Q_Romaneio.ParamByName(QStringLiteral("codigo_empresa")).SetAsInteger(contexto.codigoEmpresa);
-    Q_Romaneio.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(contexto.romaneio);
+    Q_Romaneio.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsLargeInt(contexto.romaneio);
     Q_Romaneio.Open();
 }
 
@@ -271,7 +271,7 @@ void ConsoleIntegracao::falhaAntesDaChamada(const QString& rotulo, const QString
 bool ConsoleIntegracao::validaParametrizacao(const QString& AIntegracao) {
     Q_ValidaStatusRomaneio.Close();
     Q_ValidaStatusRomaneio.ParamByName(QStringLiteral("codigo_empresa")).SetAsInteger(contexto.codigoEmpresa);
-    Q_ValidaStatusRomaneio.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(contexto.romaneio);
+    Q_ValidaStatusRomaneio.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsLargeInt(contexto.romaneio);
     Q_ValidaStatusRomaneio.Open();
     const int status = Q_ValidaStatusRomaneio.IsEmpty()
                            ? 0
@@ -330,22 +330,22 @@ void VerificacaoParametrizacao::verificaSituacao(const QString& rotulo, const QS
     }
 }
 
-double ConsoleIntegracao::sequencia(const QString& nome) {
+qint64 ConsoleIntegracao::sequencia(const QString& nome) {
     // The shared routine checks the name is one before any statement is built.
-    return ProximoSequencial(nome);
+    return proximaChave(nome);
 }
 
 // ---------------------------------------------------------------------------
 // Console resources
 
-void ConsoleIntegracao::localizaRecurso(double idApi, const QString& recurso) {
+void ConsoleIntegracao::localizaRecurso(qint64 idApi, const QString& recurso) {
     Q_ParametrosIntegracao.Close();
-    Q_ParametrosIntegracao.ParamByName(QStringLiteral("id_integracao_api")).SetAsFloat(idApi);
+    Q_ParametrosIntegracao.ParamByName(QStringLiteral("id_integracao_api")).SetAsLargeInt(idApi);
     Q_ParametrosIntegracao.ParamByName(QStringLiteral("nome_recurso")).SetAsString(recurso);
     Q_ParametrosIntegracao.Open();
 }
 
-bool ConsoleIntegracao::verificaRecurso(const QString& recurso, double idApi, const QString& rotulo) {
+bool ConsoleIntegracao::verificaRecurso(const QString& recurso, qint64 idApi, const QString& rotulo) {
     bool ok = true;
     if (Q_ParametrosIntegracao.campoNuloOuVazio(QStringLiteral("usuario")) ||
         Q_ParametrosIntegracao.campoNuloOuVazio(QStringLiteral("senha"))) {
@@ -356,7 +356,7 @@ bool ConsoleIntegracao::verificaRecurso(const QString& recurso, double idApi, co
     if (Q_ParametrosIntegracao.campoTexto(QStringLiteral("nome_recurso")) != recurso.toUpper()) {
         falhaAntesDaChamada(rotulo, QStringLiteral("Recurso Pendente"),
                             QStringLiteral("Atenção, recurso ") + recurso +
-                                QStringLiteral(" não parametrizado na API ") + rtl::FloatToStr(idApi) +
+                                QStringLiteral(" não parametrizado na API ") + QString::number(idApi) +
                                 QStringLiteral(", verifique no console de Integração."));
         ok = false;
     }
@@ -393,7 +393,7 @@ bool ConsoleIntegracao::tokenValido() {
     return rtl::TDateTime::Now().paraQDateTime() <= validade;
 }
 
-bool ConsoleIntegracao::autentica(double idApi, const QString& recurso) {
+bool ConsoleIntegracao::autentica(qint64 idApi, const QString& recurso) {
     recursoLogin_ = recurso;
     linha(QStringLiteral("Executando Autenticação"), CorLog::preto);
     localizaRecurso(idApi, recurso);
@@ -411,7 +411,7 @@ bool ConsoleIntegracao::autentica(double idApi, const QString& recurso) {
 
     bool resultado = true;
     Q_ValidaToken.Close();
-    Q_ValidaToken.ParamByName(QStringLiteral("id_integracao_api")).SetAsFloat(idApi);
+    Q_ValidaToken.ParamByName(QStringLiteral("id_integracao_api")).SetAsLargeInt(idApi);
     Q_ValidaToken.ParamByName(QStringLiteral("nome_recurso")).SetAsString(recurso);
     Q_ValidaToken.Open();
     if (tokenValido()) {
@@ -425,7 +425,7 @@ bool ConsoleIntegracao::autentica(double idApi, const QString& recurso) {
     return resultado;
 }
 
-void ConsoleIntegracao::solicitaToken(double AIdAPI, const QString& ARecurso, const DescricaoServico& servico) {
+void ConsoleIntegracao::solicitaToken(qint64 AIdAPI, const QString& ARecurso, const DescricaoServico& servico) {
     QString textoLogin;
     Resposta r;
     const auto erro = capturaErro([&] {
@@ -464,7 +464,7 @@ void ConsoleIntegracao::solicitaToken(double AIdAPI, const QString& ARecurso, co
                 "UPDATE KAVRO_MAT.INTEGRACAO_API SET TOKEN = :token WHERE ID_INTEGRACAO_API = :id_integracao_api"));
         atualiza.ParamByName(QStringLiteral("token")).SetAsString(tokenAcesso_);
         atualiza.ParamByName(QStringLiteral("id_integracao_api"))
-            .SetAsFloat(Q_ParametrosIntegracao.FieldByName(QStringLiteral("id_integracao_api")).AsFloat());
+            .SetAsLargeInt(Q_ParametrosIntegracao.FieldByName(QStringLiteral("id_integracao_api")).AsLargeInt());
         atualiza.ExecSQL();
         gravaLogInterno(ARecurso, 0, AIdAPI, r.status, chaveRomaneio(), textoLogin, r.texto,
                         QStringLiteral("Atualização Token"), true);
@@ -491,8 +491,8 @@ void ConsoleIntegracao::solicitaToken(double AIdAPI, const QString& ARecurso, co
 // Intents of the creating calls
 
 namespace {
-void defineChave(bd::TQuery& q, double idApi, const Intencao& i) {
-    q.ParamByName(QStringLiteral("id_integracao_api")).SetAsFloat(idApi);
+void defineChave(bd::TQuery& q, qint64 idApi, const Intencao& i) {
+    q.ParamByName(QStringLiteral("id_integracao_api")).SetAsLargeInt(idApi);
     q.ParamByName(QStringLiteral("operacao")).SetAsString(i.operacao);
     q.ParamByName(QStringLiteral("chave")).SetAsString(i.chave);
 }
@@ -500,7 +500,7 @@ const QString CHAVE_INTENCAO =
     QStringLiteral("WHERE ID_INTEGRACAO_API = :id_integracao_api AND OPERACAO = :operacao AND CHAVE = :chave");
 }  // namespace
 
-std::optional<QString> ConsoleIntegracao::intencaoAberta(double idApi, const Intencao& i) {
+std::optional<QString> ConsoleIntegracao::intencaoAberta(qint64 idApi, const Intencao& i) {
     bd::ConsultaModulo q(QStringLiteral("SELECT DATA_INTENCAO FROM KAVRO_MAT.INTEGRACAO_INTENCAO\n") + CHAVE_INTENCAO);
     defineChave(q, idApi, i);
     q.Open();
@@ -509,7 +509,7 @@ std::optional<QString> ConsoleIntegracao::intencaoAberta(double idApi, const Int
     return data.IsNull() ? QString() : data.AsDateTime().paraQDateTime().toString(FORMATO_DATA_HORA);
 }
 
-void ConsoleIntegracao::anotaIntencao(double idApi, const Intencao& i) {
+void ConsoleIntegracao::anotaIntencao(qint64 idApi, const Intencao& i) {
     UnidadeChamada unidade;
     encerraIntencao(idApi, i);
     bd::ConsultaModulo q(QStringLiteral(
@@ -518,12 +518,12 @@ void ConsoleIntegracao::anotaIntencao(double idApi, const Intencao& i) {
         "VALUES (:id_integracao_api, :operacao, :chave, :sequencial_romaneio, (SELECT SYSDATE FROM DUAL),\n"
         "    (SELECT USER FROM DUAL))"));
     defineChave(q, idApi, i);
-    q.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(contexto.romaneio);
+    q.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsLargeInt(contexto.romaneio);
     q.ExecSQL();
     unidade.confirma();
 }
 
-void ConsoleIntegracao::encerraIntencao(double idApi, const Intencao& i) {
+void ConsoleIntegracao::encerraIntencao(qint64 idApi, const Intencao& i) {
     bd::ConsultaModulo q(QStringLiteral("DELETE FROM KAVRO_MAT.INTEGRACAO_INTENCAO\n") + CHAVE_INTENCAO);
     defineChave(q, idApi, i);
     q.ExecSQL();
@@ -606,7 +606,7 @@ QString ConsoleIntegracao::enviado(const Operacao& op, Operacao::Envio modo, con
     return QString();
 }
 
-bool ConsoleIntegracao::concluiSucesso(double idApi, const QString& recurso, const Operacao& op, const Resposta& r,
+bool ConsoleIntegracao::concluiSucesso(qint64 idApi, const QString& recurso, const Operacao& op, const Resposta& r,
                                        const QString& endereco) {
     if (op.defineStatus) sucesso({.status = r.status});
     if (op.aoSucesso && !op.aoSucesso(r)) return false;
@@ -651,7 +651,7 @@ bool ConsoleIntegracao::recusa(const Operacao& op, const Resposta& r) {
     return true;
 }
 
-bool ConsoleIntegracao::executa(double idApi, const QString& recurso, Operacao op) {
+bool ConsoleIntegracao::executa(qint64 idApi, const QString& recurso, Operacao op) {
     if (!op.passo.isEmpty() && !op.passoAposVerificacao) linha(op.passo, CorLog::preto);
     localizaRecurso(idApi, recurso);
     if (!verificaRecurso(recurso, idApi, op.rotulo)) {
@@ -740,12 +740,12 @@ QString ConsoleIntegracao::campoJson(const QString& json, const QString& nome) {
 // ---------------------------------------------------------------------------
 // Call log
 
-void ConsoleIntegracao::gravaLog(const QString& recurso, int tipo, double idApi, int status, const QString& chave,
+void ConsoleIntegracao::gravaLog(const QString& recurso, int tipo, qint64 idApi, int status, const QString& chave,
                                  const QString& envio, const QString& retorno, const QString& identificador) {
     gravaLogInterno(recurso, tipo, idApi, status, chave, envio, retorno, identificador, false);
 }
 
-void ConsoleIntegracao::gravaLogInterno(const QString& Recurso, int Operacao, double IdApi, int StatusCode,
+void ConsoleIntegracao::gravaLogInterno(const QString& Recurso, int Operacao, qint64 IdApi, int StatusCode,
                                         const QString& Chave, const QString& JsonEnvio, const QString& JsonRetorno,
                                         const QString& Identificador, bool tokenArmazenado) {
     const QString palavra = QString::fromUtf8(PALAVRAS_OPERACAO[qBound(0, Operacao, 4)]);
@@ -781,7 +781,7 @@ void ConsoleIntegracao::gravaLogInterno(const QString& Recurso, int Operacao, do
 }
 
 void ConsoleIntegracao::escreveLog(const EntradaLog& e) {
-    const double id = sequencia(QStringLiteral("KAVRO_MAT.SQ_INTEGRACAO_LOG"));
+    const qint64 id = sequencia(QStringLiteral("KAVRO_MAT.SQ_INTEGRACAO_LOG"));
     bd::TQuery insere;
     bd::consultaNoModulo(
         insere,
@@ -791,7 +791,7 @@ void ConsoleIntegracao::escreveLog(const EntradaLog& e) {
             "    CHAVE, SITUACAO, JSON_ENVIO, JSON_RETORNO, MENSAGEM_RETORNO, RESOLVE_INTEGRACAO)\n"
             "VALUES (:id_integracao_log, :id_integracao_recurso, :timestamp_log, :identificador, :chave, :situacao,\n"
             "    :json_envio, :json_retorno, :mensagem_retorno, :resolve_integracao)"));
-    insere.ParamByName(QStringLiteral("id_integracao_log")).SetAsFloat(id);
+    insere.ParamByName(QStringLiteral("id_integracao_log")).SetAsLargeInt(id);
     insere.ParamByName(QStringLiteral("id_integracao_recurso")).SetValue(rtl::Variant(e.idRecurso));
     insere.ParamByName(QStringLiteral("timestamp_log")).SetAsString(e.timestamp);
     insere.ParamByName(QStringLiteral("identificador")).SetAsString(e.identificador);

@@ -239,14 +239,14 @@ public:
     ConsoleIntegracao(const ConsoleIntegracao&) = delete;
     ConsoleIntegracao& operator=(const ConsoleIntegracao&) = delete;
 
-    // What the form works on: set by its creator (company, load record, the
-    // order of a hand-off), by the route retrieval (load record) and by each
-    // run (the action); the API id is read when the form is shown.
+    // What the form works on: set by its creator (company, load record), by
+    // the route retrieval (load record) and by each run (the action); the API
+    // id is read when the form is shown. The keys are integers; the form's
+    // face converts its doubles once.
     struct Contexto {
         int codigoEmpresa = 0;
-        int idApi = 0;
-        double romaneio = 0;
-        double pedido = 0;
+        qint64 idApi = 0;
+        qint64 romaneio = 0;
         QString acao;
     } contexto;
     QString chaveRomaneio() const;  // the load record as decimal text
@@ -270,7 +270,7 @@ public:
     void carregaRomaneio();
     QString campoCodTransportador() const;  // what the panel's code shows
     bool validaParametrizacao(const QString& integracao);
-    double sequencia(const QString& nome);
+    qint64 sequencia(const QString& nome);
     bd::TQuery& parametros() { return Q_Parametros; }
     bd::TQuery& romaneio() { return Q_Romaneio; }
     bd::TQuery& statusRomaneio() { return Q_ValidaStatusRomaneio; }
@@ -294,29 +294,29 @@ public:
     // ---- Console resources and calls ----
     rede::ClienteHttp& cliente();
     // The shared row of a resource of an API, reopened.
-    void localizaRecurso(double idApi, const QString& recurso);
+    void localizaRecurso(qint64 idApi, const QString& recurso);
     const bd::TQuery& recursoAtual() const { return Q_ParametrosIntegracao; }
     const bd::TQuery& validadeToken() const { return Q_ValidaToken; }
     // The two checks after a lookup, both run; False when one failed.
-    bool verificaRecurso(const QString& recurso, double idApi, const QString& rotulo);
-    bool autentica(double idApi, const QString& recurso);
+    bool verificaRecurso(const QString& recurso, qint64 idApi, const QString& rotulo);
+    bool autentica(qint64 idApi, const QString& recurso);
     // The one frame of a resource call.
-    bool executa(double idApi, const QString& recurso, Operacao operacao);
+    bool executa(qint64 idApi, const QString& recurso, Operacao operacao);
     // One request; the answer, also when the call raises (no answer, a
     // status of 500 or more, an answer that is not the JSON object asked for).
     void chama(const rede::RequisicaoHttp& requisicao, Resposta& resposta, bool objeto);
 
     static QString campoJson(const QString& json, const QString& nome);
-    void gravaLog(const QString& recurso, int tipo, double idApi, int status, const QString& chave,
+    void gravaLog(const QString& recurso, int tipo, qint64 idApi, int status, const QString& chave,
                   const QString& envio, const QString& retorno, const QString& identificador);
 
     // ---- Intents of the creating calls ----
     // When the intent was noted (dd/mm/yyyy hh:mm:ss), or nothing when none is open.
-    std::optional<QString> intencaoAberta(double idApi, const Intencao& intencao);
+    std::optional<QString> intencaoAberta(qint64 idApi, const Intencao& intencao);
     // Noted for the form's load record and committed, before the call.
-    void anotaIntencao(double idApi, const Intencao& intencao);
+    void anotaIntencao(qint64 idApi, const Intencao& intencao);
     // Cleared, in the caller's unit when one is open.
-    void encerraIntencao(double idApi, const Intencao& intencao);
+    void encerraIntencao(qint64 idApi, const Intencao& intencao);
     // An open intent no lookup settles: the red line that names the load
     // record and the service, the failure state and the error flag; the
     // intent stays for a person to clear (README, "Pendências de envio").
@@ -376,16 +376,16 @@ public:
 private:
     struct EntradaLog;
     void aplica(const MudancaEstado& mudanca);
-    void gravaLogInterno(const QString& recurso, int tipo, double idApi, int status, const QString& chave,
+    void gravaLogInterno(const QString& recurso, int tipo, qint64 idApi, int status, const QString& chave,
                          const QString& envio, const QString& retorno, const QString& identificador,
                          bool tokenArmazenado);
     void escreveLog(const EntradaLog& entrada);
     void falhaAntesDaChamada(const QString& rotulo, const QString& identificador, const QString& linha);
     bool tokenValido();
-    void solicitaToken(double idApi, const QString& recurso, const DescricaoServico& servico);
+    void solicitaToken(qint64 idApi, const QString& recurso, const DescricaoServico& servico);
     bool julga(const Operacao& op, const Resposta& r) const;
     QString idRetornado(const Operacao& op, const Resposta& r) const;
-    bool concluiSucesso(double idApi, const QString& recurso, const Operacao& op, const Resposta& r,
+    bool concluiSucesso(qint64 idApi, const QString& recurso, const Operacao& op, const Resposta& r,
                         const QString& endereco);
     static QString enviado(const Operacao& op, Operacao::Envio modo, const QString& endereco, bool naFalha);
     bool recusa(const Operacao& op, const Resposta& r);

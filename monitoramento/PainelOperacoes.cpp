@@ -19,14 +19,14 @@ void PainelOperacoes::executaBotao(BotaoPainel botao) {
                      .recursoDoEstado = envia};
     console_.executaTratador(t, [&] {
         const QString layout = console_.layout();
-        const double idApi = console_.contexto.idApi;
+        const qint64 idApi = console_.contexto.idApi;
         if (botao == BotaoPainel::Envia) OperacaoEnvia(idApi, layout);
         if (botao == BotaoPainel::Resolve) OperacaoResolve(idApi, layout);
         if (botao == BotaoPainel::Cancela) OperacaoCancela(idApi, layout);
     });
 }
 
-ServicoMonitoramento* PainelOperacoes::preambulo(double AIdAPI, const QString& AIntegracao, int& status,
+ServicoMonitoramento* PainelOperacoes::preambulo(qint64 idApi, const QString& AIntegracao, int& status,
                                                  bool envioOuCancelamento) {
     // Every run starts clean and on the load record as it is now.
     console_.limpaErro();
@@ -41,25 +41,28 @@ ServicoMonitoramento* PainelOperacoes::preambulo(double AIdAPI, const QString& A
     status = q.Active() && !q.IsEmpty() ? q.FieldByName(QStringLiteral("STATUS_MONITORAMENTO")).AsInteger() : 0;
     if (servico && !servico->prontoParaChamar(envioOuCancelamento)) return nullptr;
     const QString login = QLatin1String(servico ? servico->descricao().recursoLogin : "Authenticate");
-    if (!console_.autentica(AIdAPI, login)) return nullptr;
+    if (!console_.autentica(idApi, login)) return nullptr;
     return console_.erro() ? nullptr : servico;
 }
 
 QString PainelOperacoes::OperacaoEnvia(double AIdAPI, const QString& AIntegracao) {
     int status = 0;
-    if (ServicoMonitoramento* s = preambulo(AIdAPI, AIntegracao, status, true)) s->aoEnviar(AIdAPI);
+    const qint64 idApi = qint64(AIdAPI);
+    if (ServicoMonitoramento* s = preambulo(idApi, AIntegracao, status, true)) s->aoEnviar(idApi);
     return QString();
 }
 
 QString PainelOperacoes::OperacaoResolve(double AIdAPI, const QString& AIntegracao) {
     int status = 0;
-    if (ServicoMonitoramento* s = preambulo(AIdAPI, AIntegracao, status)) s->aoResolver(AIdAPI, status);
+    const qint64 idApi = qint64(AIdAPI);
+    if (ServicoMonitoramento* s = preambulo(idApi, AIntegracao, status)) s->aoResolver(idApi, status);
     return QString();
 }
 
 QString PainelOperacoes::OperacaoCancela(double AIdAPI, const QString& AIntegracao) {
     int status = 0;
-    if (ServicoMonitoramento* s = preambulo(AIdAPI, AIntegracao, status, true)) s->aoCancelar(AIdAPI, status);
+    const qint64 idApi = qint64(AIdAPI);
+    if (ServicoMonitoramento* s = preambulo(idApi, AIntegracao, status, true)) s->aoCancelar(idApi, status);
     return QString();
 }
 

@@ -30,7 +30,7 @@ private:
     // The checks and the login every run starts with; the service to hand
     // the button to, or none when the run stops (or no service has the
     // letter). The status is the load record's as the checks read it.
-    ServicoMonitoramento* preambulo(double AIdAPI, const QString& AIntegracao, int& status,
+    ServicoMonitoramento* preambulo(qint64 idApi, const QString& AIntegracao, int& status,
                                     bool envioOuCancelamento = false);
 
     ConsoleIntegracao& console_;

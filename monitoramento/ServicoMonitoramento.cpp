@@ -61,9 +61,9 @@ ServicoMonitoramento::ServicoMonitoramento(ConsoleIntegracao& console, const cha
 
 ServicoMonitoramento::~ServicoMonitoramento() { console_.retira(*this); }
 
-void ServicoMonitoramento::aoResolver(double, int) {}
+void ServicoMonitoramento::aoResolver(qint64, int) {}
 
-void ServicoMonitoramento::aoCancelar(double, int) {}
+void ServicoMonitoramento::aoCancelar(qint64, int) {}
 
 void ServicoMonitoramento::abreRomaneio() { console_.carregaRomaneio(); }
 

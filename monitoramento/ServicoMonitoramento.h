@@ -60,9 +60,9 @@ public:
 
     // The panel's buttons, after the checks and the login; `status` is the
     // load record's monitoring status as the checks read it.
-    virtual void aoEnviar(double idApi) = 0;
-    virtual void aoResolver(double idApi, int status);
-    virtual void aoCancelar(double idApi, int status);
+    virtual void aoEnviar(qint64 idApi) = 0;
+    virtual void aoResolver(qint64 idApi, int status);
+    virtual void aoCancelar(qint64 idApi, int status);
 
     // The load record as a run starts on it: the console's rows, and the
     // service's own where it reads more.

@@ -18,7 +18,7 @@ IntegracaoMonitoramentoViagens::IntegracaoMonitoramentoViagens(SaidaLog& saida)
       vSequencialRomaneio(console_.contexto.romaneio),
       vCodigoCliente(ravex_.codigoCliente),
       vSequencialTipoCliente(ravex_.sequencialTipoCliente),
-      vSequencialPedido(console_.contexto.pedido),
+      vSequencialPedido(ravex_.sequencialPedido),
       vSequencialProduto(ravex_.sequencialProduto),
       vSequencialItemPedido(ravex_.sequencialItemPedido),
       vidRetornoRoteirizador(retornoRavex_.idRetornoRoteirizador),
@@ -55,7 +55,7 @@ bool IntegracaoMonitoramentoViagens::ValidaParametrizacao(double, const QString&
 void IntegracaoMonitoramentoViagens::GravaLogIntegracao(const QString& Recurso, int Operacao, double IdApi,
                                                         int StatusCode, const QString& Chave, const QString& JsonEnvio,
                                                         const QString& JsonRetorno, const QString& Identificador) {
-    console_.gravaLog(Recurso, Operacao, IdApi, StatusCode, Chave, JsonEnvio, JsonRetorno, Identificador);
+    console_.gravaLog(Recurso, Operacao, qint64(IdApi), StatusCode, Chave, JsonEnvio, JsonRetorno, Identificador);
 }
 
 void IntegracaoMonitoramentoViagens::executaEntrada(Entrada entrada, const Execucao& execucao) {

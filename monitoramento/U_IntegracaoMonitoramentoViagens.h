@@ -20,6 +20,21 @@
 
 namespace monitoramento {
 
+// A key the console keeps as an integer, as the form's double field: what
+// the form's creators write is converted here, once.
+class CampoChave {
+public:
+    explicit CampoChave(qint64& chave) : chave_(chave) {}
+    CampoChave& operator=(double valor) {
+        chave_ = qint64(valor);
+        return *this;
+    }
+    operator double() const { return double(chave_); }
+
+private:
+    qint64& chave_;
+};
+
 // The four entry handlers of the window.
 enum class Entrada { EnviaPedidos, ProcessaRetorno, EnviaCarga, CancelaRota };
 
@@ -52,9 +67,9 @@ public:
     // and its runs set, and the call state, which only the console changes.
     int& token;
     int& vCodigoEmpresa;
-    const int& vIdApi;
+    const qint64& vIdApi;
     const int& vStatusCode;
-    double& vSequencialRomaneio;
+    CampoChave vSequencialRomaneio;
     double &vCodigoCliente, &vSequencialTipoCliente, &vSequencialPedido, &vSequencialProduto, &vSequencialItemPedido;
     double& vidRetornoRoteirizador;
     double &vSequencialNota, &vSequencialItemNota;
@@ -83,8 +98,8 @@ public:
     QString chaveRomaneio() const { return console_.chaveRomaneio(); }
 
     bool ValidaParametrizacao(double AIdAPI, const QString& AIntegracao);
-    double Sequence(const QString& ANome_Sequence) { return console_.sequencia(ANome_Sequence); }
-    bool Autenticacao(double AIdAPI, const QString& ARecurso) { return console_.autentica(AIdAPI, ARecurso); }
+    double Sequence(const QString& ANome_Sequence) { return double(console_.sequencia(ANome_Sequence)); }
+    bool Autenticacao(double AIdAPI, const QString& ARecurso) { return console_.autentica(qint64(AIdAPI), ARecurso); }
     static QString getCamposJsonString(const QString& json, const QString& value) {
         return ConsoleIntegracao::campoJson(json, value);
     }

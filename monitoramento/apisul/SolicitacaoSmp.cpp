@@ -19,10 +19,10 @@ const QString RECURSO_SMP = QStringLiteral("SMP");
 const QString SEM_SMP = QStringLiteral("Romaneio não possui SMP, necessita ser enviado");
 const QString TOKEN_INVALIDO = QStringLiteral("Atenção! Token do recurso SMP inválido no Console de Integração.");
 
-void abreDoRomaneio(bd::TQuery& q, int empresa, double romaneio) {
+void abreDoRomaneio(bd::TQuery& q, int empresa, qint64 romaneio) {
     q.Close();
     q.ParamByName(QStringLiteral("codigo_empresa")).SetAsInteger(empresa);
-    q.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(romaneio);
+    q.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsLargeInt(romaneio);
     q.Open();
 }
 
@@ -39,12 +39,12 @@ void linhasDe(const std::vector<smp::RetornoMensagem2*>& mensagens, bool rotulad
 }
 
 // The request ended: the load record can be sent again.
-void liberaRomaneio(double romaneio) {
+void liberaRomaneio(qint64 romaneio) {
     bd::TQuery libera;
     bd::consultaNoModulo(
         libera, QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 0, ID_INTEGRACAO_APISUL = NULL\n"
                                "WHERE SEQUENCIAL_ROMANEIO = :sequencial_romaneio"));
-    libera.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(romaneio);
+    libera.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsLargeInt(romaneio);
     libera.ExecSQL();
 }
 
@@ -195,11 +195,11 @@ void SolicitacaoSmp::copiaRequisicao(const QString&, const QByteArray& requisica
     requisicao.replace(elemento, QStringLiteral("\\1") + MASCARA + QStringLiteral("\\2"));
 }
 
-void SolicitacaoSmp::aoEnviar(double) { insere(); }
+void SolicitacaoSmp::aoEnviar(qint64) { insere(); }
 
-void SolicitacaoSmp::aoResolver(double, int) { busca(); }
+void SolicitacaoSmp::aoResolver(qint64, int) { busca(); }
 
-void SolicitacaoSmp::aoCancelar(double, int) { cancela(); }
+void SolicitacaoSmp::aoCancelar(qint64, int) { cancela(); }
 
 void SolicitacaoSmp::insere() {
     const QString rotulo = QStringLiteral("InsereSMP");
@@ -363,7 +363,7 @@ void SolicitacaoSmp::insere() {
                 "UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 7, ID_INTEGRACAO_APISUL = :id_integracao_apisul\n"
                 "WHERE SEQUENCIAL_ROMANEIO = :sequencial_romaneio"));
         marca.ParamByName(QStringLiteral("id_integracao_apisul")).SetAsString(numeroInserido);
-        marca.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(console_.contexto.romaneio);
+        marca.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsLargeInt(console_.contexto.romaneio);
         marca.ExecSQL();
         console_.encerraIntencao(console_.contexto.idApi, intencao);
         linhasDe(retorno->MensagensAviso(), false, CorLog::azul, console_.saida());

@@ -24,9 +24,9 @@ public:
     explicit SolicitacaoSmp(ConsoleIntegracao& console);
 
     // The panel's buttons: the request inserted, looked up, cancelled.
-    void aoEnviar(double idApi) override;
-    void aoResolver(double idApi, int status) override;
-    void aoCancelar(double idApi, int status) override;
+    void aoEnviar(qint64 idApi) override;
+    void aoResolver(qint64 idApi, int status) override;
+    void aoCancelar(qint64 idApi, int status) override;
 
     bd::TQuery Q_RomaneioApisul, Q_VeiculoApisul, Q_MotoristaApisul, Q_LocalEntregaApisul;
     int token = 0;

@@ -114,18 +114,18 @@ const Tabela& tabela() {
 
 LiberacaoPathFind::LiberacaoPathFind(ConsoleIntegracao& console) : ServicoMonitoramento(console, "P") {}
 
-void LiberacaoPathFind::aoEnviar(double idApi) {
+void LiberacaoPathFind::aoEnviar(qint64 idApi) {
     console_.linha(QStringLiteral("Integração Monitoramento de Viagens.."), CorLog::preto);
     if (liquidaLiberacao(idApi) && ConfirmarCarregamento(idApi, QStringLiteral("confirmarCarregamento")))
         LiberarViagem(idApi, QStringLiteral("consultarliberacaoViagem"));
 }
 
-void LiberacaoPathFind::aoResolver(double idApi, int status) {
+void LiberacaoPathFind::aoResolver(qint64 idApi, int status) {
     if (status == 1 && liquidaLiberacao(idApi)) LiberarViagem(idApi, QStringLiteral("liberarViagem"));
     if (status == 2) ConsultarLiberacaoViagem(idApi, QStringLiteral("consultaliberacaoViagem"));
 }
 
-void LiberacaoPathFind::aoCancelar(double idApi, int) {
+void LiberacaoPathFind::aoCancelar(qint64 idApi, int) {
     ReverterLiberacaoViagem(idApi, QStringLiteral("reverterliberacaoViagem"));
 }
 
@@ -142,7 +142,7 @@ void LiberacaoPathFind::verificaParametrizacao(VerificacaoParametrizacao& v) {
     for (bd::TQuery* q : {&semId, &pontos}) {
         q->Close();
         q->ParamByName(QStringLiteral("codigo_empresa")).SetAsInteger(console_.contexto.codigoEmpresa);
-        q->ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(console_.contexto.romaneio);
+        q->ParamByName(QStringLiteral("sequencial_romaneio")).SetAsLargeInt(console_.contexto.romaneio);
     }
     semId.Open();
     if (!semId.IsEmpty())
@@ -171,7 +171,7 @@ bool LiberacaoPathFind::executa(double AIdAPI, const QString& ARecurso, Operacao
             QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = :status\n"
                            "WHERE SEQUENCIAL_ROMANEIO = :sequencial_romaneio"));
         q.ParamByName(QStringLiteral("status")).SetAsInteger(status);
-        q.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(console_.contexto.romaneio);
+        q.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsLargeInt(console_.contexto.romaneio);
         q.ExecSQL();
     };
     return console_.executa(AIdAPI, ARecurso, std::move(op));
@@ -231,7 +231,7 @@ bool LiberacaoPathFind::liquidaLiberacao(double AIdAPI) {
             QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = :status\n"
                            "WHERE SEQUENCIAL_ROMANEIO = :sequencial_romaneio"));
         q.ParamByName(QStringLiteral("status")).SetAsInteger(estado == QLatin1String("DONE") ? 3 : 2);
-        q.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(console_.contexto.romaneio);
+        q.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsLargeInt(console_.contexto.romaneio);
         q.ExecSQL();
     };
     op.aoRecusar = [&semLiberacao](const Resposta&) { return semLiberacao = true; };

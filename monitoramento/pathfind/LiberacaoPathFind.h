@@ -21,9 +21,9 @@ public:
     // The panel: "Envia" settles an open release, confirms the loading and
     // asks for the release; "Resolve" asks for the release (status 1) or its
     // completion (status 2); "Cancela" reverts it.
-    void aoEnviar(double idApi) override;
-    void aoResolver(double idApi, int status) override;
-    void aoCancelar(double idApi, int status) override;
+    void aoEnviar(qint64 idApi) override;
+    void aoResolver(qint64 idApi, int status) override;
+    void aoCancelar(qint64 idApi, int status) override;
     // The API, the status against the action, and every order of the load
     // record with its route id and a route point.
     void verificaParametrizacao(VerificacaoParametrizacao& verificacao) override;

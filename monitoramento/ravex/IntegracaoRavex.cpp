@@ -341,7 +341,7 @@ void IntegracaoRavex::openQuerys(const QString& vProcesso) {
     if (console_.layout() != LAYOUT_RAVEX || vProcesso != ENVIA_PEDIDO) return;
     Q_Pedido.Close();
     Q_Pedido.ParamByName(QStringLiteral("codigo_empresa")).SetAsInteger(console_.contexto.codigoEmpresa);
-    Q_Pedido.ParamByName(QStringLiteral("sequencial_pedido")).SetAsFloat(console_.contexto.pedido);
+    Q_Pedido.ParamByName(QStringLiteral("sequencial_pedido")).SetAsLargeInt(qint64(sequencialPedido));
     Q_Pedido.Open();
     Q_ValidaClienteRavex.Close();
     Q_ValidaClienteRavex.ParamByName(QStringLiteral("codigo_cliente")).SetValue(chaveDe(Q_Pedido, "codigo_cliente"));
@@ -351,10 +351,10 @@ void IntegracaoRavex::openQuerys(const QString& vProcesso) {
     sequencialTipoCliente = Q_ValidaClienteRavex.Fields(1).AsFloat();
 }
 
-void IntegracaoRavex::abreItens() {
+void IntegracaoRavex::abreItens(qint64 pedido) {
     Q_ItemPedido.Close();
     Q_ItemPedido.ParamByName(QStringLiteral("codigo_empresa")).SetAsInteger(console_.contexto.codigoEmpresa);
-    Q_ItemPedido.ParamByName(QStringLiteral("sequencial_pedido")).SetAsFloat(console_.contexto.pedido);
+    Q_ItemPedido.ParamByName(QStringLiteral("sequencial_pedido")).SetAsLargeInt(pedido);
     Q_ItemPedido.Open();
 }
 
@@ -367,10 +367,10 @@ QString IntegracaoRavex::OperacaoEnviaPedido(double AIdAPI, const QString& AInte
         "WHERE EXISTS (SELECT 1 FROM KAVRO.CLAUSULA_IN C WHERE C.CHAVE = 1 AND C.NUMERO = P.SEQUENCIAL_PEDIDO)\n"
         "ORDER BY P.SEQUENCIAL_PEDIDO"));
     pedidos.Open();
-    double& pedido = console_.contexto.pedido;
     for (pedidos.First(); !pedidos.Eof(); pedidos.Next()) {
-        pedido = pedidos.Fields(0).AsFloat();
-        const QString numeroPedido = rtl::FloatToStr(pedido);
+        const qint64 pedido = pedidos.Fields(0).AsLargeInt();
+        sequencialPedido = double(pedido);
+        const QString numeroPedido = QString::number(pedido);
         console_.linha(QStringLiteral("Integrando Pedido ") + numeroPedido + QStringLiteral("..."), CorLog::preto);
 
         openQuerys(ENVIA_PEDIDO);
@@ -397,7 +397,7 @@ QString IntegracaoRavex::OperacaoEnviaPedido(double AIdAPI, const QString& AInte
         }
 
         // A product several items share goes once; the items read its stored id.
-        abreItens();
+        abreItens(pedido);
         std::set<qint64> produtosEnviados;
         for (Q_ItemPedido.First(); !Q_ItemPedido.Eof(); Q_ItemPedido.Next()) {
             const qint64 produto = Q_ItemPedido.FieldByName(QStringLiteral("sequencial_produto")).AsLargeInt();
@@ -411,7 +411,7 @@ QString IntegracaoRavex::OperacaoEnviaPedido(double AIdAPI, const QString& AInte
         if (Q_Pedido.campoNuloOuVazio("ped_integracao_ravex") && !enviarPedido(AIdAPI, QStringLiteral("enviarPedido")))
             return {};
 
-        abreItens();
+        abreItens(pedido);
         int contador = 0;
         const int total =
             Q_ItemPedido.IsEmpty() ? 0 : Q_ItemPedido.FieldByName(QStringLiteral("total_registro")).AsInteger();
@@ -427,7 +427,7 @@ QString IntegracaoRavex::OperacaoEnviaPedido(double AIdAPI, const QString& AInte
         }
         ultimoItem_ = false;
         if (contador == total) {
-            if (!marcado_) marcaPedidoEnviado();
+            if (!marcado_) marcaPedidoEnviado(pedido);
             console_.linha(QStringLiteral("Pedido ") + numeroPedido + QStringLiteral(" integrado com sucesso..."),
                            CorLog::verde);
         }
@@ -436,12 +436,11 @@ QString IntegracaoRavex::OperacaoEnviaPedido(double AIdAPI, const QString& AInte
     return {};
 }
 
-void IntegracaoRavex::marcaPedidoEnviado() {
-    const double pedido = console_.contexto.pedido;
+void IntegracaoRavex::marcaPedidoEnviado(qint64 pedido) {
     ConsoleIntegracao::UnidadeChamada unidade;  // the last item's, when it runs in one
     marcado_ = true;
     Q_PedidoIntegracao.Close();
-    Q_PedidoIntegracao.ParamByName(QStringLiteral("sequencial_pedido")).SetAsFloat(pedido);
+    Q_PedidoIntegracao.ParamByName(QStringLiteral("sequencial_pedido")).SetAsLargeInt(pedido);
     Q_PedidoIntegracao.Open();
     if (!Q_PedidoIntegracao.IsEmpty()) {
         if (Q_PedidoIntegracao.campoTexto("situacao_integracao") == QLatin1String("E")) return unidade.confirma();
@@ -454,13 +453,13 @@ void IntegracaoRavex::marcaPedidoEnviado() {
         unidade.confirma();
         return;
     }
-    const double id = console_.sequencia(QStringLiteral("KAVRO_VEN.SQ_PEDIDO_INTEGRACAO"));
+    const qint64 id = console_.sequencia(QStringLiteral("KAVRO_VEN.SQ_PEDIDO_INTEGRACAO"));
     bd::ConsultaModulo insere(QStringLiteral(
         "INSERT INTO KAVRO_VEN.PEDIDO_INTEGRACAO (ID_PEDIDO_INTEGRACAO, SEQUENCIAL_PEDIDO, SITUACAO_PEDIDO,\n"
         "    SITUACAO_INTEGRACAO, NOME_ARQUIVO)\n"
         "VALUES (:id_pedido_integracao, :sequencial_pedido, 'F', 'E', 'API')"));
-    insere.ParamByName(QStringLiteral("id_pedido_integracao")).SetAsFloat(id);
-    insere.ParamByName(QStringLiteral("sequencial_pedido")).SetAsFloat(pedido);
+    insere.ParamByName(QStringLiteral("id_pedido_integracao")).SetAsLargeInt(id);
+    insere.ParamByName(QStringLiteral("sequencial_pedido")).SetAsLargeInt(pedido);
     insere.ExecSQL();
     unidade.confirma();
 }
@@ -546,11 +545,11 @@ bool IntegracaoRavex::enviarProdutos(double AIdAPI, const QString& ARecurso) {
 }
 
 bool IntegracaoRavex::enviarPedido(double AIdAPI, const QString& ARecurso) {
-    const double pedido = console_.contexto.pedido;
+    const qint64 pedido = qint64(sequencialPedido);
     // The order's weight is the sum of its products' weights.
     Q_Peso.Close();
     Q_Peso.ParamByName(QStringLiteral("codigo_empresa")).SetAsInteger(console_.contexto.codigoEmpresa);
-    Q_Peso.ParamByName(QStringLiteral("sequencial_pedido")).SetAsFloat(pedido);
+    Q_Peso.ParamByName(QStringLiteral("sequencial_pedido")).SetAsLargeInt(pedido);
     Q_Peso.Open();
     double peso = 0;
     for (Q_Peso.First(); !Q_Peso.Eof(); Q_Peso.Next())
@@ -589,7 +588,8 @@ bool IntegracaoRavex::enviarItensPedido(double AIdAPI, const QString& ARecurso) 
     op.corpo = rede::textoJson(corpo);
     op.chaveDestino = rtl::Variant(sequencialItemPedido);
     op.chave = item;
-    if (ultimoItem_) op.armazena = [this](const QString&) { marcaPedidoEnviado(); };
+    if (ultimoItem_)
+        op.armazena = [this, pedido = qint64(sequencialPedido)](const QString&) { marcaPedidoEnviado(pedido); };
     return console_.executa(AIdAPI, ARecurso, op);
 }
 

@@ -30,6 +30,9 @@ public:
     // Where a run stands: the order's client and client type, the product
     // and the item being sent; whether the carrier was found.
     double codigoCliente = 0, sequencialTipoCliente = 0, sequencialProduto = 0, sequencialItemPedido = 0;
+    // The order being sent: the order sending's walk sets it for each of its
+    // orders; the order's queries and its sending read it.
+    double sequencialPedido = 0;
     bool existeTransportadora = false;
     // The vehicle the vehicle sending reads: CODIGO of the routing form's
     // current vehicle row, set by the hand-off before each run.
@@ -56,8 +59,8 @@ public:
     bool alterarVeiculoRavex(double AIdAPI, const QString& ARecurso);
 
 private:
-    void abreItens();
-    void marcaPedidoEnviado();
+    void abreItens(qint64 pedido);
+    void marcaPedidoEnviado(qint64 pedido);
     bool obtemLocalizacao(double AIdAPI, const QString& ARecurso, bool estado);
 
     ConsoleIntegracao& console_;

@@ -177,7 +177,7 @@ bool RetornoRavex::obterRotas(double AIdAPI, const QString& ARecurso) {
                 // inconsistency names it.
                 console_.contexto.romaneio = console_.sequencia(QStringLiteral("KAVRO_VEN.SQ_ROMANEIO"));
                 roteirizacao::RotaRavex r;
-                r.romaneio = static_cast<qint64>(console_.contexto.romaneio);
+                r.romaneio = console_.contexto.romaneio;
                 r.placa = rede::textoDe(membro(membro(rota, "veiculo"), "Placa")).value_or(QString());
                 r.km = numeroDe(rota, "distanciaAjustadaemMetros") / 1000;
                 r.veiculo = CodigoVeiculoPorPlaca(r.placa, console_.contexto.codigoEmpresa, console_.contexto.romaneio);
@@ -274,7 +274,7 @@ bool RetornoRavex::obterItensRota(double AIdAPI, const QString& ARecurso, const 
         for (const rede::Json& item : itens) {
             const double pedido = numeroDe(membro(item, "pedido"), "numero");
             const double ordem = numeroDe(item, "sequencia");
-            const double empresa = console_.contexto.codigoEmpresa, romaneio = console_.contexto.romaneio;
+            const double empresa = console_.contexto.codigoEmpresa, romaneio = double(console_.contexto.romaneio);
             if (ValidaPedidoEmpresa(APlaca, empresa, pedido, romaneio) ||
                 ValidaPedidoRomaneio(APlaca, empresa, pedido, romaneio)) {
                 resultado = false;

@@ -161,7 +161,7 @@ ViagemFaturadaRavex::ViagemFaturadaRavex(ConsoleIntegracao& console) : ServicoMo
 
 void ViagemFaturadaRavex::abreViagem() {
     Q_ViagemFaturada.Close();
-    Q_ViagemFaturada.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(console_.contexto.romaneio);
+    Q_ViagemFaturada.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsLargeInt(console_.contexto.romaneio);
     Q_ViagemFaturada.ParamByName(QStringLiteral("codigo_empresa")).SetAsInteger(console_.contexto.codigoEmpresa);
     Q_ViagemFaturada.Open();
 }
@@ -172,7 +172,7 @@ void ViagemFaturadaRavex::openQuerys(const QString& AGrupo) {
     Q_NotasFiscais.SQL().SetText(sqlNotas_);
     for (bd::TQuery* q : {&Q_Entregas, &Q_NotasFiscais}) {
         q->Close();
-        q->ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(console_.contexto.romaneio);
+        q->ParamByName(QStringLiteral("sequencial_romaneio")).SetAsLargeInt(console_.contexto.romaneio);
         q->ParamByName(QStringLiteral("codigo_empresa")).SetAsInteger(console_.contexto.codigoEmpresa);
         q->Open();
     }
@@ -182,7 +182,7 @@ bool ViagemFaturadaRavex::abreNota(double idNotaFiscal) {
     Q_NotasFiscais.Close();
     Q_NotasFiscais.SQL().SetText(sqlNota_);
     Q_NotasFiscais.ParamByName(QStringLiteral("id_nota_fiscal")).SetAsFloat(idNotaFiscal);
-    Q_NotasFiscais.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(console_.contexto.romaneio);
+    Q_NotasFiscais.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsLargeInt(console_.contexto.romaneio);
     Q_NotasFiscais.ParamByName(QStringLiteral("codigo_empresa")).SetAsInteger(console_.contexto.codigoEmpresa);
     Q_NotasFiscais.Open();
     return !Q_NotasFiscais.IsEmpty();
@@ -191,9 +191,13 @@ bool ViagemFaturadaRavex::abreNota(double idNotaFiscal) {
 void ViagemFaturadaRavex::abreItens(double idNotaFiscal) {
     Q_ItensNotasFiscais.Close();
     Q_ItensNotasFiscais.ParamByName(QStringLiteral("id_nota_fiscal")).SetAsFloat(idNotaFiscal);
-    Q_ItensNotasFiscais.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(console_.contexto.romaneio);
+    Q_ItensNotasFiscais.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsLargeInt(console_.contexto.romaneio);
     Q_ItensNotasFiscais.ParamByName(QStringLiteral("codigo_empresa")).SetAsInteger(console_.contexto.codigoEmpresa);
     Q_ItensNotasFiscais.Open();
+}
+
+QString ViagemFaturadaRavex::pedidoDaEntrega() const {
+    return QString::number(Q_Entregas.FieldByName(QStringLiteral("sequencial_pedido")).AsLargeInt());
 }
 
 QString ViagemFaturadaRavex::idViagem() const { return Q_ViagemFaturada.campoTexto("id_monitoramento"); }
@@ -470,7 +474,7 @@ bool ViagemFaturadaRavex::localizarEntrega(double AIdAPI, const QString& ARecurs
 }
 
 bool ViagemFaturadaRavex::enviarEntrega(double AIdAPI, const QString& ARecurso) {
-    const QString pedido = rtl::FloatToStr(console_.contexto.pedido);
+    const QString pedido = pedidoDaEntrega();
     Operacao op = tabela().entrega;
     op.substituicoes = {{QStringLiteral(":id_viagem_monitoramento"), idViagem()}};
     op.corpo = rede::textoJson(documentoEntrega());
@@ -534,7 +538,6 @@ bool ViagemFaturadaRavex::cancelarViagemFaturada(double AIdAPI, const QString& A
         limpaId("KAVRO_VEN.ROMANEIO", "ID_VIAGEM_MONITORAMENTO", "SEQUENCIAL_ROMANEIO", console_.chaveRomaneio());
         openQuerys(QStringLiteral("MonitoramentoRavex"));
         for (Q_Entregas.First(); !Q_Entregas.Eof(); Q_Entregas.Next()) {
-            console_.contexto.pedido = Q_Entregas.FieldByName(QStringLiteral("sequencial_pedido")).AsFloat();
             limpaId("KAVRO_VEN.PEDIDO", "ID_ENTREGA_MONITORAMENTO", "SEQUENCIAL_PEDIDO",
                     Q_Entregas.campoTexto("sequencial_pedido"));
         }
@@ -554,9 +557,9 @@ bool ViagemFaturadaRavex::cancelarViagemFaturada(double AIdAPI, const QString& A
 // ---------------------------------------------------------------------------
 // The panel's walk
 
-void ViagemFaturadaRavex::aoEnviar(double idApi) { enviaViagem(idApi); }
+void ViagemFaturadaRavex::aoEnviar(qint64 idApi) { enviaViagem(idApi); }
 
-void ViagemFaturadaRavex::aoCancelar(double idApi, int) {
+void ViagemFaturadaRavex::aoCancelar(qint64 idApi, int) {
     cancelarViagemFaturada(idApi, QStringLiteral("cancelarViagemFaturada"));
 }
 
@@ -588,15 +591,14 @@ void ViagemFaturadaRavex::enviaViagem(double AIdAPI) {
     openQuerys(QStringLiteral("MonitoramentoRavex"));
 
     for (Q_Entregas.First(); !Q_Entregas.Eof(); Q_Entregas.Next()) {
-        console_.contexto.pedido = Q_Entregas.FieldByName(QStringLiteral("sequencial_pedido")).AsFloat();
-        const QString pedido = rtl::FloatToStr(console_.contexto.pedido);
+        const QString pedido = pedidoDaEntrega();
         console_.linha(QStringLiteral("Localizando Entrega: ") + pedido, CorLog::preto);
         if (!localizarEntrega(AIdAPI, QStringLiteral("localizarEntrega"))) return;
         console_.linha(QStringLiteral("Enviando Entrega"), CorLog::preto);
         if (!Q_Entregas.campoNuloOuVazio("id_entrega_monitoramento")) {
-            console_.linha(console_.contexto.pedido == 0 ? QStringLiteral("Entrega já está integrado com Ravex")
-                                                         : QStringLiteral("Entrega do pedido: ") + pedido +
-                                                               QStringLiteral(" já está integrado com Ravex"),
+            console_.linha(pedido == QLatin1String("0") ? QStringLiteral("Entrega já está integrado com Ravex")
+                                                        : QStringLiteral("Entrega do pedido: ") + pedido +
+                                                              QStringLiteral(" já está integrado com Ravex"),
                            CorLog::destaque);
             continue;
         }

@@ -18,8 +18,8 @@ public:
 
     // The panel: "Envia" sends the trip (enviaViagem), "Cancela" cancels it;
     // both only for a load record that can be a billed trip.
-    void aoEnviar(double idApi) override;
-    void aoCancelar(double idApi, int status) override;
+    void aoEnviar(qint64 idApi) override;
+    void aoCancelar(qint64 idApi, int status) override;
     bool prontoParaChamar(bool envioOuCancelamento) override;
     // The API only.
     void verificaParametrizacao(VerificacaoParametrizacao& verificacao) override;
@@ -56,6 +56,8 @@ public:
 
 private:
     QString idViagem() const;
+    // The order of the delivery row the walk stands on, as decimal text.
+    QString pedidoDaEntrega() const;
 
     QString sqlNotas_, sqlNota_;
 };

@@ -525,7 +525,7 @@ QString IntegracaoTrafegus::codigoAplicacao() {
     return tresDigitos.match(codigo).hasMatch() ? codigo : QString();
 }
 
-void IntegracaoTrafegus::aoEnviar(double idApi) {
+void IntegracaoTrafegus::aoEnviar(qint64 idApi) {
     if (!BuscarVeiculoTrafegus(idApi, QStringLiteral("BuscarVeiculo")) || console_.erro()) return;
     if (!BuscarMotorista(idApi, QStringLiteral("BuscarMotorista")) || console_.erro()) return;
     if (Q_BuscaAjudanteRomaneio.FieldByName(QStringLiteral("possui_entregador")).AsInteger() == 1) {
@@ -541,11 +541,11 @@ void IntegracaoTrafegus::aoEnviar(double idApi) {
     AtualizarViagem(idApi, QStringLiteral("AtualizarViagem"));
 }
 
-void IntegracaoTrafegus::aoResolver(double idApi, int status) {
+void IntegracaoTrafegus::aoResolver(qint64 idApi, int status) {
     if (status == 1) AtualizarViagem(idApi, QStringLiteral("AtualizarViagem"));
 }
 
-void IntegracaoTrafegus::aoCancelar(double idApi, int status) {
+void IntegracaoTrafegus::aoCancelar(qint64 idApi, int status) {
     if (status == 1 || status == 2) CancelarViagem(idApi, QStringLiteral("cancelarViagem"));
 }
 
@@ -573,14 +573,16 @@ void IntegracaoTrafegus::abreRomaneio() {
     console_.carregaRomaneio();
     Q_BuscaAjudanteRomaneio.Close();
     Q_BuscaAjudanteRomaneio.ParamByName(QStringLiteral("codigo_empresa")).SetAsInteger(console_.contexto.codigoEmpresa);
-    Q_BuscaAjudanteRomaneio.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(console_.contexto.romaneio);
+    Q_BuscaAjudanteRomaneio.ParamByName(QStringLiteral("sequencial_romaneio"))
+        .SetAsLargeInt(console_.contexto.romaneio);
     Q_BuscaAjudanteRomaneio.Open();
     abreViagem();
 }
 
 void IntegracaoTrafegus::abreViagem() {
     Q_InserirViagemTrafegus.Close();
-    Q_InserirViagemTrafegus.ParamByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).SetAsFloat(console_.contexto.romaneio);
+    Q_InserirViagemTrafegus.ParamByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))
+        .SetAsLargeInt(console_.contexto.romaneio);
     Q_InserirViagemTrafegus.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsInteger(console_.contexto.codigoEmpresa);
     Q_InserirViagemTrafegus.Open();
 }
@@ -817,7 +819,7 @@ bool IntegracaoTrafegus::AtualizarAjudante(double AIdAPI, const QString& ARecurs
 QByteArray IntegracaoTrafegus::documentoViagem() {
     auto abre = [this](bd::TQuery& q) {
         q.Close();
-        q.ParamByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).SetAsFloat(console_.contexto.romaneio);
+        q.ParamByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).SetAsLargeInt(console_.contexto.romaneio);
         q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsInteger(console_.contexto.codigoEmpresa);
         q.Open();
     };
@@ -869,7 +871,7 @@ QByteArray IntegracaoTrafegus::documentoViagem() {
             rede::Json local = lugar(Q_LocalEntregaTrafegus, false);
             Q_ConhecimentosTrafegus.Close();
             Q_ConhecimentosTrafegus.ParamByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))
-                .SetAsFloat(console_.contexto.romaneio);
+                .SetAsLargeInt(console_.contexto.romaneio);
             Q_ConhecimentosTrafegus.ParamByName(QStringLiteral("CODIGO_EMPRESA"))
                 .SetAsInteger(console_.contexto.codigoEmpresa);
             Q_ConhecimentosTrafegus.ParamByName(QStringLiteral("CODIGO_CLIENTE"))
@@ -880,7 +882,7 @@ QByteArray IntegracaoTrafegus::documentoViagem() {
                 for (; !Q_ConhecimentosTrafegus.Eof(); Q_ConhecimentosTrafegus.Next()) {
                     Q_NFeConhecimentosTrafegus.Close();
                     Q_NFeConhecimentosTrafegus.ParamByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))
-                        .SetAsFloat(console_.contexto.romaneio);
+                        .SetAsLargeInt(console_.contexto.romaneio);
                     Q_NFeConhecimentosTrafegus.ParamByName(QStringLiteral("CODIGO_EMPRESA"))
                         .SetAsInteger(console_.contexto.codigoEmpresa);
                     Q_NFeConhecimentosTrafegus.ParamByName(QStringLiteral("ID_CTE"))
@@ -914,7 +916,7 @@ void IntegracaoTrafegus::marcaViagem(const QString& codigo) {
         "UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 1, ID_VIAGEM_TRAFEGUS = :id_viagem_trafegus\n"
         "WHERE SEQUENCIAL_ROMANEIO = :sequencial_romaneio"));
     q.ParamByName(QStringLiteral("id_viagem_trafegus")).SetAsString(codigo);
-    q.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(console_.contexto.romaneio);
+    q.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsLargeInt(console_.contexto.romaneio);
     q.ExecSQL();
 }
 
@@ -996,7 +998,7 @@ QString IntegracaoTrafegus::codigoViagem() {
     bd::ConsultaModulo q(
         QStringLiteral("SELECT CAST(ID_VIAGEM_TRAFEGUS AS VARCHAR(20)) AS codigo FROM KAVRO_VEN.ROMANEIO\n"
                        "WHERE SEQUENCIAL_ROMANEIO = :sequencial_romaneio"));
-    q.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(console_.contexto.romaneio);
+    q.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsLargeInt(console_.contexto.romaneio);
     q.Open();
     const QString codigo = q.campoTexto(QStringLiteral("codigo"));
     static const QRegularExpression inteiro(QStringLiteral("^[1-9][0-9]{0,14}$"));
@@ -1017,7 +1019,7 @@ bool IntegracaoTrafegus::mudaStatusViagem(double AIdAPI, const QString& ARecurso
             QStringLiteral("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = :status\n"
                            "WHERE SEQUENCIAL_ROMANEIO = :sequencial_romaneio"));
         q.ParamByName(QStringLiteral("status")).SetAsInteger(status);
-        q.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(console_.contexto.romaneio);
+        q.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsLargeInt(console_.contexto.romaneio);
         q.ExecSQL();
     };
     // Another status: the answer in red; the putting into effect logs it too.

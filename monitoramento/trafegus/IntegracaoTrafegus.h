@@ -31,9 +31,9 @@ public:
     // the first assistant and the carrier, then inserts the trip and puts it
     // into effect; "Resolve" puts a scheduled trip (status 1) into effect;
     // "Cancela" cancels a scheduled or sent one.
-    void aoEnviar(double idApi) override;
-    void aoResolver(double idApi, int status) override;
-    void aoCancelar(double idApi, int status) override;
+    void aoEnviar(qint64 idApi) override;
+    void aoResolver(qint64 idApi, int status) override;
+    void aoCancelar(qint64 idApi, int status) override;
     // The application code is configured; else a red line says so.
     bool prontoParaChamar(bool envioOuCancelamento) override;
     // The API and the default PGR code, and the status against the action.
