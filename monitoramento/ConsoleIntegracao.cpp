@@ -34,6 +34,7 @@ const QString SUCESSO = QStringLiteral("Sucesso");
 
 QString agoraLocal() { return rtl::TDateTime::Now().paraQDateTime().toString(FORMATO_DATA_HORA); }
 
+// The words of TipoRegistro, in its order.
 const char* const PALAVRAS_OPERACAO[] = {"INCLUSÃO", "ALTERAÇÃO", "CONSULTA", "EXCLUSÃO", "PATCH"};
 
 // A top-level member's value as text, a boolean as "true" or "false".
@@ -466,7 +467,7 @@ void ConsoleIntegracao::solicitaToken(qint64 AIdAPI, const QString& ARecurso, co
         atualiza.ParamByName(QStringLiteral("id_integracao_api"))
             .SetAsLargeInt(Q_ParametrosIntegracao.FieldByName(QStringLiteral("id_integracao_api")).AsLargeInt());
         atualiza.ExecSQL();
-        gravaLogInterno(ARecurso, 0, AIdAPI, r.status, chaveRomaneio(), textoLogin, r.texto,
+        gravaLogInterno(ARecurso, TipoRegistro::inclusao, AIdAPI, r.status, chaveRomaneio(), textoLogin, r.texto,
                         QStringLiteral("Atualização Token"), true);
         unidade.confirma();
     });
@@ -483,8 +484,8 @@ void ConsoleIntegracao::solicitaToken(qint64 AIdAPI, const QString& ARecurso, co
     linha(QStringLiteral("Erro ao executar ") +
               (r.texto.isEmpty() ? mascaraSegredos(resposta) : textoDoServico(resposta)),
           CorLog::vermelho);
-    gravaLogInterno(ARecurso, 0, AIdAPI, 999, chaveRomaneio(), textoLogin, resposta.isEmpty() ? erro->texto : resposta,
-                    QStringLiteral("Atualização Token Falha"), false);
+    gravaLogInterno(ARecurso, TipoRegistro::inclusao, AIdAPI, 999, chaveRomaneio(), textoLogin,
+                    resposta.isEmpty() ? erro->texto : resposta, QStringLiteral("Atualização Token Falha"), false);
 }
 
 // ---------------------------------------------------------------------------
@@ -574,16 +575,16 @@ bool ConsoleIntegracao::julga(const Operacao& op, const Resposta& r) const {
     if (op.digitosId > 0 && !op.intencao.vazia() && r.json.is_object() &&
         r.json.contains(op.campoRetorno.toStdString()) && membroTopo(r.json, op.campoRetorno).isEmpty())
         throw rtl::Exception(idInvalido(op.campoRetorno, QString()));
-    switch (op.sucesso) {
+    switch (op.sucesso.tipo) {
         case Sucesso::sucessoVerdadeiro:
             return r.status == 200 && campoJson(r.texto, QStringLiteral("success")) == QLatin1String("true");
-        case Sucesso::status: return r.status == op.statusSucesso;
-        case Sucesso::campo: return !campoJson(r.texto, op.campoSucesso).isEmpty();
+        case Sucesso::status: return r.status == op.sucesso.status;
+        case Sucesso::campo: return !campoJson(r.texto, op.sucesso.campo).isEmpty();
         case Sucesso::membro: {
-            const QString valor = membroTopo(r.json, op.campoSucesso);
+            const QString valor = membroTopo(r.json, op.sucesso.campo);
             if (valor.isEmpty())
-                throw rtl::Exception(QStringLiteral("Campo \"%1\" não encontrado na resposta").arg(op.campoSucesso));
-            return valor == op.valorSucesso;
+                throw rtl::Exception(QStringLiteral("Campo \"%1\" não encontrado na resposta").arg(op.sucesso.campo));
+            return valor == op.sucesso.valor;
         }
     }
     return false;
@@ -625,10 +626,10 @@ bool ConsoleIntegracao::concluiSucesso(qint64 idApi, const QString& recurso, con
     for (const Intencao* i : {&op.intencao, &op.liquida})
         if (!i->vazia()) encerraIntencao(idApi, *i);
     if (op.mensagemSucesso) sucesso({.mensagem = SUCESSO});
-    if (op.registra)
-        gravaLog(recurso, op.tipoRegistro, idApi, r.status, op.chaveRetornada ? id : op.chave,
-                 enviado(op, op.envioRegistro, endereco, false), r.texto,
-                 op.identificador.isEmpty() ? id : op.identificador);
+    const RegistroSucesso& g = op.registro;
+    if (g.grava)
+        gravaLog(recurso, g.tipo, idApi, r.status, g.chaveRetornada ? id : op.chave,
+                 enviado(op, g.envio, endereco, false), r.texto, g.identificador.isEmpty() ? id : g.identificador);
     unidade.confirma();
     if (!op.textoSucesso.isEmpty()) linha(op.textoSucesso, op.corSucesso);
     return true;
@@ -740,15 +741,16 @@ QString ConsoleIntegracao::campoJson(const QString& json, const QString& nome) {
 // ---------------------------------------------------------------------------
 // Call log
 
-void ConsoleIntegracao::gravaLog(const QString& recurso, int tipo, qint64 idApi, int status, const QString& chave,
-                                 const QString& envio, const QString& retorno, const QString& identificador) {
+void ConsoleIntegracao::gravaLog(const QString& recurso, TipoRegistro tipo, qint64 idApi, int status,
+                                 const QString& chave, const QString& envio, const QString& retorno,
+                                 const QString& identificador) {
     gravaLogInterno(recurso, tipo, idApi, status, chave, envio, retorno, identificador, false);
 }
 
-void ConsoleIntegracao::gravaLogInterno(const QString& Recurso, int Operacao, qint64 IdApi, int StatusCode,
+void ConsoleIntegracao::gravaLogInterno(const QString& Recurso, TipoRegistro Operacao, qint64 IdApi, int StatusCode,
                                         const QString& Chave, const QString& JsonEnvio, const QString& JsonRetorno,
                                         const QString& Identificador, bool tokenArmazenado) {
-    const QString palavra = QString::fromUtf8(PALAVRAS_OPERACAO[qBound(0, Operacao, 4)]);
+    const QString palavra = QString::fromUtf8(PALAVRAS_OPERACAO[int(Operacao)]);
     const Situacao situacao = situacaoDoStatus(StatusCode);
     localizaRecurso(IdApi, Recurso);
     if (Q_ParametrosIntegracao.IsEmpty()) return;
@@ -872,8 +874,9 @@ bool ConsoleIntegracao::executaTratador(const Tratador& t, const std::function<v
     }
     estado_.retorno = mensagem;
     linha(mensagem, t.textos == Tratador::Textos::nenhum ? CorLog::preto : CorLog::vermelho);
-    gravaLog(t.recursoDoEstado ? estado_.recurso : Q_ParametrosIntegracao.campoTexto(QStringLiteral("nome_recurso")), 0,
-             contexto.idApi, estado_.status, chaveRomaneio(), estado_.envio, estado_.retorno, estado_.identificador);
+    gravaLog(t.recursoDoEstado ? estado_.recurso : Q_ParametrosIntegracao.campoTexto(QStringLiteral("nome_recurso")),
+             TipoRegistro::inclusao, contexto.idApi, estado_.status, chaveRomaneio(), estado_.envio, estado_.retorno,
+             estado_.identificador);
     return false;
 }
 

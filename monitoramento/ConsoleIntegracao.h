@@ -116,39 +116,65 @@ struct Intencao {
     bool vazia() const { return operacao.isEmpty(); }
 };
 
-// When a call succeeded.
+// How a call's success is told.
 enum class Sucesso {
-    sucessoVerdadeiro,  // status 200 and "success" exactly "true"
-    status,             // the status statusSucesso
-    campo,              // the field campoSucesso, at any depth, is not empty
-    membro,             // the top-level member campoSucesso reads valorSucesso; without it the call fails
+    sucessoVerdadeiro,  // The status is 200 and "success" reads exactly "true".
+    status,             // The status is the rule's.
+    campo,              // The rule's field, at any depth, is not empty.
+    membro,             // The rule's top-level member reads its value; without the member the call fails.
+};
+
+// When a call succeeded.
+struct RegraSucesso {
+    Sucesso tipo = Sucesso::sucessoVerdadeiro;
+    int status = 200;
+    QString campo{}, valor{};
 };
 
 // What an answer that is no success does, unless the call gives aoRecusar.
+// Every way but the first ends the call with true.
 enum class Recusa {
-    falha,            // the failure path
-    aviso,            // the notice textoRecusa; True
-    resposta,         // the answer in red; True
-    respostaComErro,  // the answer in red and the error flag; True
-    respostaFalsa,    // the answer in red when its "success" reads "false"; True
-    nada,             // True, nothing shown
+    falha,            // The call takes the failure path.
+    aviso,            // The notice textoRecusa is shown in corRecusa.
+    resposta,         // The answer is shown in red.
+    respostaComErro,  // The answer is shown in red and the error flag is set.
+    respostaFalsa,    // The answer is shown in red when its "success" reads "false".
+    nada,             // Nothing is shown.
 };
 
-// What the failure path leaves and how it ends.
+// What the failure path leaves in the call state and how the call ends.
 struct NaFalha {
+    // The status is kept when an answer came; always, 0 without an answer;
+    // or when an answer came and the failure is no silent abort.
     enum class Status { seVeio, sempre, mantidoNoAborto } status = Status::seVeio;
-    bool recurso = true;        // the label (or recursoFalha) as the failing resource
-    bool envio = true;          // what was sent (or envioFalha)
-    bool identificador = true;  // identificadorPendente
-    bool mensagem = false;      // the return message "Falha"
-    bool erro = false;          // the error flag
-    // After textoFalha in the red line: the answer, or without one the
-    // error's text; the answer only; nothing. detalheFalha, when the call
-    // gives one, says it instead.
+    bool recurso = true;        // The label (or recursoFalha) is kept as the failing resource.
+    bool envio = true;          // What was sent (or envioFalha) is kept.
+    bool identificador = true;  // identificadorPendente is kept as the identifier.
+    bool mensagem = false;      // The return message becomes "Falha".
+    bool erro = false;          // The error flag is set.
+    // What follows textoFalha in the red line: the answer, or without one
+    // the error's text; the answer only; nothing. detalheFalha, when the
+    // call gives one, says it instead.
     enum class Detalhe { resposta, somenteResposta, nenhum } detalhe = Detalhe::resposta;
-    // The silent abort; False; the error passed on as it came. A silent
-    // abort caught here always goes on as one.
+    // The call ends in the silent abort, returns false, or passes the error
+    // on as it came. A silent abort caught on the way always goes on as one.
     enum class Fim { aborta, falso, repassa } fim = Fim::aborta;
+};
+
+// The kind of a call-log entry, the word its identifier ends with.
+enum class TipoRegistro { inclusao, alteracao, consulta, exclusao, patch };
+
+// What the success entry and the failure state keep as sent: the body, the
+// address called (in the failure state after textoEnvio) or textoEnvio.
+enum class EnvioGuardado { corpo, endereco, texto };
+
+// The call-log entry of a success.
+struct RegistroSucesso {
+    bool grava = true;
+    TipoRegistro tipo = TipoRegistro::inclusao;
+    QString identificador{};      // empty: the returned id
+    bool chaveRetornada = false;  // the entry's key is the returned id, else the call's key
+    EnvioGuardado envio = EnvioGuardado::corpo;
 };
 
 // One console call: a row of a service's operation table (the step, label,
@@ -160,7 +186,8 @@ struct Operacao {
     bool passoAposVerificacao = false;  // shown only once the resource checks passed
     QString rotulo{};                   // the failing resource of a check (and of a failure)
     QString recursoFalha{};             // the failing resource after the checks, when not rotulo
-    bool abortaSemRecurso = true;       // a failed check ends in the silent abort, else sets the error flag: False
+    // A failed check ends in the silent abort, else sets the error flag and returns false.
+    bool abortaSemRecurso = true;
 
     // The request.
     QByteArray metodo = "POST";
@@ -168,9 +195,7 @@ struct Operacao {
     bool respostaObjeto = false;  // the answer read as a JSON object; a status of 500 or more fails
 
     // Success and the id.
-    Sucesso sucesso = Sucesso::sucessoVerdadeiro;
-    int statusSucesso = 200;
-    QString campoSucesso{}, valorSucesso{};
+    RegraSucesso sucesso{};
     QString campoRetorno = QStringLiteral("id");  // the returned id, at any depth
     bool idNoTopo = false;                        // the top-level member campoRetorno, which must be there
     bool exigeId = false;                         // an empty id fails the call
@@ -180,10 +205,7 @@ struct Operacao {
     QString textoSucesso{};
     CorLog corSucesso = CorLog::verde;
     bool mensagemSucesso = false;  // the return message "Sucesso"
-    bool registra = true;          // the call-log entry of a success
-    int tipoRegistro = 0;
-    QString identificador{};      // of the entry; empty: the returned id
-    bool chaveRetornada = false;  // the entry's key is the returned id
+    RegistroSucesso registro{};
     // The returned id must be a positive integer of at most this many digits
     // (the column's), as written; 0: any text.
     int digitosId = 0;
@@ -211,17 +233,16 @@ struct Operacao {
     QByteArray corpo = "{}";      // JSON text, sent as "application/json"
     rtl::Variant chaveDestino{};  // the ERP row's key for `destino`
     QString chave{};              // the call-log entry's key
-    // What the success entry and the failure state keep as sent: the body,
-    // the address called (in the state after textoEnvio) or textoEnvio.
-    enum class Envio { corpo, endereco, texto };
-    Envio envioRegistro = Envio::corpo, envioFalha = Envio::corpo;
+    using Envio = EnvioGuardado;
+    Envio envioFalha = Envio::corpo;  // what the failure state keeps as sent
     QString textoEnvio{};
     // Hooks, each where the call needs more than the row says.
     std::function<void(Operacao&)> aposVerificacao{};     // reads the resource row, completes or refuses the call
     std::function<void(const Resposta&)> aposResposta{};  // before the answer is judged; may raise
-    std::function<bool(const Resposta&)> aoSucesso{};     // what a success leads to before its writes; False ends it
-    std::function<void(const QString& id)> armazena{};    // writes of the call's own besides `destino`
-    std::function<bool(const Resposta&)> aoRecusar{};     // the refusal, instead of `recusa`
+    // What a success leads to before its writes; false ends the call.
+    std::function<bool(const Resposta&)> aoSucesso{};
+    std::function<void(const QString& id)> armazena{};  // writes of the call's own besides `destino`
+    std::function<bool(const Resposta&)> aoRecusar{};   // the refusal, instead of `recusa`
     std::function<QString()> detalheFalha{};
 };
 
@@ -307,7 +328,7 @@ public:
     void chama(const rede::RequisicaoHttp& requisicao, Resposta& resposta, bool objeto);
 
     static QString campoJson(const QString& json, const QString& nome);
-    void gravaLog(const QString& recurso, int tipo, qint64 idApi, int status, const QString& chave,
+    void gravaLog(const QString& recurso, TipoRegistro tipo, qint64 idApi, int status, const QString& chave,
                   const QString& envio, const QString& retorno, const QString& identificador);
 
     // ---- Intents of the creating calls ----
@@ -376,7 +397,7 @@ public:
 private:
     struct EntradaLog;
     void aplica(const MudancaEstado& mudanca);
-    void gravaLogInterno(const QString& recurso, int tipo, qint64 idApi, int status, const QString& chave,
+    void gravaLogInterno(const QString& recurso, TipoRegistro tipo, qint64 idApi, int status, const QString& chave,
                          const QString& envio, const QString& retorno, const QString& identificador,
                          bool tokenArmazenado);
     void escreveLog(const EntradaLog& entrada);

@@ -55,7 +55,9 @@ bool IntegracaoMonitoramentoViagens::ValidaParametrizacao(double, const QString&
 void IntegracaoMonitoramentoViagens::GravaLogIntegracao(const QString& Recurso, int Operacao, double IdApi,
                                                         int StatusCode, const QString& Chave, const QString& JsonEnvio,
                                                         const QString& JsonRetorno, const QString& Identificador) {
-    console_.gravaLog(Recurso, Operacao, qint64(IdApi), StatusCode, Chave, JsonEnvio, JsonRetorno, Identificador);
+    // A kind outside the five is the nearest one.
+    console_.gravaLog(Recurso, TipoRegistro(qBound(0, Operacao, int(TipoRegistro::patch))), qint64(IdApi), StatusCode,
+                      Chave, JsonEnvio, JsonRetorno, Identificador);
 }
 
 void IntegracaoMonitoramentoViagens::executaEntrada(Entrada entrada, const Execucao& execucao) {

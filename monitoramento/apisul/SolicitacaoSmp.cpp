@@ -183,8 +183,8 @@ bool SolicitacaoSmp::leTokenSmp(const QString& identificador, const QString& env
         return true;
     }
     console_.linha(TOKEN_INVALIDO, CorLog::vermelho);
-    console_.gravaLog(RECURSO_SMP, 0, console_.contexto.idApi, 500, console_.chaveRomaneio(), envio, TOKEN_INVALIDO,
-                      identificador);
+    console_.gravaLog(RECURSO_SMP, TipoRegistro::inclusao, console_.contexto.idApi, 500, console_.chaveRomaneio(),
+                      envio, TOKEN_INVALIDO, identificador);
     return false;
 }
 
@@ -212,7 +212,8 @@ void SolicitacaoSmp::insere() {
             texto += QStringLiteral(" (SMP ") + numeroInserido +
                      QStringLiteral(" inserido no serviço e não gravado no romaneio)");
         console_.linha(texto, CorLog::vermelho);
-        console_.gravaLog(RECURSO_SMP, 0, console_.contexto.idApi, 500, romaneio, requisicao, texto, rotulo);
+        console_.gravaLog(RECURSO_SMP, TipoRegistro::inclusao, console_.contexto.idApi, 500, romaneio, requisicao,
+                          texto, rotulo);
     };
     std::shared_ptr<smp::RetornoInsereSMP2> retorno;
     const auto erro = capturaErro([&] {
@@ -228,7 +229,8 @@ void SolicitacaoSmp::insere() {
         if (const auto quando = console_.intencaoAberta(console_.contexto.idApi, intencao)) {
             const QString texto =
                 console_.pendencia(QStringLiteral("da SMP"), QStringLiteral("ApisulLog"), *quando, rotulo, intencao);
-            console_.gravaLog(RECURSO_SMP, 0, console_.contexto.idApi, 999, romaneio, QString(), texto, rotulo);
+            console_.gravaLog(RECURSO_SMP, TipoRegistro::inclusao, console_.contexto.idApi, 999, romaneio, QString(),
+                              texto, rotulo);
             return;
         }
         console_.linha(QStringLiteral("Enviando Romaneio:") + romaneio, CorLog::preto);
@@ -345,7 +347,7 @@ void SolicitacaoSmp::insere() {
         if (!retorno->TransacaoOk()) {
             console_.encerraIntencao(console_.contexto.idApi, intencao);
             linhasDe(retorno->MensagensErro(), true, CorLog::vermelho, console_.saida());
-            console_.gravaLog(RECURSO_SMP, 0, console_.contexto.idApi, 400, romaneio, requisicao,
+            console_.gravaLog(RECURSO_SMP, TipoRegistro::inclusao, console_.contexto.idApi, 400, romaneio, requisicao,
                               console_.saida().textoLog(), rotulo);
             return;
         }
@@ -368,7 +370,7 @@ void SolicitacaoSmp::insere() {
         console_.encerraIntencao(console_.contexto.idApi, intencao);
         linhasDe(retorno->MensagensAviso(), false, CorLog::azul, console_.saida());
         console_.linha(QStringLiteral("SMP Inserido"), CorLog::verde);
-        console_.gravaLog(RECURSO_SMP, 0, console_.contexto.idApi, 200, romaneio, requisicao,
+        console_.gravaLog(RECURSO_SMP, TipoRegistro::inclusao, console_.contexto.idApi, 200, romaneio, requisicao,
                           console_.saida().textoLog(), rotulo);
         unidade.confirma();
         numeroInserido.clear();
@@ -404,8 +406,8 @@ void SolicitacaoSmp::busca() {
     busca.setNumeroSMP(numero);
     busca.setAnoSMP(ano);
     const RegistroSmp registro{console_.saida(), [&](int status, const QString& mensagem) {
-                                   console_.gravaLog(RECURSO_SMP, 0, console_.contexto.idApi, status, romaneio,
-                                                     QString(), mensagem, rotulo);
+                                   console_.gravaLog(RECURSO_SMP, TipoRegistro::inclusao, console_.contexto.idApi,
+                                                     status, romaneio, QString(), mensagem, rotulo);
                                }};
     const auto retorno = aceita<smp::RetornoBuscaSMP2>(
         [&] { return smp::ObterServicoSMP(false, QString())->BuscaSMP(token, &busca); }, 500, registro);
@@ -438,8 +440,8 @@ void SolicitacaoSmp::cancela() {
     cancela.setNumeroSMP(numero);
     cancela.setAnoSMP(ano);
     const RegistroSmp registro{console_.saida(), [&](int status, const QString& mensagem) {
-                                   console_.gravaLog(RECURSO_SMP, 0, console_.contexto.idApi, status, romaneio,
-                                                     QString(), mensagem, rotulo);
+                                   console_.gravaLog(RECURSO_SMP, TipoRegistro::inclusao, console_.contexto.idApi,
+                                                     status, romaneio, QString(), mensagem, rotulo);
                                }};
     const auto retorno = aceita<smp::RetornoCancelaSMP2>(
         [&] { return smp::ObterServicoSMP(false, QString())->CancelaSMP(token, &cancela); }, 400, registro);

@@ -71,7 +71,7 @@ struct Tabela {
         .passo = QStringLiteral("Localizando Rotas"),
         .rotulo = RECURSO_ROTAS,
         .metodo = "GET",
-        .registra = false,
+        .registro = {.grava = false},
         .identificadorPendente = QStringLiteral("Atualização de Rotas Pendente"),
         .textoFalha = QStringLiteral("Atenção! Falha na Atualização de Rotas"),
         .naFalha = {.status = NaFalha::Status::mantidoNoAborto, .detalhe = NaFalha::Detalhe::nenhum},
@@ -81,7 +81,7 @@ struct Tabela {
         .rotulo = QStringLiteral("obterItensRotas"),
         .recursoFalha = RECURSO_ROTAS,
         .metodo = "GET",
-        .registra = false,
+        .registro = {.grava = false},
         .identificadorPendente = QStringLiteral("Atualização de Ítens Rotas Pendente"),
         .textoFalha = QStringLiteral("Atenção! Falha na Atualização de Ítens Rotas - "),
         .conselho = VERIFIQUE_CONSOLE,
@@ -203,7 +203,8 @@ bool RetornoRavex::obterRotas(double AIdAPI, const QString& ARecurso) {
             ponteiro.ParamByName(QStringLiteral("id_integracao_recurso")).SetValue(idRecurso);
             ponteiro.ExecSQL();
         }
-        console_.gravaLog(RECURSO_ROTAS, 0, AIdAPI, console_.estado().status, chave, SEM_CORPO, r.texto, resumo);
+        console_.gravaLog(RECURSO_ROTAS, TipoRegistro::inclusao, AIdAPI, console_.estado().status, chave, SEM_CORPO,
+                          r.texto, resumo);
         return true;
     };
     return console_.executa(AIdAPI, ARecurso, op);
@@ -260,7 +261,8 @@ bool RetornoRavex::obterItensRota(double AIdAPI, const QString& ARecurso, const 
         if (!itens.is_array()) throw rtl::Exception(QStringLiteral("\"data\" não é uma lista"));
         const QString chave = ConsoleIntegracao::campoJson(r.texto, QStringLiteral("id"));
         auto registra = [&](const QString& identificador) {
-            console_.gravaLog(ARecurso, 0, AIdAPI, r.status, chave, SEM_CORPO, r.texto, identificador);
+            console_.gravaLog(ARecurso, TipoRegistro::inclusao, AIdAPI, r.status, chave, SEM_CORPO, r.texto,
+                              identificador);
         };
         // The orders named, read at once; an item that does not read fails
         // when its turn comes.

@@ -98,52 +98,60 @@ constexpr Destino VEICULO{"KAVRO_FRO.EQUIPAMENTO", "ID_INTEGRACAO_TRAFEGUS", "CO
 // Every staff row of the entity.
 constexpr Destino FUNCIONARIO{"KAVRO_RH.FUNCIONARIO", "ID_MOTORISTA_TRAFEGUS", "ID_ENTIDADE"};
 
+// Success when the answer's field `campo` is not empty.
+RegraSucesso porCampo(const char* campo) { return {.tipo = Sucesso::campo, .campo = QString::fromLatin1(campo)}; }
+
+// The shape of the searches and registrations: the return message cleared
+// before and "Sucesso" after, the answer an object, success when `campo` is
+// in it (the code kept, unless `idDoCampo` is false), the status left as it
+// was. The row gives the rest.
+Operacao comCodigo(Operacao op, const char* campo, bool idDoCampo = true) {
+    op.limpaMensagem = true;
+    op.respostaObjeto = true;
+    op.sucesso = porCampo(campo);
+    if (idDoCampo) op.campoRetorno = QString::fromLatin1(campo);
+    op.defineStatus = false;
+    op.mensagemSucesso = true;
+    return op;
+}
+
+// A search by the address (GET): its entry a lookup that keeps the address,
+// its failure the one of the searches.
+Operacao busca(Operacao op, const char* campo, bool idDoCampo = true) {
+    op = comCodigo(std::move(op), campo, idDoCampo);
+    op.metodo = "GET";
+    op.registro = {.tipo = TipoRegistro::consulta, .envio = Operacao::Envio::endereco};
+    op.naFalha = FALHA_BUSCA_MENSAGEM;
+    op.envioFalha = Operacao::Envio::texto;
+    return op;
+}
+
 // The Trafegus calls, one row each.
 struct Tabela {
-    Operacao buscaVeiculo{
-        .passo = QStringLiteral("Buscando veículo"),
-        .rotulo = QStringLiteral("BuscarVeiculo"),
-        .metodo = "GET",
-        .limpaMensagem = true,
-        .respostaObjeto = true,
-        .sucesso = Sucesso::campo,
-        .campoSucesso = QStringLiteral("codigo"),
-        .campoRetorno = QStringLiteral("codigo"),
-        .defineStatus = false,
-        .destino = VEICULO,
-        .textoSucesso = QStringLiteral("Veículo encontrado, iniciando atualização do veículo"),
-        .mensagemSucesso = true,
-        .tipoRegistro = 2,
-        .digitosId = 40,
-        .textoRecusa = QStringLiteral("Veículo não encontrado, iniciando inclusão do veículo"),
-        .corRecusa = CorLog::preto,
-        .textoFalha = QStringLiteral("Atenção! Falha na Busca de Veículo - "),
-        .naFalha = FALHA_BUSCA_MENSAGEM,
-        .envioRegistro = Operacao::Envio::endereco,
-        .envioFalha = Operacao::Envio::texto,
-    };
-    Operacao buscaMotorista{
-        .passo = QStringLiteral("Buscando motorista"),
-        .rotulo = QStringLiteral("BuscarMotorista"),
-        .metodo = "GET",
-        .limpaMensagem = true,
-        .respostaObjeto = true,
-        .sucesso = Sucesso::campo,
-        .campoSucesso = QStringLiteral("codigo"),
-        .campoRetorno = QStringLiteral("codigo"),
-        .defineStatus = false,
-        .destino = FUNCIONARIO,
-        .textoSucesso = QStringLiteral("Motorista encontrado, iniciando atualização do motorista"),
-        .mensagemSucesso = true,
-        .tipoRegistro = 2,
-        .digitosId = 15,
-        .textoRecusa = QStringLiteral("Motorista não encontrado, iniciando inclusão do motorista"),
-        .corRecusa = CorLog::preto,
-        .textoFalha = QStringLiteral("Atenção! Falha na Busca de Motorista - "),
-        .naFalha = FALHA_BUSCA_MENSAGEM,
-        .envioRegistro = Operacao::Envio::endereco,
-        .envioFalha = Operacao::Envio::texto,
-    };
+    Operacao buscaVeiculo = busca(
+        {
+            .passo = QStringLiteral("Buscando veículo"),
+            .rotulo = QStringLiteral("BuscarVeiculo"),
+            .destino = VEICULO,
+            .textoSucesso = QStringLiteral("Veículo encontrado, iniciando atualização do veículo"),
+            .digitosId = 40,
+            .textoRecusa = QStringLiteral("Veículo não encontrado, iniciando inclusão do veículo"),
+            .corRecusa = CorLog::preto,
+            .textoFalha = QStringLiteral("Atenção! Falha na Busca de Veículo - "),
+        },
+        "codigo");
+    Operacao buscaMotorista = busca(
+        {
+            .passo = QStringLiteral("Buscando motorista"),
+            .rotulo = QStringLiteral("BuscarMotorista"),
+            .destino = FUNCIONARIO,
+            .textoSucesso = QStringLiteral("Motorista encontrado, iniciando atualização do motorista"),
+            .digitosId = 15,
+            .textoRecusa = QStringLiteral("Motorista não encontrado, iniciando inclusão do motorista"),
+            .corRecusa = CorLog::preto,
+            .textoFalha = QStringLiteral("Atenção! Falha na Busca de Motorista - "),
+        },
+        "codigo");
     // Logged right after the status check, found or not; the code is the
     // answer's own, at the top.
     Operacao buscaAjudante{
@@ -151,14 +159,13 @@ struct Tabela {
         .rotulo = QStringLiteral("BuscarAjudante"),
         .metodo = "GET",
         .respostaObjeto = true,
-        .sucesso = Sucesso::campo,
-        .campoSucesso = QStringLiteral("codigo"),
+        .sucesso = porCampo("codigo"),
         .campoRetorno = QStringLiteral("codigo"),
         .idNoTopo = true,
         .defineStatus = false,
         .destino = FUNCIONARIO,
         .textoSucesso = QStringLiteral("Ajudante encontrado, iniciando atualização do ajudante"),
-        .registra = false,
+        .registro = {.grava = false},
         .digitosId = 15,
         .textoRecusa = QStringLiteral("Ajudante não encontrado, iniciando inclusão do ajudante"),
         .corRecusa = CorLog::verde,
@@ -167,101 +174,76 @@ struct Tabela {
         .envioFalha = Operacao::Envio::texto,
         .textoEnvio = QStringLiteral("{}"),
     };
-    Operacao buscaTransportador{
-        .passo = QStringLiteral("Buscando Transportador"),
-        .rotulo = QStringLiteral("BuscarTransportador"),
-        .metodo = "GET",
-        .limpaMensagem = true,
-        .respostaObjeto = true,
-        .sucesso = Sucesso::campo,
-        .campoSucesso = QStringLiteral("codigo"),
-        .defineStatus = false,
-        .textoSucesso = QStringLiteral("Transportador encontrado"),
-        .mensagemSucesso = true,
-        .tipoRegistro = 2,
-        .textoRecusa = QStringLiteral("Transportador não encontrado, iniciando inclusão do transportador"),
-        .corRecusa = CorLog::verde,
-        .textoFalha = QStringLiteral("Atenção! Falha na Busca do Transportador - "),
-        .naFalha = FALHA_BUSCA_MENSAGEM,
-        .envioRegistro = Operacao::Envio::endereco,
-        .envioFalha = Operacao::Envio::texto,
-        .textoEnvio = QStringLiteral("{}"),
-    };
-    Operacao registraVeiculo{
-        .passo = QStringLiteral("Enviando veículo"),
-        .rotulo = QStringLiteral("EnviarVeiculo"),
-        .limpaMensagem = true,
-        .respostaObjeto = true,
-        .sucesso = Sucesso::campo,
-        .campoSucesso = QStringLiteral("codigo_veiculo"),
-        .campoRetorno = QStringLiteral("codigo_veiculo"),
-        .defineStatus = false,
-        .destino = VEICULO,
-        .textoSucesso = QStringLiteral("Veículo enviado com sucesso!"),
-        .mensagemSucesso = true,
-        .digitosId = 40,
-        .textoFalha = QStringLiteral("Atenção! Falha no Envio de Veículo - "),
-        .naFalha = FALHA_REGISTRO,
-    };
-    Operacao registraMotorista{
-        .passo = QStringLiteral("Enviando Motorista"),
-        .rotulo = QStringLiteral("EnviarMotorista"),
-        .limpaMensagem = true,
-        .respostaObjeto = true,
-        .sucesso = Sucesso::campo,
-        .campoSucesso = QStringLiteral("codigo_motorista"),
-        .campoRetorno = QStringLiteral("codigo_motorista"),
-        .defineStatus = false,
-        .destino = FUNCIONARIO,
-        .textoSucesso = QStringLiteral("Motorista enviado com sucesso!"),
-        .mensagemSucesso = true,
-        .digitosId = 15,
-        .textoFalha = QStringLiteral("Atenção! Falha no Envio do Motorista - "),
-        .naFalha = FALHA_REGISTRO,
-    };
+    Operacao buscaTransportador = busca(
+        {
+            .passo = QStringLiteral("Buscando Transportador"),
+            .rotulo = QStringLiteral("BuscarTransportador"),
+            .textoSucesso = QStringLiteral("Transportador encontrado"),
+            .textoRecusa = QStringLiteral("Transportador não encontrado, iniciando inclusão do transportador"),
+            .corRecusa = CorLog::verde,
+            .textoFalha = QStringLiteral("Atenção! Falha na Busca do Transportador - "),
+            .textoEnvio = QStringLiteral("{}"),
+        },
+        "codigo", false);
+    Operacao registraVeiculo = comCodigo(
+        {
+            .passo = QStringLiteral("Enviando veículo"),
+            .rotulo = QStringLiteral("EnviarVeiculo"),
+            .destino = VEICULO,
+            .textoSucesso = QStringLiteral("Veículo enviado com sucesso!"),
+            .digitosId = 40,
+            .textoFalha = QStringLiteral("Atenção! Falha no Envio de Veículo - "),
+            .naFalha = FALHA_REGISTRO,
+        },
+        "codigo_veiculo");
+    Operacao registraMotorista = comCodigo(
+        {
+            .passo = QStringLiteral("Enviando Motorista"),
+            .rotulo = QStringLiteral("EnviarMotorista"),
+            .destino = FUNCIONARIO,
+            .textoSucesso = QStringLiteral("Motorista enviado com sucesso!"),
+            .digitosId = 15,
+            .textoFalha = QStringLiteral("Atenção! Falha no Envio do Motorista - "),
+            .naFalha = FALHA_REGISTRO,
+        },
+        "codigo_motorista");
     // Its entry comes right after the call; a soft failure does not stop the run.
     Operacao registraAjudante{
         .passo = QStringLiteral("Enviando ajudante"),
         .rotulo = QStringLiteral("EnviarAjudante"),
         .respostaObjeto = true,
-        .sucesso = Sucesso::campo,
-        .campoSucesso = QStringLiteral("codigo_embarcador"),
+        .sucesso = porCampo("codigo_embarcador"),
         .campoRetorno = QStringLiteral("codigo_embarcador"),
         .defineStatus = false,
         .destino = FUNCIONARIO,
         .textoSucesso = QStringLiteral("Ajudante enviado com sucesso!"),
-        .registra = false,
+        .registro = {.grava = false},
         .digitosId = 15,
         .textoFalha = QStringLiteral("Atenção! Falha no Envio do Ajudante - "),
         .naFalha = FALHA_REGISTRO,
     };
-    Operacao registraTransportador{
-        .passo = QStringLiteral("Enviando Transportador"),
-        .rotulo = QStringLiteral("EnviarTransportador"),
-        .limpaMensagem = true,
-        .respostaObjeto = true,
-        .sucesso = Sucesso::campo,
-        .campoSucesso = QStringLiteral("codigo_transportador"),
-        .campoRetorno = QStringLiteral("codigo_transportador"),
-        .defineStatus = false,
-        .textoSucesso = QStringLiteral("Transportador enviado com sucesso!"),
-        .mensagemSucesso = true,
-        .textoFalha = QStringLiteral("Atenção! Falha no Envio do Transportador - "),
-        .naFalha = FALHA_REGISTRO,
-    };
+    Operacao registraTransportador = comCodigo(
+        {
+            .passo = QStringLiteral("Enviando Transportador"),
+            .rotulo = QStringLiteral("EnviarTransportador"),
+            .textoSucesso = QStringLiteral("Transportador enviado com sucesso!"),
+            .textoFalha = QStringLiteral("Atenção! Falha no Envio do Transportador - "),
+            .naFalha = FALHA_REGISTRO,
+        },
+        "codigo_transportador");
     // The updates, called by nothing: an answer other than 200 changes nothing.
     Operacao atualizaVeiculo{
         .passo = QStringLiteral("Atualizando veículo"),
         .rotulo = QStringLiteral("AtualizarVeiculo"),
         .metodo = "PUT",
         .respostaObjeto = true,
-        .sucesso = Sucesso::status,
+        .sucesso = {.tipo = Sucesso::status},
         .campoRetorno = QStringLiteral("codigo"),
         .exigeId = true,
         .defineStatus = false,
         .destino = VEICULO,
         .textoSucesso = QStringLiteral("Atualizando veículo"),
-        .tipoRegistro = 1,
+        .registro = {.tipo = TipoRegistro::alteracao},
         .digitosId = 40,
         .recusa = Recusa::nada,
         .textoFalha = QStringLiteral("Atenção! Falha na Busca de Veículo - "),
@@ -272,13 +254,13 @@ struct Tabela {
         .rotulo = QStringLiteral("AtualizarMotorista"),
         .metodo = "PUT",
         .respostaObjeto = true,
-        .sucesso = Sucesso::status,
+        .sucesso = {.tipo = Sucesso::status},
         .campoRetorno = QStringLiteral("codigo"),
         .idNoTopo = true,
         .defineStatus = false,
         .destino = FUNCIONARIO,
         .textoSucesso = QStringLiteral("Atualizando motorista"),
-        .tipoRegistro = 1,
+        .registro = {.tipo = TipoRegistro::alteracao},
         .digitosId = 15,
         .recusa = Recusa::nada,
         .textoFalha = QStringLiteral("Atenção! Falha na Atualização do Motorista - "),
@@ -289,13 +271,13 @@ struct Tabela {
         .rotulo = QStringLiteral("AtualizarAjudante"),
         .metodo = "PUT",
         .respostaObjeto = true,
-        .sucesso = Sucesso::status,
+        .sucesso = {.tipo = Sucesso::status},
         .campoRetorno = QStringLiteral("codigo_embarcador"),
         .idNoTopo = true,
         .defineStatus = false,
         .destino = FUNCIONARIO,
         .textoSucesso = QStringLiteral("Atualizando judante"),
-        .tipoRegistro = 1,
+        .registro = {.tipo = TipoRegistro::alteracao},
         .digitosId = 15,
         .recusa = Recusa::nada,
         .textoFalha = QStringLiteral("Atenção! Falha na Atualização do Ajudante - "),
@@ -306,8 +288,7 @@ struct Tabela {
         .rotulo = QStringLiteral("InserirViagem"),
         .limpaMensagem = true,
         .respostaObjeto = true,
-        .sucesso = Sucesso::campo,
-        .campoSucesso = QStringLiteral("cod_viagem"),
+        .sucesso = porCampo("cod_viagem"),
         .campoRetorno = QStringLiteral("cod_viagem"),
         .textoSucesso = QStringLiteral("Viagem enviado com sucesso!"),
         .mensagemSucesso = true,
@@ -324,12 +305,11 @@ struct Tabela {
         .abortaSemRecurso = false,
         .metodo = "GET",
         .respostaObjeto = true,
-        .sucesso = Sucesso::campo,
-        .campoSucesso = QStringLiteral("cod_viagem"),
+        .sucesso = porCampo("cod_viagem"),
         .campoRetorno = QStringLiteral("cod_viagem"),
         .textoSucesso = QStringLiteral("Viagem já recebida pelo Trafegus, código guardado no romaneio"),
         .mensagemSucesso = true,
-        .tipoRegistro = 2,
+        .registro = {.tipo = TipoRegistro::consulta, .envio = Operacao::Envio::endereco},
         .digitosId = 15,
         .textoFalha = QStringLiteral("Atenção! Falha na Consulta da Viagem - "),
         .naFalha = {.status = NaFalha::Status::sempre,
@@ -337,7 +317,6 @@ struct Tabela {
                     .erro = true,
                     .detalhe = NaFalha::Detalhe::somenteResposta,
                     .fim = NaFalha::Fim::falso},
-        .envioRegistro = Operacao::Envio::endereco,
         .envioFalha = Operacao::Envio::texto,
         .textoEnvio = QStringLiteral("{}"),
     };
@@ -346,16 +325,14 @@ struct Tabela {
         .rotulo = QStringLiteral("AtualizarViagem"),
         .metodo = "PUT",
         .respostaObjeto = true,
-        .sucesso = Sucesso::status,
-        .statusSucesso = 201,
+        .sucesso = {.tipo = Sucesso::status, .status = 201},
         .textoSucesso = QStringLiteral("Viagem Efetivada com sucesso!"),
         .mensagemSucesso = true,
-        .identificador = QStringLiteral("Efetivando viagem"),
+        .registro = {.identificador = QStringLiteral("Efetivando viagem"), .envio = Operacao::Envio::texto},
         .identificadorPendente = QStringLiteral("Efetivando viagem Pendente"),
         .textoFalha = QStringLiteral("Atenção! Falha na efetivação da viagem - "),
         .naFalha = {.status = NaFalha::Status::sempre, .mensagem = true, .detalhe = NaFalha::Detalhe::somenteResposta},
         .corpo = EFETIVA,
-        .envioRegistro = Operacao::Envio::texto,
         .envioFalha = Operacao::Envio::texto,
         .textoEnvio = QStringLiteral("{}"),
     };
@@ -365,10 +342,9 @@ struct Tabela {
         .rotulo = QStringLiteral("CancelarViagem"),
         .metodo = "PUT",
         .respostaObjeto = true,
-        .sucesso = Sucesso::status,
-        .statusSucesso = 201,
+        .sucesso = {.tipo = Sucesso::status, .status = 201},
         .textoSucesso = QStringLiteral("Viagem Cancelada com sucesso!"),
-        .identificador = QStringLiteral("Cancelamento viagem"),
+        .registro = {.identificador = QStringLiteral("Cancelamento viagem"), .envio = Operacao::Envio::texto},
         .textoFalha = QStringLiteral("Atenção! Falha no cancelamento da viagem - "),
         .conselho = VERIQUE_CONSOLE,
         .naFalha = {.status = NaFalha::Status::sempre,
@@ -378,7 +354,6 @@ struct Tabela {
                     .detalhe = NaFalha::Detalhe::somenteResposta,
                     .fim = NaFalha::Fim::falso},
         .corpo = CANCELA,
-        .envioRegistro = Operacao::Envio::texto,
         .textoEnvio = QStringLiteral("{}"),
     };
 };
@@ -614,7 +589,7 @@ bool IntegracaoTrafegus::executa(double AIdAPI, const QString& ARecurso, Operaca
 bool IntegracaoTrafegus::busca(double AIdAPI, const QString& ARecurso, Operacao op, const QString& valor,
                                const std::function<void()>& registro) {
     op.sufixos = {valor};
-    op.identificadorPendente = op.identificador;
+    op.identificadorPendente = op.registro.identificador;
     const auto depois = op.aposResposta;
     op.aposResposta = [this, depois](const Resposta& r) {
         ValidaStatusRetorno(r.status);
@@ -634,7 +609,7 @@ bool IntegracaoTrafegus::BuscarVeiculoTrafegus(double AIdAPI, const QString& ARe
     Operacao op = tabela().buscaVeiculo;
     op.chaveDestino = rtl::Variant(romaneio("codigo_veiculo"));
     op.liquida = {tabela().registraVeiculo.rotulo, romaneio("codigo_veiculo")};
-    op.identificador = QStringLiteral("BuscarVeiculo Placa: ") + placa;
+    op.registro.identificador = QStringLiteral("BuscarVeiculo Placa: ") + placa;
     op.chave = console_.chaveRomaneio();
     return busca(AIdAPI, ARecurso, std::move(op), placa,
                  [&] { EnviarVeiculoTrafegus(AIdAPI, QStringLiteral("EnviarVeiculo")); });
@@ -645,7 +620,7 @@ bool IntegracaoTrafegus::BuscarMotorista(double AIdAPI, const QString& ARecurso)
     Operacao op = tabela().buscaMotorista;
     op.chaveDestino = rtl::Variant(entidade);
     op.liquida = {tabela().registraMotorista.rotulo, entidade};
-    op.identificador = QStringLiteral("BuscarMotorista Romaneio: ") + console_.chaveRomaneio();
+    op.registro.identificador = QStringLiteral("BuscarMotorista Romaneio: ") + console_.chaveRomaneio();
     op.chave = entidade;
     return busca(AIdAPI, ARecurso, std::move(op), romaneio("cpf_cnpj_motorista"),
                  [&] { EnviarMotorista(AIdAPI, QStringLiteral("EnviarMotorista")); });
@@ -656,11 +631,12 @@ bool IntegracaoTrafegus::BuscarAjudante(double AIdAPI, const QString& ARecurso) 
     Operacao op = tabela().buscaAjudante;
     op.chaveDestino = rtl::Variant(entidade);
     op.liquida = {tabela().registraAjudante.rotulo, entidade};
-    op.identificador = QStringLiteral("BuscarAjudante Romaneio:") + console_.chaveRomaneio();
+    op.registro.identificador = QStringLiteral("BuscarAjudante Romaneio:") + console_.chaveRomaneio();
     op.chave = entidade;
     // Logged found or not; "found" is shown before its code is read.
-    op.aposResposta = [this, AIdAPI, ARecurso, entidade, identificador = op.identificador](const Resposta& r) {
-        console_.gravaLog(ARecurso, 2, AIdAPI, r.status, entidade, r.endereco, r.texto, identificador);
+    op.aposResposta = [this, AIdAPI, ARecurso, entidade, identificador = op.registro.identificador](const Resposta& r) {
+        console_.gravaLog(ARecurso, TipoRegistro::consulta, AIdAPI, r.status, entidade, r.endereco, r.texto,
+                          identificador);
     };
     op.aoSucesso = [this, achou = op.textoSucesso](const Resposta&) {
         console_.linha(achou, CorLog::preto);
@@ -675,7 +651,7 @@ bool IntegracaoTrafegus::BuscarTransportador(double AIdAPI, const QString& ARecu
     abreViagem();
     const QString documento = viagem("DOCUMENTO_TRANSPORTADOR");
     Operacao op = tabela().buscaTransportador;
-    op.identificador = QStringLiteral("BuscarTransportador Romaneio: ") + console_.chaveRomaneio();
+    op.registro.identificador = QStringLiteral("BuscarTransportador Romaneio: ") + console_.chaveRomaneio();
     op.chave = documento;
     op.liquida = {tabela().registraTransportador.rotulo, documento};
     return busca(AIdAPI, ARecurso, std::move(op), documento,
@@ -691,8 +667,8 @@ bool IntegracaoTrafegus::BuscarTransportador(double AIdAPI, const QString& ARecu
 bool IntegracaoTrafegus::registra(double AIdAPI, const QString& ARecurso, Operacao op, const char* envoltorio,
                                   const rede::Json& objeto, ErroRegistro tipoErro, bool registraSuave) {
     op.corpo = QByteArray("{\"") + envoltorio + "\":[" + rede::textoJson(objeto) + "]}";
-    op.identificadorPendente = op.identificador;
-    const bool completo = op.registra;
+    op.identificadorPendente = op.registro.identificador;
+    const bool completo = op.registro.grava;
     QString erro;
     const auto depois = op.aposResposta;
     op.aposResposta = [&erro, tipoErro, depois](const Resposta& r) {
@@ -703,8 +679,8 @@ bool IntegracaoTrafegus::registra(double AIdAPI, const QString& ARecurso, Operac
         console_.linha(QStringLiteral("Falha! ") + textoDoServico(erro), CorLog::vermelho);
         if (completo) console_.falha({.mensagem = FALHA, .erro = true});
         if (registraSuave)
-            console_.gravaLog(ARecurso, 0, AIdAPI, 999, op.chave, QString::fromUtf8(op.corpo), r.texto,
-                              op.identificador);
+            console_.gravaLog(ARecurso, TipoRegistro::inclusao, AIdAPI, 999, op.chave, QString::fromUtf8(op.corpo),
+                              r.texto, op.registro.identificador);
         return true;
     };
     op.detalheFalha = [&erro] { return erro; };
@@ -717,7 +693,7 @@ bool IntegracaoTrafegus::EnviarVeiculoTrafegus(double AIdAPI, const QString& ARe
     Operacao op = tabela().registraVeiculo;
     op.intencao = {op.rotulo, romaneio("codigo_veiculo")};
     op.chaveDestino = rtl::Variant(romaneio("codigo_veiculo"));
-    op.identificador = QStringLiteral("EnviarVeiculo Placa: ") + placa;
+    op.registro.identificador = QStringLiteral("EnviarVeiculo Placa: ") + placa;
     op.chave = console_.chaveRomaneio();
     return registra(AIdAPI, ARecurso, std::move(op), "veiculo",
                     {{"placa", placa}, {"tipo_veiculo", romaneio("tipo_rodado")}}, ErroRegistro::qualquer, false);
@@ -728,7 +704,7 @@ bool IntegracaoTrafegus::EnviarMotorista(double AIdAPI, const QString& ARecurso)
     Operacao op = tabela().registraMotorista;
     op.intencao = {op.rotulo, entidade};
     op.chaveDestino = rtl::Variant(entidade);
-    op.identificador = QStringLiteral("EnviarMotorista Romaneio: ") + console_.chaveRomaneio();
+    op.registro.identificador = QStringLiteral("EnviarMotorista Romaneio: ") + console_.chaveRomaneio();
     op.chave = entidade;
     return registra(AIdAPI, ARecurso, std::move(op), "motorista",
                     {{"cpf_motorista", romaneio("cpf_cnpj_motorista")}, {"nome", romaneio("nome")}},
@@ -740,11 +716,12 @@ bool IntegracaoTrafegus::EnviarAjudante(double AIdAPI, const QString& ARecurso) 
     Operacao op = tabela().registraAjudante;
     op.intencao = {op.rotulo, entidade};
     op.chaveDestino = rtl::Variant(entidade);
-    op.identificador = QStringLiteral("EnviarAjudante Romaneio: ") + console_.chaveRomaneio();
+    op.registro.identificador = QStringLiteral("EnviarAjudante Romaneio: ") + console_.chaveRomaneio();
     op.chave = entidade;
     // Its entry comes right after the call, whatever the answer.
-    op.aposResposta = [this, AIdAPI, ARecurso, entidade, identificador = op.identificador](const Resposta& r) {
-        console_.gravaLog(ARecurso, 0, AIdAPI, r.status, entidade, r.enviado, r.texto, identificador);
+    op.aposResposta = [this, AIdAPI, ARecurso, entidade, identificador = op.registro.identificador](const Resposta& r) {
+        console_.gravaLog(ARecurso, TipoRegistro::inclusao, AIdAPI, r.status, entidade, r.enviado, r.texto,
+                          identificador);
     };
     return registra(AIdAPI, ARecurso, std::move(op), "ajudante",
                     {{"cpf_ajudante", ajudante("cpf_cnpj_entregador")}, {"nome", ajudante("entregador_nome")}},
@@ -755,7 +732,7 @@ bool IntegracaoTrafegus::EnviarTransportador(double AIdAPI, const QString& ARecu
     const QString documento = viagem("DOCUMENTO_TRANSPORTADOR");
     Operacao op = tabela().registraTransportador;
     op.intencao = {op.rotulo, documento};
-    op.identificador = QStringLiteral("EnviarTransportador Romaneio: ") + console_.chaveRomaneio();
+    op.registro.identificador = QStringLiteral("EnviarTransportador Romaneio: ") + console_.chaveRomaneio();
     op.chave = documento;
     return registra(AIdAPI, ARecurso, std::move(op), "transportador",
                     {{"documento_transportador", documento},
@@ -772,7 +749,7 @@ bool IntegracaoTrafegus::atualiza(double AIdAPI, const QString& ARecurso, Operac
                                   const rede::Json& objeto) {
     op.sufixos = {valor};
     op.corpo = rede::textoJson(objeto);
-    op.identificadorPendente = op.identificador;
+    op.identificadorPendente = op.registro.identificador;
     // The step's line again before the code is read.
     op.aoSucesso = [this, passo = op.textoSucesso](const Resposta&) {
         console_.linha(passo, CorLog::preto);
@@ -787,7 +764,7 @@ bool IntegracaoTrafegus::AtualizarVeiculo(double AIdAPI, const QString& ARecurso
     const QString placa = romaneio("placa_veiculo");
     Operacao op = tabela().atualizaVeiculo;
     op.chaveDestino = rtl::Variant(romaneio("codigo_veiculo"));
-    op.identificador = placa;
+    op.registro.identificador = placa;
     op.chave = console_.chaveRomaneio();
     return atualiza(AIdAPI, ARecurso, std::move(op), placa,
                     {{"placa", placa}, {"tipo_veiculo", romaneio("tipo_rodado")}});
@@ -797,7 +774,7 @@ bool IntegracaoTrafegus::AtualizarMotorista(double AIdAPI, const QString& ARecur
     const QString entidade = romaneio("id_entidade_motorista");
     Operacao op = tabela().atualizaMotorista;
     op.chaveDestino = rtl::Variant(entidade);
-    op.identificador = console_.chaveRomaneio();
+    op.registro.identificador = console_.chaveRomaneio();
     op.chave = entidade;
     return atualiza(AIdAPI, ARecurso, std::move(op), romaneio("id_motorista_trafegus"),
                     {{"cpf_motorista", romaneio("cpf_cnpj_motorista")}, {"nome", romaneio("nome")}});
@@ -807,7 +784,7 @@ bool IntegracaoTrafegus::AtualizarAjudante(double AIdAPI, const QString& ARecurs
     const QString entidade = ajudante("id_entidade_entregador");
     Operacao op = tabela().atualizaAjudante;
     op.chaveDestino = rtl::Variant(entidade);
-    op.identificador = console_.chaveRomaneio();
+    op.registro.identificador = console_.chaveRomaneio();
     op.chave = entidade;
     return atualiza(AIdAPI, ARecurso, std::move(op), ajudante("cpf_cnpj_entregador"),
                     {{"cpf_ajudante", ajudante("cpf_cnpj_entregador")}, {"nome", ajudante("entregador_nome")}});
@@ -932,8 +909,8 @@ IntegracaoTrafegus::Liquidacao IntegracaoTrafegus::liquidaViagem(double AIdAPI, 
     Operacao op = linha;
     op.sufixos = {console_.chaveRomaneio()};
     op.chave = console_.chaveRomaneio();
-    op.identificador = QStringLiteral("ConsultarViagem Romaneio: ") + console_.chaveRomaneio();
-    op.identificadorPendente = op.identificador;
+    op.registro.identificador = QStringLiteral("ConsultarViagem Romaneio: ") + console_.chaveRomaneio();
+    op.identificadorPendente = op.registro.identificador;
     op.liquida = intencao;
     op.aposResposta = [this](const Resposta& r) { ValidaStatusRetorno(r.status); };
     op.armazena = [this](const QString& codigo) { marcaViagem(codigo); };
@@ -962,8 +939,8 @@ bool IntegracaoTrafegus::InserirViagem(double AIdAPI, const QString& ARecurso) {
     }
     Operacao op = tabela().insereViagem;
     op.intencao = intencao;
-    op.identificador = QStringLiteral("InserirViagem Romaneio: ") + console_.chaveRomaneio();
-    op.identificadorPendente = op.identificador;
+    op.registro.identificador = QStringLiteral("InserirViagem Romaneio: ") + console_.chaveRomaneio();
+    op.identificadorPendente = op.registro.identificador;
     op.chave = console_.chaveRomaneio();
     // Built once the resource is known to be there.
     op.aposVerificacao = [this](Operacao& o) { o.corpo = documentoViagem(); };
@@ -985,7 +962,8 @@ bool IntegracaoTrafegus::InserirViagem(double AIdAPI, const QString& ARecurso) {
     op.aoRecusar = [this, &mensagens, &op, AIdAPI, ARecurso](const Resposta& r) {
         console_.linha(textoDoServico(mensagens.isEmpty() ? r.texto : mensagens), CorLog::vermelho);
         console_.falha({.mensagem = FALHA, .erro = true});
-        console_.gravaLog(ARecurso, 0, AIdAPI, 999, op.chave, r.enviado, r.texto, op.identificador);
+        console_.gravaLog(ARecurso, TipoRegistro::inclusao, AIdAPI, 999, op.chave, r.enviado, r.texto,
+                          op.registro.identificador);
         return true;
     };
     op.detalheFalha = [&mensagens] { return mensagens; };
@@ -1027,7 +1005,8 @@ bool IntegracaoTrafegus::mudaStatusViagem(double AIdAPI, const QString& ARecurso
         console_.linha(textoDoServico(r.texto), CorLog::vermelho);
         if (op.mensagemSucesso) {
             console_.falha({.mensagem = FALHA});
-            console_.gravaLog(ARecurso, 0, AIdAPI, r.status, op.chave, op.textoEnvio, r.texto, op.identificador);
+            console_.gravaLog(ARecurso, TipoRegistro::inclusao, AIdAPI, r.status, op.chave, op.textoEnvio, r.texto,
+                              op.registro.identificador);
         }
         return true;
     };
