@@ -816,7 +816,7 @@ void ConsoleIntegracao::escreveLog(const EntradaLog& e) {
 
 ConsoleIntegracao::TransacaoRetorno::TransacaoRetorno(ConsoleIntegracao& console) : console_(console) {
     guarda_.emplace(bd::bancoDoModulo());
-    console_.pendentes_ = new std::vector<EntradaLog>();
+    console_.pendentes_.emplace();
 }
 
 ConsoleIntegracao::TransacaoRetorno::~TransacaoRetorno() {
@@ -836,18 +836,17 @@ void ConsoleIntegracao::TransacaoRetorno::Commit(const std::function<void(bd::Tr
     else
         guarda_->Commit();
     guarda_.reset();
-    delete console_.pendentes_;
-    console_.pendentes_ = nullptr;
+    console_.pendentes_.reset();
 }
 
 void ConsoleIntegracao::TransacaoRetorno::Rollback() {
     if (!guarda_) return;
     guarda_.reset();  // rolls back
-    std::unique_ptr<std::vector<EntradaLog>> pendentes(console_.pendentes_);
-    console_.pendentes_ = nullptr;
-    if (pendentes->empty()) return;
+    const std::vector<EntradaLog> pendentes = std::move(*console_.pendentes_);
+    console_.pendentes_.reset();
+    if (pendentes.empty()) return;
     UnidadeChamada unidade;
-    for (const EntradaLog& e : *pendentes) console_.escreveLog(e);
+    for (const EntradaLog& e : pendentes) console_.escreveLog(e);
     unidade.confirma();
 }
 

@@ -419,7 +419,7 @@ private:
     bool erro_ = false;
     QString tokenAcesso_;
     QString recursoLogin_;
-    std::vector<EntradaLog>* pendentes_ = nullptr;  // while a route retrieval's transaction is open
+    std::optional<std::vector<EntradaLog>> pendentes_;  // while a route retrieval's transaction is open
     std::vector<ServicoMonitoramento*> servicos_;
 };
 
