@@ -95,6 +95,98 @@ std::vector<std::unique_ptr<T>> umSo(std::unique_ptr<T> item) {
     return itens;
 }
 
+// The request's header from the load record's row.
+void cabecalhoDe(smp::SMPModeloIntegracao& pedido, const bd::TQuery& Q_RomaneioApisul, const QString& cnpjEmbarcador) {
+    const bd::TField& saida = Q_RomaneioApisul.FieldByName(QStringLiteral("DATA_SAIDA"));
+    // The state's zone is read with the header and left out: the start
+    // goes as the wall-clock date and time of the departure.
+    const QDateTime inicio(
+        saida.AsDateTime().paraQDate(),
+        Q_RomaneioApisul.FieldByName(QStringLiteral("HORARIO_SAIDA")).IsNull()
+            ? QTime(0, 0)
+            : Q_RomaneioApisul.FieldByName(QStringLiteral("HORARIO_SAIDA")).AsDateTime().paraQDateTime().time());
+    pedido.setDataInicioViagem(
+        QDateTime(inicio.date(), QTime(inicio.time().hour(), inicio.time().minute(), inicio.time().second())));
+    pedido.setIdTipoOperacao(
+        qint16(Q_RomaneioApisul.FieldByName(QStringLiteral("codigo_integracao_apisullog")).AsInteger()));
+    pedido.setCNPJEmbarcador(cnpjEmbarcador);
+    pedido.setCNPJTransportadora(Q_RomaneioApisul.campoTexto("TRANSPORTADORA_CNPJ"));
+    pedido.setObservacao(Q_RomaneioApisul.campoTexto("OBSERVACOES"));
+}
+
+// The request's vehicles, one a row: the tractor with its tracker.
+std::vector<std::unique_ptr<smp::VeiculoModeloIntegracao2>> veiculosDe(bd::TQuery& Q_VeiculoApisul) {
+    std::vector<std::unique_ptr<smp::VeiculoModeloIntegracao2>> veiculos;
+    for (Q_VeiculoApisul.First(); !Q_VeiculoApisul.Eof(); Q_VeiculoApisul.Next()) {
+        const bool cavalo = Q_VeiculoApisul.campoTexto("TIPO") == QLatin1String("PLACA_VEICULO");
+        auto v = std::make_unique<smp::VeiculoModeloIntegracao>();
+        v->setEmitenteCNPJ(Q_VeiculoApisul.campoTexto("TRANSPORTADORA_CNPJ"));
+        v->setIdTipoClassificacao(cavalo ? 1 : 2);
+        v->setTipoVeiculo(Q_VeiculoApisul.campoTexto("TIPOFROTA"));
+        v->setIdPerfil(1);
+        v->setIdTipoFaturamento(2);
+        v->setPlaca(Q_VeiculoApisul.campoTexto("PLACA"));
+        v->setAutonomo(true);
+        if (cavalo) {
+            auto r = std::make_unique<smp::RastreadorModeloIntegracao>();
+            r->setIdFabricante(Q_VeiculoApisul.FieldByName(QStringLiteral("ID_FABRICANTE")).AsInteger());
+            r->setEmitenteCNPJ(Q_VeiculoApisul.campoTexto("TRANSPORTADORA_CNPJ"));
+            r->setNumero(Q_VeiculoApisul.campoTexto("RASTREADOR"));
+            r->setIdTipoComunicacao(
+                quint8(Q_VeiculoApisul.FieldByName(QStringLiteral("ID_TIPO_COMUNICACAO")).AsInteger()));
+            v->setRastreadores(umSo<smp::RastreadorModeloIntegracao2>(std::move(r)));
+        }
+        veiculos.push_back(std::move(v));
+    }
+    return veiculos;
+}
+
+// The request's drivers, one a row.
+std::vector<std::unique_ptr<smp::MotoristaModeloIntegracao2>> motoristasDe(bd::TQuery& Q_MotoristaApisul) {
+    std::vector<std::unique_ptr<smp::MotoristaModeloIntegracao2>> motoristas;
+    for (Q_MotoristaApisul.First(); !Q_MotoristaApisul.Eof(); Q_MotoristaApisul.Next()) {
+        auto m = std::make_unique<smp::MotoristaModeloIntegracao>();
+        m->setNome(Q_MotoristaApisul.campoTexto("NOME"));
+        m->setIdTipoMotorista(1);
+        m->setNumeroDocumento(Q_MotoristaApisul.campoTexto("CPF_CNPJ"));
+        m->setIdTipoDocumento(Q_MotoristaApisul.campoTexto("TIPO_ENTIDADE") == QLatin1String("J") ? 2 : 1);
+        motoristas.push_back(std::move(m));
+    }
+    return motoristas;
+}
+
+// The request's points, one a row: the first the origin, the others deliveries with their cargo.
+std::vector<std::unique_ptr<smp::SMPPontoModeloIntegracao2>> pontosDe(bd::TQuery& Q_LocalEntregaApisul) {
+    std::vector<std::unique_ptr<smp::SMPPontoModeloIntegracao2>> pontos;
+    for (Q_LocalEntregaApisul.First(); !Q_LocalEntregaApisul.Eof(); Q_LocalEntregaApisul.Next()) {
+        const bool origem = pontos.empty();
+        const QString nome = Q_LocalEntregaApisul.campoTexto("NOME_FANTASIA");
+        auto p = std::make_unique<smp::SMPPontoModeloIntegracao>();
+        p->setIdentificador(Q_LocalEntregaApisul.campoTexto("CODIGO_CLIENTE") + QStringLiteral(" - ") + nome);
+        p->setApelido(nome);
+        p->setEndereco(origem ? Q_LocalEntregaApisul.campoTexto("ENDERECO") + u',' +
+                                    Q_LocalEntregaApisul.campoTexto("NUMERO")
+                              : Q_LocalEntregaApisul.campoTexto("ENDERECO"));
+        p->setCidade(Q_LocalEntregaApisul.campoTexto("MUNICIPIO"));
+        p->setEstado(Q_LocalEntregaApisul.campoTexto("ESTADO"));
+        p->setPais(QStringLiteral("BR"));
+        p->setCEP(Q_LocalEntregaApisul.campoTexto("CEP"));
+        p->setTempoPermanencia(1);
+        p->setIdTipoPontoSMP(origem ? 1 : 2);
+        if (!origem) {
+            auto c = std::make_unique<smp::SMPPontoCargaModeloIntegracao>();
+            c->setProjeto(Q_LocalEntregaApisul.campoTexto("PROJETO"));
+            c->setTipoCarga(Q_LocalEntregaApisul.campoTexto("TIPO_CARGA"));
+            c->setValorCarga(
+                rede::soap::Decimal(rtl::FloatToStr(Q_LocalEntregaApisul.FieldByName(QStringLiteral("VALOR")).AsFloat())
+                                        .replace(u',', u'.')));
+            p->setCargas(umSo<smp::SMPPontoCargaModeloIntegracao2>(std::move(c)));
+        }
+        pontos.push_back(std::move(p));
+    }
+    return pontos;
+}
+
 }  // namespace
 
 SolicitacaoSmp::SolicitacaoSmp(ConsoleIntegracao& console) : ServicoMonitoramento(console, "A") {
@@ -242,89 +334,18 @@ void SolicitacaoSmp::insere() {
         const bd::TField& saida = Q_RomaneioApisul.FieldByName(QStringLiteral("DATA_SAIDA"));
         if (saida.IsNull())
             throw rtl::Exception(QStringLiteral("Romaneio ") + romaneio + QStringLiteral(" sem data de saída."));
-        // The state's zone is read with the header and left out: the start
-        // goes as the wall-clock date and time of the departure.
-        const QDateTime inicio(
-            saida.AsDateTime().paraQDate(),
-            Q_RomaneioApisul.FieldByName(QStringLiteral("HORARIO_SAIDA")).IsNull()
-                ? QTime(0, 0)
-                : Q_RomaneioApisul.FieldByName(QStringLiteral("HORARIO_SAIDA")).AsDateTime().paraQDateTime().time());
-
         smp::SMPModeloIntegracao pedido;
-        pedido.setDataInicioViagem(
-            QDateTime(inicio.date(), QTime(inicio.time().hour(), inicio.time().minute(), inicio.time().second())));
-        pedido.setIdTipoOperacao(
-            qint16(Q_RomaneioApisul.FieldByName(QStringLiteral("codigo_integracao_apisullog")).AsInteger()));
-        pedido.setCNPJEmbarcador(console_.parametro(QStringLiteral("CNPJ_EMBARCADOR_APISULLOG")));
-        pedido.setCNPJTransportadora(Q_RomaneioApisul.campoTexto("TRANSPORTADORA_CNPJ"));
-        pedido.setObservacao(Q_RomaneioApisul.campoTexto("OBSERVACOES"));
+        cabecalhoDe(pedido, Q_RomaneioApisul, console_.parametro(QStringLiteral("CNPJ_EMBARCADOR_APISULLOG")));
 
         abreDoRomaneio(Q_VeiculoApisul, console_.contexto.codigoEmpresa, console_.contexto.romaneio);
-        std::vector<std::unique_ptr<smp::VeiculoModeloIntegracao2>> veiculos;
-        for (Q_VeiculoApisul.First(); !Q_VeiculoApisul.Eof(); Q_VeiculoApisul.Next()) {
-            const bool cavalo = Q_VeiculoApisul.campoTexto("TIPO") == QLatin1String("PLACA_VEICULO");
-            auto v = std::make_unique<smp::VeiculoModeloIntegracao>();
-            v->setEmitenteCNPJ(Q_VeiculoApisul.campoTexto("TRANSPORTADORA_CNPJ"));
-            v->setIdTipoClassificacao(cavalo ? 1 : 2);
-            v->setTipoVeiculo(Q_VeiculoApisul.campoTexto("TIPOFROTA"));
-            v->setIdPerfil(1);
-            v->setIdTipoFaturamento(2);
-            v->setPlaca(Q_VeiculoApisul.campoTexto("PLACA"));
-            v->setAutonomo(true);
-            if (cavalo) {
-                auto r = std::make_unique<smp::RastreadorModeloIntegracao>();
-                r->setIdFabricante(Q_VeiculoApisul.FieldByName(QStringLiteral("ID_FABRICANTE")).AsInteger());
-                r->setEmitenteCNPJ(Q_VeiculoApisul.campoTexto("TRANSPORTADORA_CNPJ"));
-                r->setNumero(Q_VeiculoApisul.campoTexto("RASTREADOR"));
-                r->setIdTipoComunicacao(
-                    quint8(Q_VeiculoApisul.FieldByName(QStringLiteral("ID_TIPO_COMUNICACAO")).AsInteger()));
-                v->setRastreadores(umSo<smp::RastreadorModeloIntegracao2>(std::move(r)));
-            }
-            veiculos.push_back(std::move(v));
-        }
-        if (!veiculos.empty()) pedido.setVeiculos(std::move(veiculos));
+        if (auto veiculos = veiculosDe(Q_VeiculoApisul); !veiculos.empty()) pedido.setVeiculos(std::move(veiculos));
 
         abreDoRomaneio(Q_MotoristaApisul, console_.contexto.codigoEmpresa, console_.contexto.romaneio);
-        std::vector<std::unique_ptr<smp::MotoristaModeloIntegracao2>> motoristas;
-        for (Q_MotoristaApisul.First(); !Q_MotoristaApisul.Eof(); Q_MotoristaApisul.Next()) {
-            auto m = std::make_unique<smp::MotoristaModeloIntegracao>();
-            m->setNome(Q_MotoristaApisul.campoTexto("NOME"));
-            m->setIdTipoMotorista(1);
-            m->setNumeroDocumento(Q_MotoristaApisul.campoTexto("CPF_CNPJ"));
-            m->setIdTipoDocumento(Q_MotoristaApisul.campoTexto("TIPO_ENTIDADE") == QLatin1String("J") ? 2 : 1);
-            motoristas.push_back(std::move(m));
-        }
-        if (!motoristas.empty()) pedido.setMotoristas(std::move(motoristas));
+        if (auto motoristas = motoristasDe(Q_MotoristaApisul); !motoristas.empty())
+            pedido.setMotoristas(std::move(motoristas));
 
         abreDoRomaneio(Q_LocalEntregaApisul, console_.contexto.codigoEmpresa, console_.contexto.romaneio);
-        std::vector<std::unique_ptr<smp::SMPPontoModeloIntegracao2>> pontos;
-        for (Q_LocalEntregaApisul.First(); !Q_LocalEntregaApisul.Eof(); Q_LocalEntregaApisul.Next()) {
-            const bool origem = pontos.empty();
-            const QString nome = Q_LocalEntregaApisul.campoTexto("NOME_FANTASIA");
-            auto p = std::make_unique<smp::SMPPontoModeloIntegracao>();
-            p->setIdentificador(Q_LocalEntregaApisul.campoTexto("CODIGO_CLIENTE") + QStringLiteral(" - ") + nome);
-            p->setApelido(nome);
-            p->setEndereco(origem ? Q_LocalEntregaApisul.campoTexto("ENDERECO") + u',' +
-                                        Q_LocalEntregaApisul.campoTexto("NUMERO")
-                                  : Q_LocalEntregaApisul.campoTexto("ENDERECO"));
-            p->setCidade(Q_LocalEntregaApisul.campoTexto("MUNICIPIO"));
-            p->setEstado(Q_LocalEntregaApisul.campoTexto("ESTADO"));
-            p->setPais(QStringLiteral("BR"));
-            p->setCEP(Q_LocalEntregaApisul.campoTexto("CEP"));
-            p->setTempoPermanencia(1);
-            p->setIdTipoPontoSMP(origem ? 1 : 2);
-            if (!origem) {
-                auto c = std::make_unique<smp::SMPPontoCargaModeloIntegracao>();
-                c->setProjeto(Q_LocalEntregaApisul.campoTexto("PROJETO"));
-                c->setTipoCarga(Q_LocalEntregaApisul.campoTexto("TIPO_CARGA"));
-                c->setValorCarga(rede::soap::Decimal(
-                    rtl::FloatToStr(Q_LocalEntregaApisul.FieldByName(QStringLiteral("VALOR")).AsFloat())
-                        .replace(u',', u'.')));
-                p->setCargas(umSo<smp::SMPPontoCargaModeloIntegracao2>(std::move(c)));
-            }
-            pontos.push_back(std::move(p));
-        }
-        if (!pontos.empty()) pedido.setPontos(std::move(pontos));
+        if (auto pontos = pontosDe(Q_LocalEntregaApisul); !pontos.empty()) pedido.setPontos(std::move(pontos));
 
         if (!clienteSoap) clienteSoap = std::make_shared<rede::soap::ClienteSoap>(smp::contratoSMP());
         clienteSoap->antesDeEnviar = [this](rede::RequisicaoHttp& r) {
