@@ -5,7 +5,6 @@
 #include "plataforma/bd/Conexao.h"
 #include "plataforma/bd/Cursor.h"
 #include "plataforma/bd/EDatabaseError.h"
-#include "plataforma/bd/TabelaSessao.h"
 
 // The scripts are compiled into the library; a static library must ask for them.
 static void carregaScripts() { Q_INIT_RESOURCE(esquema); }
@@ -79,23 +78,22 @@ const QList<ColunaAcrescentada> COLUNAS_ACRESCENTADAS = {
 
 // Tables each session sees only its own rows of.
 void criaTabelasDeSessao(bd::Conexao& c) {
-    const bd::Motor m = c.motor();
-    c.executaScript(bd::ddlTabelaSessao(m, QStringLiteral("KAVRO"), QStringLiteral("KAVRO_SESSION"),
-                                        {{QStringLiteral("name"), QStringLiteral("VARCHAR2")},
-                                         {QStringLiteral("c_value"), QStringLiteral("VARCHAR2")},
-                                         {QStringLiteral("n_value"), QStringLiteral("NUMBER")}}));
-    c.executaScript(bd::ddlTabelaSessao(m, QStringLiteral("KAVRO"), QStringLiteral("CLAUSULA_IN"),
-                                        {{QStringLiteral("CHAVE"), QStringLiteral("INTEGER")},
-                                         {QStringLiteral("NUMERO"), QStringLiteral("NUMBER")},
-                                         {QStringLiteral("DATA"), QStringLiteral("DATE")},
-                                         {QStringLiteral("CARACTER"), QStringLiteral("VARCHAR2")}}));
-    c.executaScript(bd::ddlTabelaSessao(m, QStringLiteral("KAVRO_FIS"), QStringLiteral("INCONSISTENCIA_CONTABILIZACAO"),
-                                        {{QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("NUMBER")},
-                                         {QStringLiteral("DATA"), QStringLiteral("DATE")},
-                                         {QStringLiteral("CHAVE"), QStringLiteral("NUMBER")},
-                                         {QStringLiteral("ESPECIE"), QStringLiteral("VARCHAR2")},
-                                         {QStringLiteral("DOCUMENTO"), QStringLiteral("VARCHAR2")},
-                                         {QStringLiteral("DESCRICAO_ERRO"), QStringLiteral("VARCHAR2")}}));
+    c.executaScript(c.ddlTabelaSessao(QStringLiteral("KAVRO"), QStringLiteral("KAVRO_SESSION"),
+                                      {{QStringLiteral("name"), QStringLiteral("VARCHAR2")},
+                                       {QStringLiteral("c_value"), QStringLiteral("VARCHAR2")},
+                                       {QStringLiteral("n_value"), QStringLiteral("NUMBER")}}));
+    c.executaScript(c.ddlTabelaSessao(QStringLiteral("KAVRO"), QStringLiteral("CLAUSULA_IN"),
+                                      {{QStringLiteral("CHAVE"), QStringLiteral("INTEGER")},
+                                       {QStringLiteral("NUMERO"), QStringLiteral("NUMBER")},
+                                       {QStringLiteral("DATA"), QStringLiteral("DATE")},
+                                       {QStringLiteral("CARACTER"), QStringLiteral("VARCHAR2")}}));
+    c.executaScript(c.ddlTabelaSessao(QStringLiteral("KAVRO_FIS"), QStringLiteral("INCONSISTENCIA_CONTABILIZACAO"),
+                                      {{QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("NUMBER")},
+                                       {QStringLiteral("DATA"), QStringLiteral("DATE")},
+                                       {QStringLiteral("CHAVE"), QStringLiteral("NUMBER")},
+                                       {QStringLiteral("ESPECIE"), QStringLiteral("VARCHAR2")},
+                                       {QStringLiteral("DOCUMENTO"), QStringLiteral("VARCHAR2")},
+                                       {QStringLiteral("DESCRICAO_ERRO"), QStringLiteral("VARCHAR2")}}));
 }
 
 }  // namespace host

@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -19,6 +20,12 @@ enum class Motor { SQLite, PostgreSQL };
 struct Login {
     QString usuario;
     QString senha;
+};
+
+// A column of a session-private table (Conexao::ddlTabelaSessao).
+struct ColunaSessao {
+    QString nome;  // e.g. CHAVE
+    QString tipo;  // declared type, e.g. INTEGER, NUMBER, DATE, VARCHAR2
 };
 
 // One connection, standing for one server session, on either engine. Every
@@ -76,10 +83,26 @@ public:
     // refused.
     virtual std::unique_ptr<detalhe::Cursor> abreCursor(const QString& sql) = 0;
 
+    // The script, in this engine's words, that declares a table private to
+    // each session: the rows live in <esquema>.<nome>_SESSAO with the owner's
+    // SESSAO_ID; <esquema>.<nome> is a view of the current session's rows
+    // that statements write through. The rows survive commits and go with a
+    // rollback like any other; a session's leftovers are deleted when its
+    // connection closes. Names must be plain identifiers (EDatabaseError
+    // otherwise).
+    QString ddlTabelaSessao(const QString& esquema, const QString& nome, const QList<ColunaSessao>& colunas) const;
+
 protected:
     Conexao();
     // A server gives its sessions their ids (ConexaoPostgres).
     void defineSessaoId(qint64 id) { sessaoId_ = id; }
+
+    // ddlTabelaSessao's script, the names already checked.
+    virtual QString ddlTabelaSessaoDoMotor(const QString& esquema, const QString& nome,
+                                           const QList<ColunaSessao>& colunas) const = 0;
+    // Deletes this session's rows from every session-private table: run
+    // when the connection closes, also at exit.
+    virtual void limpaLinhasDaSessao() = 0;
 
 private:
     qint64 sessaoId_;

@@ -325,7 +325,7 @@ void ConexaoPostgres::Fecha() noexcept {
     if (PQstatus(pg_) == CONNECTION_OK) {
         if (InTransaction()) PQclear(PQexec(pg_, "ROLLBACK"));
         try {
-            limpaLinhasDaSessao(*this);
+            limpaLinhasDaSessao();
         } catch (const std::exception& e) {
             // The rows stay behind, but no later session can see them.
             qWarning("Linhas da sessão não removidas ao fechar: %s", e.what());
@@ -334,6 +334,44 @@ void ConexaoPostgres::Fecha() noexcept {
     PQfinish(pg_);
     pg_ = nullptr;
     preparados_.clear();
+}
+
+// The base table is the owner's alone: clients reach it only through the
+// view, whose rows are the session's by the server's id (computed once per
+// statement). Its inserts take the id the session's setting holds (no call
+// per row) and the view's check refuses any other. The cleanup of closing
+// and dead sessions walks the tables named here.
+QString ConexaoPostgres::ddlTabelaSessaoDoMotor(const QString& esquema, const QString& nome,
+                                                const QList<ColunaSessao>& colunas) const {
+    QStringList declaradas, nomes;
+    for (const ColunaSessao& c : colunas) {
+        declaradas << c.nome + u' ' + c.tipo;
+        nomes << c.nome;
+    }
+    const QString base = tabelaBaseDaSessao(nome);
+    return QStringLiteral(
+               "CREATE TABLE IF NOT EXISTS %1.%2 (SESSAO_ID INTEGER NOT NULL, %3);\n"
+               "ALTER TABLE %1.%2 ALTER COLUMN SESSAO_ID "
+               "SET DEFAULT NULLIF(current_setting('kavro.sessao_id', true), '')::bigint;\n"
+               "CREATE INDEX IF NOT EXISTS %1.%2_IX ON %2 (SESSAO_ID, %4);\n"
+               "REVOKE ALL ON %1.%2 FROM PUBLIC;\n"
+               "CREATE OR REPLACE VIEW %1.%5 WITH (security_barrier) AS SELECT %4 FROM %1.%2 "
+               "WHERE SESSAO_ID = (SELECT public.KAVRO_SESSAO_ID()) WITH CHECK OPTION;\n"
+               "INSERT INTO public.KAVRO_TABELAS_SESSAO (ESQUEMA, TABELA) VALUES ('%6', '%7') "
+               "ON CONFLICT DO NOTHING;\n")
+        .arg(esquema, base, declaradas.join(QStringLiteral(", ")), nomes.join(QStringLiteral(", ")), nome,
+             esquema.toLower(), base.toLower());
+}
+
+void ConexaoPostgres::limpaLinhasDaSessao() {
+    // The server's own function walks the session-private tables it knows,
+    // for this session and those that died: one round trip. A database
+    // without the layer's objects has no such tables either.
+    try {
+        executaDireto("SELECT public.KAVRO_LIMPA_SESSAO()");
+    } catch (const EDatabaseError& e) {
+        if (e.Estado() != QLatin1String("42883")) throw;  // undefined_function
+    }
 }
 
 PGconn* ConexaoPostgres::nativo() const {

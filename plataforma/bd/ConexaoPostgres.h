@@ -71,6 +71,11 @@ public:
     // The server's error of a result, or of the connection when there is none.
     EDatabaseError Erro(const PGresult* resultado, const QString& sql) const;
 
+protected:
+    QString ddlTabelaSessaoDoMotor(const QString& esquema, const QString& nome,
+                                   const QList<ColunaSessao>& colunas) const override;
+    void limpaLinhasDaSessao() override;
+
 private:
     void registraSessao();
     void simples(const char* sql);  // a statement of the layer's own, as the server reads it

@@ -153,7 +153,7 @@ void ConexaoSqlite::Fecha() noexcept {
     if (!db_) return;
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     try {
-        limpaLinhasDaSessao(*this);
+        limpaLinhasDaSessao();
     } catch (const std::exception& e) {
         // The rows stay behind, but no later session can see them.
         qWarning("Linhas da sessão não removidas ao fechar: %s", e.what());

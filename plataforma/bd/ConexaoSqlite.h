@@ -72,6 +72,11 @@ public:
     // Raises the engine's current error for a failed call.
     [[noreturn]] void Falha(const QString& detalhe) const;
 
+protected:
+    QString ddlTabelaSessaoDoMotor(const QString& esquema, const QString& nome,
+                                   const QList<ColunaSessao>& colunas) const override;
+    void limpaLinhasDaSessao() override;
+
 private:
     friend class Comando;
     struct Entrada {

@@ -5,7 +5,6 @@
 #include <QStringList>
 #include <memory>
 
-#include "plataforma/bd/ConexaoPostgres.h"
 #include "plataforma/bd/ConexaoSqlite.h"
 #include "plataforma/bd/Cursor.h"
 #include "plataforma/bd/EDatabaseError.h"
@@ -13,8 +12,6 @@
 namespace bd {
 
 namespace {
-
-const QString SUFIXO = QStringLiteral("_SESSAO");
 
 void exigeIdentificador(const QString& texto) {
     static const QRegularExpression identificador(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
@@ -24,39 +21,32 @@ void exigeIdentificador(const QString& texto) {
 
 }  // namespace
 
-QString ddlTabelaSessao(Motor motor, const QString& esquema, const QString& nome, const QList<ColunaSessao>& colunas) {
+QString Conexao::ddlTabelaSessao(const QString& esquema, const QString& nome,
+                                 const QList<ColunaSessao>& colunas) const {
     exigeIdentificador(esquema);
     exigeIdentificador(nome);
     if (colunas.isEmpty()) throw EDatabaseError(QStringLiteral("Tabela de sessão sem colunas: '%1'").arg(nome));
-    QStringList declaradas, nomes, novos, atribuicoes, iguaisAosAntigos;
     for (const ColunaSessao& c : colunas) {
         exigeIdentificador(c.nome);
         exigeIdentificador(c.tipo);
+    }
+    return ddlTabelaSessaoDoMotor(esquema, nome, colunas);
+}
+
+// Statements write through the view's INSTEAD OF triggers (or straight to
+// the base table, escritaDiretaNaSessao).
+QString ConexaoSqlite::ddlTabelaSessaoDoMotor(const QString& esquema, const QString& nome,
+                                              const QList<ColunaSessao>& colunas) const {
+    QStringList declaradas, nomes, novos, atribuicoes, iguaisAosAntigos;
+    for (const ColunaSessao& c : colunas) {
         declaradas << c.nome + u' ' + c.tipo;
         nomes << c.nome;
         novos << QStringLiteral("NEW.") + c.nome;
         atribuicoes << QStringLiteral("%1 = NEW.%1").arg(c.nome);
         iguaisAosAntigos << QStringLiteral("%1 IS OLD.%1").arg(c.nome);
     }
-    const QString base = nome + SUFIXO;
+    const QString base = tabelaBaseDaSessao(nome);
     const QString lista = nomes.join(QStringLiteral(", "));
-    // On the server the base table is the owner's alone: clients reach it
-    // only through the view, whose rows are the session's by the server's id
-    // (computed once per statement). Its inserts take the id the session's
-    // setting holds (no call per row) and the view's check refuses any other.
-    // The cleanup of closing and dead sessions walks the tables named here.
-    if (motor == Motor::PostgreSQL)
-        return QStringLiteral(
-                   "CREATE TABLE IF NOT EXISTS %1.%2 (SESSAO_ID INTEGER NOT NULL, %3);\n"
-                   "ALTER TABLE %1.%2 ALTER COLUMN SESSAO_ID "
-                   "SET DEFAULT NULLIF(current_setting('kavro.sessao_id', true), '')::bigint;\n"
-                   "CREATE INDEX IF NOT EXISTS %1.%2_IX ON %2 (SESSAO_ID, %4);\n"
-                   "REVOKE ALL ON %1.%2 FROM PUBLIC;\n"
-                   "CREATE OR REPLACE VIEW %1.%5 WITH (security_barrier) AS SELECT %4 FROM %1.%2 "
-                   "WHERE SESSAO_ID = (SELECT public.KAVRO_SESSAO_ID()) WITH CHECK OPTION;\n"
-                   "INSERT INTO public.KAVRO_TABELAS_SESSAO (ESQUEMA, TABELA) VALUES ('%6', '%7') "
-                   "ON CONFLICT DO NOTHING;\n")
-            .arg(esquema, base, declaradas.join(QStringLiteral(", ")), lista, nome, esquema.toLower(), base.toLower());
     // A view row has no identity of its own: each trigger run changes one
     // base row holding the old values. Rows with equal values are
     // interchangeable, so the session's rows end up as the statement meant.
@@ -100,7 +90,7 @@ bool ehTabelaSessao(ConexaoSqlite& conexao, const QString& esquema, const QStrin
         sqlite3_finalize(stmt);
         return false;  // no such schema: the statement fails as written
     }
-    const QByteArray n = nome.toUtf8(), base = (nome + SUFIXO).toUtf8();
+    const QByteArray n = nome.toUtf8(), base = tabelaBaseDaSessao(nome).toUtf8();
     sqlite3_bind_text(stmt, 1, n.constData(), static_cast<int>(n.size()), SQLITE_STATIC);
     sqlite3_bind_text(stmt, 2, base.constData(), static_cast<int>(base.size()), SQLITE_STATIC);
     const bool eh = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 2;
@@ -122,7 +112,7 @@ QString escritaDiretaNaSessao(ConexaoSqlite& conexao, const QString& sql) {
     const QRegularExpressionMatch i = e.hasMatch() ? QRegularExpressionMatch() : insercao.match(sql);
     const QRegularExpressionMatch& m = e.hasMatch() ? e : i;
     if (!m.hasMatch() || !ehTabelaSessao(conexao, m.captured(1), m.captured(2))) return {};
-    const QString base = m.captured(1) + u'.' + m.captured(2) + SUFIXO;
+    const QString base = m.captured(1) + u'.' + tabelaBaseDaSessao(m.captured(2));
     if (e.hasMatch()) {
         // Under the view's name, so the condition reads the same columns.
         QString direta =
@@ -134,31 +124,18 @@ QString escritaDiretaNaSessao(ConexaoSqlite& conexao, const QString& sql) {
         .arg(base, m.captured(3), m.captured(4));
 }
 
-void limpaLinhasDaSessao(Conexao& conexao) {
-    if (conexao.motor() == Motor::PostgreSQL) {
-        // The server's own function walks the session-private tables it
-        // knows, for this session and those that died: one round trip. A
-        // database without the layer's objects has no such tables either.
-        try {
-            static_cast<ConexaoPostgres&>(conexao).executaDireto("SELECT public.KAVRO_LIMPA_SESSAO()");
-        } catch (const EDatabaseError& e) {
-            if (e.Estado() != QLatin1String("42883")) throw;  // undefined_function
-        }
-        return;
-    }
+void ConexaoSqlite::limpaLinhasDaSessao() {
     // Run when a connection closes, also at exit from the session's
     // destructor, when the statics made during the run may be gone: its
     // statements go straight to the engine, not through the connection's
     // preparation.
-    ConexaoSqlite& sqlite = comoSqlite(conexao);
     using Preparada = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
     const auto prepara = [&](const QString& sql) {
         const QByteArray texto = sql.toUtf8();
         sqlite3_stmt* stmt = nullptr;
-        const int rc =
-            sqlite3_prepare_v2(sqlite.nativo(), texto.constData(), static_cast<int>(texto.size()), &stmt, nullptr);
+        const int rc = sqlite3_prepare_v2(nativo(), texto.constData(), static_cast<int>(texto.size()), &stmt, nullptr);
         Preparada preparada(stmt, &sqlite3_finalize);
-        if (rc != SQLITE_OK) sqlite.Falha(sql);
+        if (rc != SQLITE_OK) Falha(sql);
         return preparada;
     };
     QStringList esquemas = Conexao::esquemas();
@@ -177,12 +154,12 @@ void limpaLinhasDaSessao(Conexao& conexao) {
                              .arg(esquema, QString::fromUtf8(
                                                reinterpret_cast<const char*>(sqlite3_column_text(tabelas.get(), 0)))
                                                .replace(u'"', QStringLiteral("\"\"")));
-        if (rc != SQLITE_DONE) sqlite.Falha(sql);
+        if (rc != SQLITE_DONE) Falha(sql);
     }
     for (const QString& sql : exclusoes) {
         const Preparada exclui = prepara(sql);
-        sqlite3_bind_int64(exclui.get(), 1, conexao.sessaoId());
-        if (sqlite3_step(exclui.get()) != SQLITE_DONE) sqlite.Falha(sql);
+        sqlite3_bind_int64(exclui.get(), 1, sessaoId());
+        if (sqlite3_step(exclui.get()) != SQLITE_DONE) Falha(sql);
     }
 }
 

@@ -11,7 +11,7 @@ SELECT pg_advisory_xact_lock(74657);
 -- of their own, so they get none. The id is also left in the setting
 -- kavro.sessao_id, which the session tables take as their rows' default: a
 -- lookup per row costs nothing, and their views refuse a row whose id is not
--- the server's (TabelaSessao.cpp), so a changed setting writes nowhere.
+-- the server's (ConexaoPostgres.cpp), so a changed setting writes nowhere.
 DO $$ BEGIN EXECUTE format('REVOKE TEMPORARY ON DATABASE %I FROM PUBLIC', current_database()); END $$;
 
 CREATE SEQUENCE IF NOT EXISTS public.KAVRO_SQ_SESSAO;
@@ -23,8 +23,8 @@ CREATE TABLE IF NOT EXISTS public.KAVRO_SESSOES (
   ABERTA     TIMESTAMP NOT NULL DEFAULT localtimestamp
 );
 REVOKE ALL ON public.KAVRO_SESSOES FROM PUBLIC;
--- The session-private tables (TabelaSessao.h), which the cleanup walks: the
--- ERP's own, named when they are made, and nothing else.
+-- The session-private tables (Conexao::ddlTabelaSessao), which the cleanup
+-- walks: the ERP's own, named when they are made, and nothing else.
 CREATE TABLE IF NOT EXISTS public.KAVRO_TABELAS_SESSAO (
   ESQUEMA  TEXT NOT NULL,
   TABELA   TEXT NOT NULL,

@@ -1,7 +1,6 @@
 #include <gmock/gmock.h>
 
 #include "plataforma/bd/Conexao.h"
-#include "plataforma/bd/TabelaSessao.h"
 #include "tests/plataforma/bd/Apoio.h"
 
 using rtl::TDateTime;
@@ -14,11 +13,14 @@ class TabelaDeSessao : public ::testing::TestWithParam<bd::Motor> {
 protected:
     TabelaDeSessao() : banco(GetParam()) {}
     void SetUp() override {
-        banco.executa(bd::ddlTabelaSessao(GetParam(), QStringLiteral("KAVRO"), QStringLiteral("LISTA_TESTE"),
-                                          {{QStringLiteral("CHAVE"), QStringLiteral("INTEGER")},
-                                           {QStringLiteral("NUMERO"), QStringLiteral("NUMBER")},
-                                           {QStringLiteral("DATA"), QStringLiteral("DATE")},
-                                           {QStringLiteral("CARACTER"), QStringLiteral("VARCHAR2")}}));
+        const int handle = banco.abreConexao();
+        bd::Conexao& conexao = *bd::Sessao::Default().conexaoDoHandle(handle);
+        conexao.executaScript(conexao.ddlTabelaSessao(QStringLiteral("KAVRO"), QStringLiteral("LISTA_TESTE"),
+                                                      {{QStringLiteral("CHAVE"), QStringLiteral("INTEGER")},
+                                                       {QStringLiteral("NUMERO"), QStringLiteral("NUMBER")},
+                                                       {QStringLiteral("DATA"), QStringLiteral("DATE")},
+                                                       {QStringLiteral("CARACTER"), QStringLiteral("VARCHAR2")}}));
+        bd::Sessao::Default().fechaConexao(handle);
         a.SetDatabaseName(QStringLiteral("Sessao_A"));
         a.adotaHandle(banco.abreConexao());
         b.SetDatabaseName(QStringLiteral("Sessao_B"));
@@ -161,13 +163,16 @@ TEST_P(TabelaDeSessao, SobrasSaemQuandoAConexaoFecha) {
 }
 
 TEST(ddlTabelaSessao, NomesQueNaoSaoIdentificadoresRecusados) {
+    apoio::BancoTeste banco;
+    const int handle = banco.abreConexao();
+    const bd::Conexao& conexao = *bd::Sessao::Default().conexaoDoHandle(handle);
     for (const auto& [esquema, nome, coluna] :
          {std::tuple{"KAVRO", "X; DROP TABLE Y", "C"}, std::tuple{"KAVRO", "LISTA", "C INTEGER, D"},
           std::tuple{"", "LISTA", "C"}}) {
         SCOPED_TRACE(nome);
-        EXPECT_THAT(erroDe([esquema = esquema, nome = nome, coluna = coluna] {
-                        bd::ddlTabelaSessao(bd::Motor::SQLite, QString::fromLatin1(esquema), QString::fromLatin1(nome),
-                                            {{QString::fromLatin1(coluna), QStringLiteral("INTEGER")}});
+        EXPECT_THAT(erroDe([&conexao, esquema = esquema, nome = nome, coluna = coluna] {
+                        conexao.ddlTabelaSessao(QString::fromLatin1(esquema), QString::fromLatin1(nome),
+                                                {{QString::fromLatin1(coluna), QStringLiteral("INTEGER")}});
                     }).toStdString(),
                     ::testing::HasSubstr("Nome inválido"));
     }
