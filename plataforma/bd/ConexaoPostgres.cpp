@@ -81,6 +81,12 @@ int codigoDoEstado(const char* estado) {
 
 void semAvisos(void*, const char*) {}
 
+// A statement's result that is no failure.
+bool aceito(const PGresult* r) {
+    const ExecStatusType s = PQresultStatus(r);
+    return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
+}
+
 QByteArray numeroReal(double v) {
     char texto[32];
     const auto [fim, erro] = std::to_chars(texto, texto + sizeof texto, v);
@@ -403,8 +409,7 @@ EDatabaseError ConexaoPostgres::Erro(const PGresult* r, const QString& sql) cons
 
 void ConexaoPostgres::simples(const char* sql) {
     PGresult* r = PQexec(nativo(), sql);
-    const ExecStatusType s = PQresultStatus(r);
-    if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
+    if (!aceito(r)) {
         EDatabaseError erro = Erro(r, QString::fromUtf8(sql));
         PQclear(r);
         throw erro;
@@ -417,8 +422,7 @@ void ConexaoPostgres::executaDireto(const char* sql, const std::vector<QByteArra
     for (const QByteArray& v : valores) ponteiros.push_back(v.constData());
     PGresult* r =
         PQexecParams(nativo(), sql, static_cast<int>(valores.size()), nullptr, ponteiros.data(), nullptr, nullptr, 0);
-    const ExecStatusType s = PQresultStatus(r);
-    if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
+    if (!aceito(r)) {
         EDatabaseError erro = Erro(r, QString::fromUtf8(sql));
         PQclear(r);
         throw erro;
@@ -512,34 +516,7 @@ const ConexaoPostgres::Preparado& ConexaoPostgres::prepara(const QString& texto)
     PQsendDescribePrepared(pg_, p.nome.constData());
     if (emTransacao)
         PQsendQueryParams(pg_, "RELEASE SAVEPOINT kavro_comando", 0, nullptr, nullptr, nullptr, nullptr, 0);
-    PQpipelineSync(pg_);
-    PGresult* descricao = nullptr;
-    PGresult* falha = nullptr;
-    for (int comando = 0; comando < (emTransacao ? 4 : 2); ++comando) {
-        while (PGresult* r = PQgetResult(pg_)) {
-            const ExecStatusType s = PQresultStatus(r);
-            if (s == PGRES_FATAL_ERROR && !falha) {
-                falha = r;
-            } else if (comando == (emTransacao ? 2 : 1) && s == PGRES_COMMAND_OK && !falha) {
-                descricao = r;
-            } else {
-                PQclear(r);
-            }
-        }
-    }
-    while (PGresult* r = PQgetResult(pg_)) {  // the sync
-        const bool sincronizou = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
-        PQclear(r);
-        if (sincronizou) break;
-    }
-    PQexitPipelineMode(pg_);
-    if (falha || !descricao) {
-        EDatabaseError erro = Erro(falha, texto);
-        PQclear(falha);
-        PQclear(descricao);
-        if (emTransacao) PQclear(PQexec(pg_, "ROLLBACK TO SAVEPOINT kavro_comando; RELEASE SAVEPOINT kavro_comando"));
-        throw erro;
-    }
+    PGresult* descricao = terminaPipeline(emTransacao ? 4 : 2, emTransacao ? 2 : 1, emTransacao, texto);
     p.parametros = PQnparams(descricao);
     p.pontoDoChamador = pontoDoChamador(texto);
     const QHash<QString, QString> grafias = grafiasDoTexto(texto);
@@ -580,10 +557,6 @@ PGresult* ConexaoPostgres::roda(const Preparado& p, const std::vector<QByteArray
         tamanhos[i] = static_cast<int>(valores[i].size());
         formatos[i] = binarios[i] ? 1 : 0;
     }
-    const auto aceito = [](PGresult* r) {
-        const ExecStatusType s = PQresultStatus(r);
-        return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
-    };
     if (!InTransaction() || p.pontoDoChamador) {
         PGresult* r = PQexecPrepared(pg_, p.nome.constData(), n, ponteiros.data(), tamanhos.data(), formatos.data(), 0);
         if (aceito(r)) return r;
@@ -597,20 +570,24 @@ PGresult* ConexaoPostgres::roda(const Preparado& p, const std::vector<QByteArray
     PQsendQueryParams(pg_, "SAVEPOINT kavro_comando", 0, nullptr, nullptr, nullptr, nullptr, 0);
     PQsendQueryPrepared(pg_, p.nome.constData(), n, ponteiros.data(), tamanhos.data(), formatos.data(), 0);
     PQsendQueryParams(pg_, "RELEASE SAVEPOINT kavro_comando", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    return terminaPipeline(3, 1, true, sql);
+}
+
+PGresult* ConexaoPostgres::terminaPipeline(int comandos, int alvo, bool comPonto, const QString& sql) {
     PQpipelineSync(pg_);
     PGresult* resultado = nullptr;
     PGresult* falha = nullptr;
-    for (int comando = 0; comando < 3; ++comando) {
+    for (int comando = 0; comando < comandos; ++comando) {
         while (PGresult* r = PQgetResult(pg_)) {
             if (PQresultStatus(r) == PGRES_FATAL_ERROR && !falha)
                 falha = r;
-            else if (comando == 1 && aceito(r) && !resultado)
+            else if (comando == alvo && aceito(r) && !falha && !resultado)
                 resultado = r;
             else
                 PQclear(r);
         }
     }
-    while (PGresult* r = PQgetResult(pg_)) {
+    while (PGresult* r = PQgetResult(pg_)) {  // the sync
         const bool sincronizou = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
         PQclear(r);
         if (sincronizou) break;
@@ -620,7 +597,7 @@ PGresult* ConexaoPostgres::roda(const Preparado& p, const std::vector<QByteArray
         EDatabaseError erro = Erro(falha, sql);
         PQclear(falha);
         PQclear(resultado);
-        PQclear(PQexec(pg_, "ROLLBACK TO SAVEPOINT kavro_comando; RELEASE SAVEPOINT kavro_comando"));
+        if (comPonto) PQclear(PQexec(pg_, "ROLLBACK TO SAVEPOINT kavro_comando; RELEASE SAVEPOINT kavro_comando"));
         throw erro;
     }
     return resultado;
@@ -938,8 +915,7 @@ void instalaObjetosDoMotor(Conexao& conexao) {
     ConexaoPostgres& c = static_cast<ConexaoPostgres&>(conexao);
     const QByteArray texto = scriptDoMotor();
     PGresult* r = PQexec(c.nativo(), texto.constData());
-    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
-    if (!ok) {
+    if (!aceito(r)) {
         EDatabaseError erro = c.Erro(r, QStringLiteral("InstalaObjetosDoMotor"));
         PQclear(r);
         throw erro;

@@ -79,6 +79,11 @@ protected:
 private:
     void registraSessao();
     void simples(const char* sql);  // a statement of the layer's own, as the server reads it
+    // Ends a pipeline of `comandos` statements: syncs it, reads every result
+    // and leaves pipeline mode. The result of statement `alvo` (from 0),
+    // which the caller clears; when one failed, the pipeline's savepoint
+    // kavro_comando (`comPonto`) is gone back to and the server's error raised.
+    PGresult* terminaPipeline(int comandos, int alvo, bool comPonto, const QString& sql);
     void descartaMenosUsado();
 
     PGconn* pg_ = nullptr;
