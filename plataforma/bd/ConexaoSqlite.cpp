@@ -475,7 +475,9 @@ private:
 }  // namespace
 
 std::unique_ptr<detalhe::Cursor> ConexaoSqlite::abreCursor(const QString& sql) {
-    return std::make_unique<CursorSqlite>(*this, sql);
+    auto cursor = std::make_unique<CursorSqlite>(*this, sql);
+    if (envolveCursores_) return envolveCursores_(std::move(cursor));
+    return cursor;
 }
 
 }  // namespace bd

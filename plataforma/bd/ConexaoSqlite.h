@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "plataforma/bd/Conexao.h"
 #include "plataforma/rtl/Exporta.h"
@@ -72,6 +74,13 @@ public:
     // Raises the engine's current error for a failed call.
     [[noreturn]] void Falha(const QString& detalhe) const;
 
+    // For the benchmarks that set the layer against the bare engine: each
+    // cursor opened from now on is handed to `envolve`, and the one it
+    // returns (which sees every value bound and every run) is used instead.
+    // An empty function ends it for the cursors opened after.
+    using EnvoltorioCursor = std::function<std::unique_ptr<detalhe::Cursor>(std::unique_ptr<detalhe::Cursor>)>;
+    void envolveCursores(EnvoltorioCursor envolve) { envolveCursores_ = std::move(envolve); }
+
 protected:
     QString ddlTabelaSessaoDoMotor(const QString& esquema, const QString& nome,
                                    const QList<ColunaSessao>& colunas) const override;
@@ -93,6 +102,7 @@ private:
     QString pasta_;
     QHash<QString, Entrada> cache_;
     uint64_t relogioCache_ = 0;
+    EnvoltorioCursor envolveCursores_;
 };
 
 // The SQLite connection behind a connection of that engine; EDatabaseError
