@@ -28,14 +28,22 @@ void razaoIntercalada(benchmark::State& estado, double alvo, Grande grande, Pequ
     estado.counters["alvo"] = alvo;
 }
 
+inline double mediana(std::vector<double> valores) {
+    std::sort(valores.begin(), valores.end());
+    const size_t n = valores.size();
+    return n == 0 ? 0 : n % 2 ? valores[n / 2] : (valores[n / 2 - 1] + valores[n / 2]) / 2;
+}
+
 // A case against its floor (the least the same work can cost, done in the
 // same process), both run in every iteration, the order alternating, so a
 // slower stretch of the machine weighs on both. razao is the median of the
 // iterations' case ÷ floor (lower is better), alvo the ratio it is held to;
 // the iteration's time is the case's. caso and piso return their seconds.
-template <class Caso, class Piso>
-void razaoSobrePiso(benchmark::State& estado, double alvo, Caso caso, Piso piso) {
-    std::vector<double> razoes;
+// A second floor (`outro`), run after them, only reports its median ratio
+// under `contador`, with no target.
+template <class Caso, class Piso, class Outro>
+void razaoSobrePiso(benchmark::State& estado, double alvo, Caso caso, Piso piso, const char* contador, Outro outro) {
+    std::vector<double> razoes, outras;
     bool casoPrimeiro = true;
     for (auto _ : estado) {
         double tCaso, tPiso;
@@ -48,12 +56,17 @@ void razaoSobrePiso(benchmark::State& estado, double alvo, Caso caso, Piso piso)
         }
         casoPrimeiro = !casoPrimeiro;
         razoes.push_back(tCaso / tPiso);
+        if (contador) outras.push_back(tCaso / outro());
         estado.SetIterationTime(tCaso);
     }
-    std::sort(razoes.begin(), razoes.end());
-    const size_t n = razoes.size();
-    estado.counters["razao"] = n % 2 ? razoes[n / 2] : (razoes[n / 2 - 1] + razoes[n / 2]) / 2;
+    estado.counters["razao"] = mediana(razoes);
     estado.counters["alvo"] = alvo;
+    if (contador) estado.counters[contador] = mediana(outras);
+}
+
+template <class Caso, class Piso>
+void razaoSobrePiso(benchmark::State& estado, double alvo, Caso caso, Piso piso) {
+    razaoSobrePiso(estado, alvo, caso, piso, nullptr, [] { return 1.0; });
 }
 
 // Seconds `f` takes.

@@ -28,6 +28,7 @@
 #include "roteirizacao/U_RegistrosIntegracao.h"
 
 #include "bench/ApoioBench.h"
+#include "bench/ComandosGravados.h"
 #include "bench/RazaoIntercalada.h"
 #include "tests/apoio/CadastroRoteirizacao.h"
 
@@ -163,15 +164,19 @@ struct Execucao {
     QStringList arquivos;
 };
 
-// The floor of a run: what no export of those orders can avoid. The same
-// count of integration rows inserted with one prepared statement in one
-// transaction, and the bytes of the run's three files written as the run
-// must write them (a save file: fsync, then rename). It leaves out reading
-// the orders and building the records, which is the run's own work, so the
-// ratio is what that work adds to the disk's and the engine's share.
+// The floor of a run: the engine's and the disk's share of it. The run's
+// own statements, recorded as it ran and run again bare on the same
+// connection with the same values (ComandosGravados), and the bytes of its
+// three files written as the run must write them (a save file: fsync, then
+// rename). The ratio is what the layer, the records and the writers add.
+// The bytes with only the integration rows inserted (one prepared statement
+// in one transaction) are the floor of a run with no queries at all: the
+// distance from it, reported without a target, is the queries' work.
 struct Piso {
     Piso(Execucao& execucao, benchmark::State& estado) : pedidos(execucao.chaves) {
+        comandos = std::make_unique<apoio_bench::ComandosGravados>(bd::comoSqlite(*banco->db.conexaoAtual()));
         execucao.executa(estado);
+        comandos->para();
         nome = execucao.arquivos.last().left(100).toUtf8();
         for (const QString& arquivo : execucao.arquivos) {
             QFile f(arquivo);
@@ -180,15 +185,23 @@ struct Piso {
         }
     }
 
+    // The run's statements and its bytes.
     double executa(benchmark::State& estado) {
+        banco->limpaIntegracao();
+        QTemporaryDir pasta;
+        return apoio_bench::segundos([&] {
+            grava(pasta, estado);
+            if (!comandos->repete()) estado.SkipWithError("o piso não repetiu os comandos da execução");
+        });
+    }
+
+    // The bytes, and only the integration rows.
+    double executaGravacao(benchmark::State& estado) {
         banco->limpaIntegracao();
         QTemporaryDir pasta;
         sqlite3* nativo = bd::comoSqlite(*banco->db.conexaoAtual()).nativo();
         return apoio_bench::segundos([&] {
-            for (qsizetype i = 0; i < bytes.size(); ++i)
-                if (!rtl::gravaAtomico(pasta.filePath(QStringLiteral("piso_%1.txt").arg(i)), bytes[i],
-                                       rtl::Substituicao::Substitui))
-                    estado.SkipWithError("o piso não gravou");
+            grava(pasta, estado);
             sqlite3_exec(nativo, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
             sqlite3_stmt* st = nullptr;
             sqlite3_prepare_v2(nativo,
@@ -209,6 +222,14 @@ struct Piso {
         });
     }
 
+    void grava(const QTemporaryDir& pasta, benchmark::State& estado) const {
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            if (!rtl::gravaAtomico(pasta.filePath(QStringLiteral("piso_%1.txt").arg(i)), bytes[i],
+                                   rtl::Substituicao::Substitui))
+                estado.SkipWithError("o piso não gravou");
+    }
+
+    std::unique_ptr<apoio_bench::ComandosGravados> comandos;
     QList<qint64> pedidos;
     QList<QByteArray> bytes;
     QByteArray nome;
@@ -221,11 +242,13 @@ void sobrePiso(benchmark::State& estado, int marcados, int pendentes, double alv
     Execucao execucao(marcados, pendentes);
     Piso piso(execucao, estado);
     apoio_bench::razaoSobrePiso(
-        estado, alvo, [&] { return execucao.executa(estado); }, [&] { return piso.executa(estado); });
+        estado, alvo, [&] { return execucao.executa(estado); }, [&] { return piso.executa(estado); }, "razaoGravacao",
+        [&] { return piso.executaGravacao(estado); });
+    estado.counters["comandos"] = double(piso.comandos->execucoes());
     estado.SetItemsProcessed(estado.iterations() * marcados);
 }
 
-void exportacaoSobrePiso(benchmark::State& estado) { sobrePiso(estado, 2000, PENDENTES, 6.0); }
+void exportacaoSobrePiso(benchmark::State& estado) { sobrePiso(estado, 2000, PENDENTES, 1.3); }
 BENCHMARK(exportacaoSobrePiso)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 
 // 20,000 ticked orders (every pending one) against 2,000, side by side: the
@@ -240,7 +263,7 @@ void exportacaoDezVezes(benchmark::State& estado) {
 BENCHMARK(exportacaoDezVezes)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 // Ten times both: 20,000 ticked of 200,000 pending against their floor.
-void exportacaoGrandeSobrePiso(benchmark::State& estado) { sobrePiso(estado, 20000, MUITOS_PENDENTES, 8.0); }
+void exportacaoGrandeSobrePiso(benchmark::State& estado) { sobrePiso(estado, 20000, MUITOS_PENDENTES, 1.3); }
 BENCHMARK(exportacaoGrandeSobrePiso)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 
 // The run of 2,000 ticked orders of 20,000 on a PostgreSQL server (the same

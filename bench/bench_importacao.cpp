@@ -1,7 +1,8 @@
 // The PathFind answer import without its list: 2,500, 10,000 and 100,000
-// orders in routes of 20, tolls and coordinates on, against the plain cost of
-// inserting as many rows into one table in one transaction with a prepared
-// statement; each on its own, and side by side for the ratios it is held to.
+// orders in routes of 20, tolls and coordinates on, against its own
+// statements run bare and the plain cost of inserting as many rows into one
+// table in one transaction with a prepared statement; each on its own, and
+// side by side for the ratios it is held to.
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -22,6 +23,7 @@
 #include "roteirizacao/ImportadorPathFind.h"
 
 #include "bench/ApoioBench.h"
+#include "bench/ComandosGravados.h"
 #include "bench/RazaoIntercalada.h"
 #include "tests/apoio/CadastroRoteirizacao.h"
 #include "tests/apoio/MemoriaProcesso.h"
@@ -153,31 +155,45 @@ void insercoesReferencia(benchmark::State& estado) {
 BENCHMARK(insercoesReferencia)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
 
 // The ratio the import is held to: the answer of N orders against its floor,
-// N prepared inserts of three columns into one table without an index, in
-// one transaction committed to disk on the same database, in the same
-// process. The floor is the least that storing one row per order costs on
-// this engine and this disk, so the ratio is what the import spends per order
-// above it: checking the order, its return row with two index entries, the
-// order rewritten twice (its load record, then its place in the loading
-// sequence) with one index entry, the route's rows and the answer's bytes,
-// in several schema files committed together. A ratio that stays the same
-// from 10,000 to 100,000 orders says the cost follows the orders. Case and
-// floor run in every iteration, the order alternating; razao is the median
-// of the iterations' ratios.
+// the import's own statements, recorded as it ran and run again bare on the
+// same connection with the same values (ComandosGravados), so the ratio is
+// what the layer and the importer add to the engine's work. A ratio that
+// stays the same from 10,000 to 100,000 orders says the cost follows the
+// orders. Beside them, without a target, razaoInsercoes is the import
+// against N prepared inserts of three columns into one table without an
+// index, in one transaction committed to disk: the least that storing one
+// row per order costs on this engine and this disk, so that ratio is what
+// the import's statements spend per order above it (checking the order, its
+// return row with two index entries, the order rewritten twice with one
+// index entry, the route's rows and the answer's bytes, in several schema
+// files committed together). Case and floors run in every iteration, the
+// order alternating; the ratios are the medians of the iterations'.
 void razaoImportacao(benchmark::State& estado) {
     const int pedidos = static_cast<int>(estado.range(0));
     Banco& b = banco(pedidos);
     const QString arquivo = b.resposta(pedidos);
+    b.desfaz();
+    apoio_bench::ComandosGravados comandos(bd::comoSqlite(*b.db.conexaoAtual()));
+    importa(arquivo, estado);
+    comandos.para();
     apoio_bench::razaoSobrePiso(
-        estado, 8.0,
+        estado, 1.3,
         [&] {
             b.desfaz();
             return importa(arquivo, estado);
         },
         [&] {
             b.desfaz();
+            return apoio_bench::segundos([&] {
+                if (!comandos.repete()) estado.SkipWithError("o piso não repetiu os comandos da importação");
+            });
+        },
+        "razaoInsercoes",
+        [&] {
+            b.desfaz();
             return insereReferencia(b, pedidos);
         });
+    estado.counters["comandos"] = double(comandos.execucoes());
     estado.SetItemsProcessed(estado.iterations() * pedidos);
 }
 BENCHMARK(razaoImportacao)->Arg(PEDIDOS)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseManualTime();

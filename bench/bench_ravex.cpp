@@ -178,13 +178,11 @@ BENCHMARK(comitsPorPedidoRavex)->Arg(100)->Arg(PEDIDOS)->Unit(benchmark::kMillis
 // The floor of a sending: the calls the stand-in received, made again in
 // turn by a bare QNetworkAccessManager with the headers and bodies they came
 // with, and as many bare commits as the sending made. A bare commit writes
-// one row: into one schema file (mesmosArquivos false), or into each of the
-// files the sending's commit wrote, the least an atomic commit of those
-// files costs.
+// one row into each of the files the sending's commit wrote, the least an
+// atomic commit of those files costs.
 struct PisoEnvio {
     std::vector<apoio::RequisicaoRecebida> chamadas;
     std::vector<unsigned> comits;
-    bool mesmosArquivos = false;
 
     double executa(QNetworkAccessManager& gerente, const QString& base) {
         sqlite3* db = bd::comoSqlite(*bd::bancoDoModulo().conexaoAtual()).nativo();
@@ -218,7 +216,7 @@ struct PisoEnvio {
             for (const unsigned arquivos : comits) {
                 sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
                 for (size_t i = 0; i < insere.size(); ++i)
-                    if (mesmosArquivos ? (arquivos >> i & 1u) : i == 0) {
+                    if (arquivos >> i & 1u) {
                         sqlite3_bind_int(insere[i], 1, ++n);
                         sqlite3_step(insere[i]);
                         sqlite3_reset(insere[i]);
@@ -235,12 +233,11 @@ struct PisoEnvio {
     }
 };
 
-// 100 orders over their floor: 0, bare commits of one file; 1, of the same files.
+// 100 orders over their floor.
 void envioRavexSobrePiso(benchmark::State& estado) {
     constexpr int pedidos = 100;
     Cenario& c = cenario();
     PisoEnvio piso;
-    piso.mesmosArquivos = estado.range(0) != 0;
     QNetworkAccessManager gerente;
     const auto envia = [&] {
         const double segundos = c.envia(pedidos, &piso.comits);
@@ -255,7 +252,7 @@ void envioRavexSobrePiso(benchmark::State& estado) {
     estado.counters["comits"] = double(piso.comits.size());
     estado.counters["chamadas"] = double(piso.chamadas.size());
 }
-BENCHMARK(envioRavexSobrePiso)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(envioRavexSobrePiso)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 void razaoEnvioPedidosRavex(benchmark::State& estado) {
     apoio_bench::razaoIntercalada(
