@@ -84,7 +84,7 @@ struct ServidorBench {
         if (bd::Sessao::Default().handleValido(handle)) bd::Sessao::Default().fechaConexao(handle);
     }
     std::shared_ptr<bd::Conexao> conexao() const { return bd::Sessao::Default().conexaoDoHandle(handle); }
-    std::shared_ptr<bd::Conexao> conexaoDono() const { return bd::Conexao::Abre(banco.Endereco()); }
+    std::shared_ptr<bd::Conexao> conexaoDono() const { return bd::Conexao::abre(banco.Endereco()); }
 };
 
 // One benchmark database at a time (the module knows one by its name),

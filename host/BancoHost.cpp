@@ -208,7 +208,7 @@ bd::Configuracao iniciaInstalacao(const QString& endereco, bool demonstracao) {
     // The demonstration on a server is the owner's one workstation: it
     // installs, and keeps the role's password in step with its settings.
     if (servidor) {
-        const auto c = bd::Conexao::Abre(endereco);
+        const auto c = bd::Conexao::abre(endereco);
         definePapelAplicacao(*c, config.senhaPapel);
     }
     return config;

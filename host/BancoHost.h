@@ -16,7 +16,7 @@ class Conexao;
 namespace host {
 
 // Creates (or completes) the database at `endereco`, a folder or a server's
-// address (bd::Conexao::Abre). In a folder: the main database, one attached
+// address (bd::Conexao::abre). In a folder: the main database, one attached
 // file per schema, every table, view and sequence; a folder it creates is
 // 0700, the database's files are 0600. On a server: the same from the same
 // scripts, as schemas of the database, with the host's functions as the

@@ -126,7 +126,7 @@ void instalaServidor(const QString& endereco, const InstalacaoServidor& instalac
     const auto relata = [&instalacao](const QString& texto) {
         if (instalacao.relata) instalacao.relata(texto);
     };
-    const auto conexao = bd::Conexao::Abre(endereco);
+    const auto conexao = bd::Conexao::abre(endereco);
     bd::Conexao& c = *conexao;
     const Papeis p = papeisDaInstalacao(c);
     const QString comoDba = QStringLiteral("sudo -u postgres psql -d %1 -c").arg(p.base);
@@ -219,7 +219,7 @@ void exigeInstalacaoServidor(bd::Conexao& c) {
     } catch (const bd::EDatabaseError& e) {
         if (e.Estado() != QLatin1String("42P01")) throw;  // undefined_table
     }
-    const QString endereco = bd::Conexao::enderecoVisivel(c.Endereco());
+    const QString endereco = bd::Conexao::enderecoVisivel(c.endereco());
     const QString comando = QStringLiteral("kavro-host --instala-servidor --banco '%1'").arg(endereco);
     if (versao.isNullOrEmpty())
         throw rtl::Exception(QStringLiteral("O banco de dados %1 ainda não foi instalado no servidor. O DBA, ou o "
@@ -279,7 +279,7 @@ void acrescentaValorCopia(QByteArray& linha, sqlite3_stmt* st, int coluna) {
 
 void copiaParaServidor(const QString& pasta, const QString& endereco) {
     bd::ConexaoSqlite origem(pasta);
-    const auto destino = bd::Conexao::Abre(endereco);
+    const auto destino = bd::Conexao::abre(endereco);
     auto& servidor = static_cast<bd::ConexaoPostgres&>(*destino);
     PGconn* pg = servidor.nativo();
     bd::TransacaoGuard transacao(destino);

@@ -226,7 +226,7 @@ QString ServicosDemonstracao::Impl::iniciaVisilog(bd::Conexao& c) {
         *autoridade, [this](const QString& k, const QVariant& v) { define(k, v); }, login[0][0], login[0][1]);
     const QString pasta = pastaBanco;
     visilog->respondeCom([pasta] {
-        const auto leitura = bd::Conexao::Abre(pasta);
+        const auto leitura = bd::Conexao::abre(pasta);
         const QList<Linha> pedidos = consulta(
             *leitura, QStringLiteral("SELECT P.SEQUENCIAL_PEDIDO FROM KAVRO_VEN.PEDIDO P "
                                      "WHERE P.CODIGO_EMPRESA = 3 AND P.FECHADO = 1 AND P.SITUACAO NOT IN ('C', 'R') "
@@ -371,7 +371,7 @@ ServicosDemonstracao::ServicosDemonstracao(const QString& pastaBanco, const QStr
     }
     d->define(QStringLiteral("rede/autoridade_extra"), d->autoridade->arquivoCa());
 
-    const auto conexao = bd::Conexao::Abre(pastaBanco);
+    const auto conexao = bd::Conexao::abre(pastaBanco);
     bd::Conexao& c = *conexao;
     d->tenta(QStringLiteral("Cadastro SEFAZ (gerenciador NF-e)"), [&] { return d->iniciaGerente(c); });
     d->tenta(QStringLiteral("Rotas Visilog"), [&] { return d->iniciaVisilog(c); });

@@ -94,7 +94,7 @@ int instalaDoTerminal(const QCoreApplication& app) {
     };
     instalacao.relata = [](const QString& texto) { std::printf("%s\n", qPrintable(texto)); };
     host::instalaServidor(endereco, instalacao);
-    if (!host::papelDaAplicacaoDefinido(*bd::Conexao::Abre(endereco))) {
+    if (!host::papelDaAplicacaoDefinido(*bd::Conexao::abre(endereco))) {
         std::fprintf(stderr,
                      "A senha do papel da aplicação KAVRO_USER não foi gravada: execute de novo e "
                      "informe-a.\n");

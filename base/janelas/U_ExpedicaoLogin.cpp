@@ -97,7 +97,7 @@ QStringList TF_ExpedicaoLogin::parametrosDoLogin(const QString& usuario, const Q
             if (!nomeDe(linha, USER_NAME) && !nomeDe(linha, PASSWORD)) params << linha;
         // The module's connection adopted from the host names no database: it is that connection's.
         if (alias->Param(SERVER_NAME).trimmed().isEmpty() && alias->Connected())
-            params << SERVER_NAME + QLatin1Char('=') + alias->conexaoAtual()->Endereco();
+            params << SERVER_NAME + QLatin1Char('=') + alias->conexaoAtual()->endereco();
     }
     params << USER_NAME + QLatin1Char('=') + usuario << PASSWORD + QLatin1Char('=') + senha;
     return params;

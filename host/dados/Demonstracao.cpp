@@ -141,7 +141,7 @@ ArquivosDemonstracao preparaDemonstracao(const QString& enderecoBanco, const QSt
     criaPasta(a.pastaExportacao);
     criaPasta(a.pastaRetornos);
 
-    const auto conexao = bd::Conexao::Abre(enderecoBanco);
+    const auto conexao = bd::Conexao::abre(enderecoBanco);
     bd::Conexao& c = *conexao;
     // Every export folder the settings name moves below the demonstration's
     // folder, keeping its own name ("serra-azul").

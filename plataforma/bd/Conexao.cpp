@@ -54,7 +54,7 @@ QString Conexao::enderecoVisivel(const QString& endereco) {
     return e;
 }
 
-std::shared_ptr<Conexao> Conexao::Abre(const QString& endereco, const Login* login) {
+std::shared_ptr<Conexao> Conexao::abre(const QString& endereco, const Login* login) {
     if (enderecoDeServidor(endereco)) return std::make_shared<ConexaoPostgres>(endereco.trimmed(), login);
     return std::make_shared<ConexaoSqlite>(endereco);
 }

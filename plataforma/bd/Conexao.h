@@ -39,7 +39,7 @@ public:
     // The engine the address names: "postgresql://..." (or "postgres://") is
     // a server, anything else a database folder. EDatabaseError when it
     // cannot connect; a login the server refuses raises the server's words.
-    static std::shared_ptr<Conexao> Abre(const QString& endereco, const Login* login = nullptr);
+    static std::shared_ptr<Conexao> abre(const QString& endereco, const Login* login = nullptr);
     static bool enderecoDeServidor(const QString& endereco);
     // The address as it may be shown: a password in it is masked.
     static QString enderecoVisivel(const QString& endereco);
@@ -58,13 +58,13 @@ public:
 
     // Rolls back an open transaction, deletes this session's rows of the
     // session-private tables and closes. Never throws; idempotent.
-    virtual void Fecha() noexcept = 0;
+    virtual void fecha() noexcept = 0;
     virtual bool aberta() const = 0;
 
     qint64 sessaoId() const { return sessaoId_; }
     // Where it connected: the database folder, or the server's address as
     // given (which carries no password).
-    virtual QString Endereco() const = 0;
+    virtual QString endereco() const = 0;
 
     // Statements without parameters, one after the other (schema scripts).
     // A server gets the script's tables and indexes in its own words.

@@ -324,9 +324,9 @@ void ConexaoPostgres::registraSessao() {
     throw erro;
 }
 
-ConexaoPostgres::~ConexaoPostgres() { Fecha(); }
+ConexaoPostgres::~ConexaoPostgres() { fecha(); }
 
-void ConexaoPostgres::Fecha() noexcept {
+void ConexaoPostgres::fecha() noexcept {
     if (!pg_) return;
     if (PQstatus(pg_) == CONNECTION_OK) {
         if (InTransaction()) PQclear(PQexec(pg_, "ROLLBACK"));

@@ -30,11 +30,11 @@ public:
     ~ConexaoPostgres() override;
 
     Motor motor() const override { return Motor::PostgreSQL; }
-    void Fecha() noexcept override;
+    void fecha() noexcept override;
     bool aberta() const override { return pg_ != nullptr; }
 
     PGconn* nativo() const;  // EDatabaseError once closed
-    QString Endereco() const override { return endereco_; }
+    QString endereco() const override { return endereco_; }
     QString Usuario() const;  // the role logged in
 
     void executaScript(const QString& sql) override;

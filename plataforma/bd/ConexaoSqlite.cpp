@@ -142,14 +142,14 @@ ConexaoSqlite::ConexaoSqlite(const QString& pasta) : pasta_(pasta) {
                 Falha(QString::fromLatin1(nome));
         if (detalhe::registraLinhasMemoria(db_) != SQLITE_OK) Falha(QStringLiteral("kavro_linhas"));
     } catch (...) {
-        Fecha();
+        fecha();
         throw;
     }
 }
 
-ConexaoSqlite::~ConexaoSqlite() { Fecha(); }
+ConexaoSqlite::~ConexaoSqlite() { fecha(); }
 
-void ConexaoSqlite::Fecha() noexcept {
+void ConexaoSqlite::fecha() noexcept {
     if (!db_) return;
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     try {

@@ -53,12 +53,12 @@ public:
     ~ConexaoSqlite() override;
 
     Motor motor() const override { return Motor::SQLite; }
-    void Fecha() noexcept override;
+    void fecha() noexcept override;
     bool aberta() const override { return db_ != nullptr; }
 
     sqlite3* nativo() const;  // EDatabaseError once closed
     const QString& pasta() const { return pasta_; }
-    QString Endereco() const override { return pasta_; }
+    QString endereco() const override { return pasta_; }
 
     void executaScript(const QString& sql) override;
     void StartTransaction() override;

@@ -15,7 +15,7 @@ Sessao::Sessao() { sessaoViva = true; }
 
 Sessao::~Sessao() {
     sessaoViva = false;
-    for (auto& [handle, conexao] : conexoes_) conexao->Fecha();
+    for (auto& [handle, conexao] : conexoes_) conexao->fecha();
 }
 
 // Components that outlive the session at process exit must not reach it.
@@ -36,7 +36,7 @@ void Sessao::removeAoConectar(int id) {
     std::erase_if(ganchos_, [id](const auto& g) { return g.first == id; });
 }
 
-int Sessao::abreConexao(const QString& endereco) { return abre(Conexao::Abre(endereco), nullptr); }
+int Sessao::abreConexao(const QString& endereco) { return abre(Conexao::abre(endereco), nullptr); }
 
 int Sessao::abre(std::shared_ptr<Conexao> conexao, const AoConectar& verifica) {
     const auto ganchos = ganchos_;                              // a hook may add or remove hooks
@@ -52,11 +52,11 @@ void Sessao::defineVerificacaoLogin(VerificaLogin verifica) { verificaLogin_ = s
 int Sessao::abreConexaoComo(const QString& endereco, const QString& usuario, const QString& senha) {
     if (Conexao::enderecoDeServidor(endereco)) {
         const Login login{usuario, senha};
-        return abre(Conexao::Abre(endereco, &login), nullptr);
+        return abre(Conexao::abre(endereco, &login), nullptr);
     }
     if (!verificaLogin_)
         throw EDatabaseError(QStringLiteral("O servidor não verifica logins: usuário %1 recusado").arg(usuario));
-    return abre(Conexao::Abre(endereco), [&](Conexao& c) { verificaLogin_(c, usuario, senha); });
+    return abre(Conexao::abre(endereco), [&](Conexao& c) { verificaLogin_(c, usuario, senha); });
 }
 
 std::shared_ptr<Conexao> Sessao::conexaoDoHandle(int handle) const {
@@ -76,7 +76,7 @@ std::vector<std::shared_ptr<Conexao>> Sessao::conexoes() const {
 void Sessao::fechaConexao(int handle) {
     const auto conexao = conexaoDoHandle(handle);
     conexoes_.erase(handle);
-    conexao->Fecha();
+    conexao->fecha();
 }
 
 TDatabase* Sessao::FindDatabase(const QString& nome) const {

@@ -46,7 +46,7 @@ public:
     void removeAoConectar(int id);
 
     // Opens a connection over a database folder or to a server address
-    // (Conexao::Abre), runs the hooks and registers it. A failing hook closes
+    // (Conexao::abre), runs the hooks and registers it. A failing hook closes
     // the connection and raises its error.
     int abreConexao(const QString& endereco);
 

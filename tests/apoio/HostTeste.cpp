@@ -51,7 +51,7 @@ HostTeste::~HostTeste() {
     estado.limpaFalhas();
     estado.limpaChamadas();
     estado.defineDeslocamentoRelogio(0);
-    if (dono_) dono_->Fecha();
+    if (dono_) dono_->fecha();
     servidor_.reset();
     if (!usuarioProprio_.isEmpty()) ServidorTeste::removePapel(usuarioProprio_);
     if (configAnterior_.isEmpty())
@@ -66,12 +66,12 @@ QString HostTeste::Usuario() { return Valor(QStringLiteral("SELECT USER FROM DUA
 
 std::shared_ptr<bd::Conexao> HostTeste::conexaoAdministrador() const {
     if (motor_ == bd::Motor::SQLite) return Conexao();
-    return bd::Conexao::Abre(servidor_->enderecoAdministrador());
+    return bd::Conexao::abre(servidor_->enderecoAdministrador());
 }
 
 std::shared_ptr<bd::Conexao> HostTeste::conexaoDono() const {
     if (motor_ == bd::Motor::SQLite) return Conexao();
-    if (!dono_ || !dono_->aberta()) dono_ = bd::Conexao::Abre(enderecoDono());
+    if (!dono_ || !dono_->aberta()) dono_ = bd::Conexao::abre(enderecoDono());
     return dono_;
 }
 

@@ -102,7 +102,7 @@ struct ServidorProprio {
     QString pasta;
     ~ServidorProprio() {
         if (pasta.isEmpty()) return;
-        if (conexaoAdministrador) conexaoAdministrador->Fecha();
+        if (conexaoAdministrador) conexaoAdministrador->fecha();
         ServidorTeste::Para(pasta);
     }
 };
@@ -155,7 +155,7 @@ void ServidorTeste::inicia(const QString& pasta) {
           QStringLiteral("60"), QStringLiteral("start")},
          conta, log);
     const auto admin =
-        bd::Conexao::Abre(enderecoEm(pasta, QStringLiteral("postgres"), QString::fromLatin1(ADMINISTRADOR)));
+        bd::Conexao::abre(enderecoEm(pasta, QStringLiteral("postgres"), QString::fromLatin1(ADMINISTRADOR)));
     // What the DBA does once (the README's steps): the owner, the clerks'
     // group and two clerks.
     admin->executaScript(QStringLiteral("CREATE ROLE \"%1\" LOGIN NOSUPERUSER NOCREATEROLE NOCREATEDB; "
@@ -209,7 +209,7 @@ namespace {
 
 bd::Conexao& administrador() {
     std::shared_ptr<bd::Conexao>& c = conexaoAdministrador;
-    if (!c || !c->aberta()) c = bd::Conexao::Abre(ServidorTeste::Endereco(QStringLiteral("postgres")));
+    if (!c || !c->aberta()) c = bd::Conexao::abre(ServidorTeste::Endereco(QStringLiteral("postgres")));
     return *c;
 }
 
@@ -241,7 +241,7 @@ QString modelo(BancoServidorTeste::Conteudo conteudo) {
                 QStringLiteral("CREATE DATABASE %1 OWNER \"%2\"").arg(provisorio, QLatin1String(ServidorTeste::DONO)));
             const QString endereco = ServidorTeste::Endereco(provisorio, QString::fromLatin1(ServidorTeste::DONO));
             if (conteudo == BancoServidorTeste::Conteudo::Vazio) {
-                const auto c = bd::Conexao::Abre(endereco);
+                const auto c = bd::Conexao::abre(endereco);
                 bd::instalaObjetosDoMotor(*c);
                 c->executaScript(
                     QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1")
@@ -249,7 +249,7 @@ QString modelo(BancoServidorTeste::Conteudo conteudo) {
             } else {
                 host::criaBanco(endereco);
             }
-            bd::Conexao::Abre(endereco)->executaScript(QString::fromLatin1(AJUDAS_DOS_TESTES));
+            bd::Conexao::abre(endereco)->executaScript(QString::fromLatin1(AJUDAS_DOS_TESTES));
             admin.executaScript(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(provisorio, nome));
         }
     } catch (...) {

@@ -339,7 +339,7 @@ TEST_F(DireitosNoServidor, BancoNaoInstaladoPedeOPassoDeInstalacao) {
         mensagem = e.Message();
     }
     EXPECT_TRUE(mensagem.contains(QLatin1String("kavro-host --instala-servidor"))) << mensagem.toStdString();
-    EXPECT_EQ(bd::Valor(*bd::Conexao::Abre(vazio.Endereco()),
+    EXPECT_EQ(bd::Valor(*bd::Conexao::abre(vazio.Endereco()),
                         QStringLiteral("SELECT COUNT(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                                        "WHERE n.nspname LIKE 'kavro%' OR c.relname = 'kavro_instalacao'"))
                   .toInt(),
@@ -355,7 +355,7 @@ TEST(ConexaoServidor, SenhaNoEnderecoERecusasDoServidor) {
                                  "postgresql:///kavro?host=/nao/existe&password=segredo"}) {
         SCOPED_TRACE(endereco);
         try {
-            bd::Conexao::Abre(QString::fromLatin1(endereco));
+            bd::Conexao::abre(QString::fromLatin1(endereco));
             ADD_FAILURE();
         } catch (const bd::EDatabaseError& e) {
             EXPECT_TRUE(e.Message().startsWith(QStringLiteral("O endereço do banco de dados traz uma senha")))
@@ -365,7 +365,7 @@ TEST(ConexaoServidor, SenhaNoEnderecoERecusasDoServidor) {
     }
 
     const QString papel = QStringLiteral("KAVRO_SENHA_%1").arg(::getpid());
-    auto admin = bd::Conexao::Abre(ServidorTeste::Endereco(QStringLiteral("postgres")));
+    auto admin = bd::Conexao::abre(ServidorTeste::Endereco(QStringLiteral("postgres")));
     admin->executaScript(QStringLiteral("CREATE ROLE \"%1\" LOGIN PASSWORD 'certa' IN ROLE KAVRO_USUARIOS").arg(papel));
     struct Caso {
         QString endereco;
@@ -384,7 +384,7 @@ TEST(ConexaoServidor, SenhaNoEnderecoERecusasDoServidor) {
         SCOPED_TRACE(c.inicio.toStdString());
         const bd::Login login{papel, c.senha};
         try {
-            bd::Conexao::Abre(c.endereco, c.senha.isEmpty() ? nullptr : &login);
+            bd::Conexao::abre(c.endereco, c.senha.isEmpty() ? nullptr : &login);
             ADD_FAILURE();
         } catch (const bd::EDatabaseError& e) {
             EXPECT_TRUE(e.Message().startsWith(c.inicio)) << e.Message().toStdString();
@@ -401,7 +401,7 @@ TEST(LeiaMeDoServidor, DonoInstalaEEscriturarioAbre) {
     const QString sufixo = QString::number(::getpid());
     const QString dono = QStringLiteral("kavro_dono_") + sufixo, base = QStringLiteral("kavro_") + sufixo,
                   escriturario = QStringLiteral("maria_") + sufixo;
-    auto dba = bd::Conexao::Abre(ServidorTeste::Endereco(QStringLiteral("postgres")));
+    auto dba = bd::Conexao::abre(ServidorTeste::Endereco(QStringLiteral("postgres")));
     dba->executaScript(
         QStringLiteral("CREATE ROLE %1 LOGIN NOSUPERUSER NOCREATEROLE NOCREATEDB PASSWORD 'senha-do-dono'").arg(dono));
     dba->executaScript(
@@ -432,7 +432,7 @@ TEST(LeiaMeDoServidor, DonoInstalaEEscriturarioAbre) {
         return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAll()));
     };
     const auto resumo = [&] {
-        return bd::Valor(*bd::Conexao::Abre(ServidorTeste::Endereco(base)),
+        return bd::Valor(*bd::Conexao::abre(ServidorTeste::Endereco(base)),
                          QStringLiteral("SELECT SAL || RESUMO FROM public.KAVRO_PAPEL_APLICACAO"))
             .toString();
     };

@@ -83,7 +83,7 @@ protected:
     }
     // A session of the test besides the host's, for holding locks: the
     // owner's, which sees every row whatever a clerk's session may.
-    std::shared_ptr<bd::Conexao> outraSessao() { return bd::Conexao::Abre(host.enderecoDono()); }
+    std::shared_ptr<bd::Conexao> outraSessao() { return bd::Conexao::abre(host.enderecoDono()); }
     // Rows of every session in a session table's base table.
     int64_t contaComoDono(const QString& sql) { return bd::Valor(*host.conexaoDono(), sql).toInt64(); }
     std::shared_ptr<bd::Conexao> dba_ = host.conexaoAdministrador();
