@@ -72,7 +72,8 @@ int64_t percorre(bd::TQuery& q, benchmark::State& estado, int linhas = LINHAS) {
 }
 
 // A list reopened again and again (the forms' refresh): the query keeps the
-// memory of its rows between openings.
+// memory of its rows between openings. A time alone, held to no target:
+// tQueryContraBruto holds the same walk to its floor.
 void tQueryReabreEPercorre(benchmark::State& estado) {
     banco();
     bd::TQuery q;
@@ -86,7 +87,8 @@ void tQueryReabreEPercorre(benchmark::State& estado) {
     estado.SetItemsProcessed(estado.iterations() * LINHAS);
 }
 
-// A query created for one reading and freed (the shared routines' way).
+// A query created for one reading and freed (the shared routines' way). A
+// time alone; tQueryContraBruto holds it to its floor.
 void tQueryNovaAbreEPercorre(benchmark::State& estado) {
     banco();
     for (auto _ : estado) {
@@ -126,6 +128,7 @@ int brutoPercorre(sqlite3_stmt* stmt, int64_t* chaves = nullptr) {
     return linhas;
 }
 
+// The floor's time alone, to read beside the two above.
 void sqliteBrutoPercorre(benchmark::State& estado) {
     sqlite3* db = bd::comoSqlite(*banco().db.conexaoAtual()).nativo();
     const QByteArray sql = Consulta(LINHAS).toUtf8();

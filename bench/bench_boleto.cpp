@@ -40,6 +40,8 @@ std::vector<std::unique_ptr<TcbTitulo>> titulosDeBancosMisturados(int quantidade
     return titulos;
 }
 
+// Bar code and typeable line of every title: a rate alone, held to no target
+// until a floor for the banks' arithmetic is written beside it.
 void codigoBarraELinhaDigitavel(benchmark::State& state) {
     const auto titulos = titulosDeBancosMisturados(100'000);
     for (auto _ : state) {

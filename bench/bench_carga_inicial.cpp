@@ -1,6 +1,7 @@
 // Opening the initial client load's list for a period with 1,000 orders: a
 // table of 200,000 orders against one of 10,000, side by side in the same
-// run. The list must cost what the period holds, not what the table holds.
+// run. The list must cost what the period holds, not what the table holds:
+// the large table is held to 2 times the small one.
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>

@@ -268,7 +268,7 @@ BENCHMARK(exportacaoGrandeSobrePiso)->Unit(benchmark::kMillisecond)->Iterations(
 
 // The run of 2,000 ticked orders of 20,000 on a PostgreSQL server (the same
 // database copied there) against the same run on SQLite, side by side: what
-// the server's round trips add to the run.
+// the server's round trips add to the run, held to 3.
 void exportacaoNoServidorSobreSqlite(benchmark::State& estado) {
     banco(PENDENTES);
     static apoio_bench::ServidorBench servidor(banco->pasta());

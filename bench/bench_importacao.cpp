@@ -202,7 +202,7 @@ BENCHMARK(razaoImportacao)->Arg(GRANDE)->Unit(benchmark::kMillisecond)->Iteratio
 // The import's peak memory above where it started, per order of the answer:
 // the answer's bytes, its lines, the orders' state and the rows waiting for
 // the commit. The same figure at 100,000 and 1,000,000 orders says it grows
-// with the orders and nothing else.
+// with the orders and nothing else. Held to 600 bytes per order (alvo).
 void memoriaImportacao(benchmark::State& estado) {
     const int pedidos = static_cast<int>(estado.range(0));
     Banco& b = banco(pedidos);
@@ -225,7 +225,7 @@ BENCHMARK(memoriaImportacao)->Arg(GRANDE)->Arg(MILHAO)->Unit(benchmark::kMillise
 // there) against the same count of rows inserted over libpq with one
 // prepared statement in one transaction: what a client of the server cannot
 // do with less. Round trips are the server's cost; the import sends its
-// rows in batches.
+// rows in batches. Held to 10.
 void importacaoNoServidorSobrePiso(benchmark::State& estado) {
     Banco& b = banco();
     static apoio_bench::ServidorBench servidor(b.pasta());

@@ -1,5 +1,6 @@
 // Printed slips: 500 and 50 titles of mixed layouts filled and laid out into
 // pages, and one page of each drawn at 96 dpi, side by side in the same run.
+// The large run is held to 12 times the small one.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>

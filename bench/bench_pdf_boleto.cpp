@@ -3,7 +3,7 @@
 // drawing the same pages into files saved the same way. The floor's pages
 // are filled and laid out before the clock starts, so the ratio is what
 // filling the slip, laying it out and the private folder's checks add to
-// drawing and writing the PDF.
+// drawing and writing the PDF, held to 1.2.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>

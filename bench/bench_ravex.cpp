@@ -254,6 +254,7 @@ void envioRavexSobrePiso(benchmark::State& estado) {
 }
 BENCHMARK(envioRavexSobrePiso)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
+// A sending of 1,000 orders against one of 100, held to 12 times it.
 void razaoEnvioPedidosRavex(benchmark::State& estado) {
     apoio_bench::razaoIntercalada(
         estado, 12, [] { return cenario().envia(1000); }, [] { return cenario().envia(100); });
@@ -355,6 +356,7 @@ CenarioRotas& cenarioRotas() {
     return *rotas;
 }
 
+// The 500 routes against the 50, held to 11 times them.
 void razaoBuscaRotasRavex(benchmark::State& estado) {
     CenarioRotas& c = cenarioRotas();
     apoio_bench::razaoIntercalada(
@@ -478,7 +480,7 @@ struct PisoRotas {
     }
 };
 
-// 50 routes of 10 orders over their floor.
+// 50 routes of 10 orders over their floor, held to 3.
 void buscaRotasRavexSobrePiso(benchmark::State& estado) {
     CenarioRotas& c = cenarioRotas();
     PisoRotas piso;

@@ -2,8 +2,8 @@
 // against the same calls made by a bare QNetworkAccessManager to the same
 // peer. Both build the same body and check the answer's id the same way, so
 // the ratio is what the client adds to Qt's own request: its time limits, its
-// answer reading and its error handling. The peer answers uncompressed, so
-// its own share stays small. And the memory a 100 MB answer of unannounced
+// answer reading and its error handling, held to 1.2. The peer answers
+// uncompressed, so its own share stays small. And the memory a 100 MB answer of unannounced
 // length costs before the response limit refuses it.
 #include <algorithm>
 
@@ -87,7 +87,8 @@ void chamadasSobreGerente(benchmark::State& estado) {
 BENCHMARK(chamadasSobreGerente)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 // Peak resident memory above the start while a chunked 100 MB answer is
-// refused at the 32 MB limit (pico_MB; limite_MB for comparison).
+// refused at the 32 MB limit (pico_MB; limite_MB for comparison). No alvo:
+// the peak is read against the limit it must stay near.
 void memoriaRespostaSemTamanho(benchmark::State& estado) {
     static const bool roteirizado = [] {
         // A type the peer does not compress: every byte crosses the wire.

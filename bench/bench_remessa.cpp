@@ -117,7 +117,7 @@ void escreveRetorno(const TcbCobranca& c, const QString& caminho) {
 // the layout's width with CR LF, through the same kind of save file (the
 // system's buffer, fsync and rename), in the same iteration. The floor holds
 // what no writer can avoid: the disk's share. What the remittance adds is
-// building and encoding the records.
+// building and encoding the records; razao is held to 4.
 void Remessa(benchmark::State& state, const char* banco, TLayoutArquivo layout) {
     QTemporaryDir pasta;
     TcbCobranca c;
@@ -146,7 +146,8 @@ void Remessa(benchmark::State& state, const char* banco, TLayoutArquivo layout) 
 // list as the caller fills it, then the records built and written. The
 // titles of one file share their beneficiary and the parts they leave empty
 // (rtl::Compartilhado), so a title costs its own fields, its payer, its
-// object and the texts it was given.
+// object and the texts it was given. The whole is held to 1,200 bytes per
+// title (alvo).
 void memoriaRemessa(benchmark::State& state, const char* banco, TLayoutArquivo layout) {
     const int titulos = int(state.range(0));
     QTemporaryDir pasta;
@@ -169,6 +170,8 @@ void memoriaRemessa(benchmark::State& state, const char* banco, TLayoutArquivo l
     }
 }
 
+// Reading a return of 100,000 titles: a rate alone, held to no target until
+// it runs beside a floor of its own (the same lines read and split by field).
 void Retorno(benchmark::State& state, const char* banco, TLayoutArquivo layout) {
     QTemporaryDir pasta;
     {

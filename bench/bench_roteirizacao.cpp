@@ -99,6 +99,8 @@ void preparaPendentes(bd::TQuery& q, const QString& db) {
     q.ParamByName(QStringLiteral("ID_JANELA_ENTREGA")).SetAsInteger(0);
 }
 
+// The two tables' times alone, held to no target until they run side by
+// side as the initial client load's list does.
 void abrePendentes(benchmark::State& estado) {
     Banco& b = banco(static_cast<int>(estado.range(0)));
     bd::TQuery q;
@@ -136,7 +138,7 @@ QString comPosicoes(const QString& sql, QStringList& nomes) {
 
 // The same list on a PostgreSQL server (the 200,000 orders copied there),
 // against its query sent bare over libpq with the same values, every cell
-// of the answer read: what the layer adds on a server.
+// of the answer read: what the layer adds on a server, held to 1.5.
 void abrePendentesNoServidor(benchmark::State& estado) {
     Banco& b = banco(200000);
     static apoio_bench::ServidorBench servidor(b.pasta());

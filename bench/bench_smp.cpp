@@ -3,7 +3,8 @@
 // same elements, namespaces, attributes and texts, token by token, from a
 // list made once before the clock starts. The writer checks its bytes equal
 // the request's. The ratio is what the contract layer adds to the XML
-// writer: walking the contract and turning the values into texts.
+// writer: walking the contract and turning the values into texts, held to
+// 1.5.
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <variant>
