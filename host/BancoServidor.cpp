@@ -170,7 +170,7 @@ void instalaServidor(const QString& endereco, const InstalacaoServidor& instalac
     fechaEsquemaPublico(c);
     for (const QString& esquema : bd::Conexao::esquemas())
         c.executaScript(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(esquema));
-    bd::instalaObjetosDoMotor(c);
+    c.instalaObjetosDoMotor();
     c.executaScript(script(QStringLiteral(":/esquema/servidor.sql")));
     QString visoes;
     for (const QString& esquema : bd::Conexao::esquemas()) {

@@ -92,6 +92,14 @@ public:
     // otherwise).
     QString ddlTabelaSessao(const QString& esquema, const QString& nome, const QList<ColunaSessao>& colunas) const;
 
+    // The layer's own objects in the database, which its SQL relies on: the
+    // session id, the cleanup of the session-private tables, and the few
+    // built-in functions of the embedded engine that the module's statements
+    // use (datetime, strftime, printf, instr). Run by whoever creates the
+    // database; idempotent. Nothing to do on SQLite, where each connection
+    // registers them.
+    virtual void instalaObjetosDoMotor() = 0;
+
 protected:
     Conexao();
     // A server gives its sessions their ids (ConexaoPostgres).

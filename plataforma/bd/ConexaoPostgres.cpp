@@ -910,13 +910,11 @@ std::unique_ptr<detalhe::Cursor> ConexaoPostgres::abreCursor(const QString& sql)
     return std::make_unique<CursorPostgres>(*this, sql);
 }
 
-void instalaObjetosDoMotor(Conexao& conexao) {
-    if (conexao.motor() != Motor::PostgreSQL) return;
-    ConexaoPostgres& c = static_cast<ConexaoPostgres&>(conexao);
+void ConexaoPostgres::instalaObjetosDoMotor() {
     const QByteArray texto = scriptDoMotor();
-    PGresult* r = PQexec(c.nativo(), texto.constData());
+    PGresult* r = PQexec(nativo(), texto.constData());
     if (!aceito(r)) {
-        EDatabaseError erro = c.Erro(r, QStringLiteral("InstalaObjetosDoMotor"));
+        EDatabaseError erro = Erro(r, QStringLiteral("InstalaObjetosDoMotor"));
         PQclear(r);
         throw erro;
     }

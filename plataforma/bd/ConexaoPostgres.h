@@ -43,6 +43,7 @@ public:
     void Rollback() override;
     bool InTransaction() const override;
     std::unique_ptr<detalhe::Cursor> abreCursor(const QString& sql) override;
+    void instalaObjetosDoMotor() override;
 
     // A statement the server prepared: its name, parameters and columns.
     struct Preparado {
@@ -92,12 +93,5 @@ private:
     uint64_t relogio_ = 0;
     int proximoNome_ = 0;
 };
-
-// The layer's own objects on a server's database, which its SQL relies on:
-// the session id, the cleanup of the session-private tables, and the few
-// built-in functions of the embedded engine that the module's statements use
-// (datetime, strftime, printf, instr). Run by whoever creates the database;
-// idempotent. Nothing to do on SQLite, where each connection registers them.
-KAVRO_API void instalaObjetosDoMotor(Conexao& conexao);
 
 }  // namespace bd

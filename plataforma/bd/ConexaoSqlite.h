@@ -66,6 +66,7 @@ public:
     void Rollback() override;
     bool InTransaction() const override;
     std::unique_ptr<detalhe::Cursor> abreCursor(const QString& sql) override;
+    void instalaObjetosDoMotor() override {}  // each connection registers its own
 
     // The prepared statement for this text, from the cache when it is free.
     // A text holding more than one statement is refused.

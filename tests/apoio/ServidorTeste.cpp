@@ -17,7 +17,6 @@
 #include "host/BancoHost.h"
 #include "host/ContasBanco.h"
 #include "plataforma/bd/Conexao.h"
-#include "plataforma/bd/ConexaoPostgres.h"
 #include "plataforma/bd/Instrucao.h"
 #include "plataforma/rtl/Excecoes.h"
 
@@ -242,7 +241,7 @@ QString modelo(BancoServidorTeste::Conteudo conteudo) {
             const QString endereco = ServidorTeste::Endereco(provisorio, QString::fromLatin1(ServidorTeste::DONO));
             if (conteudo == BancoServidorTeste::Conteudo::Vazio) {
                 const auto c = bd::Conexao::abre(endereco);
-                bd::instalaObjetosDoMotor(*c);
+                c->instalaObjetosDoMotor();
                 c->executaScript(
                     QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1")
                         .arg(bd::Conexao::esquemas().join(QStringLiteral("; CREATE SCHEMA IF NOT EXISTS "))));
