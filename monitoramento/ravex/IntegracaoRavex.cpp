@@ -4,12 +4,12 @@
 #include <set>
 
 #include "monitoramento/ConsoleIntegracao.h"
+#include "monitoramento/ravex/ConsultasRavex.h"
 #include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/TField.h"
 #include "plataforma/rtl/Conversoes.h"
 #include "plataforma/rtl/Excecoes.h"
 #include "plataforma/rtl/TDateTime.h"
-#include "roteirizacao/ConsultasRoteirizacao.h"
 
 namespace monitoramento {
 
@@ -221,116 +221,13 @@ QString dataRavex(const bd::TField& campo) {
 }
 
 IntegracaoRavex::IntegracaoRavex(ConsoleIntegracao& console) : console_(console) {
-    // The order's address, state and city come from its delivery place when
-    // it has one (the ids when that place has a state), else from the client.
-    const QString local = QStringLiteral("L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL");
-    const QString localComUf = QStringLiteral("(L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL AND L.UF IS NOT NULL)");
-    auto escolhe = [](const QString& condicao, const char* coluna) {
-        return QStringLiteral("CASE WHEN %1 THEN L.%2 ELSE C.%2 END").arg(condicao, QLatin1String(coluna));
-    };
-    bd::consultaNoModulo(
-        Q_Pedido,
-        QStringLiteral(
-            "SELECT P.SEQUENCIAL_PEDIDO AS sequencial_pedido, P.DATA_ENTREGA AS data_entrega,\n"
-            "       P.DATA_EMISSAO AS data_emissao, P.VALOR AS valor, P.OBSERVACAO_PEDIDO AS observacao,\n"
-            "       C.CODIGO_CLIENTE AS codigo_cliente, C.CGC AS cgc, C.INSCRICAO_ESTADUAL AS inscricao_estadual,\n"
-            "       C.RAZAO_SOCIAL AS razao_social,\n"
-            "       SUBSTR(\"KAVRO.SO_NUMERO\"(\"KAVRO_VEN.PKG_ENTIDADE.TELEFONE_ENTIDADE\"(C.ID_ENTIDADE, NULL)), 1, "
-            "20)"
-            " AS TELEFONE,\n"
-            "       C.E_MAIL AS e_mail, C.CONTATO AS contato,\n"
-            "       CASE WHEN %1 THEN COALESCE(L.ENDERECO, '') || CASE WHEN L.NUMERO IS NOT NULL THEN ', ' || L.NUMERO "
-            "ELSE '' END\n"
-            "            ELSE COALESCE(C.ENDERECO, '') || CASE WHEN C.NUMERO IS NOT NULL THEN ', ' || C.NUMERO ELSE '' "
-            "END\n"
-            "       END AS ENDERECO,\n"
-            "       COALESCE(%2, ' ') AS BAIRRO,\n"
-            "       SUBSTR(\"KAVRO.SO_NUMERO\"(%3), 1, 10) AS CEP,\n"
-            "       COALESCE(L.LONGITUDE, C.LONGITUDE, '0') AS longitude, COALESCE(L.LATITUDE, C.LATITUDE, '0') AS "
-            "latitude,\n"
-            "       %4 AS UF, %5 AS cidade,\n"
-            "       CASE WHEN %6 THEN 'localEntrega' ELSE 'cliente' END AS identificaUF,\n"
-            "       %7 AS id_cidade_Ravex, %8 AS id_uf_ravex,\n"
-            "       P.SEQUENCIAL_LOCAL_ENTREGA AS sequencial_local_entrega,\n"
-            "       T.ID_INTEGRACAO_RAVEX AS grupoReferenciaId, C.ID_INTEGRACAO_RAVEX AS pontoReferenciaId,\n"
-            "       P.ID_INTEGRACAO_RAVEX AS ped_integracao_ravex\n"
-            "FROM KAVRO_VEN.PEDIDO P\n"
-            "JOIN KAVRO_FIN.CLIENTE C ON C.CODIGO_CLIENTE = COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE)\n"
-            "LEFT JOIN KAVRO_FIN.TIPO_CLIENTE T ON T.CODIGO_TIPO_CLIENTE = C.CODIGO_TIPO_CLIENTE\n"
-            "LEFT JOIN KAVRO_FIN.LOCAL_ENTREGA L ON L.SEQUENCIAL_LOCAL_ENTREGA = P.SEQUENCIAL_LOCAL_ENTREGA\n"
-            "WHERE P.CODIGO_EMPRESA = :codigo_empresa AND P.SEQUENCIAL_PEDIDO = :sequencial_pedido")
-            .arg(local, escolhe(local, "BAIRRO"), escolhe(local, "CEP"), escolhe(localComUf, "UF"),
-                 escolhe(localComUf, "CIDADE"), localComUf, escolhe(localComUf, "ID_CIDADE_RAVEX"),
-                 escolhe(localComUf, "ID_UF_RAVEX")));
-    // The client type's description names its reference group.
-    bd::consultaNoModulo(
-        Q_ValidaClienteRavex,
-        QStringLiteral("SELECT C.CODIGO_CLIENTE AS codigo_cliente, C.CODIGO_TIPO_CLIENTE AS sequencial_tipo_cliente,\n"
-                       "       C.ID_INTEGRACAO_RAVEX AS cliente_integracao_ravex, T.ID_INTEGRACAO_RAVEX AS "
-                       "tipo_cliente_integracao_ravex,\n"
-                       "       T.DESCRICAO AS descricao_tipo_cliente\n"
-                       "FROM KAVRO_FIN.CLIENTE C\n"
-                       "LEFT JOIN KAVRO_FIN.TIPO_CLIENTE T ON T.CODIGO_TIPO_CLIENTE = C.CODIGO_TIPO_CLIENTE\n"
-                       "WHERE C.CODIGO_CLIENTE = :codigo_cliente"));
-    bd::consultaNoModulo(
-        Q_ItemPedido,
-        QStringLiteral(
-            "SELECT I.QUANTIDADE AS quantidade, I.VALOR_UNITARIO AS valor_unitario,\n"
-            "       I.SEQUENCIAL_ITEM_PEDIDO AS sequencial_item_pedido, I.ID_INTEGRACAO_RAVEX AS "
-            "item_integracao_ravex,\n"
-            "       P.ID_INTEGRACAO_RAVEX AS ped_integracao_ravex, PR.ID_INTEGRACAO_RAVEX AS prod_integracao_ravex,\n"
-            "       PR.CODIGO_PRODUTO AS codigo_produto, PR.SEQUENCIAL_PRODUTO AS sequencial_produto,\n"
-            "       PR.DESCRICAO AS descricao, PR.UNIDADE_MEDIDA_INDEA AS unidade_medida_indea,\n"
-            "       PR.PESO_BRUTO AS peso_bruto, PR.PESO_LIQUIDO AS peso_liquido, PR.PRECO_VENDA AS preco_venda,\n"
-            "       COUNT(*) OVER () AS total_registro\n"
-            "FROM KAVRO_VEN.PEDIDO P\n"
-            "JOIN KAVRO_VEN.ITEM_PEDIDO I ON I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
-            "JOIN KAVRO_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"
-            "WHERE P.CODIGO_EMPRESA = :codigo_empresa AND P.SEQUENCIAL_PEDIDO = :sequencial_pedido\n"
-            "ORDER BY I.SEQUENCIAL_ITEM_PEDIDO"));
-    // The weight of an item as the order lists count it.
-    bd::consultaNoModulo(
-        Q_Peso, QStringLiteral("SELECT PR.CODIGO_PRODUTO AS codigo_produto, SUM(COALESCE(I.QUANTIDADE, 0)) AS caixas,\n"
-                               "       PRINTF('%.2f', SUM(%1)) AS peso_bruto, 0 AS volume\n"
-                               "FROM KAVRO_VEN.PEDIDO P\n"
-                               "JOIN KAVRO_VEN.ITEM_PEDIDO I ON I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
-                               "JOIN KAVRO_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"
-                               "WHERE P.CODIGO_EMPRESA = :codigo_empresa AND P.SEQUENCIAL_PEDIDO = :sequencial_pedido\n"
-                               "GROUP BY PR.CODIGO_PRODUTO\n"
-                               "ORDER BY PR.CODIGO_PRODUTO")
-                    .arg(roteirizacao::expressaoPesoItem()));
-    bd::consultaNoModulo(
-        Q_PedidoIntegracao,
-        QStringLiteral(
-            "SELECT ID_PEDIDO_INTEGRACAO AS id_pedido_integracao, SITUACAO_INTEGRACAO AS situacao_integracao\n"
-            "FROM KAVRO_VEN.PEDIDO_INTEGRACAO WHERE SEQUENCIAL_PEDIDO = :sequencial_pedido"));
-
-    const QString juncaoFrota = QStringLiteral(
-        "FROM KAVRO_FRO.V_EQUIPAMENTO E\n"
-        "LEFT JOIN KAVRO_FRO.TIPO_FROTA T ON T.CODIGO_TIPO = E.CODIGO_TIPO\n"
-        "LEFT JOIN KAVRO_FRO.PROPRIETARIO PR ON PR.CODIGO_PROPRIETARIO = E.CODIGO_PROPRIETARIO\n"
-        "WHERE E.CODIGO_EQUIPAMENTO = :codigo_equipamento");
-    // A fleet type is named by its own description; "peso" is its weight
-    // capacity and "cubagem" its cubic one.
-    bd::consultaNoModulo(Q_TipoVeiculo,
-                         QStringLiteral("SELECT PR.CNPJ_CPF AS cnpj_cpf, PR.ID_INTEGRACAO_RAVEX AS transportadorid,\n"
-                                        "       T.ID_INTEGRACAO_RAVEX AS tipoVeiculoId, E.NUMERO_PATRIMONIO AS frota, "
-                                        "E.NUMERO_PLACA AS numero_placa,\n"
-                                        "       T.CAPACIDADE_KG AS peso, T.CAPACIDADE_M3 AS cubagem,\n"
-                                        "       (SELECT MAX(O.TARA_KG) FROM KAVRO_FRO.V_EQUIPAMENTO O WHERE "
-                                        "O.CODIGO_TIPO = E.CODIGO_TIPO) AS tara,\n"
-                                        "       E.CODIGO_TIPO AS codigo_tipo, T.DESCRICAO AS nome, "
-                                        "E.CODIGO_PROPRIETARIO AS codigo_proprietario\n") +
-                             juncaoFrota);
-    bd::consultaNoModulo(
-        Q_Veiculo,
-        QStringLiteral("SELECT PR.ID_INTEGRACAO_RAVEX AS transportadorid, T.ID_INTEGRACAO_RAVEX AS tipoVeiculoId,\n"
-                       "       E.NUMERO_PATRIMONIO AS frota, E.NUMERO_PLACA AS placa, T.CAPACIDADE_KG AS peso,\n"
-                       "       T.CAPACIDADE_M3 AS cubagem, E.TARA_KG AS tara,\n"
-                       "       CASE WHEN E.TIPO_RODADO IN ('02', '05') THEN 2 ELSE 3 END AS tipo_rodado,\n"
-                       "       E.CODIGO_PROPRIETARIO AS codigo_proprietario, PR.CNPJ_CPF AS CNPJ_CPF,\n"
-                       "       E.CODIGO_EQUIPAMENTO AS codigo_equipamento, E.ID_INTEGRACAO_RAVEX AS equipamentoId\n") +
-            juncaoFrota);
+    bd::consultaNoModulo(Q_Pedido, sqlPedidoRavex());
+    bd::consultaNoModulo(Q_ValidaClienteRavex, sqlValidaClienteRavex());
+    bd::consultaNoModulo(Q_ItemPedido, sqlItemPedidoRavex());
+    bd::consultaNoModulo(Q_Peso, sqlPesoRavex());
+    bd::consultaNoModulo(Q_PedidoIntegracao, sqlPedidoIntegracaoRavex());
+    bd::consultaNoModulo(Q_TipoVeiculo, sqlTipoVeiculoRavex());
+    bd::consultaNoModulo(Q_Veiculo, sqlVeiculoRavex());
 }
 
 // ---------------------------------------------------------------------------

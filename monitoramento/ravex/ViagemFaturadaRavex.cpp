@@ -4,6 +4,7 @@
 
 #include "base/U_RotinasBD.h"
 #include "monitoramento/ConsoleIntegracao.h"
+#include "monitoramento/ravex/ConsultasRavex.h"
 #include "plataforma/bd/BancoModulo.h"
 #include "plataforma/bd/TField.h"
 #include "plataforma/rtl/Conversoes.h"
@@ -26,137 +27,17 @@ std::string ponto(const bd::TQuery& q, const char* nome) {
     return t.toStdString();
 }
 
-const QString FILTRO_EMPRESA =
-    QStringLiteral("R.CODIGO_EMPRESA = CASE WHEN :codigo_empresa = 0 THEN R.CODIGO_EMPRESA ELSE :codigo_empresa END");
-
 }  // namespace
 
 ViagemFaturadaRavex::ViagemFaturadaRavex(ConsoleIntegracao& console) : ServicoMonitoramento(console, "X") {
-    // Not cancelled, not cross-docked and without a returned invoice.
-    const QString viagem =
-        QStringLiteral(
-            "SELECT R.SEQUENCIAL_ROMANEIO AS identificador,\n"
-            "       NS.PESO_BRUTO AS pesobrutototal, NS.PESO_LIQUIDO AS pesoliquidototal,\n"
-            "       NS.QUANTIDADE_VOLUMES AS quantidadecaixas, NS.VALOR AS valor, R.KM_FINAL AS kmestimado,\n"
-            "       0 AS temperaturaminima, 0 AS temperaturamaxima, 0 AS divisaoempresarial, 0 AS origemid, 0 AS "
-            "destinoid,\n"
-            "       0 AS tabelafreteid, 0 AS motoristaid, 0 AS viagemplanejadaid, 0 AS projetoid, 'DIS' AS tipo,\n"
-            "       PA.ID_EMBARCADOR_RAVEX AS id_embarcador_ravex, PA.ID_EMPRESA_RAVEX AS unidadeid,\n"
-            "       PR.ID_INTEGRACAO_RAVEX AS cooperativaid, PR.ID_INTEGRACAO_RAVEX AS transportadoraid,\n"
-            "       E.ID_INTEGRACAO_RAVEX AS veiculoid, COALESCE(R.ID_VIAGEM_MONITORAMENTO, '0') AS id_monitoramento\n"
-            "FROM KAVRO_VEN.ROMANEIO R\n"
-            "JOIN KAVRO_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n"
-            "CROSS JOIN KAVRO.CONFIG_KAVRO CK\n"
-            "LEFT JOIN KAVRO_VEN.PARAMETROS PA ON PA.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n"
-            "LEFT JOIN KAVRO_FRO.EQUIPAMENTO E ON E.CODIGO_EQUIPAMENTO = R.CODIGO_VEICULO\n"
-            "LEFT JOIN KAVRO_FRO.PROPRIETARIO PR ON PR.CODIGO_PROPRIETARIO = E.CODIGO_PROPRIETARIO\n"
-            "LEFT JOIN (SELECT SEQUENCIAL_ROMANEIO, SUM(PESO_BRUTO) AS PESO_BRUTO, SUM(PESO_LIQUIDO) AS PESO_LIQUIDO,\n"
-            "                  SUM(QUANTIDADE_VOLUMES) AS QUANTIDADE_VOLUMES, SUM(VALOR_TOTAL) AS VALOR\n"
-            "           FROM KAVRO_MAT.NOTA_SAIDA GROUP BY SEQUENCIAL_ROMANEIO) NS\n"
-            "       ON NS.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO\n"
-            "WHERE R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio AND ") +
-        FILTRO_EMPRESA +
-        QStringLiteral(
-            "\n"
-            "  AND COALESCE(R.SITUACAO, ' ') <> 'C' AND COALESCE(R.TRANSBORDO_CARGA, 0) = 0\n"
-            "  AND NOT EXISTS (SELECT 1 FROM KAVRO_VEN.PEDIDO P\n"
-            "                  JOIN KAVRO_MAT.NOTA_SAIDA S ON S.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
-            "                  JOIN KAVRO_MAT.NOTA_DEVOLUCAO D ON D.SEQUENCIAL_NOTA_SAIDA = S.SEQUENCIAL_NOTA_SAIDA\n"
-            "                  WHERE P.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO)");
+    const QString viagem = sqlViagemFaturadaRavex();
     bd::consultaNoModulo(Q_ViagemFaturada, viagem);
     bd::consultaNoModulo(qryVerificaRomaneio, viagem);
-    // In delivery order: the last loaded first.
-    bd::consultaNoModulo(
-        Q_Entregas,
-        QStringLiteral(
-            "SELECT ROW_NUMBER() OVER (ORDER BY P.ORDEM_CARREGAMENTO DESC NULLS FIRST, P.SEQUENCIAL_PEDIDO) AS "
-            "sequencia,\n"
-            "       1 AS quantidadeestimadanotasfiscais,\n"
-            "       CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN L.LATITUDE ELSE C.LATITUDE END AS latitude,\n"
-            "       CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN L.LONGITUDE ELSE C.LONGITUDE END AS "
-            "longitude,\n"
-            "       (SELECT SUM(S.PESO_BRUTO) FROM KAVRO_MAT.NOTA_SAIDA S WHERE S.SEQUENCIAL_PEDIDO = "
-            "P.SEQUENCIAL_PEDIDO) AS peso_bruto,\n"
-            "       (SELECT SUM(S.PESO_LIQUIDO) FROM KAVRO_MAT.NOTA_SAIDA S WHERE S.SEQUENCIAL_PEDIDO = "
-            "P.SEQUENCIAL_PEDIDO) AS peso_liquido,\n"
-            "       0 AS cubagem, T.DESCRICAO AS tipocliente,\n"
-            "       CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN L.CIDADE || '/' || L.UF ELSE C.CIDADE || '/' "
-            "|| C.UF END AS cidade,\n"
-            "       CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN L.BAIRRO ELSE C.BAIRRO END AS bairro,\n"
-            "       C.ID_INTEGRACAO_RAVEX AS pontoreferenciaid, P.SEQUENCIAL_PEDIDO AS sequencial_pedido,\n"
-            "       P.ID_ENTREGA_MONITORAMENTO AS id_entrega_monitoramento\n"
-            "FROM KAVRO_VEN.PEDIDO P\n"
-            "JOIN KAVRO_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO\n"
-            "LEFT JOIN KAVRO_FIN.CLIENTE C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE\n"
-            "LEFT JOIN KAVRO_FIN.TIPO_CLIENTE T ON T.CODIGO_TIPO_CLIENTE = C.CODIGO_TIPO_CLIENTE\n"
-            "LEFT JOIN KAVRO_FIN.LOCAL_ENTREGA L ON L.SEQUENCIAL_LOCAL_ENTREGA = P.SEQUENCIAL_LOCAL_ENTREGA\n"
-            "WHERE R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio AND ") +
-            FILTRO_EMPRESA +
-            QStringLiteral("\n"
-                           "  AND COALESCE(R.SITUACAO, ' ') <> 'C'\n"
-                           "ORDER BY sequencia"));
-    // The CT-e of an outgoing invoice: active, with its trip rows.
-    sqlNotas_ =
-        QStringLiteral(
-            "SELECT 1 AS Sequencia, 'E' AS tipoOcorrencia, NF.NUMERO_DOCUMENTO AS numero, NF.SERIE AS serie,\n"
-            "       SUM(NS.PESO_BRUTO) AS pesoBruto, SUM(NS.PESO_LIQUIDO) AS pesoLiquido, SUM(NS.VALOR_TOTAL) AS "
-            "valor,\n"
-            "       SUM(NS.QUANTIDADE_VOLUMES) AS quantidadeCaixas, SUM(NS.QUANTIDADE_VOLUMES) AS "
-            "quantidadeEstimadaItens,\n"
-            "       CT.NUMERO_DOCUMENTO AS numeroCte, CT.DATA_EMISSAO AS dataEmissaoCte,\n"
-            "       COALESCE(CT.VALOR_TOTAL_CARGA, 0) AS valorCte, PA.ID_EMBARCADOR_RAVEX AS remetendeId,\n"
-            "       R.ID_VIAGEM_MONITORAMENTO AS id_viagem_monitoramento, NS.SEQUENCIAL_NOTA_SAIDA AS "
-            "sequencial_nota_saida,\n"
-            "       P.ID_ENTREGA_MONITORAMENTO AS numeroPedido, NF.ID_INTEGRACAO_MONITORAMENTO AS "
-            "id_monitoramento_nota,\n"
-            "       NF.ID_NOTA_FISCAL AS id_nota_fiscal\n"
-            "FROM KAVRO_MAT.NOTA_SAIDA NS\n"
-            "JOIN KAVRO_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = NS.ID_NOTA_FISCAL AND NF.SITUACAO = 'A'\n"
-            "JOIN KAVRO_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO AND P.SEQUENCIAL_ROMANEIO = "
-            "NS.SEQUENCIAL_ROMANEIO\n"
-            "JOIN KAVRO_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = NS.SEQUENCIAL_ROMANEIO\n"
-            "LEFT JOIN KAVRO_FIS.CTE CT ON CT.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA AND CT.SITUACAO = 'A'\n"
-            "      AND EXISTS (SELECT 1 FROM KAVRO_FIS.CTE_VIAGEM V\n"
-            "                  JOIN KAVRO_FIS.CTE_VIAGEM_PEDIDO VP ON VP.ID_CTE_VIAGEM = V.ID_CTE_VIAGEM\n"
-            "                  WHERE V.ID_CTE = CT.ID_CTE)\n"
-            "LEFT JOIN KAVRO_VEN.PARAMETROS PA ON PA.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n"
-            "WHERE R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio AND ") +
-        FILTRO_EMPRESA +
-        QStringLiteral(
-            "\n"
-            "GROUP BY NF.NUMERO_DOCUMENTO, NF.SERIE, CT.NUMERO_DOCUMENTO, CT.DATA_EMISSAO, CT.VALOR_TOTAL_CARGA,\n"
-            "         PA.ID_EMBARCADOR_RAVEX, R.ID_VIAGEM_MONITORAMENTO, NS.SEQUENCIAL_NOTA_SAIDA, "
-            "P.ID_ENTREGA_MONITORAMENTO,\n"
-            "         NF.ID_INTEGRACAO_MONITORAMENTO, NF.ID_NOTA_FISCAL\n"
-            "ORDER BY NS.SEQUENCIAL_NOTA_SAIDA, NF.ID_NOTA_FISCAL");
-    // One invoice by its id, reread before its turn in the walk.
-    sqlNota_ = QString(sqlNotas_).replace(
-        QStringLiteral("WHERE R.SEQUENCIAL_ROMANEIO"),
-        QStringLiteral("WHERE NF.ID_NOTA_FISCAL = :id_nota_fiscal AND R.SEQUENCIAL_ROMANEIO"));
+    bd::consultaNoModulo(Q_Entregas, sqlEntregasRavex());
+    sqlNotas_ = sqlNotasFiscaisRavex();
+    sqlNota_ = sqlNotaFiscalRavex();
     bd::consultaNoModulo(Q_NotasFiscais, sqlNotas_);
-    // Items numbered in the order they are listed.
-    bd::consultaNoModulo(
-        Q_ItensNotasFiscais,
-        QStringLiteral(
-            "SELECT ROW_NUMBER() OVER (ORDER BY NS.SEQUENCIAL_NOTA_SAIDA, I.ID_ITEM_NOTA) AS sequencia,\n"
-            "       ROW_NUMBER() OVER (ORDER BY NS.SEQUENCIAL_NOTA_SAIDA, I.ID_ITEM_NOTA) AS prioridade,\n"
-            "       I.CODIGO_PRODUTO AS referenciaitem, I.DESCRICAO AS descricaoitem, I.UNIDADE_MEDIDA AS unidade,\n"
-            "       I.VALOR_UNITARIO AS valorunitario, I.QUANTIDADE_VOLUMES AS quantidade,\n"
-            "       CASE WHEN I.UNIDADE_MEDIDA = 'KG' THEN I.QUANTIDADE ELSE I.QUANTIDADE * PR.PESO_BRUTO END AS "
-            "pesobruto,\n"
-            "       CASE WHEN I.UNIDADE_MEDIDA = 'KG' THEN I.QUANTIDADE ELSE I.QUANTIDADE * PR.PESO_BRUTO END AS "
-            "pesoliquido,\n"
-            "       I.ID_ITEM_NOTA AS id_item_nota, I.ID_INTEGRACAO_MONITORAMENTO AS id_integracao_monitoramento,\n"
-            "       I.ID_NOTA_FISCAL AS id_nota_fiscal, PR.ID_INTEGRACAO_RAVEX AS produtoId\n"
-            "FROM KAVRO_NFE.ITEM_NOTA I\n"
-            "JOIN KAVRO_MAT.NOTA_SAIDA NS ON NS.ID_NOTA_FISCAL = I.ID_NOTA_FISCAL\n"
-            "JOIN KAVRO_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = NS.SEQUENCIAL_ROMANEIO\n"
-            "LEFT JOIN KAVRO_VEN.PRODUTO PR ON PR.CODIGO_PRODUTO = I.CODIGO_PRODUTO\n"
-            "WHERE I.ID_NOTA_FISCAL = :id_nota_fiscal AND R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio AND ") +
-            FILTRO_EMPRESA +
-            QStringLiteral("\n"
-                           "  AND COALESCE(R.SITUACAO, ' ') <> 'C'\n"
-                           "ORDER BY sequencia"));
+    bd::consultaNoModulo(Q_ItensNotasFiscais, sqlItensNotasFiscaisRavex());
 }
 
 void ViagemFaturadaRavex::abreViagem() {
